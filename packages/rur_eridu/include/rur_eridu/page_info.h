@@ -1,0 +1,68 @@
+#pragma once
+
+// Page list and page boxes of one PDF file, as the imposition run needs them.
+// Plain values; no reader types leak out, so callers need not keep the
+// object table alive.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace rur_eridu {
+
+// Corners as the file gives them (lower-left, upper-right), in PDF points,
+// not turned by the rotation. Only finite numbers get here.
+struct PageBox {
+  double llx = 0;
+  double lly = 0;
+  double urx = 0;
+  double ury = 0;
+
+  double width() const { return urx - llx; }
+  double height() const { return ury - lly; }
+  bool operator==(const PageBox&) const = default;
+};
+
+struct PageInfo {
+  // Inherited from the page tree where ISO 32000 says so (media, crop,
+  // rotation); an absent or malformed box is nullopt.
+  std::optional<PageBox> media;
+  std::optional<PageBox> crop;
+  std::optional<PageBox> bleed;
+  std::optional<PageBox> trim;
+  double userUnit = 1.0;
+  // /Rotate as the file gives it (a whole-number real counts as that integer).
+  int rotateRaw = 0;
+  // 0, 90, 180 or 270; a value that is no multiple of 90 gives 0.
+  int rotate = 0;
+};
+
+enum class PageInfoStatus {
+  ok,
+  unreadable,  // the file could not be read or parsed
+  encrypted,   // the file carries /Encrypt
+  noPages,     // parsed, but the page tree yields no page
+};
+
+struct PageInfoResult {
+  PageInfoStatus status = PageInfoStatus::unreadable;
+  // For the run log when status is not ok; names the file's problem, not the path.
+  std::string message;
+  std::vector<PageInfo> pages;  // document order; empty unless ok
+  // Things the reader carried on from (malformed box, odd rotation, ...).
+  std::vector<std::string> warnings;
+
+  bool ok() const { return status == PageInfoStatus::ok; }
+};
+
+// Reads the whole file and its page tree; never throws.
+PageInfoResult readPageInfo(const std::string& path);
+// The same over bytes already in memory.
+PageInfoResult readPageInfo(std::span<const std::uint8_t> bytes);
+
+// The status as a word for logs and tools: "ok", "unreadable", "encrypted", "noPages".
+const char* toString(PageInfoStatus status);
+
+}  // namespace rur_eridu
