@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "pkg_state_management/rv_consumer.h"
+
+namespace pkg_state_management {
+
+// Refreshes a view in place only when the part of a provided T that `selector`
+// picks changes (by ==). Refresh runs once at construction with the first
+// selection, then at most once per event-loop turn.
+//
+//   new RVSelector<BusyModel, bool>(
+//       this, [](BusyModel& m) { return m.busy(); },
+//       [button](BusyModel&, const bool& busy) { button->setVisible(!busy); });
+template <class T, class S>
+class RVSelector final : public RVConsumerBase {
+ public:
+  using Selector = std::function<S(T&)>;
+  using Refresh = std::function<void(T&, const S&)>;
+
+  RVSelector(QWidget* view, Selector selector, Refresh onRefresh)
+      : RVConsumerBase(view),
+        selector_(std::move(selector)),
+        refresh_(std::move(onRefresh)),
+        value_(ReadContext::watch<T>(view)) {
+    if (!value_) return;
+    if constexpr (std::is_base_of_v<RVChangeNotifier, T>) listenTo(value_);
+    previous_ = selector_(*value_);
+    refresh();
+  }
+
+ private:
+  void onChange() override {
+    S selection = selector_(*value_);
+    if (previous_ && selection == *previous_) return;
+    previous_ = std::move(selection);
+    requestRefresh();
+  }
+  void refresh() override {
+    countRefresh();
+    refresh_(*value_, *previous_);
+  }
+
+  Selector selector_;
+  Refresh refresh_;
+  std::shared_ptr<T> value_;
+  std::optional<S> previous_;  // the selection last acted on
+};
+
+}  // namespace pkg_state_management

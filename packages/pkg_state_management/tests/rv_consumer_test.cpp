@@ -1,0 +1,135 @@
+#include "pkg_state_management/rv_consumer.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pkg_state_management/future_wrapper.h"
+#include "pkg_state_management/rv_multi_provider.h"
+#include "pkg_state_management/rv_selector.h"
+
+namespace pkg_state_management {
+namespace {
+
+struct Counter : RVChangeNotifier {
+  int value = 0;
+  void increment() {
+    ++value;
+    notifyListeners();
+  }
+};
+struct Label : RVChangeNotifier {
+  std::string text = "a";
+  void set(std::string t) {
+    text = std::move(t);
+    notifyListeners();
+  }
+};
+struct Version {
+  std::string text;
+};
+
+template <class T>
+RVProvider<T> make() {
+  return RVProvider<T>{.create = [](QWidget*) { return std::make_shared<T>(); }};
+}
+
+void nextTurn() { QCoreApplication::processEvents(); }
+
+class ConsumerTest : public ::testing::Test {
+ protected:
+  RVMultiProvider scope{{make<Counter>(), make<Label>(),
+                         RVProvider<Version>{.create = [](QWidget*) {
+                           return std::make_shared<Version>(Version{"1.0"});
+                         }}}};
+  Counter& counter = RVProvider<Counter>::of(&scope);
+  Label& label = RVProvider<Label>::of(&scope);
+};
+
+TEST_F(ConsumerTest, BurstOfNotificationsGivesOneRefreshInTheNextTurn) {
+  auto* view = new QWidget(&scope);
+  std::vector<int> shown;
+  auto* consumer = new RVConsumer<Counter>(view, [&](Counter& c) { shown.push_back(c.value); });
+  EXPECT_EQ(shown, std::vector<int>{0});  // built once, right away
+
+  counter.increment();
+  counter.increment();
+  counter.increment();
+  EXPECT_EQ(shown, std::vector<int>{0});  // nothing inside the notifying calls
+  nextTurn();
+  EXPECT_EQ(shown, (std::vector<int>{0, 3}));
+  EXPECT_EQ(consumer->refreshCount(), 2);
+  nextTurn();
+  EXPECT_EQ(shown.size(), 2u);
+}
+
+TEST_F(ConsumerTest, WatchesSeveralValuesAndPassesPlainOnes) {
+  auto* view = new QWidget(&scope);
+  std::vector<std::string> shown;
+  new RVConsumer3<Counter, Label, Version>(view, [&](Counter& c, Label& l, Version& v) {
+    shown.push_back(std::to_string(c.value) + l.text + v.text);
+  });
+  label.set("b");
+  nextTurn();
+  counter.increment();
+  label.set("c");
+  nextTurn();
+  EXPECT_EQ(shown, (std::vector<std::string>{"0a1.0", "0b1.0", "1c1.0"}));
+}
+
+TEST_F(ConsumerTest, DestroyedViewGetsNothing) {
+  auto* view = new QWidget(&scope);
+  int refreshes = 0;
+  new RVConsumer<Counter>(view, [&](Counter&) { ++refreshes; });
+  EXPECT_TRUE(counter.hasListeners());
+  counter.increment();  // refresh pending
+  delete view;
+  EXPECT_FALSE(counter.hasListeners());
+  nextTurn();
+  counter.increment();
+  nextTurn();
+  EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(ConsumerTest, MissingProviderFailsAtConstruction) {
+  QWidget orphan;
+  EXPECT_THROW(new RVConsumer<Counter>(&orphan, [](Counter&) {}), std::runtime_error);
+  EXPECT_TRUE(orphan.children().isEmpty());
+}
+
+TEST_F(ConsumerTest, SelectorRefreshesOnlyWhenTheSelectionChanges) {
+  auto* view = new QWidget(&scope);
+  std::vector<bool> shown;
+  new RVSelector<Counter, bool>(
+      view, [](Counter& c) { return c.value >= 2; },
+      [&](Counter&, const bool& big) { shown.push_back(big); });
+  EXPECT_EQ(shown, std::vector<bool>{false});
+  counter.increment();  // 1: still small
+  nextTurn();
+  EXPECT_EQ(shown.size(), 1u);
+  counter.increment();  // 2: big
+  counter.increment();  // 3: still big
+  nextTurn();
+  EXPECT_EQ(shown, (std::vector<bool>{false, true}));
+}
+
+TEST(FutureWrapperTest, ThrowingCallbackDoesNotStopTheBatch) {
+  std::string order;
+  futureWrapper([&] { order += '1'; });
+  futureWrapper([] { throw std::runtime_error("boom"); });
+  futureWrapper([&] {
+    order += '3';
+    futureWrapper([&] { order += '4'; });  // runs in a later turn
+  });
+  EXPECT_EQ(order, "");
+  nextTurn();
+  nextTurn();
+  EXPECT_EQ(order, "134");
+}
+
+}  // namespace
+}  // namespace pkg_state_management
