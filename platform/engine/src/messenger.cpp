@@ -1,6 +1,8 @@
 #include "platform_engine/messenger.h"
 
+#include <QCborArray>
 #include <QCborMap>
+#include <QJsonArray>
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QMetaObject>
