@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "log.h"
+#include "pkg_core/logging.h"
 
 namespace pkg_state_management {
 
@@ -31,9 +31,9 @@ void RVChangeNotifier::notifyListeners() {
     try {
       entry->listener();
     } catch (const std::exception& e) {
-      detail::logSevere("RVChangeNotifier", std::string("listener threw: ") + e.what());
+      pkg_core::Logger("RVChangeNotifier").severe("listener threw", e.what());
     } catch (...) {
-      detail::logSevere("RVChangeNotifier", "listener threw");
+      pkg_core::Logger("RVChangeNotifier").severe("listener threw");
     }
   }
 }

@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "log.h"
+#include "pkg_core/logging.h"
 
 namespace pkg_state_management {
 namespace {
@@ -61,7 +61,7 @@ detail::Lookup RVMultiProvider::find(std::type_index type) const {
 void RVMultiProvider::disposeSlot(Slot& slot) {
   if (!slot.entry.dispose) return;
   if (slot.disposed) {
-    detail::logSevere("RVProvider", "Already disposed");
+    pkg_core::Logger("RVProvider").severe("Already disposed");
     return;
   }
   slot.disposed = true;
@@ -69,10 +69,9 @@ void RVMultiProvider::disposeSlot(Slot& slot) {
     try {
       notifier->dispose();
     } catch (const std::exception& e) {
-      detail::logSevere("RVProvider", std::string("dispose of ") + slot.entry.typeName +
-                                          " threw: " + e.what());
+      pkg_core::Logger("RVProvider").severe("dispose of " + slot.entry.typeName + " threw", e.what());
     } catch (...) {
-      detail::logSevere("RVProvider", "dispose of " + slot.entry.typeName + " threw");
+      pkg_core::Logger("RVProvider").severe("dispose of " + slot.entry.typeName + " threw");
     }
   }
   if (slot.entry.onDispose) slot.entry.onDispose();

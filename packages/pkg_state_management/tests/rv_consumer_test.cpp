@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pkg_core/logging.h"
 #include "pkg_state_management/future_wrapper.h"
 #include "pkg_state_management/rv_multi_provider.h"
 #include "pkg_state_management/rv_selector.h"
@@ -118,6 +119,8 @@ TEST_F(ConsumerTest, SelectorRefreshesOnlyWhenTheSelectionChanges) {
 }
 
 TEST(FutureWrapperTest, ThrowingCallbackDoesNotStopTheBatch) {
+  std::vector<pkg_core::LogRecord> records;
+  pkg_core::setThreadRecordSink([&](const pkg_core::LogRecord& r) { records.push_back(r); });
   std::string order;
   futureWrapper([&] { order += '1'; });
   futureWrapper([] { throw std::runtime_error("boom"); });
@@ -129,6 +132,12 @@ TEST(FutureWrapperTest, ThrowingCallbackDoesNotStopTheBatch) {
   nextTurn();
   nextTurn();
   EXPECT_EQ(order, "134");
+  pkg_core::resetThreadRecordSink();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].loggerName, "futureWrapper");
+  EXPECT_EQ(records[0].level, pkg_core::Level::SEVERE);
+  EXPECT_EQ(records[0].message, "futureWrapper callback threw");
+  EXPECT_EQ(records[0].error, "boom");
 }
 
 }  // namespace

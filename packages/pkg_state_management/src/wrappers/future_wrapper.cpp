@@ -5,7 +5,7 @@
 #include <exception>
 #include <vector>
 
-#include "log.h"
+#include "pkg_core/logging.h"
 
 namespace pkg_state_management {
 namespace {
@@ -24,9 +24,9 @@ void drain() {
     try {
       callback();
     } catch (const std::exception& e) {
-      detail::logSevere("futureWrapper", std::string("futureWrapper callback threw: ") + e.what());
+      pkg_core::Logger("futureWrapper").severe("futureWrapper callback threw", e.what());
     } catch (...) {
-      detail::logSevere("futureWrapper", "futureWrapper callback threw");
+      pkg_core::Logger("futureWrapper").severe("futureWrapper callback threw");
     }
   }
 }
