@@ -1,0 +1,149 @@
+#include <algorithm>
+#include <cstdio>
+
+#include "tp_pdf/pdf_document.h"
+
+namespace tp_pdf {
+
+bool PdfXref::equals(const PdfDataType& other) const {
+  auto* o = dynamic_cast<const PdfXref*>(&other);
+  return o && o->offset == offset;
+}
+
+std::string PdfXref::toString() const {
+  return std::to_string(objectNumber_) + " " + std::to_string(generation_) + " obj " +
+         (type == PdfCrossRefEntryType::inUse ? "inUse" : "free") + " " + std::to_string(offset);
+}
+
+void PdfXrefTable::add(const PdfObject& object, std::shared_ptr<PdfDict> prepared) {
+  objects_.emplace_back(&object, std::move(prepared));
+}
+
+namespace {
+const std::uint8_t kBinaryMarker[] = {0x25, 0xC2, 0xA5, 0xC2, 0xB1, 0xC3, 0xAB, 0x0A};
+
+// Subsection list of the cross-reference stream: starts with object 0.
+std::vector<int> subsections(const std::vector<PdfXref>& sorted) {
+  std::vector<int> index{0};
+  int c = 0;
+  int d = 0;
+  for (auto& entry : sorted) {
+    int e = entry.objectNumber();
+    if (e != c + 1) {
+      index.push_back(c - d + 1);
+      index.push_back(e);
+      d = e;
+    }
+    c = e;
+  }
+  index.push_back(c - d + 1);
+  return index;
+}
+
+class XrefStreamObject : public PdfObjectBase {
+ public:
+  using PdfObjectBase::PdfObjectBase;
+};
+}  // namespace
+
+void PdfXrefTable::output(const PdfObject& catalog, PdfStream& stream,
+                          const PdfSettings& settings) const {
+  stream.putString(settings.version == PdfVersion::pdf_1_5 ? "%PDF-1.5\n" : "%PDF-1.4\n");
+  stream.putBytes(kBinaryMarker);
+  stream.putComment(kComment);
+
+  std::vector<PdfXref> entries;
+  entries.reserve(objects_.size() + 1);
+  for (auto& [object, prepared] : objects_) {
+    std::size_t offset = stream.offset();
+    stream.putString(std::to_string(object->objectNumber()) + " " +
+                     std::to_string(object->generation()) + " obj\n");
+    object->writePrepared(stream, *prepared);
+    stream.putString("endobj\n");
+    entries.emplace_back(object->objectNumber(), 0, offset);
+  }
+
+  PdfDict trailerCopy(trailer);
+  trailerCopy.set("/Root", catalog.ref());
+  std::size_t xrefOffset = settings.version == PdfVersion::pdf_1_5
+                               ? writeXrefStream(std::move(entries), stream, trailerCopy, settings)
+                               : writeXrefTable(std::move(entries), stream, trailerCopy);
+  stream.putString("startxref\n" + std::to_string(xrefOffset) + "\n%%EOF\n");
+}
+
+std::size_t PdfXrefTable::writeXrefStream(std::vector<PdfXref> entries, PdfStream& stream,
+                                          PdfDict& trailer, const PdfSettings& settings) const {
+  const std::size_t a = stream.offset();
+  std::sort(entries.begin(), entries.end(),
+            [](const PdfXref& l, const PdfXref& r) { return l.objectNumber() < r.objectNumber(); });
+  int largest = entries.empty() ? 0 : entries.back().objectNumber();
+  int n = std::max(lastObjectNumber_, largest + 1);
+  entries.emplace_back(n, 0, a);
+
+  trailer.set("/Type", std::make_shared<PdfName>("/XRef"));
+  trailer.set("/Size", std::make_shared<PdfNum>(n + 1));
+  std::vector<int> index = subsections(entries);
+  if (!(index.size() == 2 && index[0] == 0 && index[1] == n + 1)) {
+    trailer.set("/Index", PdfArray::fromNum(index));
+  }
+  int w = 1;
+  while (w < 8 && (a >> (8 * w)) != 0) ++w;
+  trailer.set("/W", PdfArray::fromNum(std::vector<int>{1, w, 1}));
+
+  const std::size_t record = 1 + static_cast<std::size_t>(w) + 1;
+  auto data = std::make_shared<Bytes>((entries.size() + 1) * record, 0);
+  std::size_t pos = record;
+  for (auto& entry : entries) {
+    (*data)[pos] = entry.type == PdfCrossRefEntryType::inUse ? 1 : 0;
+    for (int k = 0; k < w; ++k) {
+      (*data)[pos + 1 + k] = static_cast<std::uint8_t>(entry.offset >> (8 * (w - 1 - k)));
+    }
+    (*data)[pos + 1 + w] = static_cast<std::uint8_t>(entry.generation());
+    pos += record;
+  }
+  auto settingsCopy = std::make_shared<PdfSettings>(settings);
+  auto value = std::make_shared<PdfDictStream>(trailer, std::move(data), false, false, true);
+  XrefStreamObject object(n, 0, value, settingsCopy);
+  object.output(stream);
+  return a;
+}
+
+std::size_t PdfXrefTable::writeXrefTable(std::vector<PdfXref> entries, PdfStream& stream,
+                                         PdfDict& trailer) const {
+  const std::size_t offset = stream.offset();
+  stream.putString("xref\n");
+  std::sort(entries.begin(), entries.end(),
+            [](const PdfXref& l, const PdfXref& r) { return l.objectNumber() < r.objectNumber(); });
+  std::vector<PdfXref> block{PdfXref(0, 65535, 0, PdfCrossRefEntryType::free)};
+  int firstNumber = 0;
+  auto writeBlock = [&]() {
+    stream.putString(std::to_string(firstNumber) + " " + std::to_string(block.size()) + "\n");
+    for (auto& e : block) {
+      char line[32];
+      std::snprintf(line, sizeof line, "%010zu %05d %s\n", e.offset, e.generation(),
+                    e.type == PdfCrossRefEntryType::inUse ? "n " : "f ");
+      stream.putString(line);  // 20 bytes per entry
+    }
+  };
+  int c = 0;
+  for (auto& entry : entries) {
+    if (entry.objectNumber() != c + 1) {
+      writeBlock();
+      block.clear();
+      firstNumber = entry.objectNumber();
+    }
+    block.push_back(entry);
+    c = entry.objectNumber();
+  }
+  writeBlock();
+  int largest = entries.empty() ? 0 : entries.back().objectNumber();
+  stream.putString("trailer\n");
+  trailer.set("/Size", std::make_shared<PdfNum>(std::max(lastObjectNumber_, largest + 1)));
+  PdfDict copy(trailer);
+  XrefStreamObject scratch(0, 0, nullptr, std::make_shared<PdfSettings>());
+  copy.output(scratch, stream);
+  stream.putByte('\n');
+  return offset;
+}
+
+}  // namespace tp_pdf

@@ -1,0 +1,181 @@
+// PNG decoding through libpng's classic API: palette, grey and tRNS expanded,
+// 16-bit scaled to 8, no gamma. Errors longjmp back here; every C++ object
+// that lives across setjmp is declared before it.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+#include "tp_pdf/pdf_image.h"
+
+namespace tp_pdf {
+
+namespace {
+
+struct MemoryInput {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t offset;
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
+  auto* in = static_cast<MemoryInput*>(png_get_io_ptr(png));
+  if (length > in->size - in->offset) png_error(png, "read past the end of the data");
+  std::memcpy(out, in->data + in->offset, length);
+  in->offset += length;
+}
+
+void silentWarning(png_structp, png_const_charp) {}
+
+void failOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+class PngReader {
+ public:
+  PngReader() {
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failOnError, silentWarning);
+    if (png_) info_ = png_create_info_struct(png_);
+  }
+  ~PngReader() { png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr); }
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+  bool ok() const { return png_ && info_; }
+  png_structp png() const { return png_; }
+  png_infop info() const { return info_; }
+
+ private:
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+};
+
+bool hasSignature(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
+}
+
+void setLimits(png_structp png, const PdfDecodeLimits& limits) {
+  png_set_user_limits(png, limits.maxDimension, limits.maxDimension);
+  png_set_chunk_cache_max(png, 1000);
+  png_set_chunk_malloc_max(png, 8u << 20);
+}
+
+bool withinLimits(png_uint_32 w, png_uint_32 h, const PdfDecodeLimits& limits) {
+  return w > 0 && h > 0 && w <= limits.maxDimension && h <= limits.maxDimension &&
+         std::uint64_t{w} * h <= limits.maxPixels;
+}
+
+}  // namespace
+
+PdfImageFormat guessImageFormat(std::span<const std::uint8_t> bytes) {
+  if (hasSignature(bytes)) return PdfImageFormat::png;
+  if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+    return PdfImageFormat::jpeg;
+  }
+  return PdfImageFormat::unknown;
+}
+
+namespace {
+
+// Only plain locals live in the functions that call setjmp; the results go
+// to objects owned by the caller, so a longjmp skips no destructor.
+bool readHeaderInto(png_structp png, png_infop info, MemoryInput* input,
+                    const PdfDecodeLimits* limits, PngHeader* header) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  setLimits(png, *limits);
+  png_set_read_fn(png, input, readFromMemory);
+  png_read_info(png, info);
+  png_uint_32 w = png_get_image_width(png, info);
+  png_uint_32 h = png_get_image_height(png, info);
+  if (!withinLimits(w, h, *limits)) return false;
+  header->width = static_cast<int>(w);
+  header->height = static_cast<int>(h);
+  return true;
+}
+
+void splitRow(const std::uint8_t* rgba, std::size_t y, PngPlanes* planes) {
+  const std::size_t w = static_cast<std::size_t>(planes->width);
+  std::uint8_t* rgb = planes->rgb.data() + y * w * 3;
+  std::uint8_t* alpha = planes->alpha.data() + y * w;
+  for (std::size_t x = 0; x < w; ++x) {
+    rgb[3 * x] = rgba[4 * x];
+    rgb[3 * x + 1] = rgba[4 * x + 1];
+    rgb[3 * x + 2] = rgba[4 * x + 2];
+    alpha[x] = rgba[4 * x + 3];
+  }
+}
+
+struct DecodeBuffers {
+  PngPlanes planes;
+  Bytes image;  // whole RGBA image, only for interlaced files
+  Bytes row;
+  std::vector<png_bytep> rows;
+};
+
+bool decodeInto(png_structp png, png_infop info, MemoryInput* input,
+                const PdfDecodeLimits* limits, DecodeBuffers* out) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  setLimits(png, *limits);
+  png_set_read_fn(png, input, readFromMemory);
+  png_read_info(png, info);
+  png_uint_32 w = png_get_image_width(png, info);
+  png_uint_32 h = png_get_image_height(png, info);
+  if (!withinLimits(w, h, *limits)) return false;
+
+  png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
+  png_set_scale_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != std::size_t{w} * 4) return false;
+
+  const std::size_t pixels = std::size_t{w} * h;
+  out->planes.width = static_cast<int>(w);
+  out->planes.height = static_cast<int>(h);
+  out->planes.rgb.resize(pixels * 3);
+  out->planes.alpha.resize(pixels);
+  if (passes > 1) {
+    out->image.resize(pixels * 4);
+    out->rows.resize(h);
+    for (std::size_t y = 0; y < h; ++y) out->rows[y] = out->image.data() + y * w * 4;
+    png_read_image(png, out->rows.data());
+    for (std::size_t y = 0; y < h; ++y) splitRow(out->rows[y], y, &out->planes);
+  } else {
+    out->row.resize(std::size_t{w} * 4);
+    for (std::size_t y = 0; y < h; ++y) {
+      png_read_row(png, out->row.data(), nullptr);
+      splitRow(out->row.data(), y, &out->planes);
+    }
+  }
+  png_read_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+std::optional<PngHeader> readPngHeader(std::span<const std::uint8_t> bytes,
+                                       const PdfDecodeLimits& limits) {
+  if (!hasSignature(bytes)) return std::nullopt;
+  PngReader reader;
+  if (!reader.ok()) return std::nullopt;
+  MemoryInput input{bytes.data(), bytes.size(), 0};
+  PngHeader header;
+  if (!readHeaderInto(reader.png(), reader.info(), &input, &limits, &header)) return std::nullopt;
+  return header;
+}
+
+std::optional<PngPlanes> decodePng(std::span<const std::uint8_t> bytes,
+                                   const PdfDecodeLimits& limits) {
+  if (!hasSignature(bytes)) return std::nullopt;
+  PngReader reader;
+  if (!reader.ok()) return std::nullopt;
+  MemoryInput input{bytes.data(), bytes.size(), 0};
+  DecodeBuffers buffers;
+  if (!decodeInto(reader.png(), reader.info(), &input, &limits, &buffers)) return std::nullopt;
+  return std::move(buffers.planes);
+}
+
+std::string PdfRasterBase::toString() const {
+  return "Image " + std::to_string(width) + "x" + std::to_string(height) + " " +
+         std::to_string(static_cast<std::int64_t>(width) * height * 4) + " bytes";
+}
+
+}  // namespace tp_pdf

@@ -1,0 +1,106 @@
+#include "tp_pdf/pdf_image.h"
+
+#include <future>
+
+namespace tp_pdf {
+
+namespace {
+// Below this size a second thread costs more than it saves.
+constexpr std::size_t kParallelSealBytes = 1 << 20;
+
+void putCommonEntries(PdfImage& image) {
+  image.params().set("/BitsPerComponent", std::make_shared<PdfNum>(8));
+  image.params().set("/Name", std::make_shared<PdfName>(image.name()));
+}
+}  // namespace
+
+PdfImage::PdfImage(PdfDocument& document, int width, int height, PdfImageOrientation orientation)
+    : PdfXObject(document), width_(width), height_(height), orientation_(orientation) {
+  params().set("/Width", std::make_shared<PdfNum>(width));
+  params().set("/Height", std::make_shared<PdfNum>(height));
+}
+
+PdfImage& PdfImage::jpeg(PdfDocument& document, std::span<const std::uint8_t> bytes) {
+  PdfJpegInfo info(bytes);
+  if (!info.width) throw PdfException("Unable to find a Jpeg image in the file");
+  auto& image = document.make<PdfImage>(*info.width, info.height, info.orientation());
+  putCommonEntries(image);
+  image.params().set("/Intent", std::make_shared<PdfName>("/RelativeColorimetric"));
+  image.params().set("/Filter", std::make_shared<PdfName>("/DCTDecode"));
+  if (info.numComponents == 4) {
+    image.params().set("/ColorSpace", std::make_shared<PdfName>("/DeviceCMYK"));
+    if (info.isCMYKInverted()) {
+      image.params().set("/Decode", PdfArray::fromNum(std::vector<int>{1, 0, 1, 0, 1, 0, 1, 0}));
+    }
+  } else if (info.numComponents == 3) {
+    image.params().set("/ColorSpace", std::make_shared<PdfName>("/DeviceRGB"));
+  } else {
+    image.params().set("/ColorSpace", std::make_shared<PdfName>("/DeviceGray"));
+  }
+  image.sealData(Bytes(bytes.begin(), bytes.end()));
+  return image;
+}
+
+PdfImage& PdfImage::fromPlanes(PdfDocument& document, int width, int height,
+                               std::span<const std::uint8_t> rgb,
+                               std::span<const std::uint8_t> alpha) {
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (width < 0 || height < 0 || rgb.size() != pixels * 3 || alpha.size() != pixels) {
+    throw PdfException("Image data does not match its size");
+  }
+  auto& image = document.make<PdfImage>(width, height, PdfImageOrientation::topLeft);
+  putCommonEntries(image);
+  image.params().set("/ColorSpace", std::make_shared<PdfName>("/DeviceRGB"));
+
+  auto& mask = document.make<PdfImage>(width, height, PdfImageOrientation::topLeft);
+  putCommonEntries(mask);
+  mask.params().set("/ColorSpace", std::make_shared<PdfName>("/DeviceGray"));
+  image.params().set("/SMask", mask.ref());
+
+  // Compressed now, so the raw pixels are not held until the save; the two
+  // planes are independent, and the bytes are the same either way.
+  if (pixels * 3 >= kParallelSealBytes) {
+    auto maskDone = std::async(std::launch::async,
+                               [&] { mask.sealData(Bytes(alpha.begin(), alpha.end())); });
+    image.sealData(Bytes(rgb.begin(), rgb.end()));
+    maskDone.get();
+  } else {
+    mask.sealData(Bytes(alpha.begin(), alpha.end()));
+    image.sealData(Bytes(rgb.begin(), rgb.end()));
+  }
+  return image;
+}
+
+PdfImage& PdfImage::fromPixels(PdfDocument& document, int width, int height,
+                               std::span<const std::uint8_t> rgba) {
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (width < 0 || height < 0 || rgba.size() != pixels * 4) {
+    throw PdfException("Image data does not match its size");
+  }
+  Bytes rgb(pixels * 3);
+  Bytes alpha(pixels);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    rgb[3 * i] = rgba[4 * i];
+    rgb[3 * i + 1] = rgba[4 * i + 1];
+    rgb[3 * i + 2] = rgba[4 * i + 2];
+    alpha[i] = rgba[4 * i + 3];
+  }
+  return fromPlanes(document, width, height, rgb, alpha);
+}
+
+PdfImage& PdfImage::file(PdfDocument& document, std::span<const std::uint8_t> bytes) {
+  switch (guessImageFormat(bytes)) {
+    case PdfImageFormat::jpeg:
+      return jpeg(document, bytes);
+    case PdfImageFormat::png: {
+      auto planes = decodePng(bytes);
+      if (!planes) break;
+      return fromPlanes(document, planes->width, planes->height, planes->rgb, planes->alpha);
+    }
+    case PdfImageFormat::unknown:
+      break;
+  }
+  throw PdfException("Unable to decode image");
+}
+
+}  // namespace tp_pdf
