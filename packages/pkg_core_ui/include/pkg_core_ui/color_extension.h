@@ -1,0 +1,33 @@
+// The colour library's operations on Qt colours.
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include "pkg_colors/rgb.h"
+
+namespace pkg_core_ui {
+
+namespace ColorExtension {
+
+// Each component × 255, rounded, low 8 bits; alpha likewise.
+pkg_colors::RGB toRGB(const QColor& color);
+// Lightness moved by round(amount / 255 × 100) / 255 through HSL; the colour's alpha is kept.
+QColor darken(const QColor& color, int amount);
+QColor lighten(const QColor& color, int amount);
+QColor monochrome(const QColor& color);
+QColor mostContrastingBlackOrWhite(const QColor& color);
+// An opaque colour derived from a hash of the text's UTF-16 code units; the same text always
+// gives the same colour.
+QColor fromText(const QString& text);
+
+}  // namespace ColorExtension
+
+namespace RgbExtension {
+
+// sRGB colour with alpha (alpha & 0xFF) / 255 and each channel (channel & 0xFF) / 255.
+QColor toColor(const pkg_colors::RGB& rgb);
+
+}  // namespace RgbExtension
+
+}  // namespace pkg_core_ui

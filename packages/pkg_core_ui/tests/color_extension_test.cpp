@@ -1,0 +1,80 @@
+#include "pkg_core_ui/color_extension.h"
+
+#include <gtest/gtest.h>
+
+namespace pkg_core_ui {
+namespace {
+
+QString hex(const QColor& c) { return c.name(QColor::HexRgb).mid(1).toUpper(); }
+
+QColor fromHex(const char* h) { return QColor(QString("#") + h); }
+
+TEST(ColorExtension, ToRGBTakesEachComponentTimes255) {
+  const pkg_colors::RGB rgb = ColorExtension::toRGB(QColor::fromRgbF(1, 0.5, 0, 0));
+  EXPECT_EQ(rgb.toValues(), "255, 128, 0");
+  EXPECT_EQ(rgb.alpha(), 0);
+}
+
+TEST(ColorExtension, DarkenAndLightenScaleTheAmountToAPercentage) {
+  const struct {
+    const char* in;
+    bool dark;
+    int amount;
+    const char* want;
+  } cases[] = {
+      {"FFFFFF", true, 200, "B1B1B1"}, {"FFFFFF", true, 100, "D8D8D8"},
+      {"000000", true, 200, "000000"}, {"005CB2", false, 75, "007AEC"},
+      {"005CB2", true, 75, "003E78"},  {"FFFFFF", true, 0, "FFFFFF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    const QColor in = fromHex(c.in);
+    const QColor got =
+        c.dark ? ColorExtension::darken(in, c.amount) : ColorExtension::lighten(in, c.amount);
+    EXPECT_EQ(hex(got), c.want);
+    EXPECT_EQ(got.alpha(), 255);
+  }
+}
+
+TEST(ColorExtension, DarkenKeepsTheColoursAlpha) {
+  const QColor got = ColorExtension::darken(QColor(255, 255, 255, 100), 200);
+  EXPECT_EQ(hex(got), "B1B1B1");
+  EXPECT_EQ(got.alpha(), 100);
+}
+
+TEST(ColorExtension, MonochromeAndContrast) {
+  EXPECT_EQ(hex(ColorExtension::monochrome(QColor(101, 101, 101))), "646464");
+  EXPECT_EQ(ColorExtension::monochrome(QColor(10, 20, 30, 40)).alpha(), 40);
+  EXPECT_EQ(ColorExtension::mostContrastingBlackOrWhite(fromHex("ED2E1C")), QColor(Qt::white));
+  EXPECT_EQ(ColorExtension::mostContrastingBlackOrWhite(fromHex("CFD8DC")), QColor(Qt::black));
+  EXPECT_EQ(ColorExtension::mostContrastingBlackOrWhite(QColor(160, 160, 160)), QColor(Qt::white));
+}
+
+TEST(ColorExtension, FromTextHashesUtf16CodeUnits) {
+  const struct {
+    QString text;
+    const char* want;
+  } cases[] = {
+      {"abc", "016278"},
+      {"", "000000"},
+      {"A", "004100"},
+      {QString::fromUtf8("\u00E9\U0001F600"), "1E0C78"},  // a surrogate pair counts twice
+      {"KORVO vantor", "4CEDE6"},
+      {"The quick brown fox jumps over the lazy dog", "53AD22"},  // negative hash
+  };
+  for (const auto& c : cases) {
+    const QColor got = ColorExtension::fromText(c.text);
+    EXPECT_EQ(hex(got), c.want) << c.text.toStdString();
+    EXPECT_EQ(got.alpha(), 255);
+  }
+}
+
+TEST(RgbExtension, ToColorTakesTheLowEightBits) {
+  const QColor c = RgbExtension::toColor(pkg_colors::RGB(300, -5, 7, 128));
+  EXPECT_EQ(hex(c), "FF0007");
+  EXPECT_EQ(c.alpha(), 128);
+  EXPECT_EQ(RgbExtension::toColor(pkg_colors::RGB(1, 2, 3, 256)).alpha(), 0);
+}
+
+}  // namespace
+}  // namespace pkg_core_ui
