@@ -2,47 +2,15 @@
 
 #include <cmath>
 
+#include "pkg_core/rv_regexes.h"
 #include "pkg_core/string_extension.h"
 
 namespace pkg_core::IntExtension {
-namespace {
-
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Length of a match of [+-]?\d*\.?\d+(?:[eE][+-]?\d+)? starting exactly at `i`, or 0.
-std::size_t numberMatchAt(std::string_view s, std::size_t i) {
-  std::size_t j = i;
-  if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-  std::size_t k = j;
-  while (k < s.size() && isDigit(s[k])) ++k;
-  if (k < s.size() && s[k] == '.' && k + 1 < s.size() && isDigit(s[k + 1])) {
-    k += 1;
-    while (k < s.size() && isDigit(s[k])) ++k;
-  } else if (k == j) {
-    return 0;  // \d+ needs at least one digit
-  }
-  if (k < s.size() && (s[k] == 'e' || s[k] == 'E')) {
-    std::size_t e = k + 1;
-    if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
-    if (e < s.size() && isDigit(s[e])) {
-      while (e < s.size() && isDigit(s[e])) ++e;
-      k = e;
-    }
-  }
-  return k - i;
-}
-
-}  // namespace
 
 std::optional<std::int64_t> tryParseBytes(std::string_view text) {
-  std::string_view number;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (const std::size_t n = numberMatchAt(text, i)) {
-      number = text.substr(i, n);
-      break;
-    }
-  }
-  if (number.empty()) return std::nullopt;
+  const auto match = reDouble().firstMatch(text);
+  if (!match) return std::nullopt;
+  const std::string_view number = text.substr(match->position, match->length);
   const auto a = StringExtension::tryParseDouble(number);
   if (!a) return std::nullopt;
   const std::string_view rest = StringExtension::trim(StringExtension::afterFirst(text, number));
