@@ -33,6 +33,7 @@ QString folderOpenerProgram() {
 }
 
 void registerOpenFile(std::shared_ptr<Registrar> registrar, UrlOpener opener) {
+  if (!registrar) return;
   auto* plugin = new ChannelPlugin(std::move(registrar), ch::kOpenFile);
   plugin->on(ch::open_file::kOpenFile, [opener](const MethodCall& call, Reply reply) {
     auto path = textArgument(call, ch::args::kPath, reply);
@@ -50,6 +51,7 @@ void registerOpenFile(std::shared_ptr<Registrar> registrar, UrlOpener opener) {
 }
 
 void registerFolderOpener(std::shared_ptr<Registrar> registrar, ProcessStarter starter) {
+  if (!registrar) return;
   auto* plugin = new ChannelPlugin(std::move(registrar), ch::kFolderOpener);
   plugin->on(ch::folder_opener::kOpenFolder, [starter](const MethodCall& call, Reply reply) {
     auto path = textArgument(call, ch::args::kPath, reply);
@@ -69,6 +71,7 @@ void registerFolderOpener(std::shared_ptr<Registrar> registrar, ProcessStarter s
 }
 
 void registerUrlLauncher(std::shared_ptr<Registrar> registrar, UrlOpener opener) {
+  if (!registrar) return;
   auto* plugin = new ChannelPlugin(std::move(registrar), ch::kUrlLauncher);
   auto parse = [](const MethodCall& call, const Reply& reply) -> std::optional<QUrl> {
     auto text = textArgument(call, ch::args::kUrl, reply);

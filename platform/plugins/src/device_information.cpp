@@ -11,6 +11,7 @@ namespace platform_plugins {
 namespace ch = platform_engine::channels;
 
 void registerDeviceInformation(std::shared_ptr<Registrar> registrar) {
+  if (!registrar) return;
   auto* plugin = new ChannelPlugin(std::move(registrar), ch::kDeviceInfo);
   plugin->on(ch::device_info::kGetInfo, [](const MethodCall&, Reply reply) {
     QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));

@@ -180,6 +180,7 @@ class DragAndDropPlugin : public ChannelPlugin {
 }  // namespace
 
 void registerDragAndDrop(std::shared_ptr<Registrar> registrar) {
+  if (!registrar) return;
   new DragAndDropPlugin(std::move(registrar));
 }
 

@@ -8,6 +8,7 @@ namespace platform_plugins {
 namespace ch = platform_engine::channels;
 
 void registerEngineContext(std::shared_ptr<Registrar> registrar) {
+  if (!registrar) return;
   auto* plugin = new ChannelPlugin(registrar, ch::kEngineContext);
   qint64 handle = registrar->view().handle();
   plugin->on(ch::engine_context::kGetEngineHandle,

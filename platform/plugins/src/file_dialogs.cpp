@@ -65,6 +65,7 @@ void addChooseFolder(ChannelPlugin* plugin, const FileDialogs& dialogs, const ch
 }  // namespace
 
 void registerFileSelector(std::shared_ptr<Registrar> registrar, FileDialogs dialogs) {
+  if (!registrar) return;
   namespace fs = ch::file_selector;
   auto* plugin = new ChannelPlugin(std::move(registrar), ch::kFileSelector);
   plugin->on(fs::kOpenFiles, [plugin, dialogs](const MethodCall& call, Reply reply) {
@@ -85,6 +86,7 @@ void registerFileSelector(std::shared_ptr<Registrar> registrar, FileDialogs dial
 }
 
 void registerFilePicker(std::shared_ptr<Registrar> registrar, FileDialogs dialogs) {
+  if (!registrar) return;
   namespace fp = ch::file_picker;
   auto* plugin = new ChannelPlugin(std::move(registrar), ch::kFilePicker);
   plugin->on(fp::kPickFiles, [plugin, dialogs](const MethodCall& call, Reply reply) {

@@ -80,6 +80,7 @@ class PreferencesPlugin : public ChannelPlugin {
 }  // namespace
 
 void registerPreferences(std::shared_ptr<Registrar> registrar, const QString& settingsFile) {
+  if (!registrar) return;
   new PreferencesPlugin(std::move(registrar), settingsFile);
 }
 

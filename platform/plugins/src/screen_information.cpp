@@ -33,6 +33,7 @@ QCborMap describe(const QScreen* screen, int index) {
 }  // namespace
 
 void registerScreenInformation(std::shared_ptr<Registrar> registrar) {
+  if (!registrar) return;
   auto* plugin = new ChannelPlugin(std::move(registrar), ch::kScreenInfo);
   plugin->on(ch::screen_info::kGetPrimaryDisplay, [](const MethodCall&, Reply reply) {
     QScreen* primary = QGuiApplication::primaryScreen();

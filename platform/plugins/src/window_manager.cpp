@@ -198,6 +198,7 @@ class WindowManagerPlugin : public ChannelPlugin {
 }  // namespace
 
 void registerWindowManager(std::shared_ptr<Registrar> registrar) {
+  if (!registrar) return;
   new WindowManagerPlugin(std::move(registrar));
 }
 
