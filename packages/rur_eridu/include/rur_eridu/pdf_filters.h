@@ -1,0 +1,39 @@
+#pragma once
+
+// Stream filters of ISO 32000 (section 7.4), each a function from bytes to
+// bytes. Problems are reported through `problem` and decoding keeps what it
+// produced up to that point.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace rur_eridu {
+
+using ByteList = std::vector<std::uint8_t>;
+
+struct FilterOutcome {
+  ByteList data;
+  std::string problem;  // empty when the filter ran clean
+};
+
+// zlib stream (raw deflate as a fallback); output capped at maxOutput bytes.
+FilterOutcome flateDecode(std::span<const std::uint8_t> in, std::size_t maxOutput);
+FilterOutcome lzwDecode(std::span<const std::uint8_t> in, bool earlyChange, std::size_t maxOutput);
+FilterOutcome asciiHexDecode(std::span<const std::uint8_t> in);
+// A final partial group is padded with 'u'; "z" only at a group start.
+FilterOutcome ascii85Decode(std::span<const std::uint8_t> in);
+FilterOutcome runLengthDecode(std::span<const std::uint8_t> in, std::size_t maxOutput);
+
+struct PredictorParams {
+  int predictor = 1;
+  int colors = 1;
+  int bitsPerComponent = 8;
+  int columns = 1;
+};
+// TIFF (2) and PNG (10-15) predictors; a trailing partial row is dropped.
+FilterOutcome unpredict(ByteList data, const PredictorParams& params);
+
+}  // namespace rur_eridu

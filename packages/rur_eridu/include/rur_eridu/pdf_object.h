@@ -1,0 +1,164 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rur_eridu/byter.h"
+#include "rur_eridu/pdf_filters.h"
+#include "rur_eridu/pdf_token.h"
+#include "rur_eridu/pdf_value.h"
+#include "rur_eridu/reader_diagnostics.h"
+
+namespace rur_eridu {
+
+// What objects of one table share: the message sink and reference look-up.
+struct DocumentContext {
+  explicit DocumentContext(ReaderDiagnostics d) : diagnostics(std::move(d)) {}
+  ReaderDiagnostics diagnostics;
+  // Follows a reference to the referenced object's value; nullptr when unknown.
+  std::function<const PdfValue*(PdfRef)> lookup;
+  // A value with references followed (bounded); never nullptr.
+  const PdfValue& resolve(const PdfValue& value) const;
+  // The dictionary's entry with references followed; a null value when absent.
+  const PdfValue& get(const PdfValue& dict, std::string_view key) const;
+};
+
+class PDFParsedObject {
+ public:
+  explicit PDFParsedObject(std::int64_t position) : position(position) {}
+  virtual ~PDFParsedObject() = default;
+  virtual std::string toString() const = 0;
+  virtual std::int32_t id() const { return -1; }
+  std::int64_t position;
+};
+
+class PDFDictionary {
+ public:
+  PDFDictionary() = default;
+  explicit PDFDictionary(PdfValue value) : value_(std::move(value)) {}
+  // Parses the non-whitespace tokens as one value.
+  explicit PDFDictionary(const std::vector<PDFToken>& tokens);
+
+  const PdfValue& value() const { return value_; }
+  // The text view: a map for a dictionary, a text for anything else, null when empty.
+  const ParsedValue& parsed() const;
+  std::string toString() const { return "PDFDictionary " + parsed().toText(); }
+
+ private:
+  PdfValue value_;
+  bool empty_ = true;
+  mutable std::optional<ParsedValue> parsed_;
+  friend class PDFObject;
+  friend class PDFObjecter;
+  friend class PDFTrailer;
+};
+
+// Where an object's stream data lies: a span of a shared buffer.
+struct StreamSpan {
+  std::shared_ptr<const ByteList> buffer;
+  std::size_t start = 0;
+  std::size_t length = 0;     // the data proper (by /Length or up to the end-of-line)
+  std::size_t rawLength = 0;  // up to "endstream", end-of-line included
+  bool present() const { return buffer != nullptr; }
+};
+
+class PDFObject : public PDFParsedObject {
+ public:
+  PDFObject(std::int64_t position, std::int32_t id, std::int32_t gen, PdfValue value,
+            StreamSpan stream, std::shared_ptr<DocumentContext> context, bool imageDump);
+  // From the tokens of an object's body (dictionary part, then optionally
+  // "stream", its data and "endstream").
+  PDFObject(std::int64_t position, const Byter& numberBytes, const Byter& generationBytes,
+            const std::vector<PDFToken>& tokens, bool imageDump);
+
+  std::int32_t id() const override { return id_; }
+  std::int32_t generation() const { return ver_; }
+  const std::string& ref() const { return ref_; }
+  PdfRef pdfRef() const { return {id_, ver_}; }
+  const PdfValue& value() const { return dictionary.value(); }
+  bool hasStream() const { return stream_.present(); }
+  const StreamSpan& stream() const { return stream_; }
+
+  std::string getType() const;
+  std::vector<std::string> getReferences() const;
+  // Stream data; decoded through /Filter when decode is true. Throws
+  // ReaderError (filter) for a filter it does not know.
+  ByteList getData(bool decode);
+  std::string toString() const override;
+
+  PDFDictionary dictionary;
+  // For an object taken from an object stream: that stream's number; -1 otherwise.
+  std::int32_t fromObjectStream = -1;
+  // File position used to order revisions (the containing stream's for such objects).
+  std::int64_t order = 0;
+  bool imageDump = false;
+  std::optional<std::string> dumpFile;
+
+  // Reader-internal.
+  void setStream(StreamSpan stream) { stream_ = std::move(stream); }
+  void setContext(std::shared_ptr<DocumentContext> c) { context_ = std::move(c); }
+
+ private:
+  ByteList decode(std::span<const std::uint8_t> data);
+  std::int32_t id_;
+  std::int32_t ver_;
+  std::string ref_;
+  StreamSpan stream_;
+  std::shared_ptr<DocumentContext> context_;
+  mutable std::optional<std::string> type_;
+};
+
+struct XrefInfo {
+  std::int32_t id = 0;
+  std::int64_t position = 0;
+  std::int32_t generation = 0;
+  std::string toString() const;
+};
+
+class PDFXref : public PDFParsedObject {
+ public:
+  // From the section's non-whitespace tokens, "xref" first.
+  PDFXref(std::int64_t position, const std::vector<PDFToken>& tokens);
+  PDFXref(std::int64_t position, std::vector<XrefInfo> inUse, std::vector<XrefInfo> free);
+  std::vector<XrefInfo> inUse;
+  std::vector<XrefInfo> free;
+  std::string toString() const override;
+};
+
+class PDFTrailer : public PDFParsedObject {
+ public:
+  PDFTrailer(std::int64_t position, PdfValue dictionary);
+  PDFDictionary dictionary;
+  std::string toString() const override;
+};
+
+class PDFStartXref : public PDFParsedObject {
+ public:
+  PDFStartXref(std::int64_t position, std::int64_t value) : PDFParsedObject(position), value(value) {}
+  std::int64_t value;
+  std::string toString() const override {
+    return "PDFStartXref{position: " + std::to_string(position) + ", " + std::to_string(value) + "}";
+  }
+};
+
+class PDFComment : public PDFParsedObject {
+ public:
+  PDFComment(std::int64_t position, std::string text) : PDFParsedObject(position), text(std::move(text)) {}
+  std::string text;
+  std::string toString() const override {
+    return "PDFComment{position: " + std::to_string(position) + ", " + text + "}";
+  }
+};
+
+namespace Alm {
+// The integer before the first "." of the text, -1 when that is no integer.
+std::int64_t any2int(const std::string& text);
+// A map holding "/Filter".
+bool isMap(const ParsedValue& value);
+}  // namespace Alm
+
+}  // namespace rur_eridu

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "rur_eridu/pdf_object.h"
+#include "rur_eridu/pdf_tokenizer.h"
+#include "rur_eridu/reader_diagnostics.h"
+
+namespace rur_eridu {
+
+enum class PdfContext { none, obj, xref, trailer };
+std::string toString(PdfContext context);
+
+struct ReaderOptions {
+  ReaderDiagnostics::Sink sink;  // standard output when empty
+  ReaderLimits limits;
+};
+
+// The object table of one PDF input: every indirect object found by scanning
+// the bytes, object streams expanded, superseded revisions removed (decided by
+// the cross-reference sections and streams, else the later object wins).
+class PDFObjecter {
+ public:
+  PDFObjecter(std::int64_t baseOffset, PDFTokenizer& tokenizer, bool imageDump,
+              ReaderOptions options = {});
+  // Throws std::system_error when the file cannot be read, ReaderError when
+  // the bytes hit a limit.
+  static PDFObjecter fromFile(const std::filesystem::path& file, ReaderOptions options = {});
+
+  PDFObjecter(PDFObjecter&&) = default;
+  PDFObjecter& operator=(PDFObjecter&&) = default;
+
+  // Sorted by position.
+  const std::vector<std::unique_ptr<PDFParsedObject>>& objects() const { return objects_; }
+  // Every object whose reference text ("12 0 R") equals ref, in table order.
+  std::vector<PDFObject*> find(const std::string& ref) const;
+  PDFObject* find(PdfRef ref) const;
+  std::vector<PDFObject*> getByType(const std::string& type) const;
+  const PDFDictionary* info() const;
+  std::vector<const PDFXref*> xrefs() const;
+
+  bool encrypted() const { return encrypted_; }
+  // The newest trailer dictionary (classic or of a cross-reference stream); nullptr if none.
+  const PdfValue* trailer() const { return trailer_ ? &*trailer_ : nullptr; }
+  // A value with references followed; a null value when they lead nowhere.
+  const PdfValue& resolve(const PdfValue& value) const { return context_->resolve(value); }
+  ReaderDiagnostics& diagnostics() const { return context_->diagnostics; }
+
+ private:
+  struct Index;
+  struct XrefEntry {
+    int type = -1;  // 0 free, 1 at an offset, 2 in an object stream
+    std::int64_t field2 = 0;
+    std::int64_t field3 = 0;
+  };
+
+  void scan(PDFTokenizer& tokenizer);
+  void readObject(PDFTokenizer& tokenizer, const PDFToken& number, const PDFToken& generation);
+  void resolvePendingLengths();
+  void detectEncryption();
+  void collectXrefEntries();
+  void removeSuperseded();
+  void expandObjectStreams();
+  void expandObjectStream(PDFObject& stream, std::vector<std::unique_ptr<PDFObject>>& out);
+  void rebuildIndex();
+  void addObject(std::unique_ptr<PDFParsedObject> object);
+  std::int64_t fitsLength(std::size_t dataStart, std::int64_t length) const;
+
+  std::int64_t baseOffset_;
+  bool imageDump_;
+  std::shared_ptr<DocumentContext> context_;
+  std::shared_ptr<Index> index_;
+  std::shared_ptr<const Byter::Bytes> buffer_;
+  std::vector<std::unique_ptr<PDFParsedObject>> objects_;
+  std::unordered_map<std::int32_t, XrefEntry> xrefEntries_;
+  std::int64_t headerShift_ = 0;
+  bool encrypted_ = false;
+  std::optional<PdfValue> trailer_;
+
+  struct PendingLength {
+    PDFObject* object;
+    PdfRef lengthRef;
+  };
+  std::vector<PendingLength> pending_;
+  std::size_t strayTokens_ = 0;
+};
+
+}  // namespace rur_eridu

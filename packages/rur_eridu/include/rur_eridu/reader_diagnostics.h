@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace rur_eridu {
+
+// Bounds on what one document may cost; hitting one is a ReaderError or a
+// warning that names the limit.
+struct ReaderLimits {
+  int maxDepth = 200;                                    // nested arrays/dictionaries
+  std::size_t maxStreamOutput = std::size_t{256} << 20;  // decoded bytes per stream
+  std::size_t maxDocumentOutput = std::size_t{1} << 30;  // decoded bytes per document
+  std::size_t maxObjects = 10'000'000;
+  std::size_t maxObjectStreamObjects = 1'000'000;
+  int maxXrefSections = 4096;
+  int maxPageTreeDepth = 256;
+  std::size_t maxPages = 1'000'000;
+  std::size_t maxMessages = 100;
+  std::size_t maxMessageLength = 300;
+};
+
+class ReaderError : public std::runtime_error {
+ public:
+  enum class Kind { format, limit, filter, encrypted };
+  ReaderError(Kind kind, const std::string& message)
+      : std::runtime_error(message), kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+// Where the reader's messages go: standard output unless a sink is given.
+// Capped per document; long messages are cut.
+class ReaderDiagnostics {
+ public:
+  using Sink = std::function<void(const std::string&)>;
+
+  explicit ReaderDiagnostics(Sink sink = {}, ReaderLimits limits = {});
+
+  void message(const std::string& text);
+  std::size_t count() const { return count_; }
+  const ReaderLimits& limits() const { return limits_; }
+  // Decoded bytes charged to this document; throws when past the document cap.
+  void chargeOutput(std::size_t bytes);
+
+  // A sink that drops everything (fuzzing, benchmarks).
+  static Sink quiet();
+
+ private:
+  Sink sink_;
+  ReaderLimits limits_;
+  std::size_t count_ = 0;
+  std::size_t output_ = 0;
+};
+
+}  // namespace rur_eridu

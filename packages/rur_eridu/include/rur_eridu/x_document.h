@@ -1,0 +1,38 @@
+#pragma once
+
+#include <vector>
+
+#include "rur_eridu/pdf_objecter.h"
+#include "rur_eridu/x_page.h"
+
+namespace rur_eridu {
+
+// The pages of one document in document order, from the page tree of a
+// catalog. Without content steps the pages carry boxes and rotation only.
+// A cycle, a node met twice or a tree deeper than the limit throws ReaderError.
+class XDocument {
+ public:
+  XDocument(const PDFObject* catalog, const PDFObjecter& objecter,
+            const PageContentSteps* steps = nullptr);
+
+  const PDFObject* catalog;
+  std::vector<XPage> pages;
+  const PDFDictionary* info;
+  std::string toString() const { return "XDocument()"; }
+};
+
+class XExtractor {
+ public:
+  explicit XExtractor(const PDFObjecter& objecter, const PageContentSteps* steps = nullptr)
+      : objecter(objecter), steps_(steps) {}
+  // The catalog is the trailer's /Root when that is a catalog, else the
+  // first object of type /Catalog in table order.
+  XDocument extract() const;
+
+  const PDFObjecter& objecter;
+
+ private:
+  const PageContentSteps* steps_;
+};
+
+}  // namespace rur_eridu

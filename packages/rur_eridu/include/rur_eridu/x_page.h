@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+
+#include "rur_eridu/p_rect.h"
+#include "rur_eridu/pdf_object.h"
+
+namespace rur_eridu {
+
+class PDFObjecter;
+
+// What a page takes from its ancestors in the page tree (ISO 32000 7.7.3.4):
+// values of the nearest /Pages node that states them.
+struct InheritedAttributes {
+  const PdfValue* mediaBox = nullptr;
+  const PdfValue* cropBox = nullptr;
+  const PdfValue* rotate = nullptr;
+  const PdfValue* resources = nullptr;
+};
+
+// One page: boxes, user unit and rotation as the page (or its ancestors) state
+// them. An absent or malformed box reads (0, 0, 0, 0) and is not `has`.
+class XPage {
+ public:
+  enum Box : unsigned { bleed = 1, crop = 2, media = 4, trim = 8 };
+
+  XPage(const PDFObject& object, const PDFObjecter& objecter,
+        const InheritedAttributes& inherited = {});
+
+  const PDFObject* object;
+  double userunit = 1;
+  PRect bleedbox;
+  PRect cropbox;
+  PRect mediabox;
+  PRect trimbox;
+  // /Rotate as given (a whole-number real counts as that integer; other values 0).
+  int rotate = 0;
+  // The resources dictionary in effect (own or inherited); nullptr when none.
+  const PdfValue* resources = nullptr;
+
+  bool has(Box box) const { return (present_ & box) != 0; }
+  // 0, 90, 180 or 270; a rotation that is no multiple of 90 gives 0.
+  int normalizedRotate() const;
+  std::string toString() const { return "XPage(" + object->ref() + ")"; }
+
+ private:
+  unsigned present_ = 0;
+};
+
+// The steps that read a page's resources and interpret its content; the
+// document view runs them after the boxes when they are given.
+class PageContentSteps {
+ public:
+  virtual ~PageContentSteps() = default;
+  virtual void run(XPage& page, const PDFObjecter& objecter) const = 0;
+};
+
+}  // namespace rur_eridu

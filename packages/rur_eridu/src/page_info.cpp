@@ -1,0 +1,98 @@
+#include "rur_eridu/page_info.h"
+
+#include <cstring>
+#include <system_error>
+
+#include "rur_eridu/pdf_objecter.h"
+#include "rur_eridu/x_document.h"
+
+namespace rur_eridu {
+
+const char* toString(PageInfoStatus status) {
+  switch (status) {
+    case PageInfoStatus::ok: return "ok";
+    case PageInfoStatus::unreadable: return "unreadable";
+    case PageInfoStatus::encrypted: return "encrypted";
+    case PageInfoStatus::noPages: return "noPages";
+  }
+  return "unreadable";
+}
+
+namespace {
+
+std::optional<PageBox> boxOf(const XPage& page, XPage::Box which, const PRect& r) {
+  if (!page.has(which)) return std::nullopt;
+  return PageBox{r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
+PageInfoResult readFrom(Byter bytes) {
+  PageInfoResult result;
+  ReaderOptions options;
+  options.sink = [&result](const std::string& line) { result.warnings.push_back(line); };
+  try {
+    PDFTokenizer tokenizer(bytes);
+    PDFObjecter objecter(0, tokenizer, false, options);
+    if (objecter.encrypted()) {
+      result.status = PageInfoStatus::encrypted;
+      result.message = "the file is encrypted";
+      return result;
+    }
+    XDocument document = XExtractor(objecter).extract();
+    if (document.pages.empty()) {
+      result.status = PageInfoStatus::noPages;
+      result.message = document.catalog ? "no pages found in the file"
+                                        : "no pages found in the file (no document catalog)";
+      return result;
+    }
+    result.pages.reserve(document.pages.size());
+    for (const XPage& page : document.pages) {
+      PageInfo info;
+      info.media = boxOf(page, XPage::media, page.mediabox);
+      info.crop = boxOf(page, XPage::crop, page.cropbox);
+      info.bleed = boxOf(page, XPage::bleed, page.bleedbox);
+      info.trim = boxOf(page, XPage::trim, page.trimbox);
+      info.userUnit = page.userunit;
+      info.rotateRaw = page.rotate;
+      info.rotate = page.normalizedRotate();
+      result.pages.push_back(info);
+    }
+    result.status = PageInfoStatus::ok;
+  } catch (const ReaderError& e) {
+    result.status = PageInfoStatus::unreadable;
+    result.message = std::string("the file could not be parsed: ") + e.what();
+    result.pages.clear();
+  } catch (const std::bad_alloc&) {
+    result.status = PageInfoStatus::unreadable;
+    result.message = "the file could not be parsed: out of memory";
+    result.pages.clear();
+  } catch (const std::exception& e) {
+    result.status = PageInfoStatus::unreadable;
+    result.message = std::string("the file could not be parsed: ") + e.what();
+    result.pages.clear();
+  }
+  return result;
+}
+
+}  // namespace
+
+PageInfoResult readPageInfo(const std::string& path) {
+  Byter bytes;
+  try {
+    bytes = Byter::fromFile(path);
+  } catch (const std::system_error& e) {
+    PageInfoResult result;
+    result.message = "the file could not be read: " + e.code().message();
+    return result;
+  } catch (const std::exception& e) {
+    PageInfoResult result;
+    result.message = std::string("the file could not be read: ") + e.what();
+    return result;
+  }
+  return readFrom(std::move(bytes));
+}
+
+PageInfoResult readPageInfo(std::span<const std::uint8_t> bytes) {
+  return readFrom(Byter(bytes.data(), bytes.size()));
+}
+
+}  // namespace rur_eridu

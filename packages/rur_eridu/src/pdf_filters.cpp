@@ -1,0 +1,323 @@
+#include "rur_eridu/pdf_filters.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace rur_eridu {
+
+namespace {
+
+std::string capMessage(const char* filter, std::size_t cap) {
+  return std::string(filter) + " output exceeds the stream limit of " + std::to_string(cap) +
+         " bytes";
+}
+
+FilterOutcome inflateWith(std::span<const std::uint8_t> in, int windowBits, std::size_t maxOutput) {
+  FilterOutcome out;
+  z_stream zs{};
+  if (inflateInit2(&zs, windowBits) != Z_OK) {
+    out.problem = "inflate could not start";
+    return out;
+  }
+  zs.next_in = const_cast<Bytef*>(in.data());
+  std::size_t remaining = in.size();
+  std::uint8_t chunk[65536];
+  int rc = Z_OK;
+  for (;;) {
+    if (zs.avail_in == 0 && remaining > 0) {
+      const std::size_t take = std::min<std::size_t>(remaining, 1u << 30);
+      zs.avail_in = static_cast<uInt>(take);
+      remaining -= take;
+    }
+    zs.next_out = chunk;
+    zs.avail_out = sizeof chunk;
+    rc = inflate(&zs, Z_NO_FLUSH);
+    const std::size_t produced = sizeof chunk - zs.avail_out;
+    if (out.data.size() + produced > maxOutput) {
+      out.data.insert(out.data.end(), chunk, chunk + (maxOutput - out.data.size()));
+      out.problem = capMessage("FlateDecode", maxOutput);
+      break;
+    }
+    out.data.insert(out.data.end(), chunk, chunk + produced);
+    if (rc == Z_STREAM_END) break;
+    if (rc == Z_BUF_ERROR && zs.avail_in == 0 && remaining == 0) {
+      out.problem = "FlateDecode: data ends before the end of the deflate stream";
+      break;
+    }
+    if (rc != Z_OK && rc != Z_BUF_ERROR) {
+      out.problem = std::string("FlateDecode: ") + (zs.msg ? zs.msg : "inflate failed");
+      break;
+    }
+  }
+  inflateEnd(&zs);
+  return out;
+}
+
+}  // namespace
+
+FilterOutcome flateDecode(std::span<const std::uint8_t> in, std::size_t maxOutput) {
+  FilterOutcome out = inflateWith(in, 15, maxOutput);
+  if (!out.problem.empty() && out.data.empty()) {
+    // Some writers leave out the zlib header.
+    FilterOutcome raw = inflateWith(in, -15, maxOutput);
+    if (!raw.data.empty()) return raw;
+  }
+  return out;
+}
+
+FilterOutcome lzwDecode(std::span<const std::uint8_t> in, bool earlyChange, std::size_t maxOutput) {
+  FilterOutcome out;
+  // Table entries as (prefix code, last byte, length); strings rebuilt backwards.
+  struct Entry {
+    std::int32_t prefix;
+    std::uint8_t byte;
+    std::uint32_t length;
+  };
+  std::vector<Entry> table;
+  table.reserve(4096);
+  auto reset = [&] {
+    table.clear();
+    for (int i = 0; i < 256; ++i) table.push_back({-1, static_cast<std::uint8_t>(i), 1});
+    table.push_back({-1, 0, 0});  // 256 clear
+    table.push_back({-1, 0, 0});  // 257 end
+  };
+  reset();
+  int codeBits = 9;
+  std::uint32_t buffer = 0;
+  int bits = 0;
+  std::size_t pos = 0;
+  std::int32_t previous = -1;
+  std::vector<std::uint8_t> scratch;
+  auto emit = [&](std::int32_t code) -> std::uint8_t {
+    const std::uint32_t len = table[static_cast<std::size_t>(code)].length;
+    scratch.resize(len);
+    std::int32_t c = code;
+    for (std::uint32_t i = len; i > 0; --i) {
+      scratch[i - 1] = table[static_cast<std::size_t>(c)].byte;
+      c = table[static_cast<std::size_t>(c)].prefix;
+    }
+    out.data.insert(out.data.end(), scratch.begin(), scratch.end());
+    return scratch[0];
+  };
+  for (;;) {
+    while (bits < codeBits && pos < in.size()) {
+      buffer = (buffer << 8) | in[pos++];
+      bits += 8;
+    }
+    if (bits < codeBits) break;
+    const std::int32_t code = static_cast<std::int32_t>((buffer >> (bits - codeBits)) & ((1u << codeBits) - 1));
+    bits -= codeBits;
+    if (code == 256) {
+      reset();
+      codeBits = 9;
+      previous = -1;
+      continue;
+    }
+    if (code == 257) break;
+    const auto size = static_cast<std::int32_t>(table.size());
+    if (previous < 0) {
+      if (code >= 256) {
+        out.problem = "LZWDecode: invalid first code " + std::to_string(code);
+        break;
+      }
+      emit(code);
+    } else if (code < size) {
+      const std::uint8_t firstByte = emit(code);
+      if (table.size() < 4096) {
+        table.push_back({previous, firstByte, table[static_cast<std::size_t>(previous)].length + 1});
+      }
+    } else if (code == size && table.size() < 4096) {
+      // The code being defined right now: previous string plus its first byte.
+      std::int32_t c = previous;
+      while (table[static_cast<std::size_t>(c)].prefix >= 0) c = table[static_cast<std::size_t>(c)].prefix;
+      table.push_back({previous, table[static_cast<std::size_t>(c)].byte,
+                       table[static_cast<std::size_t>(previous)].length + 1});
+      emit(code);
+    } else {
+      out.problem = "LZWDecode: invalid code " + std::to_string(code);
+      break;
+    }
+    previous = code;
+    if (out.data.size() > maxOutput) {
+      out.data.resize(maxOutput);
+      out.problem = capMessage("LZWDecode", maxOutput);
+      break;
+    }
+    const std::size_t next = table.size() + (earlyChange ? 1 : 0);
+    if (next >= 4096) {
+      codeBits = 12;
+    } else if (next >= 2048) {
+      codeBits = 12;
+    } else if (next >= 1024) {
+      codeBits = 11;
+    } else if (next >= 512) {
+      codeBits = 10;
+    }
+  }
+  return out;
+}
+
+namespace {
+int hexValue(std::uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+bool isPdfWhitespace(std::uint8_t c) {
+  return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
+}
+}  // namespace
+
+FilterOutcome asciiHexDecode(std::span<const std::uint8_t> in) {
+  FilterOutcome out;
+  out.data.reserve(in.size() / 2);
+  int high = -1;
+  for (std::uint8_t c : in) {
+    if (c == '>') break;
+    if (isPdfWhitespace(c)) continue;
+    const int d = hexValue(c);
+    if (d < 0) {
+      out.problem = "ASCIIHexDecode: illegal character " + std::to_string(c);
+      break;
+    }
+    if (high < 0) {
+      high = d;
+    } else {
+      out.data.push_back(static_cast<std::uint8_t>(high * 16 + d));
+      high = -1;
+    }
+  }
+  if (high >= 0) out.data.push_back(static_cast<std::uint8_t>(high * 16));
+  return out;
+}
+
+FilterOutcome ascii85Decode(std::span<const std::uint8_t> in) {
+  FilterOutcome out;
+  out.data.reserve(in.size() * 4 / 5 + 4);
+  std::uint32_t digits[5];
+  int count = 0;
+  for (std::uint8_t c : in) {
+    if (c == '~') break;
+    if (isPdfWhitespace(c)) continue;
+    if (c == 'z' && count == 0) {
+      out.data.insert(out.data.end(), 4, 0);
+      continue;
+    }
+    if (c < '!' || c > 'u') {
+      out.problem = "Illegal character `" + std::to_string(c) + "` in ASCII85DecodeFile";
+      return out;
+    }
+    digits[count++] = c - 33u;
+    if (count == 5) {
+      std::uint64_t v = 0;
+      for (std::uint32_t d : digits) v = v * 85 + d;
+      if (v > 0xFFFFFFFFull) {
+        out.problem = "ASCII85Decode: group out of range";
+        return out;
+      }
+      for (int s = 24; s >= 0; s -= 8) out.data.push_back(static_cast<std::uint8_t>(v >> s));
+      count = 0;
+    }
+  }
+  if (count >= 2) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 5; ++i) v = v * 85 + (i < count ? digits[i] : 84u);
+    for (int i = 0; i < count - 1; ++i) {
+      out.data.push_back(static_cast<std::uint8_t>(v >> (24 - 8 * i)));
+    }
+  }
+  return out;
+}
+
+FilterOutcome runLengthDecode(std::span<const std::uint8_t> in, std::size_t maxOutput) {
+  FilterOutcome out;
+  std::size_t i = 0;
+  while (i < in.size()) {
+    const std::uint8_t n = in[i++];
+    if (n == 128) break;
+    if (n < 128) {
+      const std::size_t len = std::min<std::size_t>(n + 1u, in.size() - i);
+      out.data.insert(out.data.end(), in.begin() + static_cast<std::ptrdiff_t>(i),
+                      in.begin() + static_cast<std::ptrdiff_t>(i + len));
+      i += len;
+    } else {
+      if (i >= in.size()) break;
+      out.data.insert(out.data.end(), 257u - n, in[i++]);
+    }
+    if (out.data.size() > maxOutput) {
+      out.data.resize(maxOutput);
+      out.problem = capMessage("RunLengthDecode", maxOutput);
+      break;
+    }
+  }
+  return out;
+}
+
+FilterOutcome unpredict(ByteList data, const PredictorParams& p) {
+  FilterOutcome out;
+  if (p.predictor <= 1) {
+    out.data = std::move(data);
+    return out;
+  }
+  if (p.colors < 1 || p.colors > 32 || p.columns < 1 || p.columns > (1 << 24) ||
+      (p.bitsPerComponent != 1 && p.bitsPerComponent != 2 && p.bitsPerComponent != 4 &&
+       p.bitsPerComponent != 8 && p.bitsPerComponent != 16)) {
+    out.problem = "predictor parameters out of range";
+    out.data = std::move(data);
+    return out;
+  }
+  const std::size_t bitsPerPixel = static_cast<std::size_t>(p.colors) * p.bitsPerComponent;
+  const std::size_t bpp = std::max<std::size_t>(1, (bitsPerPixel + 7) / 8);
+  const std::size_t rowLen = (bitsPerPixel * static_cast<std::size_t>(p.columns) + 7) / 8;
+  if (p.predictor == 2) {
+    if (p.bitsPerComponent != 8) {
+      out.problem = "TIFF predictor with " + std::to_string(p.bitsPerComponent) +
+                    " bits per component is not supported";
+      out.data = std::move(data);
+      return out;
+    }
+    for (std::size_t row = 0; row + rowLen <= data.size(); row += rowLen) {
+      for (std::size_t i = bpp; i < rowLen; ++i) data[row + i] += data[row + i - bpp];
+    }
+    out.data = std::move(data);
+    return out;
+  }
+  // PNG: each row starts with its filter type.
+  const std::size_t stride = rowLen + 1;
+  const std::size_t rows = data.size() / stride;
+  out.data.resize(rows * rowLen);
+  std::vector<std::uint8_t> prior(rowLen, 0);
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::uint8_t* src = data.data() + r * stride + 1;
+    std::uint8_t* cur = out.data.data() + r * rowLen;
+    const std::uint8_t type = data[r * stride];
+    for (std::size_t i = 0; i < rowLen; ++i) {
+      const int left = i >= bpp ? cur[i - bpp] : 0;
+      const int up = prior[i];
+      const int upLeft = i >= bpp ? prior[i - bpp] : 0;
+      int v = src[i];
+      switch (type) {
+        case 0: break;
+        case 1: v += left; break;
+        case 2: v += up; break;
+        case 3: v += (left + up) / 2; break;
+        case 4: {
+          const int base = left + up - upLeft;
+          const int pa = std::abs(base - left), pb = std::abs(base - up), pc = std::abs(base - upLeft);
+          v += (pa <= pb && pa <= pc) ? left : (pb <= pc ? up : upLeft);
+          break;
+        }
+        default:
+          if (out.problem.empty()) out.problem = "unknown PNG row filter " + std::to_string(type);
+      }
+      cur[i] = static_cast<std::uint8_t>(v);
+    }
+    std::copy(cur, cur + rowLen, prior.begin());
+  }
+  return out;
+}
+
+}  // namespace rur_eridu

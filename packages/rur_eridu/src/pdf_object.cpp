@@ -1,0 +1,322 @@
+#include "rur_eridu/pdf_object.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "image_dump.h"
+#include "value_parser.h"
+
+namespace rur_eridu {
+
+const PdfValue& DocumentContext::resolve(const PdfValue& value) const {
+  static const PdfValue null;
+  const PdfValue* v = &value;
+  // A chain of references to references ends somewhere or is cut off.
+  for (int hops = 0; v->isRef(); ++hops) {
+    if (hops >= 32 || !lookup) return null;
+    v = lookup(v->ref());
+    if (!v) return null;
+  }
+  return *v;
+}
+
+const PdfValue& DocumentContext::get(const PdfValue& dict, std::string_view key) const {
+  static const PdfValue null;
+  const PdfValue* v = dict.get(key);
+  return v ? resolve(*v) : null;
+}
+
+PDFDictionary::PDFDictionary(const std::vector<PDFToken>& tokens) {
+  ListSource source(tokens);
+  ValueParser parser(source, ReaderLimits{}.maxDepth);
+  if (auto v = parser.parse()) {
+    value_ = std::move(*v);
+    empty_ = false;
+  }
+}
+
+const ParsedValue& PDFDictionary::parsed() const {
+  if (!parsed_) parsed_ = empty_ ? ParsedValue() : ParsedValue::from(value_);
+  return *parsed_;
+}
+
+PDFObject::PDFObject(std::int64_t position, std::int32_t id, std::int32_t gen, PdfValue value,
+                     StreamSpan stream, std::shared_ptr<DocumentContext> context, bool imageDump)
+    : PDFParsedObject(position),
+      dictionary(std::move(value)),
+      order(position),
+      imageDump(imageDump),
+      id_(id),
+      ver_(gen),
+      ref_(std::to_string(id) + " " + std::to_string(gen) + " R"),
+      stream_(std::move(stream)),
+      context_(std::move(context)) {
+  dictionary.empty_ = false;
+}
+
+PDFObject::PDFObject(std::int64_t position, const Byter& numberBytes, const Byter& generationBytes,
+                     const std::vector<PDFToken>& tokens, bool imageDump)
+    : PDFParsedObject(position),
+      order(position),
+      imageDump(imageDump),
+      id_(static_cast<std::int32_t>(Alm::any2int(numberBytes.str()))),
+      ver_(static_cast<std::int32_t>(Alm::any2int(generationBytes.str()))),
+      ref_(std::to_string(id_) + " " + std::to_string(ver_) + " R") {
+  auto streamAt = std::find_if(tokens.begin(), tokens.end(), [](const PDFToken& t) {
+    return t.type == CharType::regular && t.isContains("stream");
+  });
+  dictionary = PDFDictionary(std::vector<PDFToken>(tokens.begin(), streamAt));
+  if (streamAt != tokens.end()) {
+    // Data: after the keyword's end-of-line, up to "endstream".
+    auto buffer = std::make_shared<ByteList>();
+    bool first = true;
+    for (auto it = streamAt + 1; it != tokens.end(); ++it) {
+      std::string_view v = it->view();
+      if (first && it->type == CharType::whitespace) {
+        if (v.starts_with("\r\n")) {
+          v.remove_prefix(2);
+        } else if (v.starts_with("\n") || v.starts_with("\r")) {
+          v.remove_prefix(1);
+        } else {
+          v = {};
+        }
+      }
+      first = false;
+      const std::size_t cut = v.find("endstream");
+      if (it->type == CharType::regular && cut != std::string_view::npos) {
+        buffer->insert(buffer->end(), v.begin(), v.begin() + static_cast<std::ptrdiff_t>(cut));
+        break;
+      }
+      buffer->insert(buffer->end(), v.begin(), v.end());
+    }
+    StreamSpan s;
+    s.rawLength = buffer->size();
+    s.length = s.rawLength;
+    if (s.length > 0 && (*buffer)[s.length - 1] == '\n') --s.length;
+    if (s.length > 0 && (*buffer)[s.length - 1] == '\r') --s.length;
+    s.buffer = std::move(buffer);
+    stream_ = std::move(s);
+  }
+  context_ = std::make_shared<DocumentContext>(ReaderDiagnostics());
+}
+
+std::string PDFObject::getType() const {
+  if (!type_) {
+    const PdfValue* t = value().get("Type");
+    type_ = (t && t->isName()) ? "/" + t->text() : std::string();
+  }
+  return *type_;
+}
+
+namespace {
+void collectRefs(const PdfValue& v, std::vector<std::string>& out) {
+  switch (v.kind()) {
+    case PdfValue::Kind::reference:
+      out.push_back(v.ref().text());
+      break;
+    case PdfValue::Kind::array:
+      for (const auto& item : v.items()) collectRefs(item, out);
+      break;
+    case PdfValue::Kind::dictionary:
+      for (const auto& [k, item] : v.entries()) collectRefs(item, out);
+      break;
+    default:
+      break;
+  }
+}
+}  // namespace
+
+std::vector<std::string> PDFObject::getReferences() const {
+  std::vector<std::string> out;
+  collectRefs(value(), out);
+  return out;
+}
+
+ByteList PDFObject::getData(bool decode) {
+  if (!stream_.present()) return {};
+  const std::uint8_t* base = stream_.buffer->data() + stream_.start;
+  if (!decode || !value().get("Filter")) return ByteList(base, base + stream_.rawLength);
+  return this->decode({base, stream_.length});
+}
+
+namespace {
+std::string filterName(const PdfValue& v) { return v.isName() ? v.text() : std::string(); }
+
+PredictorParams predictorOf(const PdfValue& parms, const DocumentContext& ctx) {
+  PredictorParams p;
+  if (!parms.isDict()) return p;
+  auto intOf = [&](const char* key, int fallback) {
+    const PdfValue* v = parms.get(key);
+    if (!v) return fallback;
+    const PdfValue& r = ctx.resolve(*v);
+    if (!r.isNumber()) return fallback;
+    const double d = r.number();
+    return (d >= -1e9 && d <= 1e9) ? static_cast<int>(d) : fallback;
+  };
+  p.predictor = intOf("Predictor", 1);
+  p.colors = intOf("Colors", 1);
+  p.bitsPerComponent = intOf("BitsPerComponent", 8);
+  p.columns = intOf("Columns", 1);
+  return p;
+}
+}  // namespace
+
+ByteList PDFObject::decode(std::span<const std::uint8_t> data) {
+  DocumentContext& ctx = *context_;
+  ReaderDiagnostics& diag = ctx.diagnostics;
+  const std::size_t cap = diag.limits().maxStreamOutput;
+  const PdfValue& filters = ctx.resolve(*value().get("Filter"));
+  std::vector<std::string> names;
+  if (filters.isArray()) {
+    for (const auto& f : filters.items()) names.push_back(filterName(ctx.resolve(f)));
+  } else {
+    names.push_back(filterName(filters));
+  }
+  const PdfValue* parmsEntry = value().get("DecodeParms");
+  if (!parmsEntry) parmsEntry = value().get("DP");
+  static const PdfValue noParms;
+  const PdfValue& parmsAll = parmsEntry ? ctx.resolve(*parmsEntry) : noParms;
+  auto parmsFor = [&](std::size_t i) -> const PdfValue& {
+    if (parmsAll.isArray()) {
+      static const PdfValue none;
+      return i < parmsAll.items().size() ? ctx.resolve(parmsAll.items()[i]) : none;
+    }
+    return parmsAll;
+  };
+
+  ByteList result(data.begin(), data.end());
+  bool image = false;
+  auto report = [&](const std::string& problem) {
+    if (!problem.empty()) diag.message("object " + ref_ + ": " + problem);
+  };
+  for (std::size_t i = 0; i < names.size() && !image; ++i) {
+    const std::string& n = names[i];
+    FilterOutcome out;
+    if (n == "FlateDecode" || n == "Fl") {
+      out = flateDecode(result, cap);
+    } else if (n == "LZWDecode" || n == "LZW") {
+      const PdfValue* early = parmsFor(i).isDict() ? parmsFor(i).get("EarlyChange") : nullptr;
+      out = lzwDecode(result, !(early && ctx.resolve(*early).isNumber() &&
+                                ctx.resolve(*early).number() == 0), cap);
+    } else if (n == "ASCIIHexDecode" || n == "AHx") {
+      out = asciiHexDecode(result);
+    } else if (n == "ASCII85Decode" || n == "A85") {
+      out = ascii85Decode(result);
+    } else if (n == "RunLengthDecode" || n == "RL" || n == "R") {
+      out = runLengthDecode(result, cap);
+    } else if (n == "DCTDecode" || n == "DCT" || n == "CCITTFaxDecode" || n == "CCF" ||
+               n == "CC" || n == "JPXDecode" || n == "JBIG2Decode") {
+      // Image codecs: the data stays encoded.
+      image = true;
+      if (imageDump) dumpFile = dumpImage(result, diag);
+      continue;
+    } else if (n == "Crypt" && !parmsFor(i).isDict()) {
+      continue;  // the identity crypt filter
+    } else {
+      throw ReaderError(ReaderError::Kind::filter, "Unsupported filter:/" + n);
+    }
+    report(out.problem);
+    if (n == "FlateDecode" || n == "Fl" || n == "LZWDecode" || n == "LZW") {
+      const PredictorParams p = predictorOf(parmsFor(i), ctx);
+      if (p.predictor > 1) {
+        out = unpredict(std::move(out.data), p);
+        report(out.problem);
+      }
+    }
+    diag.chargeOutput(out.data.size());
+    result = std::move(out.data);
+  }
+  const PdfValue* subtype = value().get("Subtype");
+  if (!image && imageDump && subtype && subtype->isName("Image")) {
+    dumpFile = dumpImage(result, diag);
+  }
+  return result;
+}
+
+std::string PDFObject::toString() const {
+  std::string refs;
+  for (const auto& r : getReferences()) refs += (refs.empty() ? "" : ", ") + r;
+  std::string s = "PDFObject " + std::to_string(id_) + " " + std::to_string(ver_) + "\n";
+  s += "Position " + std::to_string(position) + "\n";
+  s += "Type: " + getType() + "\n";
+  s += "Referencing: [" + refs + "]\n";
+  s += "Content: " + std::string(hasStream() ? "dictionary" : "value") +
+       " Stream: " + std::to_string(stream_.rawLength) + "\n";
+  s += "Dictionary: " + dictionary.parsed().toJson() + "\n";
+  s += std::string(80, '-') + "\n";
+  const PdfValue* subtype = value().get("Subtype");
+  if (hasStream() && !(subtype && subtype->isName("Type1C"))) {
+    ByteList data = const_cast<PDFObject*>(this)->getData(value().get("Filter") != nullptr);
+    std::string text(data.begin(), data.end());
+    const auto b = text.find_first_not_of(" \t\r\n\f");
+    const auto e = text.find_last_not_of(" \t\r\n\f");
+    s += "Stream: " + (b == std::string::npos ? std::string() : text.substr(b, e - b + 1)) + "\n";
+  }
+  return s + "\n";
+}
+
+std::string XrefInfo::toString() const {
+  return "{id: " + std::to_string(id) + ", position: " + std::to_string(position) +
+         ", generation: " + std::to_string(generation) + "}";
+}
+
+namespace {
+std::int64_t intBeforePoint(std::string_view t) {
+  const auto dot = t.find('.');
+  if (dot != std::string_view::npos) t = t.substr(0, dot);
+  std::int64_t v = -1;
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  return (ec == std::errc() && p == t.data() + t.size()) ? v : -1;
+}
+}  // namespace
+
+PDFXref::PDFXref(std::int64_t position, const std::vector<PDFToken>& tokens)
+    : PDFParsedObject(position) {
+  std::size_t i = 1;
+  while (i + 1 < tokens.size()) {
+    const std::int64_t first = intBeforePoint(tokens[i].view());
+    const std::int64_t count = intBeforePoint(tokens[i + 1].view());
+    if (first < 0 || count < 0) break;
+    i += 2;
+    // Entries past the tokens there are: the section is cut short, not an error.
+    for (std::int64_t j = 0; j < count && i + 2 < tokens.size(); ++j) {
+      const std::string_view type = tokens[i + 2].view();
+      if (type != "n" && type != "f") break;
+      XrefInfo info{static_cast<std::int32_t>(first + j), intBeforePoint(tokens[i].view()),
+                    static_cast<std::int32_t>(intBeforePoint(tokens[i + 1].view()))};
+      (type == "n" ? inUse : free).push_back(info);
+      i += 3;
+    }
+  }
+  auto byPosition = [](const XrefInfo& a, const XrefInfo& b) { return a.position < b.position; };
+  std::stable_sort(inUse.begin(), inUse.end(), byPosition);
+  std::stable_sort(free.begin(), free.end(), byPosition);
+}
+
+PDFXref::PDFXref(std::int64_t position, std::vector<XrefInfo> inUse, std::vector<XrefInfo> free)
+    : PDFParsedObject(position), inUse(std::move(inUse)), free(std::move(free)) {}
+
+std::string PDFXref::toString() const {
+  std::string s = "PDFXref{\nposition: " + std::to_string(position) + "\n";
+  std::string n, f;
+  for (const auto& e : inUse) n += (n.empty() ? "n:" : ",n:") + e.toString();
+  for (const auto& e : free) f += (f.empty() ? "f:" : ",f:") + e.toString();
+  return s + n + "\n" + f + "\n}\n" + std::string(80, '-');
+}
+
+PDFTrailer::PDFTrailer(std::int64_t position, PdfValue dictionary)
+    : PDFParsedObject(position), dictionary(std::move(dictionary)) {
+  this->dictionary.empty_ = false;
+}
+
+std::string PDFTrailer::toString() const {
+  return "PDFTrailer{position: " + std::to_string(position) + ", trailer " +
+         dictionary.parsed().toText() + "}\n" + std::string(80, '-') + "\n";
+}
+
+namespace Alm {
+std::int64_t any2int(const std::string& text) { return intBeforePoint(text); }
+bool isMap(const ParsedValue& value) { return value.isMap() && value.get("/Filter"); }
+}  // namespace Alm
+
+}  // namespace rur_eridu

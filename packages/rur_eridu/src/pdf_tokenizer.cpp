@@ -1,0 +1,108 @@
+#include "rur_eridu/pdf_tokenizer.h"
+
+#include <stdexcept>
+
+#include "char_class.h"
+
+namespace rur_eridu {
+
+std::optional<PDFToken> PDFTokenizer::getToken() {
+  if (!unget_.empty()) {
+    PDFToken t = unget_.back();
+    unget_.pop_back();
+    return t;
+  }
+  if (released_) return std::nullopt;
+  const std::uint8_t* const data = input_->data();
+  const std::int64_t size = static_cast<std::int64_t>(input_->size());
+  std::int64_t pos = input_->offset();
+  if (pos < 0 || pos >= size) {
+    released_ = true;
+    return std::nullopt;
+  }
+  const std::int64_t start = pos;
+  const std::uint8_t c = data[pos++];
+  CharType type = CharType::delimiter;
+  auto finishRun = [&](CharType t) {
+    type = t;
+    if (pos >= size) released_ = true;
+  };
+  if (isWhitespace(c)) {
+    while (pos < size && isWhitespace(data[pos])) ++pos;
+    finishRun(CharType::whitespace);
+  } else if (c == '%') {
+    while (pos < size && data[pos] != '\r' && data[pos] != '\n') ++pos;
+    finishRun(CharType::whitespace);
+  } else if (c == '(') {
+    int depth = 1;
+    while (pos < size && depth > 0) {
+      const std::uint8_t b = data[pos++];
+      if (b == '\\') {
+        if (pos < size) ++pos;
+      } else if (b == '(') {
+        ++depth;
+      } else if (b == ')') {
+        --depth;
+      }
+    }
+  } else if (c == '<') {
+    if (pos < size && data[pos] == '<') {
+      ++pos;
+    } else {
+      while (pos < size && data[pos] != '>') ++pos;
+      if (pos < size) ++pos;
+    }
+  } else if (c == '>') {
+    if (pos < size && data[pos] == '>') ++pos;
+  } else if (isDelimiter(c)) {
+    // one byte
+  } else {
+    while (pos < size && isRegular(data[pos])) ++pos;
+    finishRun(CharType::regular);
+  }
+  input_->setOffset(pos);
+  return PDFToken(start, type, data + start, static_cast<std::size_t>(pos - start));
+}
+
+std::optional<PDFToken> PDFTokenizer::getSolidToken() {
+  for (;;) {
+    auto t = getToken();
+    if (!t || t->type != CharType::whitespace) return t;
+  }
+}
+
+PDFToken PDFTokenizer::getStream(std::size_t n) {
+  if (released_ && unget_.empty()) {
+    throw std::out_of_range("stream data requested after the end of the input");
+  }
+  std::int64_t from = input_->offset();
+  if (!unget_.empty()) {
+    if (unget_.back().position >= 0) {
+      from = unget_.back().position;
+    } else {
+      for (const auto& t : unget_) from -= static_cast<std::int64_t>(t.length());
+    }
+  }
+  input_->setOffset(from);
+  released_ = false;
+  unget_.clear();
+  const std::int64_t size = static_cast<std::int64_t>(input_->size());
+  if (from < 0 || size - from < static_cast<std::int64_t>(n)) {
+    throw std::out_of_range("stream of " + std::to_string(n) + " bytes at " +
+                            std::to_string(from) + " runs past the end of the input");
+  }
+  input_->setOffset(from + static_cast<std::int64_t>(n));
+  return PDFToken(from, CharType::delimiter, input_->data() + from, n);
+}
+
+void PDFTokenizer::clear() {
+  input_->clear();
+}
+
+void PDFTokenizer::seek(std::int64_t offset) {
+  unget_.clear();
+  input_->setOffset(offset);
+  released_ = offset >= static_cast<std::int64_t>(input_->size());
+}
+
+}  // namespace rur_eridu

@@ -1,0 +1,40 @@
+#include "rur_eridu/reader_diagnostics.h"
+
+#include <iostream>
+
+namespace rur_eridu {
+
+ReaderDiagnostics::ReaderDiagnostics(Sink sink, ReaderLimits limits)
+    : sink_(std::move(sink)), limits_(limits) {
+  if (!sink_) sink_ = [](const std::string& line) { std::cout << line << '\n'; };
+}
+
+void ReaderDiagnostics::message(const std::string& text) {
+  ++count_;
+  if (count_ > limits_.maxMessages) {
+    if (count_ == limits_.maxMessages + 1) {
+      sink_("further messages suppressed (limit " + std::to_string(limits_.maxMessages) + ")");
+    }
+    return;
+  }
+  if (text.size() > limits_.maxMessageLength) {
+    sink_(text.substr(0, limits_.maxMessageLength) + "...");
+  } else {
+    sink_(text);
+  }
+}
+
+void ReaderDiagnostics::chargeOutput(std::size_t bytes) {
+  output_ += bytes;
+  if (output_ > limits_.maxDocumentOutput) {
+    throw ReaderError(ReaderError::Kind::limit,
+                      "decoded data exceeds the document limit of " +
+                          std::to_string(limits_.maxDocumentOutput) + " bytes");
+  }
+}
+
+ReaderDiagnostics::Sink ReaderDiagnostics::quiet() {
+  return [](const std::string&) {};
+}
+
+}  // namespace rur_eridu

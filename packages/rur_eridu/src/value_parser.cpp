@@ -1,0 +1,281 @@
+#include "value_parser.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "char_class.h"
+
+namespace rur_eridu {
+
+std::optional<PDFToken> ListSource::nextRaw() {
+  if (!back_.empty()) {
+    PDFToken t = back_.back();
+    back_.pop_back();
+    return t;
+  }
+  if (index_ >= tokens_.size()) return std::nullopt;
+  return tokens_[index_++];
+}
+
+bool isStructuralKeyword(std::string_view t) {
+  return t.starts_with("endobj") || t.starts_with("stream") || t.starts_with("endstream") ||
+         t == "obj" || t.starts_with("xref") || t.starts_with("trailer") ||
+         t.starts_with("startxref");
+}
+
+std::optional<std::int64_t> parseInteger(std::string_view t) {
+  if (t.empty()) return std::nullopt;
+  std::size_t i = 0;
+  if (t[0] == '+' || t[0] == '-') i = 1;
+  if (i == t.size()) return std::nullopt;
+  for (std::size_t j = i; j < t.size(); ++j) {
+    if (!isDigit(static_cast<std::uint8_t>(t[j]))) return std::nullopt;
+  }
+  std::int64_t v = 0;
+  const char* b = t.data() + (t[0] == '+' ? 1 : 0);
+  auto [p, ec] = std::from_chars(b, t.data() + t.size(), v);
+  if (ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> parseNumber(std::string_view t) {
+  std::size_t i = 0, digits = 0, points = 0;
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) i = 1;
+  for (std::size_t j = i; j < t.size(); ++j) {
+    const char c = t[j];
+    if (c == '.') {
+      ++points;
+    } else if (isDigit(static_cast<std::uint8_t>(c))) {
+      ++digits;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || points > 1) return std::nullopt;
+  const bool negative = !t.empty() && t[0] == '-';
+  double v = 0;
+  auto [p, ec] = std::from_chars(t.data() + i, t.data() + t.size(), v);
+  if (ec == std::errc::result_out_of_range) return std::nullopt;
+  if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+  return negative ? -v : v;
+}
+
+std::string decodeLiteralString(std::string_view t) {
+  // t includes the outer parentheses (the closing one may be missing at the end of input).
+  std::size_t end = t.size();
+  if (end >= 2 && t.back() == ')') --end;
+  std::string out;
+  out.reserve(end);
+  for (std::size_t i = 1; i < end; ++i) {
+    char c = t[i];
+    if (c == '\r') {
+      out += '\n';
+      if (i + 1 < end && t[i + 1] == '\n') ++i;
+      continue;
+    }
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++i >= end) break;
+    c = t[i];
+    switch (c) {
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case '\r':
+        if (i + 1 < end && t[i + 1] == '\n') ++i;
+        break;
+      case '\n':
+        break;
+      default:
+        if (c >= '0' && c <= '7') {
+          int v = c - '0';
+          for (int k = 0; k < 2 && i + 1 < end && t[i + 1] >= '0' && t[i + 1] <= '7'; ++k) {
+            v = v * 8 + (t[++i] - '0');
+          }
+          out += static_cast<char>(v & 0xFF);
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
+}
+
+namespace {
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+}  // namespace
+
+std::string decodeHexString(std::string_view t) {
+  std::string out;
+  int high = -1;
+  for (std::size_t i = 1; i < t.size(); ++i) {
+    const int d = hexDigit(t[i]);
+    if (d < 0) continue;
+    if (high < 0) {
+      high = d;
+    } else {
+      out += static_cast<char>(high * 16 + d);
+      high = -1;
+    }
+  }
+  if (high >= 0) out += static_cast<char>(high * 16);
+  return out;
+}
+
+std::string ValueParser::readName() {
+  auto t = source_.nextRaw();
+  if (t && t->type == CharType::regular) return std::string(t->view());
+  if (t) source_.unget(*t);
+  return {};
+}
+
+std::optional<PdfValue> ValueParser::parse(int depth) {
+  for (;;) {
+    auto t = source_.next();
+    if (!t) return std::nullopt;
+    const std::string_view v = t->view();
+    if (t->type == CharType::delimiter) {
+      if (v == "<<") {
+        if (depth >= maxDepth_) {
+          throw ReaderError(ReaderError::Kind::limit,
+                            "nesting deeper than " + std::to_string(maxDepth_));
+        }
+        return parseDict(depth + 1);
+      }
+      if (v == "[") {
+        if (depth >= maxDepth_) {
+          throw ReaderError(ReaderError::Kind::limit,
+                            "nesting deeper than " + std::to_string(maxDepth_));
+        }
+        return parseArray(depth + 1);
+      }
+      if (v[0] == '(') return PdfValue::makeString(decodeLiteralString(v), false);
+      if (v[0] == '<' && v != "<") return PdfValue::makeString(decodeHexString(v), true);
+      if (v == "<") return PdfValue::makeString({}, true);
+      if (v == "/") return PdfValue::makeName(readName());
+      if (v == "{" || v == "}") continue;  // PostScript braces carry no value here
+      source_.unget(*t);  // a closer belongs to the caller
+      return std::nullopt;
+    }
+    return parseRegular(*t);
+  }
+}
+
+std::optional<PdfValue> ValueParser::parseRegular(const PDFToken& token) {
+  const std::string_view v = token.view();
+  if (auto i = parseInteger(v)) {
+    // "n g R" is a reference; look two tokens ahead.
+    auto t2 = source_.next();
+    if (t2 && t2->type == CharType::regular) {
+      auto gen = parseInteger(t2->view());
+      if (gen) {
+        auto t3 = source_.next();
+        if (t3 && t3->type == CharType::regular && t3->view() == "R" && *i >= 0 &&
+            *i <= INT32_MAX && *gen >= 0 && *gen <= INT32_MAX) {
+          return PdfValue::makeRef({static_cast<std::int32_t>(*i), static_cast<std::int32_t>(*gen)});
+        }
+        if (t3) source_.unget(*t3);
+      }
+    }
+    if (t2) source_.unget(*t2);
+    return PdfValue::makeInt(*i);
+  }
+  if (auto d = parseNumber(v)) return PdfValue::makeReal(*d, v);
+  if (v == "true") return PdfValue::makeBool(true);
+  if (v == "false") return PdfValue::makeBool(false);
+  if (v == "null") return PdfValue();
+  if (isStructuralKeyword(v)) {
+    source_.unget(token);
+    return std::nullopt;
+  }
+  problems.push_back("unexpected token '" + std::string(v.substr(0, 40)) + "' at " +
+                     std::to_string(token.position));
+  return PdfValue();
+}
+
+PdfValue ValueParser::parseDict(int depth) {
+  PdfValue dict = PdfValue::makeDict();
+  for (;;) {
+    auto t = source_.next();
+    if (!t) {
+      problems.push_back("dictionary not closed at the end of the input");
+      return dict;
+    }
+    const std::string_view v = t->view();
+    if (t->type == CharType::delimiter && v == ">>") return dict;
+    if (t->type == CharType::delimiter && v == "/") {
+      std::string key = readName();
+      auto value = parse(depth);
+      if (!value) {
+        auto closer = source_.next();
+        if (closer && closer->type == CharType::delimiter && closer->view() == ">>") return dict;
+        if (closer && closer->type == CharType::delimiter &&
+            (closer->view() == "]" || closer->view() == ")" || closer->view() == ">")) {
+          problems.push_back("stray '" + std::string(closer->view()) + "' in a dictionary at " +
+                             std::to_string(closer->position));
+          continue;
+        }
+        if (closer) source_.unget(*closer);
+        problems.push_back("dictionary not closed before '" +
+                           (closer ? std::string(closer->view().substr(0, 20)) : "") + "'");
+        return dict;
+      }
+      dict.set(std::move(key), std::move(*value));
+      continue;
+    }
+    if (t->type == CharType::regular && isStructuralKeyword(v)) {
+      source_.unget(*t);
+      problems.push_back("dictionary not closed before '" + std::string(v.substr(0, 20)) + "'");
+      return dict;
+    }
+    if (t->type == CharType::delimiter && (v == "]" || v == ")" || v == ">")) {
+      problems.push_back("stray '" + std::string(v) + "' in a dictionary at " +
+                         std::to_string(t->position));
+      continue;
+    }
+    // A value where a key should be: read it and drop it.
+    source_.unget(*t);
+    problems.push_back("key expected at " + std::to_string(t->position));
+    parse(depth);
+  }
+}
+
+PdfValue ValueParser::parseArray(int depth) {
+  PdfValue array = PdfValue::makeArray();
+  for (;;) {
+    auto value = parse(depth);
+    if (value) {
+      array.push(std::move(*value));
+      continue;
+    }
+    auto t = source_.next();
+    if (!t) {
+      problems.push_back("array not closed at the end of the input");
+      return array;
+    }
+    if (t->type == CharType::delimiter && t->view() == "]") return array;
+    if (t->type == CharType::delimiter && (t->view() == ">>" || t->view() == ">" || t->view() == ")")) {
+      if (t->view() == ">>") {
+        // Most likely a missing "]": let the dictionary close.
+        source_.unget(*t);
+        problems.push_back("array not closed before '>>'");
+        return array;
+      }
+      continue;
+    }
+    source_.unget(*t);
+    problems.push_back("array not closed before '" + std::string(t->view().substr(0, 20)) + "'");
+    return array;
+  }
+}
+
+}  // namespace rur_eridu

@@ -1,0 +1,88 @@
+#include "rur_eridu/x_page.h"
+
+#include <cmath>
+
+#include "rur_eridu/pdf_objecter.h"
+
+namespace rur_eridu {
+
+namespace {
+
+// Four finite numbers (each may be a reference); otherwise nullopt.
+std::optional<PRect> boxOf(const PdfValue& raw, const PDFObjecter& objecter) {
+  const PdfValue& v = objecter.resolve(raw);
+  if (!v.isArray() || v.items().size() < 4) return std::nullopt;
+  double n[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    const PdfValue& e = objecter.resolve(v.items()[i]);
+    if (!e.isNumber() || !std::isfinite(e.number())) return std::nullopt;
+    n[i] = e.number();
+  }
+  return PRect(n[0], n[1], n[2] - n[0], n[3] - n[1]);
+}
+
+}  // namespace
+
+XPage::XPage(const PDFObject& page, const PDFObjecter& objecter, const InheritedAttributes& inherited)
+    : object(&page) {
+  auto& diag = objecter.diagnostics();
+  const PdfValue& d = page.value();
+  if (const PdfValue* u = d.get("UserUnit")) {
+    const PdfValue& uv = objecter.resolve(*u);
+    userunit = (uv.isNumber() && std::isfinite(uv.number())) ? uv.number() : 0;
+  }
+  struct Slot {
+    const char* key;
+    PRect* box;
+    Box flag;
+    const PdfValue* inherited;
+  } slots[] = {{"BleedBox", &bleedbox, bleed, nullptr},
+               {"CropBox", &cropbox, crop, inherited.cropBox},
+               {"MediaBox", &mediabox, media, inherited.mediaBox},
+               {"TrimBox", &trimbox, trim, nullptr}};
+  for (auto& s : slots) {
+    const PdfValue* v = d.get(s.key);
+    if (!v) v = s.inherited;
+    if (!v) continue;
+    if (auto r = boxOf(*v, objecter)) {
+      *s.box = *r;
+      present_ |= s.flag;
+    } else {
+      diag.message("page " + page.ref() + ": malformed /" + s.key + " " +
+                   objecter.resolve(*v).scalarText() + " ignored");
+    }
+  }
+  const PdfValue* r = d.get("Rotate");
+  if (!r) r = inherited.rotate;
+  if (r) {
+    const PdfValue& rv = objecter.resolve(*r);
+    if (rv.kind() == PdfValue::Kind::integer && std::llabs(rv.integer()) <= 360000) {
+      rotate = static_cast<int>(rv.integer());
+    } else if (rv.kind() == PdfValue::Kind::real && std::abs(rv.number()) <= 360000 &&
+               rv.number() == std::trunc(rv.number())) {
+      rotate = static_cast<int>(rv.number());
+    } else {
+      diag.message("page " + page.ref() + ": /Rotate " + rv.scalarText() + " read as 0");
+    }
+  }
+  if (rotate % 90 != 0) {
+    diag.message("page " + page.ref() + ": /Rotate " + std::to_string(rotate) +
+                 " is no multiple of 90; treated as 0");
+  }
+  const PdfValue* res = d.get("Resources");
+  if (!res) res = inherited.resources;
+  if (res) {
+    const PdfValue& rv = objecter.resolve(*res);
+    if (rv.isDict()) resources = &rv;
+  }
+  if (bleedbox.isEmpty() && cropbox.isEmpty() && mediabox.isEmpty() && trimbox.isEmpty()) {
+    diag.message("no page boxes found");
+  }
+}
+
+int XPage::normalizedRotate() const {
+  if (rotate % 90 != 0) return 0;
+  return ((rotate % 360) + 360) % 360;
+}
+
+}  // namespace rur_eridu
