@@ -183,6 +183,13 @@ std::optional<PdfValue> ValueParser::parseRegular(const PDFToken& token) {
             *i <= INT32_MAX && *gen >= 0 && *gen <= INT32_MAX) {
           return PdfValue::makeRef({static_cast<std::int32_t>(*i), static_cast<std::int32_t>(*gen)});
         }
+        if (t3 && t3->type == CharType::regular && t3->isContains("obj")) {
+          // "n g obj": the next object starts here; this one lacks its end.
+          source_.unget(*t3);
+          source_.unget(*t2);
+          source_.unget(token);
+          return std::nullopt;
+        }
         if (t3) source_.unget(*t3);
       }
     }

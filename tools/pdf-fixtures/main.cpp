@@ -1,0 +1,30 @@
+// pdf-fixtures DIR [PAGES]: writes every named fixture as DIR/<name>.pdf, and
+// with PAGES also DIR/large-<PAGES>.pdf.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "pdf_fixtures.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s DIR [PAGES]\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path dir(argv[1]);
+  std::filesystem::create_directories(dir);
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream out(dir / (name + ".pdf"), std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+  };
+  for (const auto& f : pdf_fixtures::allFixtures()) {
+    if (!write(f.name, f.bytes)) return 1;
+  }
+  if (argc > 2) {
+    const int pages = std::atoi(argv[2]);
+    if (!write("large-" + std::to_string(pages), pdf_fixtures::largeDocument(pages))) return 1;
+  }
+  return 0;
+}

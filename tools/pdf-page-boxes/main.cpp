@@ -1,0 +1,55 @@
+// pdf-page-boxes FILE...: one JSON object per file and line, with each page's
+// boxes (null when absent), raw /Rotate and user unit, or the reader's error.
+#include <cstdio>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "rur_eridu/page_info.h"
+
+namespace {
+
+nlohmann::ordered_json boxJson(const std::optional<rur_eridu::PageBox>& box) {
+  if (!box) return nullptr;
+  return nlohmann::ordered_json::array({box->llx, box->lly, box->urx, box->ury});
+}
+
+// Paths are bytes; keep the JSON valid whatever they hold.
+std::string printable(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) out += c < 128 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s FILE...\n", argv[0]);
+    return 2;
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string path = argv[i];
+    const rur_eridu::PageInfoResult result = rur_eridu::readPageInfo(path);
+    nlohmann::ordered_json line;
+    line["file"] = printable(path);
+    if (!result.ok()) {
+      line["error"] = printable(result.message);
+    } else {
+      nlohmann::ordered_json pages = nlohmann::ordered_json::array();
+      for (const auto& p : result.pages) {
+        nlohmann::ordered_json page;
+        page["media"] = boxJson(p.media);
+        page["crop"] = boxJson(p.crop);
+        page["bleed"] = boxJson(p.bleed);
+        page["trim"] = boxJson(p.trim);
+        page["rotate"] = p.rotateRaw;
+        page["userunit"] = p.userUnit;
+        pages.push_back(page);
+      }
+      line["pages"] = pages;
+    }
+    std::cout << line.dump() << '\n';
+  }
+  return 0;
+}
