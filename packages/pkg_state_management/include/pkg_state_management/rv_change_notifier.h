@@ -36,6 +36,10 @@ class RVChangeNotifier {
   virtual void dispose();
   bool disposed() const { return disposed_; }
 
+  // Expires when the notifier is destroyed, so work that finishes later (a
+  // store's answer) can tell whether the model is still there.
+  std::weak_ptr<const void> lifetime() const { return alive_; }
+
  private:
   struct Entry {
     ListenerId id;
@@ -45,6 +49,7 @@ class RVChangeNotifier {
   std::vector<std::shared_ptr<Entry>> listeners_;
   ListenerId nextId_ = 1;
   bool disposed_ = false;
+  std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
 
 }  // namespace pkg_state_management

@@ -1,0 +1,61 @@
+#include "pkg_core_ui/rv_files_picker.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <filesystem>
+#include <stdexcept>
+
+#include "pkg_core/logging.h"
+#include "platform_engine/channels.h"
+#include "utils/rv_channel_call.h"
+
+namespace pkg_core_ui {
+
+namespace ch = platform_engine::channels;
+
+QStringList RVFilesPickerResult::paths() const {
+  QStringList list;
+  for (const RVPlatformFile& file : files) {
+    if (!file.path) throw std::logic_error("RVFilesPickerResult.paths: a file has no path");
+    list << *file.path;
+  }
+  return list;
+}
+
+QString RVFilesPicker::filterLabel(const QStringList& extensions) {
+  return QStringLiteral("open ([") + extensions.join(QStringLiteral(", ")) + QStringLiteral("])");
+}
+
+QFuture<RVFilesPickerResult> RVFilesPicker::pick(const QStringList& extensions,
+                                                 const std::optional<QString>& initialDirectory) {
+  const pkg_core::Logger log("RVFilesPicker");
+  log.info("RVFilesPicker.pick()");
+  QCborMap group{{ch::file_selector::kLabel, filterLabel(extensions)},
+                 {ch::file_selector::kExtensions, QCborArray::fromStringList(extensions)}};
+  QCborMap arguments{{ch::file_selector::kAcceptedTypeGroups, QCborArray{group}}};
+  if (initialDirectory) arguments.insert(QString(ch::args::kInitialDirectory), *initialDirectory);
+
+  return detail::callChannel<RVFilesPickerResult>(
+      ch::kFileSelector, ch::file_selector::kOpenFiles, arguments,
+      [](const QCborValue& value) {
+        RVFilesPickerResult result;
+        for (const QCborValue& entry : value.toArray()) {
+          const QString path = entry.toString();
+          RVPlatformFile file;
+          file.path = path;
+          file.name = path.section(QLatin1Char('/'), -1);
+          // Throws filesystem_error for a file that is gone or unreadable.
+          file.size = static_cast<std::int64_t>(
+              std::filesystem::file_size(std::filesystem::path(path.toStdString())));
+          file.readStream = RVByteStream::fromFile(path);
+          result.files.push_back(std::move(file));
+        }
+        return result;
+      },
+      [log](std::exception_ptr error) {
+        const std::string text = detail::describe(error);
+        log.severe("RVFilesPicker.pick() error: " + text, text);
+      });
+}
+
+}  // namespace pkg_core_ui

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "pkg_core_ui/rv_directory_picker.h"
+#include "pkg_core_ui/rv_files_picker.h"
+#include "pkg_core_ui/rv_platform_exception.h"
+#include "platform_engine/channels.h"
+#include "platform_engine/testing.h"
+#include "rv_log_capture.h"
+
+namespace pkg_core_ui {
+namespace {
+
+namespace ch = platform_engine::channels;
+using platform_engine::MethodResult;
+using platform_engine::testing::FakeChannel;
+
+template <class T>
+T await(QFuture<T> future) {
+  EXPECT_TRUE(platform_engine::testing::waitUntil([&] { return future.isFinished(); }));
+  if constexpr (std::is_void_v<T>) {
+    future.waitForFinished();
+  } else {
+    return future.result();
+  }
+}
+
+TEST(RVFilesPickerTest, FilterLabel) {
+  const std::pair<QStringList, QString> cases[] = {
+      {{"pdf"}, "open ([pdf])"},
+      {{"pdf", "png"}, "open ([pdf, png])"},
+      {{}, "open ([])"},
+  };
+  for (const auto& [extensions, label] : cases) {
+    EXPECT_EQ(RVFilesPicker::filterLabel(extensions), label);
+  }
+}
+
+TEST(RVFilesPickerTest, ChosenFilesInTheDialogsOrder) {
+  QTemporaryDir dir;
+  const QString first = dir.filePath("c.pdf");
+  const QString second = dir.filePath("b.pdf");
+  {
+    QFile f(first);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(120, 'x'));
+    QFile g(second);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+  }
+  FakeChannel dialogs(ch::kFileSelector);
+  dialogs.answer(ch::file_selector::kOpenFiles, QCborArray{first, second});
+  RVLogCapture log;
+
+  const RVFilesPickerResult result = await(RVFilesPicker::pick({"pdf", "png"}, dir.path()));
+
+  ASSERT_EQ(dialogs.calls().size(), 1u);
+  const QCborValue groups = dialogs.calls()[0].argument(ch::file_selector::kAcceptedTypeGroups);
+  EXPECT_EQ(groups.toArray().size(), 1);
+  EXPECT_EQ(groups[0][QString(ch::file_selector::kLabel)].toString(), "open ([pdf, png])");
+  EXPECT_EQ(groups[0][QString(ch::file_selector::kExtensions)].toArray(),
+            (QCborArray{"pdf", "png"}));
+  EXPECT_EQ(dialogs.calls()[0].argument(ch::args::kInitialDirectory).toString(), dir.path());
+  EXPECT_EQ(log.messages("RVFilesPicker", pkg_core::Level::INFO),
+            std::vector<std::string>{"RVFilesPicker.pick()"});
+
+  EXPECT_FALSE(result.isEmpty());
+  EXPECT_EQ(result.paths(), (QStringList{first, second}));
+  const RVPlatformFile& file = result.files[0];
+  EXPECT_EQ(file.name, "c.pdf");
+  EXPECT_EQ(file.size, 120);
+  EXPECT_EQ(file.bytes, nullptr);
+  ASSERT_NE(file.readStream, nullptr);
+  EXPECT_EQ(file.readStream->readAll(), QByteArray(120, 'x'));
+  EXPECT_THROW(file.readStream->readAll(), std::logic_error);
+  EXPECT_EQ(result.files[1].size, 0);
+}
+
+TEST(RVFilesPickerTest, CancelledDialogGivesAnEmptyResult) {
+  FakeChannel dialogs(ch::kFileSelector);
+  dialogs.answer(ch::file_selector::kOpenFiles, QCborArray{});
+  const RVFilesPickerResult result = await(RVFilesPicker::pick({"pdf"}));
+  EXPECT_TRUE(result.isEmpty());
+  EXPECT_TRUE(result.paths().isEmpty());
+  EXPECT_FALSE(dialogs.calls()[0].arguments.toMap().contains(QString(ch::args::kInitialDirectory)));
+}
+
+TEST(RVFilesPickerTest, FailuresAreLoggedAndRaised) {
+  FakeChannel dialogs(ch::kFileSelector);
+  dialogs.answer(ch::file_selector::kOpenFiles, QCborArray{"/no/such/file.pdf"});
+  RVLogCapture log;
+  auto missing = RVFilesPicker::pick({"pdf"});
+  ASSERT_TRUE(platform_engine::testing::waitUntil([&] { return missing.isFinished(); }));
+  EXPECT_THROW(missing.waitForFinished(), std::filesystem::filesystem_error);
+
+  dialogs.answer(ch::file_selector::kOpenFiles, MethodResult::error("dialog_failed", "no display"));
+  auto refused = RVFilesPicker::pick({"pdf"});
+  ASSERT_TRUE(platform_engine::testing::waitUntil([&] { return refused.isFinished(); }));
+  EXPECT_THROW(refused.waitForFinished(), RVPlatformException);
+
+  const auto severe = log.messages("RVFilesPicker", pkg_core::Level::SEVERE);
+  ASSERT_EQ(severe.size(), 2u);
+  EXPECT_EQ(severe[0].rfind("RVFilesPicker.pick() error: ", 0), 0u) << severe[0];
+  EXPECT_EQ(severe[1], "RVFilesPicker.pick() error: dialog_failed: no display");
+}
+
+TEST(RVDirectoryPickerTest, ChosenCancelledAndFailed) {
+  FakeChannel dialogs(ch::kFileSelector);
+  dialogs.answer(ch::file_selector::kGetDirectoryPath, QCborValue("/home/me/out"));
+  const RVDirectoryPickerResult chosen = await(RVDirectoryPicker::pick("/home/me"));
+  EXPECT_TRUE(chosen.isNotEmpty());
+  EXPECT_EQ(chosen.directory().path(), "/home/me/out");
+  EXPECT_EQ(dialogs.calls()[0].argument(ch::args::kInitialDirectory).toString(), "/home/me");
+
+  dialogs.answer(ch::file_selector::kGetDirectoryPath, QCborValue(nullptr));
+  const RVDirectoryPickerResult cancelled = await(RVDirectoryPicker::pick());
+  EXPECT_TRUE(cancelled.isEmpty());
+  EXPECT_FALSE(cancelled.isNotEmpty());
+  EXPECT_THROW(cancelled.directory(), std::logic_error);
+  EXPECT_TRUE(RVDirectoryPickerResult(QString()).isEmpty());
+  EXPECT_TRUE(RVDirectoryPickerResult::empty().isEmpty());
+
+  RVLogCapture log;
+  dialogs.answer(ch::file_selector::kGetDirectoryPath, MethodResult::error("dialog_failed", "gone"));
+  auto failed = RVDirectoryPicker::pick();
+  ASSERT_TRUE(platform_engine::testing::waitUntil([&] { return failed.isFinished(); }));
+  EXPECT_THROW(failed.waitForFinished(), RVPlatformException);
+  EXPECT_EQ(log.messages("RVDirectoryPicker", pkg_core::Level::SEVERE),
+            std::vector<std::string>{"RVDirectoryPicker.pick() error: dialog_failed: gone"});
+}
+
+TEST(RVPlatformFileTest, EqualityHashAndText) {
+  RVPlatformFile a{"/a/b/c.pdf", "c.pdf", nullptr, RVByteStream::fromBytes("x"), 120};
+  RVPlatformFile b = a;
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a.hash(), b.hash());
+  b.readStream = RVByteStream::fromBytes("x");  // same content, another stream
+  EXPECT_NE(a, b);
+  const RVPlatformFile dropped{std::nullopt, "", nullptr, nullptr, 0};
+  EXPECT_EQ(dropped.toString(),
+            "RVPlatformFile(path null, name: , bytes: null, readStream: null, size: 0)");
+  EXPECT_TRUE(a.toString().startsWith("RVPlatformFile(path /a/b/c.pdf, name: c.pdf, bytes: null, "));
+}
+
+}  // namespace
+}  // namespace pkg_core_ui
