@@ -319,7 +319,11 @@ std::optional<std::map<PdfExifTag, PdfExifValue>> readExif(std::span<const std::
   if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return Tags{};
   std::uint64_t offset = 2;
   while (offset < bytes.size() && bytes[offset] == 0xFF) {
-    if (r.u8(offset + 1) == 0xE1) return readExifData(bytes, offset + 4);
+    const std::uint8_t code = r.u8(offset + 1);
+    if (code == 0xE1) return readExifData(bytes, offset + 4);
+    // End of image and start of scan have no segment to step over: the
+    // headers are done, so there is no EXIF block.
+    if (code == 0xD9 || code == 0xDA) break;
     offset += std::uint64_t{r.u16(offset + 2)} + 2;
   }
   return Tags{};
