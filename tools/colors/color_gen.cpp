@@ -851,11 +851,11 @@ Synthetic makeSynthetic(HexPool& pool) {
                                      {&out.cmykCoated, &kPinnedCmykCoated},
                                      {&out.cmykUncoated, &kPinnedCmykUncoated},
                                      {&out.ral, &kPinnedRal}}) {
-    for (const auto& [display, hex] : *pinned) {
-      const bool present = std::any_of(rows->begin(), rows->end(), [&](const Row& r) {
-        return r.display == display && r.hex == hex;
+    for (const auto& entry : *pinned) {
+      const bool present = std::any_of(rows->begin(), rows->end(), [&entry](const Row& r) {
+        return r.display == entry.first && r.hex == entry.second;
       });
-      if (!present) throw std::runtime_error("pinned row missing: " + display);
+      if (!present) throw std::runtime_error("pinned row missing: " + entry.first);
     }
   }
   std::sort(out.guideCoated.begin(), out.guideCoated.end(), lessIgnoreCase);
