@@ -1,0 +1,76 @@
+// The whole program, started as a separate process without a display.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  QString out;
+  QString err;
+};
+
+ProgramRun runProgram(const QString& program, const QTemporaryDir& home, const QStringList& arguments) {
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("HOME"), home.path());
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+  env.insert(QStringLiteral("ARDENTIS_TEST_CLOSE_AFTER_SHOW"), QStringLiteral("1"));
+  env.insert(QStringLiteral("ARDENTIS_TEST_GRAB"), home.filePath(QStringLiteral("window.png")));
+  process.setProcessEnvironment(env);
+  process.start(program, arguments);
+  ProgramRun run;
+  if (!process.waitForFinished(120000)) {
+    process.kill();
+    process.waitForFinished();
+    run.err = QStringLiteral("did not end");
+    return run;
+  }
+  run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+  run.err = QString::fromLocal8Bit(process.readAllStandardError());
+  return run;
+}
+
+TEST(Program, StartsHeadlessShowsTheApplicationAndEndsWhenTheWindowCloses) {
+  QTemporaryDir home;
+  QDir(home.path()).mkpath(QStringLiteral("Documents"));
+  QDir(home.path()).mkpath(QStringLiteral("Downloads"));
+  // Arguments reach the application object and change nothing.
+  ProgramRun run = runProgram(QStringLiteral(ARDENTIS_EXECUTABLE), home,
+                       {QStringLiteral("--ignored"), QStringLiteral("extra argument")});
+  ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+  EXPECT_TRUE(run.out.contains(QStringLiteral("shown: title=KORVO vantor;"))) << qPrintable(run.out);
+  EXPECT_FALSE(run.out.contains(QStringLiteral("content=none"))) << qPrintable(run.out);
+
+  QImage shot(home.filePath(QStringLiteral("window.png")));
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_GE(shot.width(), 640);
+  // Something was drawn: the picture is not one flat colour.
+  QImage small = shot.convertToFormat(QImage::Format_RGB32);
+  QRgb first = small.pixel(0, 0);
+  bool varied = false;
+  for (int y = 0; y < small.height() && !varied; y += 3)
+    for (int x = 0; x < small.width() && !varied; x += 3) varied = small.pixel(x, y) != first;
+  EXPECT_TRUE(varied);
+}
+
+TEST(Program, RefusesAnApplicationLibraryOfAnotherAbiVersion) {
+  QTemporaryDir home;
+  QString program = home.filePath(QStringLiteral("ardentis"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ARDENTIS_EXECUTABLE), program));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(WRONG_ABI_LIBRARY), home.filePath(QStringLiteral("libApp.so"))));
+
+  ProgramRun run = runProgram(program, home, {});
+  EXPECT_NE(run.status, 0);
+  EXPECT_TRUE(run.err.contains(QStringLiteral("ABI version 999"))) << qPrintable(run.err);
+  EXPECT_FALSE(run.out.contains(QStringLiteral("shown:")));
+}
+
+}  // namespace
