@@ -76,17 +76,16 @@ TEST_F(DragAndDropTest, EnterHoverLeave) {
 
 TEST_F(DragAndDropTest, RefusesWhatItCannotTake) {
   const std::pair<QCborArray, QPoint> cases[] = {
-      {{kText}, {150, 150}},                                  // plain text
-      {{fileItem("file:///tmp/a.pdf")}, {20, 20}},            // outside the area
-      {{}, {150, 150}},                                       // nothing
+      {{kText}, {150, 150}},                        // plain text
+      {{fileItem("file:///tmp/a.pdf")}, {20, 20}},  // outside the area
+      {{}, {150, 150}},                             // nothing
   };
   for (const auto& [items, at] : cases) {
     EXPECT_EQ(send(ev::kOver, items, at).value().toString(), ev::kNone);
   }
-  EXPECT_EQ(send(ev::kOver, {contentItem("application/pdf", QByteArray("%PDF"))})
-                .value()
-                .toString(),
-            ev::kCopy);
+  EXPECT_EQ(
+      send(ev::kOver, {contentItem("application/pdf", QByteArray("%PDF"))}).value().toString(),
+      ev::kCopy);
 }
 
 TEST_F(DragAndDropTest, MovingOffTheAreaLeavesIt) {
@@ -132,11 +131,11 @@ TEST_F(DragAndDropTest, DropDeliversAfterTheDropEventHasReturned) {
 TEST_F(DragAndDropTest, UnreadableItemIsSkippedAndTheRestDelivered) {
   RVLogCapture log;
   const QCborArray items{
-      fileItem("file://server/share/x.pdf"),               // a host: no local path
-      fileItem("file:///"),                                // the root: empty name
-      contentItem("application/pdf", QCborValue(7)),        // content that is no bytes
+      fileItem("file://server/share/x.pdf"),                   // a host: no local path
+      fileItem("file:///"),                                    // the root: empty name
+      contentItem("application/pdf", QCborValue(7)),           // content that is no bytes
       contentItem("application/pdf", QByteArray("%PDF-1.7")),  // a promised file without name
-      kText,                                               // nothing to read: left out silently
+      kText,                                                   // nothing to read: left out silently
   };
   send(ev::kOver, items);
   send(ev::kEnter);
@@ -156,7 +155,8 @@ TEST_F(DragAndDropTest, UnreadableItemIsSkippedAndTheRestDelivered) {
 
   const auto warnings = log.messages("RVDragAndDrop", pkg_core::Level::WARNING);
   ASSERT_EQ(warnings.size(), 2u);
-  EXPECT_EQ(warnings[0], "Skipped dropped item 1: not a local file address: file://server/share/x.pdf");
+  EXPECT_EQ(warnings[0],
+            "Skipped dropped item 1: not a local file address: file://server/share/x.pdf");
   EXPECT_EQ(warnings[1], "Skipped dropped item 3: unreadable content of type application/pdf");
   EXPECT_EQ(log.messages("RVDragAndDrop", pkg_core::Level::INFO),
             std::vector<std::string>{"Dropped 2 file(s): , "});

@@ -124,7 +124,8 @@ TEST(RVDirectoryPickerTest, ChosenCancelledAndFailed) {
   EXPECT_TRUE(RVDirectoryPickerResult::empty().isEmpty());
 
   RVLogCapture log;
-  dialogs.answer(ch::file_selector::kGetDirectoryPath, MethodResult::error("dialog_failed", "gone"));
+  dialogs.answer(ch::file_selector::kGetDirectoryPath,
+                 MethodResult::error("dialog_failed", "gone"));
   auto failed = RVDirectoryPicker::pick();
   ASSERT_TRUE(platform_engine::testing::waitUntil([&] { return failed.isFinished(); }));
   EXPECT_THROW(failed.waitForFinished(), RVPlatformException);
@@ -142,7 +143,8 @@ TEST(RVPlatformFileTest, EqualityHashAndText) {
   const RVPlatformFile dropped{std::nullopt, "", nullptr, nullptr, 0};
   EXPECT_EQ(dropped.toString(),
             "RVPlatformFile(path null, name: , bytes: null, readStream: null, size: 0)");
-  EXPECT_TRUE(a.toString().startsWith("RVPlatformFile(path /a/b/c.pdf, name: c.pdf, bytes: null, "));
+  EXPECT_TRUE(
+      a.toString().startsWith("RVPlatformFile(path /a/b/c.pdf, name: c.pdf, bytes: null, "));
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ void RVMultiProvider::disposeSlot(Slot& slot) {
     try {
       notifier->dispose();
     } catch (const std::exception& e) {
-      pkg_core::Logger("RVProvider").severe("dispose of " + slot.entry.typeName + " threw", e.what());
+      pkg_core::Logger("RVProvider")
+          .severe("dispose of " + slot.entry.typeName + " threw", e.what());
     } catch (...) {
       pkg_core::Logger("RVProvider").severe("dispose of " + slot.entry.typeName + " threw");
     }

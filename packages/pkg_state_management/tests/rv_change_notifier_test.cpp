@@ -26,8 +26,8 @@ TEST(RVChangeNotifierTest, ChangesDuringNotificationApplyToLaterRounds) {
   RVChangeNotifier::ListenerId second = 0;
   notifier.addListener([&] {
     calls += 'a';
-    notifier.removeListener(second);                  // not called in this round
-    notifier.addListener([&] { calls += 'c'; });      // nor this one
+    notifier.removeListener(second);              // not called in this round
+    notifier.addListener([&] { calls += 'c'; });  // nor this one
   });
   second = notifier.addListener([&] { calls += 'b'; });
   notifier.notifyListeners();

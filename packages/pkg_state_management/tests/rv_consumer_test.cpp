@@ -34,19 +34,12 @@ struct Version {
   std::string text;
 };
 
-template <class T>
-RVProvider<T> make() {
-  return RVProvider<T>{.create = [](QWidget*) { return std::make_shared<T>(); }};
-}
-
 void nextTurn() { QCoreApplication::processEvents(); }
 
 class ConsumerTest : public ::testing::Test {
  protected:
-  RVMultiProvider scope{{make<Counter>(), make<Label>(),
-                         RVProvider<Version>{.create = [](QWidget*) {
-                           return std::make_shared<Version>(Version{"1.0"});
-                         }}}};
+  RVMultiProvider scope{{RVProvider<Counter>::make(), RVProvider<Label>::make(),
+                         RVProvider<Version>::make(Version{"1.0"})}};
   Counter& counter = RVProvider<Counter>::of(&scope);
   Label& label = RVProvider<Label>::of(&scope);
 };

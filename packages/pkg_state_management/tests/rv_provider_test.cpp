@@ -24,14 +24,10 @@ struct Settings {
 template <class T>
 struct Box {};
 
-template <class T, class... Args>
-RVProvider<T> make(Args... args) {
-  return RVProvider<T>{.create = [=](QWidget*) { return std::make_shared<T>(args...); }};
-}
-
 TEST(RVProviderTest, FindsTheNearestScopeFromAnyDescendant) {
-  RVMultiProvider outer({make<Counter>(1), make<Settings>(Settings{"outer"})});
-  auto* inner = new RVMultiProvider({make<Counter>(2)}, {}, &outer);
+  RVMultiProvider outer(
+      {RVProvider<Counter>::make(1), RVProvider<Settings>::make(Settings{"outer"})});
+  auto* inner = new RVMultiProvider({RVProvider<Counter>::make(2)}, {}, &outer);
   auto* leaf = new QWidget(new QWidget(inner));
 
   EXPECT_EQ(RVProvider<Counter>::of(leaf).value, 2);
@@ -40,19 +36,20 @@ TEST(RVProviderTest, FindsTheNearestScopeFromAnyDescendant) {
 }
 
 TEST(RVProviderTest, EachCreateSeesOnlyTheProvidersBeforeIt) {
-  RVMultiProvider above({make<Settings>(Settings{"above"})});
+  RVMultiProvider above({RVProvider<Settings>::make(Settings{"above"})});
   std::vector<std::string> seen;
   RVMultiProvider scope(
       {RVProvider<Counter>{.create =
                                [&](QWidget* context) {
                                  seen.push_back(RVProvider<Settings>::of(context).name);
                                  seen.push_back(RVProvider<Box<int>>::maybeOf(context) ? "box"
-                                                                                      : "no box");
+                                                                                       : "no box");
                                  return std::make_shared<Counter>(7);
                                }},
        RVProvider<Box<int>>{.create =
                                 [&](QWidget* context) {
-                                  seen.push_back(std::to_string(RVProvider<Counter>::of(context).value));
+                                  seen.push_back(
+                                      std::to_string(RVProvider<Counter>::of(context).value));
                                   return std::make_shared<Box<int>>();
                                 }}},
       {}, &above);
@@ -60,7 +57,7 @@ TEST(RVProviderTest, EachCreateSeesOnlyTheProvidersBeforeIt) {
 }
 
 TEST(RVProviderTest, MissingProviderTexts) {
-  RVMultiProvider scope({make<Counter>()});
+  RVMultiProvider scope({RVProvider<Counter>::make()});
   auto* leaf = new QWidget(&scope);
   EXPECT_EQ(RVProvider<Settings>::maybeOf(leaf), nullptr);
   try {
@@ -73,7 +70,8 @@ TEST(RVProviderTest, MissingProviderTexts) {
     ReadContext::watch<Box<Settings>>(leaf);
     FAIL() << "expected an exception";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Provider not found: Box<pkg_state_management::(anonymous namespace)::Settings>");
+    EXPECT_STREQ(e.what(),
+                 "Provider not found: Box<pkg_state_management::(anonymous namespace)::Settings>");
   }
   QWidget orphan;
   EXPECT_EQ(RVProvider<Counter>::maybeOf(&orphan), nullptr);
@@ -81,9 +79,9 @@ TEST(RVProviderTest, MissingProviderTexts) {
 
 TEST(RVProviderTest, OnCreatedRunsRightAfterCreate) {
   std::vector<int> seen;
-  RVMultiProvider scope({RVProvider<Counter>{
-      .create = [](QWidget*) { return std::make_shared<Counter>(3); },
-      .onCreated = [&](Counter& c) { seen.push_back(c.value); }}});
+  RVMultiProvider scope(
+      {RVProvider<Counter>{.create = [](QWidget*) { return std::make_shared<Counter>(3); },
+                           .onCreated = [&](Counter& c) { seen.push_back(c.value); }}});
   EXPECT_EQ(seen, std::vector<int>{3});
 }
 
@@ -108,14 +106,15 @@ TEST(RVProviderTest, DisposesInReverseOrderAsTheFlagsSay) {
         .onDispose = [&events, name] { events.push_back("onDispose " + name); }};
   };
   {
-    RVMultiProvider outer({provider("first"),
-                           RVProvider<Kept>{.create = [&](QWidget*) { return kept; },
-                                            .onDispose = [&] { events.push_back("onDispose kept"); },
-                                            .dispose = false}});
+    RVMultiProvider outer(
+        {provider("first"),
+         RVProvider<Kept>{.create = [&](QWidget*) { return kept; },
+                          .onDispose = [&] { events.push_back("onDispose kept"); },
+                          .dispose = false}});
     new RVMultiProvider({provider("second")}, {}, &outer);
   }
-  EXPECT_EQ(events, (std::vector<std::string>{"dispose second", "onDispose second",
-                                              "dispose first", "onDispose first"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"dispose second", "onDispose second", "dispose first",
+                                              "onDispose first"}));
   EXPECT_FALSE(kept->disposed());
 }
 
@@ -125,9 +124,9 @@ TEST(RVProviderTest, ThrowingDisposeStillCallsOnDispose) {
   };
   int onDispose = 0;
   {
-    RVMultiProvider scope({RVProvider<Faulty>{
-        .create = [](QWidget*) { return std::make_shared<Faulty>(); },
-        .onDispose = [&] { ++onDispose; }}});
+    RVMultiProvider scope(
+        {RVProvider<Faulty>{.create = [](QWidget*) { return std::make_shared<Faulty>(); },
+                            .onDispose = [&] { ++onDispose; }}});
   }
   EXPECT_EQ(onDispose, 1);
 }
@@ -135,14 +134,16 @@ TEST(RVProviderTest, ThrowingDisposeStillCallsOnDispose) {
 bool disposedWhenChildWent = true;
 
 struct Watcher : QWidget {
-  explicit Watcher(QWidget* parent) : QWidget(parent), counter(RVProvider<Counter>::sharedOf(this)) {}
+  explicit Watcher(QWidget* parent)
+      : QWidget(parent), counter(RVProvider<Counter>::sharedOf(this)) {}
   ~Watcher() override { disposedWhenChildWent = counter->disposed(); }
   std::shared_ptr<Counter> counter;
 };
 
 TEST(RVProviderTest, ChildGoesBeforeTheValues) {
   {
-    RVMultiProvider scope({make<Counter>()}, [](QWidget* parent) { return new Watcher(parent); });
+    RVMultiProvider scope({RVProvider<Counter>::make()},
+                          [](QWidget* parent) { return new Watcher(parent); });
     ASSERT_NE(scope.child(), nullptr);
     EXPECT_EQ(scope.child()->parentWidget(), &scope);
   }

@@ -23,8 +23,8 @@ class RVDropTargets;
 
 // One item of a drag as the drop facility describes it.
 struct RVDropItem {
-  QStringList formats;                   // MIME types the item offers
-  std::optional<QString> uri;            // file address, when the item is a file
+  QStringList formats;         // MIME types the item offers
+  std::optional<QString> uri;  // file address, when the item is a file
   // Content by MIME type, for items without address; empty when the source
   // offered that type but its content could not be taken.
   std::map<QString, std::optional<QByteArray>> data;

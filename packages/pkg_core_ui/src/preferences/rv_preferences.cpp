@@ -23,9 +23,9 @@ QFuture<void> RVPreferences::set(const QString& key, const QVariant& value) {
     pkg_core::Logger("RVPreferences").severe("Invalid Type");
     return QtFuture::makeReadyFuture();
   }
-  return detail::callChannel<void>(
-      ch::kPreferences, method, QCborMap{{ch::args::kKey, key}, {ch::args::kValue, stored}},
-      [](const QCborValue&) {});
+  return detail::callChannel<void>(ch::kPreferences, method,
+                                   QCborMap{{ch::args::kKey, key}, {ch::args::kValue, stored}},
+                                   [](const QCborValue&) {});
 }
 
 QFuture<std::optional<QString>> RVPreferences::getString(const QString& key) {

@@ -18,8 +18,7 @@ namespace pkg_core_ui::detail {
 // RVPlatformException. `onError` sees every failure before the future does.
 template <class T, class Convert>
 QFuture<T> callChannel(const QString& channel, const QString& method, const QCborValue& arguments,
-                       Convert convert,
-                       std::function<void(std::exception_ptr)> onError = {}) {
+                       Convert convert, std::function<void(std::exception_ptr)> onError = {}) {
   auto promise = std::make_shared<QPromise<T>>();
   promise->start();
   QFuture<T> future = promise->future();

@@ -151,7 +151,7 @@ std::optional<QString> RVDragAndDropController::getSupportedDropFormat(const RVD
 }
 
 std::optional<RVPlatformFile> RVDragAndDropController::readDroppedDataFile(const RVDropItem& item,
-                                                                         const QString& format) {
+                                                                           const QString& format) {
   const auto it = item.data.find(format);
   if (it == item.data.end()) return std::nullopt;  // the source cannot deliver it
   if (!it->second) throw std::runtime_error("unreadable content of type " + format.toStdString());

@@ -9,9 +9,8 @@ namespace pkg_core_ui {
 // The drop region: shows the area's child and passes the facility's events
 // for it to the controller. It looks the same whether a drag is over it or
 // not; the owner draws hover feedback through its callbacks.
-class RVDragAndDropView final
-    : public RVStatefulWidgetView<RVDragAndDrop, RVDragAndDropController>,
-      public RVDropRegion {
+class RVDragAndDropView final : public RVStatefulWidgetView<RVDragAndDrop, RVDragAndDropController>,
+                                public RVDropRegion {
  public:
   RVDragAndDropView(RVDragAndDropController& controller, QWidget* parent);
   ~RVDragAndDropView() override;

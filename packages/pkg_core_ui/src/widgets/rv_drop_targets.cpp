@@ -94,9 +94,10 @@ void RVDropTargets::setTarget(RVDropRegion* region) {
 }
 
 void RVDropTargets::handle(const platform_engine::MethodCall& call, platform_engine::Reply reply) {
-  const QPoint point = QPointF(call.argument(QString(platform_engine::channels::args::kX)).toDouble(),
-                               call.argument(QString(platform_engine::channels::args::kY)).toDouble())
-                           .toPoint();
+  const QPoint point =
+      QPointF(call.argument(QString(platform_engine::channels::args::kX)).toDouble(),
+              call.argument(QString(platform_engine::channels::args::kY)).toDouble())
+          .toPoint();
   const QString& method = call.method;
   if (method == QLatin1String(events::kOver)) {
     RVDropRegion* region = regionAt(point);

@@ -51,9 +51,8 @@ QFuture<void> RVDarkModeModel::load() {
 void RVDarkModeModel::toggleMode() {
   themeMode_ = themeMode_ == ThemeMode::light ? ThemeMode::dark : ThemeMode::light;
   pkg_core_ui::RVPreferences::set(kKey, themeModeName(themeMode_))
-      .onFailed([](const std::exception& e) {
-        log().severe("Storing the theme mode failed", e.what());
-      });
+      .onFailed(
+          [](const std::exception& e) { log().severe("Storing the theme mode failed", e.what()); });
   notifyListeners();
 }
 

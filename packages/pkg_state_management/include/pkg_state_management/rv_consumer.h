@@ -60,7 +60,9 @@ class RVConsumer final : public RVConsumerBase {
   using Refresh = std::function<void(Ts&...)>;
 
   RVConsumer(QWidget* view, Refresh onRefresh)
-      : RVConsumerBase(view), refresh_(std::move(onRefresh)), values_(ReadContext::watch<Ts>(view)...) {
+      : RVConsumerBase(view),
+        refresh_(std::move(onRefresh)),
+        values_(ReadContext::watch<Ts>(view)...) {
     std::apply([this](auto&... value) { (watch(value), ...); }, values_);
     runRefresh();
   }
@@ -74,8 +76,8 @@ class RVConsumer final : public RVConsumerBase {
   }
   void refresh() override { runRefresh(); }
   void runRefresh() {
-    const bool all = std::apply([](const auto&... value) { return (static_cast<bool>(value) && ...); },
-                                values_);
+    const bool all =
+        std::apply([](const auto&... value) { return (static_cast<bool>(value) && ...); }, values_);
     if (!all) return;  // a provider that holds nothing shows nothing
     countRefresh();
     std::apply([this](auto&... value) { refresh_(*value...); }, values_);

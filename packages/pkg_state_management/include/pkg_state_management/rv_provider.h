@@ -62,6 +62,13 @@ struct RVProvider {
   // When the scope goes: dispose a change-notifier value and call onDispose.
   bool dispose = true;
 
+  // The common case: a new T made from `args` (copied) when the scope is built.
+  //   RVProvider<BusyModel>::make(), RVProvider<RVBuildVersion>::make(version)
+  template <class... Args>
+  static RVProvider make(Args... args) {
+    return RVProvider{.create = [args...](QWidget*) { return std::make_shared<T>(args...); }};
+  }
+
   // Throws std::runtime_error "Provider <T> not found." when no scope above
   // provides T. Does not subscribe the caller to anything.
   static T& of(const QObject* context) {
