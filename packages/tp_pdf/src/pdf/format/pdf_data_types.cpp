@@ -93,9 +93,12 @@ std::string roundedDigits(double value, int decimals) {
 std::string formatFixed(double value, int decimals) {
   if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
   std::string kept = roundedDigits(value, decimals);
-  std::string text = kept.substr(0, kept.size() - decimals);
-  if (decimals > 0) text += "." + kept.substr(kept.size() - decimals);
-  if (std::signbit(value)) text.insert(text.begin(), '-');
+  std::string text = std::signbit(value) ? "-" : "";
+  text.append(kept, 0, kept.size() - decimals);
+  if (decimals > 0) {
+    text += '.';
+    text.append(kept, kept.size() - decimals, std::string::npos);
+  }
   return text;
 }
 
@@ -108,10 +111,14 @@ std::string formatPdfNumber(double value) {
   std::string whole = kept.substr(0, kept.size() - 5);
   std::string decimals = kept.substr(kept.size() - 5);
   while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
-  std::string text = decimals.empty() ? whole : whole + "." + decimals;
   // "-0" is never written: a value that rounds to zero loses its sign.
   bool zero = std::all_of(kept.begin(), kept.end(), [](char c) { return c == '0'; });
-  if (value < 0 && !zero) text.insert(text.begin(), '-');
+  std::string text = value < 0 && !zero ? "-" : "";
+  text += whole;
+  if (!decimals.empty()) {
+    text += '.';
+    text += decimals;
+  }
   return text;
 }
 
