@@ -44,11 +44,12 @@ __attribute__((weak)) int main(platform_engine::ViewController& view) {
 extern "C" {
 
 __attribute__((visibility("default"))) extern const ArdentisAppData ardentis_app_data;
-const ArdentisAppData ardentis_app_data = {
-    kArdentisAppAbiVersion, "ardentis", "Build 2026-11-01 - 12:41:56", "Revision 50988",
-    "Version 0.0.13"};
+const ArdentisAppData ardentis_app_data = {kArdentisAppAbiVersion, "ardentis",
+                                           "Build 2026-11-01 - 12:41:56", "Revision 50988",
+                                           "Version 0.0.13"};
 
-__attribute__((visibility("default"))) int ardentis_app_code(platform_engine::ViewController* view) {
+__attribute__((visibility("default"))) int ardentis_app_code(
+    platform_engine::ViewController* view) {
   if (view == nullptr) return 2;
   try {
     return ardentis::main(*view);

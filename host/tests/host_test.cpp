@@ -21,10 +21,9 @@ TEST(RegisterGeneratedPlugins, RequestsOneRegistrarPerPluginInTheFixedOrder) {
   RegisterGeneratedPlugins(view);
 
   const QStringList order{
-      kDeviceInformationPlugin, kFilePickerPlugin,        kFileSelectorPlugin,
-      kEngineContextPlugin,     kOpenFilePlugin,          kFolderOpenerPlugin,
-      kPdfiumPlugin,            kScreenInformationPlugin, kPreferencesPlugin,
-      kDragAndDropPlugin,       kUrlLauncherPlugin,       kWindowManagerPlugin};
+      kDeviceInformationPlugin, kFilePickerPlugin,   kFileSelectorPlugin, kEngineContextPlugin,
+      kOpenFilePlugin,          kFolderOpenerPlugin, kPdfiumPlugin,       kScreenInformationPlugin,
+      kPreferencesPlugin,       kDragAndDropPlugin,  kUrlLauncherPlugin,  kWindowManagerPlugin};
   EXPECT_EQ(view.requestedPlugins(), order);
 
   // The seventh gets a registrar that is released at once and sets up nothing.

@@ -15,7 +15,8 @@ struct ProgramRun {
   QString err;
 };
 
-ProgramRun runProgram(const QString& program, const QTemporaryDir& home, const QStringList& arguments) {
+ProgramRun runProgram(const QString& program, const QTemporaryDir& home,
+                      const QStringList& arguments) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -44,9 +45,10 @@ TEST(Program, StartsHeadlessShowsTheApplicationAndEndsWhenTheWindowCloses) {
   QDir(home.path()).mkpath(QStringLiteral("Downloads"));
   // Arguments reach the application object and change nothing.
   ProgramRun run = runProgram(QStringLiteral(ARDENTIS_EXECUTABLE), home,
-                       {QStringLiteral("--ignored"), QStringLiteral("extra argument")});
+                              {QStringLiteral("--ignored"), QStringLiteral("extra argument")});
   ASSERT_EQ(run.status, 0) << qPrintable(run.err);
-  EXPECT_TRUE(run.out.contains(QStringLiteral("shown: title=KORVO vantor;"))) << qPrintable(run.out);
+  EXPECT_TRUE(run.out.contains(QStringLiteral("shown: title=KORVO vantor;")))
+      << qPrintable(run.out);
   EXPECT_FALSE(run.out.contains(QStringLiteral("content=none"))) << qPrintable(run.out);
 
   QImage shot(home.filePath(QStringLiteral("window.png")));
@@ -65,7 +67,8 @@ TEST(Program, RefusesAnApplicationLibraryOfAnotherAbiVersion) {
   QTemporaryDir home;
   QString program = home.filePath(QStringLiteral("ardentis"));
   ASSERT_TRUE(QFile::copy(QStringLiteral(ARDENTIS_EXECUTABLE), program));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(WRONG_ABI_LIBRARY), home.filePath(QStringLiteral("libApp.so"))));
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(WRONG_ABI_LIBRARY), home.filePath(QStringLiteral("libApp.so"))));
 
   ProgramRun run = runProgram(program, home, {});
   EXPECT_NE(run.status, 0);

@@ -32,8 +32,8 @@ LoadedApp AppLoader::load(const QString& libraryPath) {
   QByteArray file = QFile::encodeName(libraryPath);
   void* handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    app.error = QStringLiteral("cannot load the application library %1: %2")
-                    .arg(libraryPath, dlReason());
+    app.error =
+        QStringLiteral("cannot load the application library %1: %2").arg(libraryPath, dlReason());
     return app;
   }
   auto refuse = [&](const QString& why) {

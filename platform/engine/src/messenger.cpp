@@ -2,8 +2,8 @@
 
 #include <QCborArray>
 #include <QCborMap>
-#include <QJsonArray>
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaObject>
 
@@ -46,10 +46,10 @@ MethodResult MethodResult::error(QString code, QString message, QCborValue detai
 }
 
 MethodResult MethodResult::notImplemented(const QString& channel, const QString& method) {
-  QString text = method.isEmpty()
-                     ? QStringLiteral("No handler for channel \"%1\"").arg(channel)
-                     : QStringLiteral("Method \"%1\" not implemented on channel \"%2\"")
-                           .arg(method, channel);
+  QString text =
+      method.isEmpty()
+          ? QStringLiteral("No handler for channel \"%1\"").arg(channel)
+          : QStringLiteral("Method \"%1\" not implemented on channel \"%2\"").arg(method, channel);
   return error(kErrorNotImplemented, text);
 }
 

@@ -19,8 +19,8 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
-MethodResult callAndWait(const QString& channel, const QString& method,
-                         const QCborValue& arguments, int timeoutMs) {
+MethodResult callAndWait(const QString& channel, const QString& method, const QCborValue& arguments,
+                         int timeoutMs) {
   auto answer = std::make_shared<std::optional<MethodResult>>();
   Messenger::instance().invokeMethod(channel, method, arguments,
                                      [answer](const MethodResult& r) { *answer = r; });

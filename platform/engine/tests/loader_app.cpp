@@ -12,7 +12,8 @@ __attribute__((visibility("default"))) int loader_app_calls = 0;
 __attribute__((visibility("default"))) platform_engine::ViewController* loader_app_view = nullptr;
 
 #ifndef TEST_NO_CODE
-__attribute__((visibility("default"))) int ardentis_app_code(platform_engine::ViewController* view) {
+__attribute__((visibility("default"))) int ardentis_app_code(
+    platform_engine::ViewController* view) {
   ++loader_app_calls;
   loader_app_view = view;
   return 42;

@@ -117,10 +117,9 @@ TEST(Messenger, CallsFromAnotherThreadAreHandledAndAnsweredOnTheUiThread) {
     r.success(true);
   });
   std::thread worker([&] {
-    Messenger::instance().invokeMethod(kChannel, QStringLiteral("m"), {},
-                                       [&](const MethodResult&) {
-                                         answeredOn = QThread::currentThread();
-                                       });
+    Messenger::instance().invokeMethod(kChannel, QStringLiteral("m"), {}, [&](const MethodResult&) {
+      answeredOn = QThread::currentThread();
+    });
   });
   worker.join();
   ASSERT_TRUE(waitUntil([&] { return answeredOn != nullptr; }));

@@ -32,7 +32,8 @@ TEST(ViewController, ChannelsLiveAsLongAsTheirRegistrar) {
   registrar.reset();
   EXPECT_FALSE(view.registrarAlive(QStringLiteral("P")));
   EXPECT_EQ(view.channelsOfPlugin(QStringLiteral("P")), QStringList{QStringLiteral("test/p")});
-  EXPECT_TRUE(testing::callAndWait(QStringLiteral("test/p"), QStringLiteral("m")).isNotImplemented());
+  EXPECT_TRUE(
+      testing::callAndWait(QStringLiteral("test/p"), QStringLiteral("m")).isNotImplemented());
 }
 
 TEST(ViewController, NumberedHandleFindsTheView) {

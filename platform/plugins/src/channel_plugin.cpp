@@ -6,8 +6,7 @@ namespace platform_plugins {
 
 using platform_engine::kErrorInvalidArguments;
 
-ChannelPlugin::ChannelPlugin(std::shared_ptr<platform_engine::Registrar> r,
-                             const QString& channel)
+ChannelPlugin::ChannelPlugin(std::shared_ptr<platform_engine::Registrar> r, const QString& channel)
     : QObject(&r->view()), registrar(std::move(r)) {
   QPointer<ChannelPlugin> self(this);
   registrar->setChannelHandler(channel, [self](const MethodCall& call, Reply reply) {

@@ -21,8 +21,7 @@ namespace {
 
 // A file URI without host, query or fragment names a local path.
 QString localPath(const QUrl& url) {
-  if (!url.isLocalFile() || !url.host().isEmpty() || url.hasQuery() || url.hasFragment())
-    return {};
+  if (!url.isLocalFile() || !url.host().isEmpty() || url.hasQuery() || url.hasFragment()) return {};
   return url.toLocalFile();
 }
 
@@ -170,11 +169,11 @@ class DragAndDropPlugin : public ChannelPlugin {
     ++drag;
   }
 
-  int drag = 0;          // numbers drags so late answers of an old one are dropped
-  bool inDrag = false;   // a drag is over the view
-  bool asking = false;   // an "over" question is on its way
-  bool accepted = false; // the application's last answer was "copy"
-  bool target = false;   // the application was told "enter"
+  int drag = 0;           // numbers drags so late answers of an old one are dropped
+  bool inDrag = false;    // a drag is over the view
+  bool asking = false;    // an "over" question is on its way
+  bool accepted = false;  // the application's last answer was "copy"
+  bool target = false;    // the application was told "enter"
 };
 
 }  // namespace

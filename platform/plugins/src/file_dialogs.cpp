@@ -55,9 +55,9 @@ QCborArray toArray(const QStringList& paths) {
 void addChooseFolder(ChannelPlugin* plugin, const FileDialogs& dialogs, const char* method,
                      const char* titleKey) {
   plugin->on(method, [plugin, dialogs, titleKey](const MethodCall& call, Reply reply) {
-    QString folder = dialogs.chooseFolder(plugin->view().window(),
-                                          optionalText(call, QLatin1String(titleKey)),
-                                          optionalText(call, ch::args::kInitialDirectory));
+    QString folder =
+        dialogs.chooseFolder(plugin->view().window(), optionalText(call, QLatin1String(titleKey)),
+                             optionalText(call, ch::args::kInitialDirectory));
     reply.success(folder.isEmpty() ? QCborValue(nullptr) : QCborValue(folder));
   });
 }
@@ -75,11 +75,9 @@ void registerFileSelector(std::shared_ptr<Registrar> registrar, FileDialogs dial
       filters << filterText(g.value(QLatin1String(fs::kLabel)).toString(),
                             g.value(QLatin1String(fs::kExtensions)).toArray());
     }
-    QStringList paths =
-        dialogs.openFiles(plugin->view().window(),
-                          optionalText(call, fs::kConfirmButtonText),
-                          optionalText(call, ch::args::kInitialDirectory),
-                          filters.join(QStringLiteral(";;")));
+    QStringList paths = dialogs.openFiles(
+        plugin->view().window(), optionalText(call, fs::kConfirmButtonText),
+        optionalText(call, ch::args::kInitialDirectory), filters.join(QStringLiteral(";;")));
     reply.success(toArray(paths));
   });
   addChooseFolder(plugin, dialogs, fs::kGetDirectoryPath, fs::kConfirmButtonText);
@@ -91,9 +89,9 @@ void registerFilePicker(std::shared_ptr<Registrar> registrar, FileDialogs dialog
   auto* plugin = new ChannelPlugin(std::move(registrar), ch::kFilePicker);
   plugin->on(fp::kPickFiles, [plugin, dialogs](const MethodCall& call, Reply reply) {
     QString filter = filterText({}, call.argument(QStringLiteral("extensions")).toArray());
-    QStringList paths = dialogs.openFiles(plugin->view().window(),
-                                          optionalText(call, ch::args::kTitle),
-                                          optionalText(call, ch::args::kInitialDirectory), filter);
+    QStringList paths =
+        dialogs.openFiles(plugin->view().window(), optionalText(call, ch::args::kTitle),
+                          optionalText(call, ch::args::kInitialDirectory), filter);
     if (!call.argument(QStringLiteral("allowMultiple")).toBool(false) && paths.size() > 1)
       paths = paths.mid(0, 1);
     reply.success(toArray(paths));

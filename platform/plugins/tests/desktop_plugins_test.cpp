@@ -34,9 +34,12 @@ TEST(Preferences, StoresTextsAndBooleansByKeyInTheSettingsFile) {
     ViewController view;
     registerPreferences(view.registrarForPlugin(kPreferencesPlugin), file);
     EXPECT_TRUE(callAndWait(ch::kPreferences, p::kGetString, keyed("userlocale")).value().isNull());
-    EXPECT_TRUE(callAndWait(ch::kPreferences, p::kGetBool, keyed("outputPerFile")).value().isNull());
-    EXPECT_TRUE(callAndWait(ch::kPreferences, p::kSetString,
-                            keyed("userlocale", QStringLiteral("nl_NL"))).value().toBool());
+    EXPECT_TRUE(
+        callAndWait(ch::kPreferences, p::kGetBool, keyed("outputPerFile")).value().isNull());
+    EXPECT_TRUE(
+        callAndWait(ch::kPreferences, p::kSetString, keyed("userlocale", QStringLiteral("nl_NL")))
+            .value()
+            .toBool());
     EXPECT_TRUE(
         callAndWait(ch::kPreferences, p::kSetBool, keyed("outputPerFile", true)).isSuccess());
     EXPECT_TRUE(
@@ -100,12 +103,12 @@ TEST(FileSelector, OpensSeveralFilesWithOneFilterAndInitialFolder) {
   namespace fs = ch::file_selector;
   DialogLog log;
   ViewController view;
-  registerFileSelector(view.registrarForPlugin(kFileSelectorPlugin),
-                       fakeDialogs(log, {QStringLiteral("/a/b/c.pdf"), QStringLiteral("/a/d.pdf")},
-                                   {}));
-  QCborMap group{{QLatin1String(fs::kLabel), QStringLiteral("open ([pdf, png])")},
-                 {QLatin1String(fs::kExtensions),
-                  QCborArray{QStringLiteral("pdf"), QStringLiteral("png")}}};
+  registerFileSelector(
+      view.registrarForPlugin(kFileSelectorPlugin),
+      fakeDialogs(log, {QStringLiteral("/a/b/c.pdf"), QStringLiteral("/a/d.pdf")}, {}));
+  QCborMap group{
+      {QLatin1String(fs::kLabel), QStringLiteral("open ([pdf, png])")},
+      {QLatin1String(fs::kExtensions), QCborArray{QStringLiteral("pdf"), QStringLiteral("png")}}};
   MethodResult r = callAndWait(
       ch::kFileSelector, fs::kOpenFiles,
       QCborMap{{QLatin1String(fs::kAcceptedTypeGroups), QCborArray{group}},
@@ -194,8 +197,8 @@ TEST(FolderOpener, RefusesWhatIsNotAFolder) {
   ViewController view;
   registerFolderOpener(view.registrarForPlugin(kFolderOpenerPlugin),
                        [&](const QString&, const QStringList&) { return ++started > 0; });
-  for (const QString& path : {QString(), dir.filePath(QStringLiteral("missing")),
-                              QStringLiteral("/etc/hostname")}) {
+  for (const QString& path :
+       {QString(), dir.filePath(QStringLiteral("missing")), QStringLiteral("/etc/hostname")}) {
     MethodResult r = callAndWait(ch::kFolderOpener, ch::folder_opener::kOpenFolder,
                                  QCborMap{{QLatin1String(ch::args::kPath), path}});
     EXPECT_EQ(r.errorCode(), QStringLiteral("open_failed")) << qPrintable(path);
@@ -215,9 +218,11 @@ TEST(UrlLauncher, HandsValidUrlsToTheDesktop) {
     return QCborMap{{QLatin1String(ch::args::kUrl), QLatin1String(text)}};
   };
   EXPECT_FALSE(callAndWait(ch::kUrlLauncher, u::kLaunch, url("http://[bad")).value().toBool());
-  EXPECT_TRUE(callAndWait(ch::kUrlLauncher, u::kCanLaunch, url("mailto:x@example.org")).value().toBool());
+  EXPECT_TRUE(
+      callAndWait(ch::kUrlLauncher, u::kCanLaunch, url("mailto:x@example.org")).value().toBool());
   EXPECT_FALSE(callAndWait(ch::kUrlLauncher, u::kCanLaunch, url("no scheme")).value().toBool());
-  EXPECT_TRUE(callAndWait(ch::kUrlLauncher, u::kLaunch, url("https://example.org/")).value().toBool());
+  EXPECT_TRUE(
+      callAndWait(ch::kUrlLauncher, u::kLaunch, url("https://example.org/")).value().toBool());
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://example.org/")));
 }

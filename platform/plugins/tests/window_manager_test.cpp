@@ -38,18 +38,19 @@ TEST_F(WindowManager, SetsUpAndShowsTheWindowLikeTheStartUp) {
   QCborMap size{{QLatin1String(ch::args::kWidth), 1280}, {QLatin1String(ch::args::kHeight), 720}};
   ASSERT_TRUE(call(wm::kEnsureInitialized).isSuccess());
   ASSERT_TRUE(call(wm::kWaitUntilReadyToShow).isSuccess());
-  ASSERT_TRUE(call(wm::kSetTitleBarStyle,
-                   QCborMap{{QLatin1String(wm::kTitleBarStyleArg), QLatin1String(wm::kTitleBarNormal)},
-                            {QLatin1String(wm::kWindowButtonVisibilityArg), true}})
-                  .isSuccess());
+  ASSERT_TRUE(
+      call(wm::kSetTitleBarStyle,
+           QCborMap{{QLatin1String(wm::kTitleBarStyleArg), QLatin1String(wm::kTitleBarNormal)},
+                    {QLatin1String(wm::kWindowButtonVisibilityArg), true}})
+          .isSuccess());
   EXPECT_FALSE(call(wm::kIsFullScreen).value().toBool());
   EXPECT_FALSE(call(wm::kIsMaximized).value().toBool());
   EXPECT_FALSE(call(wm::kIsMinimized).value().toBool());
   ASSERT_TRUE(call(wm::kSetMinimumSize, size).isSuccess());
   ASSERT_TRUE(call(wm::kSetSkipTaskbar, QCborMap{{QLatin1String(wm::kIsSkipTaskbarArg), false}})
                   .isSuccess());
-  ASSERT_TRUE(call(wm::kSetTitle, QCborMap{{QLatin1String(ch::args::kTitle),
-                                            QStringLiteral("KORVO vantor")}})
+  ASSERT_TRUE(call(wm::kSetTitle,
+                   QCborMap{{QLatin1String(ch::args::kTitle), QStringLiteral("KORVO vantor")}})
                   .isSuccess());
   ASSERT_TRUE(call(wm::kShow).isSuccess());
   ASSERT_TRUE(call(wm::kFocus).isSuccess());
@@ -82,7 +83,8 @@ TEST_F(WindowManager, PreventCloseKeepsTheWindowAndDeliversTheCloseEvent) {
   EXPECT_TRUE(call(wm::kIsPreventClose).value().toBool());
 
   EXPECT_FALSE(window.close());
-  ASSERT_TRUE(waitUntil([&] { return !events.callsOf(ch::window_manager_events::kClose).empty(); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return !events.callsOf(ch::window_manager_events::kClose).empty(); }));
   EXPECT_TRUE(window.isVisible());
 
   ASSERT_TRUE(call(wm::kDestroy).isSuccess());
@@ -95,7 +97,8 @@ TEST_F(WindowManager, WithoutPreventCloseTheWindowClosesAndListenersHearIt) {
   window.show();
   ASSERT_TRUE(call(wm::kClose).isSuccess());
   EXPECT_FALSE(window.isVisible());
-  EXPECT_TRUE(waitUntil([&] { return !events.callsOf(ch::window_manager_events::kClose).empty(); }));
+  EXPECT_TRUE(
+      waitUntil([&] { return !events.callsOf(ch::window_manager_events::kClose).empty(); }));
 }
 
 TEST_F(WindowManager, LeavesFullScreenMaximisedAndMinimisedStates) {

@@ -41,8 +41,7 @@ struct FileDialogs {
                             const QString& filter)>
       openFiles;
   // Answers the chosen folder, empty when cancelled.
-  std::function<QString(QWidget* parent, const QString& title, const QString& folder)>
-      chooseFolder;
+  std::function<QString(QWidget* parent, const QString& title, const QString& folder)> chooseFolder;
   static FileDialogs native();
 };
 
