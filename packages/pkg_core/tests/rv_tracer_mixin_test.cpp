@@ -24,6 +24,7 @@ class Foo : public RVTracerMixin {
 class TracerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!kCallSiteNamesClass) GTEST_SKIP() << "this compiler gives bare function names";
     setRootLevel(Level::ALL);
     setThreadRecordSink([this](const LogRecord& r) { records.push_back(r); });
   }

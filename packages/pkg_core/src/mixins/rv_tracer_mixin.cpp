@@ -6,7 +6,7 @@ namespace pkg_core {
 namespace {
 
 void emit(const Logger& logger, Level level, const std::string_view* message,
-          const std::source_location& where) {
+          const CallSite& where) {
   if (!logger.isLoggable(level)) return;
   std::string text = RVTracerMixin::callerContext(where.function_name());
   if (message != nullptr) {
@@ -77,21 +77,21 @@ std::string RVTracerMixin::callerContext(std::string_view name) {
          withoutTemplateArguments(parts.back());
 }
 
-void RVTracerMixin::trace(const Logger& logger, std::source_location where) {
+void RVTracerMixin::trace(const Logger& logger, CallSite where) {
   emit(logger, Level::INFO, nullptr, where);
 }
 
 void RVTracerMixin::trace(const Logger& logger, std::string_view message,
-                          std::source_location where) {
+                          CallSite where) {
   emit(logger, Level::INFO, &message, where);
 }
 
-void RVTracerMixin::error(const Logger& logger, std::source_location where) {
+void RVTracerMixin::error(const Logger& logger, CallSite where) {
   emit(logger, Level::SEVERE, nullptr, where);
 }
 
 void RVTracerMixin::error(const Logger& logger, std::string_view message,
-                          std::source_location where) {
+                          CallSite where) {
   emit(logger, Level::SEVERE, &message, where);
 }
 

@@ -116,14 +116,16 @@ class RVAction {
     }
     Scheduler& scheduler = scheduler_ != nullptr ? *scheduler_ : threadScheduler();
     if constexpr (std::is_void_v<P>) {
-      for (const auto& [id, listener] : state_->listeners) {
-        scheduler.schedule([listener, completion] { run(completion, listener); });
+      for (const auto& entry : state_->listeners) {
+        scheduler.schedule(
+            [listener = entry.second, completion] { run(completion, listener); });
       }
     } else {
       auto shared = std::make_shared<const P>(std::forward<A>(payload)...);
-      for (const auto& [id, listener] : state_->listeners) {
-        scheduler.schedule(
-            [listener, completion, shared] { run(completion, [&] { listener(*shared); }); });
+      for (const auto& entry : state_->listeners) {
+        scheduler.schedule([listener = entry.second, completion, shared] {
+          run(completion, [&] { listener(*shared); });
+        });
       }
     }
     return future;
