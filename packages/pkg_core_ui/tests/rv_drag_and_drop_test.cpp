@@ -193,3 +193,45 @@ TEST_F(DragAndDropTest, GoneAreaNoLongerAnswers) {
 
 }  // namespace
 }  // namespace pkg_core_ui
+
+namespace pkg_core_ui {
+namespace {
+
+TEST(DropTargetsTest, NestedAreaTakesItsOwnDrops) {
+  platform_engine::ViewController view;
+  view.resize(400, 300);
+  auto* root = new QWidget;
+  std::vector<std::string> events;
+  auto area = [&](const std::string& name, QWidget* child) {
+    return new RVDragAndDrop(
+        child, {}, [&events, name] { events.push_back(name + " entered"); },
+        [&events, name] { events.push_back(name + " exited"); }, false);
+  };
+  auto* content = new QWidget;
+  RVDragAndDrop* inner = area("inner", new QLabel("inner"));
+  inner->setParent(content);
+  inner->setGeometry(50, 50, 100, 50);
+  RVDragAndDrop* outer = area("outer", content);
+  outer->setParent(root);
+  outer->setGeometry(0, 0, 400, 300);
+  view.setRootView(root);
+  view.show();
+  QCoreApplication::processEvents();
+
+  auto send = [](const char* method, QPoint at) {
+    return platform_engine::testing::callAndWait(
+        ch::kDragAndDropEvents, method,
+        QCborMap{{ch::args::kX, at.x()},
+                 {ch::args::kY, at.y()},
+                 {ev::kItems, QCborArray{fileItem("file:///tmp/a.pdf")}}});
+  };
+  send(ev::kOver, {300, 250});
+  send(ev::kEnter, {300, 250});
+  send(ev::kOver, {75, 75});  // onto the inner area
+  send(ev::kLeave, {75, 75});
+  EXPECT_EQ(events, (std::vector<std::string>{"outer entered", "outer exited", "inner entered",
+                                              "inner exited"}));
+}
+
+}  // namespace
+}  // namespace pkg_core_ui

@@ -19,7 +19,6 @@ namespace pkg_core_ui {
 
 class RVDragAndDrop;
 class RVDragAndDropView;
-class RVDropTargets;
 
 // One item of a drag as the drop facility describes it.
 struct RVDropItem {

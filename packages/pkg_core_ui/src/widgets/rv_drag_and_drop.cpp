@@ -57,6 +57,10 @@ RVDragAndDrop::~RVDragAndDrop() {
 
 RVDragAndDropView::RVDragAndDropView(RVDragAndDropController& controller, QWidget* parent)
     : RVStatefulWidgetView(controller, parent) {
+  buildSuperDrop();
+}
+
+void RVDragAndDropView::buildSuperDrop() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   if (QWidget* child = widget().child()) layout->addWidget(child);

@@ -24,6 +24,10 @@ class RVDragAndDropView final : public RVStatefulWidgetView<RVDragAndDrop, RVDra
   bool drop(const std::vector<RVDropItem>& items) override {
     return state().ON_superPerformDrop(items);
   }
+
+ private:
+  // Shows the child and joins the drop facility's regions.
+  void buildSuperDrop();
 };
 
 }  // namespace pkg_core_ui

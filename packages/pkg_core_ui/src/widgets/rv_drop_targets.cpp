@@ -66,9 +66,12 @@ std::vector<RVDropItem> RVDropTargets::parseItems(const QCborValue& items) {
 }
 
 RVDropRegion* RVDropTargets::regionAt(QPoint point) const {
-  // Later regions sit deeper or on top; the first hit wins.
-  for (auto it = regions_.rbegin(); it != regions_.rend(); ++it) {
-    QWidget* area = (*it)->hitArea();
+  // The region whose area is the nearest ancestor of the widget under the
+  // point wins, so an area nested in another one takes its own drops.
+  RVDropRegion* best = nullptr;
+  int bestDepth = 0;
+  for (RVDropRegion* region : regions_) {
+    QWidget* area = region->hitArea();
     if (!area || !area->isVisible()) continue;
     // Positions are in the engine view's coordinates.
     QWidget* root = area->window();
@@ -80,10 +83,15 @@ RVDropRegion* RVDropTargets::regionAt(QPoint point) const {
     }
     if (!root->rect().contains(point)) continue;
     QWidget* hit = root->childAt(point);
-    if (!hit) hit = root;
-    if (hit == area || area->isAncestorOf(hit)) return *it;
+    int depth = 0;
+    for (QWidget* w = hit ? hit : root; w && w != area; w = w->parentWidget()) ++depth;
+    if (hit != area && !area->isAncestorOf(hit)) continue;
+    if (!best || depth < bestDepth) {
+      best = region;
+      bestDepth = depth;
+    }
   }
-  return nullptr;
+  return best;
 }
 
 void RVDropTargets::setTarget(RVDropRegion* region) {
