@@ -78,6 +78,12 @@ TEST_F(RVPathsTest, MissingOrAbsentHomeFallsBackToTheWorkingFolder) {
     EXPECT_EQ(paths.home(), ".");
     EXPECT_EQ(paths.fonts(), "./.fonts");
     EXPECT_TRUE(fs::is_directory(root / ".fonts"));
+    try {
+      (void)paths.documents();  // ./Documents, relative to wherever the program runs
+      FAIL();
+    } catch (const RVPathsException& e) {
+      EXPECT_STREQ(e.what(), "Unhandled resolver for 'documents' folder in ..");
+    }
   }
 }
 

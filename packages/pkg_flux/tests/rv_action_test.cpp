@@ -97,5 +97,18 @@ TEST(RVActionTest, InjectedSchedulerRunsTheListeners) {
   EXPECT_EQ(got, 4);
 }
 
+TEST(RVActionTest, PendingListenersOfADestroyedActionAreSkipped) {
+  int calls = 0;
+  std::shared_future<void> done;
+  {
+    RVAction<int> action;
+    action.listen([&](const int&) { ++calls; });
+    done = action.call(1);
+  }
+  EXPECT_EQ(threadMicrotasks().drain(), 1u);
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(ready(done));
+}
+
 }  // namespace
 }  // namespace pkg_flux

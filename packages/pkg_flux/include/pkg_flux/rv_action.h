@@ -115,16 +115,19 @@ class RVAction {
       return future;
     }
     Scheduler& scheduler = scheduler_ != nullptr ? *scheduler_ : threadScheduler();
+    // Listeners often refer to the action's owner: skip them once the action is gone.
+    std::weak_ptr<detail::ActionState<P>> alive = state_;
     if constexpr (std::is_void_v<P>) {
       for (const auto& entry : state_->listeners) {
-        scheduler.schedule(
-            [listener = entry.second, completion] { run(completion, listener); });
+        scheduler.schedule([alive, listener = entry.second, completion] {
+          run(alive, completion, listener);
+        });
       }
     } else {
       auto shared = std::make_shared<const P>(std::forward<A>(payload)...);
       for (const auto& entry : state_->listeners) {
-        scheduler.schedule([listener = entry.second, completion, shared] {
-          run(completion, [&] { listener(*shared); });
+        scheduler.schedule([alive, listener = entry.second, completion, shared] {
+          run(alive, completion, [&] { listener(*shared); });
         });
       }
     }
@@ -135,7 +138,12 @@ class RVAction {
 
  private:
   template <typename F>
-  static void run(const std::shared_ptr<detail::CallCompletion>& completion, const F& f) {
+  static void run(const std::weak_ptr<detail::ActionState<P>>& alive,
+                  const std::shared_ptr<detail::CallCompletion>& completion, const F& f) {
+    if (alive.expired()) {
+      completion->done(nullptr);
+      return;
+    }
     std::exception_ptr error;
     try {
       f();
