@@ -118,6 +118,18 @@ TEST(RVProviderTest, DisposesInReverseOrderAsTheFlagsSay) {
   EXPECT_FALSE(kept->disposed());
 }
 
+TEST(RVProviderTest, ModelProvidedAsAnInterfaceIsDisposed) {
+  struct Service {
+    virtual ~Service() = default;
+  };
+  struct ServiceModel : Service, RVChangeNotifier {};
+  auto model = std::make_shared<ServiceModel>();
+  {
+    RVMultiProvider scope({RVProvider<Service>{.create = [&](QWidget*) { return model; }}});
+  }
+  EXPECT_TRUE(model->disposed());
+}
+
 TEST(RVProviderTest, ThrowingDisposeStillCallsOnDispose) {
   struct Faulty : RVChangeNotifier {
     void dispose() override { throw std::runtime_error("broken"); }

@@ -26,7 +26,7 @@ struct RVProviderEntry {
   std::type_index type;
   std::string typeName;
   std::function<std::shared_ptr<void>(QWidget* context)> create;  // runs onCreated too
-  std::function<RVChangeNotifier*(void* value)> asNotifier;       // null for plain values
+  std::function<RVChangeNotifier*(void* value)> asNotifier;       // null for other values
   std::function<void()> onDispose;
   bool dispose = true;
 
@@ -102,6 +102,9 @@ RVProviderEntry::RVProviderEntry(RVProvider<T> p)
       asNotifier([](void* value) -> RVChangeNotifier* {
         if constexpr (std::is_base_of_v<RVChangeNotifier, T>) {
           return static_cast<T*>(value);
+        } else if constexpr (std::is_polymorphic_v<T>) {
+          // Provided as an interface: the object behind it may still be a model.
+          return dynamic_cast<RVChangeNotifier*>(static_cast<T*>(value));
         } else {
           return nullptr;
         }
