@@ -44,6 +44,7 @@ bool parseRefText(const std::string& text, PdfRef& out) {
 
 const std::uint8_t* findBytes(const std::uint8_t* from, const std::uint8_t* end,
                               std::string_view needle) {
+  if (!from || from >= end) return nullptr;
   const void* p = memmem(from, static_cast<std::size_t>(end - from), needle.data(), needle.size());
   return static_cast<const std::uint8_t*>(p);
 }
@@ -229,7 +230,7 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
     }
     q = std::min(q, b.size());
     std::int64_t end = -1;
-    std::int64_t length = -1;
+    std::optional<std::int64_t> length;
     const PdfValue* lengthValue = value.get("Length");
     if (lengthValue && lengthValue->kind() == PdfValue::Kind::integer) {
       length = lengthValue->integer();
@@ -242,12 +243,12 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
         pendingRef = lengthValue->ref();
       }
     }
-    if (length >= 0) end = fitsLength(q, length);
+    if (length) end = fitsLength(q, *length);
     if (end >= 0) {
-      stream.length = static_cast<std::size_t>(length);
+      stream.length = static_cast<std::size_t>(*length);
     } else {
-      if (length >= 0) {
-        diag.message(where + ": /Length " + std::to_string(length) +
+      if (length) {
+        diag.message(where + ": /Length " + std::to_string(*length) +
                      " does not end at \"endstream\"; searching for it");
       }
       // Search; an "endstream" inside binary data is taken only when "endobj" follows it.

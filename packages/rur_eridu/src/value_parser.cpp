@@ -204,7 +204,7 @@ std::optional<PdfValue> ValueParser::parseRegular(const PDFToken& token) {
     source_.unget(token);
     return std::nullopt;
   }
-  problems.push_back("unexpected token '" + std::string(v.substr(0, 40)) + "' at " +
+  note("unexpected token '" + std::string(v.substr(0, 40)) + "' at " +
                      std::to_string(token.position));
   return PdfValue();
 }
@@ -214,7 +214,7 @@ PdfValue ValueParser::parseDict(int depth) {
   for (;;) {
     auto t = source_.next();
     if (!t) {
-      problems.push_back("dictionary not closed at the end of the input");
+      note("dictionary not closed at the end of the input");
       return dict;
     }
     const std::string_view v = t->view();
@@ -227,12 +227,12 @@ PdfValue ValueParser::parseDict(int depth) {
         if (closer && closer->type == CharType::delimiter && closer->view() == ">>") return dict;
         if (closer && closer->type == CharType::delimiter &&
             (closer->view() == "]" || closer->view() == ")" || closer->view() == ">")) {
-          problems.push_back("stray '" + std::string(closer->view()) + "' in a dictionary at " +
+          note("stray '" + std::string(closer->view()) + "' in a dictionary at " +
                              std::to_string(closer->position));
           continue;
         }
         if (closer) source_.unget(*closer);
-        problems.push_back("dictionary not closed before '" +
+        note("dictionary not closed before '" +
                            (closer ? std::string(closer->view().substr(0, 20)) : "") + "'");
         return dict;
       }
@@ -241,18 +241,18 @@ PdfValue ValueParser::parseDict(int depth) {
     }
     if (t->type == CharType::regular && isStructuralKeyword(v)) {
       source_.unget(*t);
-      problems.push_back("dictionary not closed before '" + std::string(v.substr(0, 20)) + "'");
+      note("dictionary not closed before '" + std::string(v.substr(0, 20)) + "'");
       return dict;
     }
     if (t->type == CharType::delimiter && (v == "]" || v == ")" || v == ">")) {
-      problems.push_back("stray '" + std::string(v) + "' in a dictionary at " +
+      note("stray '" + std::string(v) + "' in a dictionary at " +
                          std::to_string(t->position));
       continue;
     }
     // A value where a key should be: read it and drop it.
     source_.unget(*t);
-    problems.push_back("key expected at " + std::to_string(t->position));
-    parse(depth);
+    note("key expected at " + std::to_string(t->position));
+    if (!parse(depth)) return dict;  // the next object starts here
   }
 }
 
@@ -266,7 +266,7 @@ PdfValue ValueParser::parseArray(int depth) {
     }
     auto t = source_.next();
     if (!t) {
-      problems.push_back("array not closed at the end of the input");
+      note("array not closed at the end of the input");
       return array;
     }
     if (t->type == CharType::delimiter && t->view() == "]") return array;
@@ -274,13 +274,13 @@ PdfValue ValueParser::parseArray(int depth) {
       if (t->view() == ">>") {
         // Most likely a missing "]": let the dictionary close.
         source_.unget(*t);
-        problems.push_back("array not closed before '>>'");
+        note("array not closed before '>>'");
         return array;
       }
       continue;
     }
     source_.unget(*t);
-    problems.push_back("array not closed before '" + std::string(t->view().substr(0, 20)) + "'");
+    note("array not closed before '" + std::string(t->view().substr(0, 20)) + "'");
     return array;
   }
 }

@@ -54,9 +54,12 @@ class ValueParser {
   // nullopt when the next token does not start a value (it is left unread).
   std::optional<PdfValue> parse() { return parse(0); }
   // Problems met while parsing (unterminated dictionary, stray tokens).
-  std::vector<std::string> problems;
+  std::vector<std::string> problems;  // the first few only
 
  private:
+  void note(std::string problem) {
+    if (problems.size() < 4) problems.push_back(std::move(problem));
+  }
   std::optional<PdfValue> parse(int depth);
   PdfValue parseDict(int depth);
   PdfValue parseArray(int depth);

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pdf_fixture_builder.h"
+#include "pdf_fixtures.h"
+#include "rur_eridu/pdf_filters.h"
+
+namespace rur_eridu {
+namespace {
+
+std::span<const std::uint8_t> span(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+std::string text(const ByteList& b) { return std::string(b.begin(), b.end()); }
+
+const std::string kText = "The quick brown fox jumps over the lazy dog; the quick brown fox again.";
+
+TEST(Filters, DecodeWhatEncodersWrote) {
+  EXPECT_EQ(text(flateDecode(span(pdf_fixtures::deflate(kText)), 1 << 20).data), kText);
+  EXPECT_EQ(text(lzwDecode(span(pdf_fixtures::lzwEncode(kText)), true, 1 << 20).data), kText);
+  std::string longText;
+  for (int i = 0; i < 2000; ++i) longText += std::to_string(i * 7919 % 1000) + " ";
+  const FilterOutcome lzw = lzwDecode(span(pdf_fixtures::lzwEncode(longText)), true, 1 << 20);
+  EXPECT_EQ(text(lzw.data), longText);  // past the 9-, 10- and 11-bit code widths
+  EXPECT_TRUE(lzw.problem.empty()) << lzw.problem;
+  EXPECT_EQ(text(asciiHexDecode(span(pdf_fixtures::asciiHexEncode(kText))).data), kText);
+  EXPECT_EQ(text(ascii85Decode(span(pdf_fixtures::ascii85Encode(kText))).data), kText);
+}
+
+TEST(Filters, Ascii85EdgeCases) {
+  struct Case {
+    std::string in;
+    std::string out;
+    bool problem;
+  } cases[] = {
+      {"z~>", std::string(4, '\0'), false},
+      {"87cURD]i,\"Ebo80~>", "Hello World", false},  // partial group padded with 'u'
+      {"87c z~>", "", true},                         // z inside a group
+      {"87\x7f", "", true},
+      {"8 7\ncU RD~>", "Hell", false},
+  };
+  for (const auto& c : cases) {
+    const FilterOutcome r = ascii85Decode(span(c.in));
+    EXPECT_EQ(text(r.data).substr(0, c.out.size()), c.out) << c.in;
+    EXPECT_EQ(!r.problem.empty(), c.problem) << c.in;
+  }
+  EXPECT_EQ(ascii85Decode(span("87\x7f")).problem, "Illegal character `127` in ASCII85DecodeFile");
+}
+
+TEST(Filters, AsciiHexOddDigitAndWhitespace) {
+  EXPECT_EQ(text(asciiHexDecode(span("41 4\n2 4>ignored")).data), "AB@");
+}
+
+TEST(Filters, FlateKeepsWhatWasInflatedWhenDataIsCut) {
+  std::string big(100000, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);
+  const std::string z = pdf_fixtures::deflate(big);
+  const FilterOutcome cut = flateDecode(span(z.substr(0, z.size() / 2)), 1 << 20);
+  EXPECT_FALSE(cut.problem.empty());
+  EXPECT_GT(cut.data.size(), 0u);
+  EXPECT_EQ(text(cut.data), big.substr(0, cut.data.size()));
+}
+
+TEST(Filters, InflationIsCapped) {
+  const std::string bomb = pdf_fixtures::deflate(std::string(1 << 20, '\0'));
+  const FilterOutcome r = flateDecode(span(bomb), 4096);
+  EXPECT_EQ(r.data.size(), 4096u);
+  EXPECT_NE(r.problem.find("limit"), std::string::npos);
+}
+
+TEST(Filters, PngAndTiffPredictors) {
+  const std::string rows = "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c";
+  const std::string up = pdf_fixtures::pngUpRows(rows, 4);
+  FilterOutcome r = unpredict(ByteList(up.begin(), up.end()), {12, 1, 8, 4});
+  EXPECT_EQ(text(r.data), rows);
+  // Sub filter (1) with 2 bytes per pixel, then a partial row that is dropped.
+  const std::string sub = std::string("\x01\x01\x02\x01\x01", 5) + "\x00\x09";
+  r = unpredict(ByteList(sub.begin(), sub.end()), {11, 2, 8, 2});
+  EXPECT_EQ(text(r.data), std::string("\x01\x02\x02\x03", 4));
+  const std::string tiff = std::string("\x05\x01\x01", 3);
+  r = unpredict(ByteList(tiff.begin(), tiff.end()), {2, 1, 8, 3});
+  EXPECT_EQ(text(r.data), std::string("\x05\x06\x07", 3));
+  r = unpredict(ByteList(4, 0), {12, 1, 8, 1 << 30});
+  EXPECT_FALSE(r.problem.empty());
+}
+
+TEST(Filters, RunLengthAndLzwGarbageStayBounded) {
+  std::string noise;
+  for (int i = 0; i < 5000; ++i) noise += static_cast<char>((i * 131 + 7) & 0xFF);
+  EXPECT_LE(runLengthDecode(span(noise), 10000).data.size(), 10000u);
+  EXPECT_LE(lzwDecode(span(noise), true, 10000).data.size(), 10000u);
+}
+
+}  // namespace
+}  // namespace rur_eridu

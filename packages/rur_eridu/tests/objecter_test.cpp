@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "pdf_fixture_builder.h"
+#include "pdf_fixtures.h"
+#include "rur_eridu/pdf_objecter.h"
+
+namespace rur_eridu {
+namespace {
+
+// An object table over fixture bytes, with its messages collected.
+struct Table {
+  explicit Table(const std::string& pdf)
+      : bytes(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size()),
+        tokenizer(bytes),
+        objecter(0, tokenizer, false, options()) {}
+  ReaderOptions options() {
+    ReaderOptions o;
+    o.sink = [this](const std::string& line) { messages.push_back(line); };
+    return o;
+  }
+  bool said(const std::string& part) const {
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const std::string& m) { return m.find(part) != std::string::npos; });
+  }
+  std::string data(const std::string& ref) {
+    auto found = objecter.find(ref);
+    if (found.empty()) return "<none>";
+    ByteList d = found.front()->getData(true);
+    return std::string(d.begin(), d.end());
+  }
+  double mediaWidth(const std::string& ref) {
+    auto found = objecter.find(ref);
+    if (found.size() != 1) return -1;
+    return found.front()->value().get("MediaBox")->items()[2].number();
+  }
+
+  std::vector<std::string> messages;
+  Byter bytes;
+  PDFTokenizer tokenizer;
+  PDFObjecter objecter;
+};
+
+TEST(PDFObjecter, ClassicFile) {
+  Table t(pdf_fixtures::fixture("classic"));
+  EXPECT_EQ(t.objecter.getByType("/Catalog").size(), 1u);
+  EXPECT_EQ(t.objecter.xrefs().size(), 1u);
+  EXPECT_EQ(t.data("4 0 R"), "0 0 m 100 100 l S\n");  // the end-of-line before "endstream" stays
+  EXPECT_TRUE(t.objecter.find("9 0 R").empty());
+  EXPECT_TRUE(t.objecter.find("4  0 R").empty());
+  ASSERT_NE(t.objecter.trailer(), nullptr);
+  EXPECT_EQ(t.objecter.trailer()->get("Root")->ref(), (PdfRef{1, 0}));
+  EXPECT_TRUE(t.bytes.isEmpty()) << "the file's bytes are dropped after the build";
+  // Table sorted by position.
+  const auto& objects = t.objecter.objects();
+  EXPECT_TRUE(std::is_sorted(objects.begin(), objects.end(),
+                             [](const auto& a, const auto& b) { return a->position < b->position; }));
+}
+
+TEST(PDFObjecter, XrefStreamWithObjectStreamAndPredictor) {
+  Table t(pdf_fixtures::fixture("xref-stream-objstm"));
+  EXPECT_TRUE(t.objecter.getByType("/ObjStm").empty()) << "expanded and removed";
+  ASSERT_EQ(t.objecter.find("3 0 R").size(), 1u);
+  EXPECT_EQ(t.mediaWidth("3 0 R"), 420);
+  EXPECT_EQ(t.objecter.find("3 0 R").front()->fromObjectStream, 5);
+  EXPECT_EQ(t.objecter.trailer()->get("Root")->ref(), (PdfRef{1, 0}));
+}
+
+TEST(PDFObjecter, ObjectPositionInsideObjectStream) {
+  pdf_fixtures::PdfFixtureBuilder b;
+  b.objectStream(5, {{1, "<< /A 1 >>"}, {2, "<< /B 2 >>"}});
+  Table t(b.bytes());
+  // Header "1 0 2 11 " is 9 bytes: object 2 sits at 9 + 11.
+  ASSERT_EQ(t.objecter.find("2 0 R").size(), 1u);
+  EXPECT_EQ(t.objecter.find("2 0 R").front()->position, 20);
+}
+
+TEST(PDFObjecter, NewestRevisionWins) {
+  struct Case {
+    const char* fixture;
+    double width;
+  } cases[] = {
+      {"incremental-classic", 595},
+      {"incremental-xref-stream", 595},
+      {"xref-prefers-earlier", 100},  // the xref names the earlier copy
+      {"no-xref", 222},               // nothing decides: the later copy
+  };
+  for (const auto& c : cases) {
+    Table t(pdf_fixtures::fixture(c.fixture));
+    EXPECT_EQ(t.mediaWidth("3 0 R"), c.width) << c.fixture;
+  }
+}
+
+TEST(PDFObjecter, StaleOffsetKeepsNewestCopy) {
+  // The section names an offset where no object sits: keep the newest, drop none of both.
+  pdf_fixtures::PdfFixtureBuilder b;
+  b.object(7, "<< /V 1 >>");
+  b.object(7, "<< /V 2 >>");
+  b.raw("xref\n7 1\n0000000001 00000 n \ntrailer\n<< /Size 8 >>\n");
+  Table t(b.bytes());
+  ASSERT_EQ(t.objecter.find("7 0 R").size(), 1u);
+  EXPECT_EQ(t.objecter.find("7 0 R").front()->value().get("V")->integer(), 2);
+}
+
+TEST(PDFObjecter, StreamLengths) {
+  const std::string data = "BT (endstream) Tj ET\n0 0 m 10 10 l S";
+  struct Case {
+    const char* fixture;
+    const char* message;  // expected among the messages, or ""
+  } cases[] = {
+      {"length-exact", ""},
+      {"length-too-short", "does not end at \"endstream\""},
+      {"length-too-long", "does not end at \"endstream\""},
+      {"length-negative", "does not end at \"endstream\""},
+      {"length-forward-indirect", ""},
+      {"length-missing-object", "Could not resolve all objects: [4 0 R]"},
+  };
+  for (const auto& c : cases) {
+    Table t(pdf_fixtures::fixture(c.fixture));
+    // A wrong length falls back to a search that skips an "endstream" not followed by "endobj".
+    const bool exact = std::string(c.message).empty();
+    EXPECT_EQ(t.data("4 0 R"), data + "\n") << c.fixture;
+    if (!exact) {
+      EXPECT_TRUE(t.said(c.message)) << c.fixture;
+    }
+    EXPECT_EQ(t.objecter.find("3 0 R").size(), 1u) << c.fixture << ": objects after the stream";
+    EXPECT_FALSE(t.said("no \"endobj\"") && exact) << c.fixture;
+  }
+}
+
+TEST(PDFObjecter, KeywordsInStringsAndCommentsDoNothing) {
+  Table t(pdf_fixtures::fixture("keywords-in-strings"));
+  EXPECT_TRUE(t.objecter.find("9 0 R").empty());
+  ASSERT_EQ(t.objecter.find("1 0 R").size(), 1u);
+  EXPECT_EQ(t.objecter.find("1 0 R").front()->value().get("Note")->text(),
+            "a string with endobj and stream ) and (nested xref) << >>");
+  EXPECT_EQ(t.objecter.find("2 0 R").front()->value().get("Count")->integer(), 1);
+  EXPECT_EQ(t.objecter.find("3 0 R").front()->value().get("Title")->text(), "endobj");
+}
+
+TEST(PDFObjecter, EncryptionInBothTrailerKinds) {
+  for (const char* name : {"encrypted-classic", "encrypted-xref-stream"}) {
+    Table t(pdf_fixtures::fixture(name));
+    EXPECT_TRUE(t.objecter.encrypted()) << name;
+    EXPECT_TRUE(t.said("File is encrypted")) << name;
+  }
+  EXPECT_FALSE(Table(pdf_fixtures::fixture("classic")).objecter.encrypted());
+}
+
+TEST(PDFObjecter, FilterChains) {
+  Table t(pdf_fixtures::fixture("filter-streams"));
+  const std::string text = "q 1 0 0 1 0 0 cm 0 0 m 100 100 l S Q % the same text in every stream";
+  for (const char* ref : {"4 0 R", "5 0 R", "6 0 R"}) EXPECT_EQ(t.data(ref), text) << ref;
+}
+
+TEST(PDFObjecter, GarbageBeforeHeader) {
+  Table t(pdf_fixtures::fixture("garbage-before-header"));
+  ASSERT_EQ(t.objecter.getByType("/Catalog").size(), 1u);
+  EXPECT_EQ(t.mediaWidth("3 0 R"), 200);
+}
+
+TEST(PDFObjecter, NestingLimitSkipsTheObject) {
+  pdf_fixtures::PdfFixtureBuilder b;
+  b.object(1, std::string(5000, '[') + std::string(5000, ']'));
+  b.object(2, "<< /Ok true >>");
+  Table t(b.bytes());
+  EXPECT_TRUE(t.objecter.find("1 0 R").empty());
+  EXPECT_EQ(t.objecter.find("2 0 R").size(), 1u);
+  EXPECT_TRUE(t.said("nesting deeper than"));
+}
+
+TEST(PDFObjecter, MessagesAreCapped) {
+  pdf_fixtures::PdfFixtureBuilder b;
+  for (int i = 1; i < 400; ++i) b.object(i, "<< /A 1 ) >>");
+  Table t(b.bytes());
+  EXPECT_LE(t.messages.size(), ReaderLimits{}.maxMessages + 1);
+  EXPECT_TRUE(t.said("further messages suppressed"));
+}
+
+TEST(PDFObjecter, TruncatedInputsNeverThrow) {
+  const std::string full = pdf_fixtures::fixture("xref-stream-objstm");
+  for (std::size_t cut = 0; cut < full.size(); cut += 7) {
+    EXPECT_NO_THROW(Table(full.substr(0, cut))) << cut;
+  }
+}
+
+}  // namespace
+}  // namespace rur_eridu

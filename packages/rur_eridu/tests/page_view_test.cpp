@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "pdf_fixture_builder.h"
+#include "pdf_fixtures.h"
+#include "rur_eridu/p_rect.h"
+#include "rur_eridu/page_info.h"
+#include "rur_eridu/ref_splitter.h"
+#include "rur_eridu/x_document.h"
+
+namespace rur_eridu {
+namespace {
+
+PageInfoResult infoOf(const std::string& pdf) {
+  return readPageInfo(std::span(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size()));
+}
+
+PageInfoResult infoOf(const char* fixture) { return infoOf(pdf_fixtures::fixture(fixture)); }
+
+TEST(PRect, FromString) {
+  struct Case {
+    const char* text;
+    PRect rect;
+  } cases[] = {
+      {"0 0 595.28 841.89", {0, 0, 595.28, 841.89}},
+      {"10 20 110 220", {10, 20, 100, 200}},
+      {"0 0 612 792 99", {0, 0, 612, 792}},
+      {"0  0 612 792", {0, 0, 612, 792}},
+      {"100 100 0 0", {100, 100, -100, -100}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PRect::fromString(c.text), c.rect) << c.text;
+  EXPECT_THROW(PRect::fromString("5 0 R"), std::out_of_range);
+  EXPECT_THROW(PRect::fromString("0 0 Infinity 5"), std::invalid_argument);
+  EXPECT_EQ(PRect(0, 0, 595, 842).toString(), "PRect(0.0, 0.0, 595.0, 842.0)");
+}
+
+TEST(PRect, Rotated) {
+  const PRect r(0, 0, 595, 842);
+  EXPECT_EQ(r.rotated(0), r);
+  EXPECT_EQ(r.rotated(90), PRect(-842, 0, 842, 595));
+  EXPECT_EQ(r.rotated(180), PRect(-595, -842, 595, 842));
+  EXPECT_EQ(r.rotated(270), PRect(0, -595, 842, 595));
+  try {
+    r.rotated(45);
+    FAIL();
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("Only 0, 90, 180, and 270 are supported."),
+              std::string::npos);
+  }
+  EXPECT_TRUE(PRect(0, 0, 0, 10).isEmpty());
+  EXPECT_FALSE(PRect(0, 0, NAN, 0).isEmpty());
+}
+
+TEST(RefSplitterAndPPoint, Texts) {
+  EXPECT_EQ(RefSplitter::toRefIds("4 0 R 5 0 R"), (std::vector<std::string>{"4 0 R", "5 0 R"}));
+  EXPECT_TRUE(RefSplitter::toRefIds("null").empty());
+  EXPECT_TRUE(RefSplitter::isRefId("4 0 R"));
+  EXPECT_FALSE(RefSplitter::isRefId("4 0  R"));
+  EXPECT_FALSE(RefSplitter::isRefId("/Name"));
+  EXPECT_EQ(PPoint::fromString("3,4"), PPoint(3, 4));
+  EXPECT_EQ(PPoint::fromString("7"), PPoint(7, 7));
+  EXPECT_EQ(PPoint::fromString(""), PPoint(0, 0));
+  EXPECT_EQ(PPoint(1, 2) + PPoint(3, 4), PPoint(4, 6));
+  EXPECT_EQ(PPoint(1, 2) * 2, PPoint(2, 4));
+}
+
+TEST(XDocument, PagesInDocumentOrderThroughNestedNodes) {
+  pdf_fixtures::PdfFixtureBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 7 0 R] /Count 4 /MediaBox [0 0 1 1] >>");
+  b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>");
+  b.object(4, "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 >>");
+  b.object(5, "<< /Type /Page /Parent 4 0 R /MediaBox [0 0 20 20] >>");
+  b.object(6, "<< /Type /Page /Parent 4 0 R /MediaBox [0 0 30 30] >>");
+  b.object(7, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 40 40] >>");
+  b.classicXref("/Size 8 /Root 1 0 R");
+  const PageInfoResult r = infoOf(b.bytes());
+  ASSERT_TRUE(r.ok()) << r.message;
+  std::vector<double> widths;
+  for (const auto& p : r.pages) widths.push_back(p.media->urx);
+  EXPECT_EQ(widths, (std::vector<double>{10, 20, 30, 40}));
+}
+
+TEST(XDocument, InheritsMediaCropRotateAndResources) {
+  const std::string pdf = pdf_fixtures::fixture("inherited");
+  Byter bytes(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
+  PDFTokenizer tokenizer(bytes);
+  ReaderOptions quiet;
+  quiet.sink = ReaderDiagnostics::quiet();
+  PDFObjecter objecter(0, tokenizer, false, quiet);
+  const XDocument doc = XExtractor(objecter).extract();
+  ASSERT_EQ(doc.pages.size(), 3u);
+  EXPECT_EQ(doc.pages[0].mediabox, PRect(0, 0, 612, 792));
+  EXPECT_EQ(doc.pages[0].rotate, 90);
+  EXPECT_NE(doc.pages[0].resources, nullptr);
+  EXPECT_FALSE(doc.pages[0].has(XPage::crop));
+  EXPECT_EQ(doc.pages[1].rotate, 0) << "own /Rotate beats the parent's";
+  EXPECT_EQ(doc.pages[1].cropbox, PRect(10, 10, 590, 770));
+  EXPECT_EQ(doc.pages[2].mediabox, PRect(0, 0, 400, 400)) << "own box beats the parent's";
+  EXPECT_EQ(doc.pages[2].rotate, 90);
+  EXPECT_EQ(doc.pages[2].toString(), "XPage(6 0 R)");
+}
+
+TEST(XDocument, IndirectBoxesRotateUserUnitAndKids) {
+  const PageInfoResult r = infoOf("indirect-boxes");
+  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_EQ(r.pages.size(), 1u);
+  EXPECT_EQ(r.pages[0].media, (PageBox{0, 0, 500, 700}));
+  EXPECT_EQ(r.pages[0].trim, (PageBox{10, 10, 200, 300}));
+  EXPECT_EQ(r.pages[0].rotate, 180);
+  EXPECT_DOUBLE_EQ(r.pages[0].userUnit, 2.5);
+}
+
+TEST(XDocument, Rotations) {
+  const PageInfoResult r = infoOf("rotations");
+  ASSERT_TRUE(r.ok()) << r.message;
+  struct Want {
+    int raw;
+    int normalised;
+  } want[] = {{-90, 270}, {360, 0}, {90, 90}, {45, 0}, {-450, 270}};
+  ASSERT_EQ(r.pages.size(), std::size(want));
+  for (std::size_t i = 0; i < r.pages.size(); ++i) {
+    EXPECT_EQ(r.pages[i].rotateRaw, want[i].raw) << i;
+    EXPECT_EQ(r.pages[i].rotate, want[i].normalised) << i;
+  }
+  EXPECT_FALSE(r.warnings.empty()) << "45 is reported";
+}
+
+TEST(XDocument, BoxCombinations) {
+  const PageInfoResult r = infoOf("box-combinations");
+  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_EQ(r.pages.size(), 6u);
+  const PageBox trim{10, 10, 602, 782}, bleed{5, 5, 607, 787};
+  EXPECT_EQ(r.pages[0].trim, trim);
+  EXPECT_EQ(r.pages[0].bleed, bleed);
+  EXPECT_EQ(r.pages[1].bleed, std::nullopt);
+  EXPECT_EQ(r.pages[2].trim, std::nullopt);
+  EXPECT_EQ(r.pages[3].trim, (PageBox{0, 0, 0, 0})) << "an empty box is still a box";
+  EXPECT_EQ(r.pages[4].trim, std::nullopt) << "three numbers";
+  EXPECT_EQ(r.pages[5].crop, std::nullopt) << "out-of-range number";
+  for (const auto& p : r.pages) EXPECT_EQ(p.media, (PageBox{0, 0, 612, 792}));
+}
+
+TEST(PageInfo, TypedFailures) {
+  struct Case {
+    const char* fixture;
+    PageInfoStatus status;
+    const char* message;
+  } cases[] = {
+      {"kids-cycle", PageInfoStatus::unreadable, "page tree meets 2 0 R twice"},
+      {"encrypted-classic", PageInfoStatus::encrypted, "the file is encrypted"},
+      {"encrypted-xref-stream", PageInfoStatus::encrypted, "the file is encrypted"},
+      {"no-pages", PageInfoStatus::noPages, "no pages found in the file"},
+  };
+  for (const auto& c : cases) {
+    const PageInfoResult r = infoOf(c.fixture);
+    EXPECT_EQ(r.status, c.status) << c.fixture;
+    EXPECT_NE(r.message.find(c.message), std::string::npos) << c.fixture << ": " << r.message;
+    EXPECT_TRUE(r.pages.empty());
+  }
+  const PageInfoResult missing = readPageInfo(std::string("/nonexistent/file.pdf"));
+  EXPECT_EQ(missing.status, PageInfoStatus::unreadable);
+  EXPECT_NE(missing.message.find("could not be read"), std::string::npos);
+  EXPECT_EQ(infoOf(std::string("not a pdf at all")).status, PageInfoStatus::noPages);
+  EXPECT_STREQ(toString(PageInfoStatus::noPages), "noPages");
+}
+
+TEST(PageInfo, DeepPageTreeIsALimitNotACrash) {
+  pdf_fixtures::PdfFixtureBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  const int depth = 400;
+  for (int i = 2; i < 2 + depth; ++i) {
+    b.object(i, "<< /Type /Pages /Kids [" + std::to_string(i + 1) + " 0 R] /Count 1 >>");
+  }
+  b.object(2 + depth, "<< /Type /Page /MediaBox [0 0 1 1] >>");
+  const PageInfoResult r = infoOf(b.bytes());
+  EXPECT_EQ(r.status, PageInfoStatus::unreadable);
+  EXPECT_NE(r.message.find("page tree deeper than"), std::string::npos) << r.message;
+}
+
+TEST(PageInfo, ReadsAFileFromDisk) {
+  const std::string path = ::testing::TempDir() + "/reader-classic.pdf";
+  {
+    const std::string pdf = pdf_fixtures::fixture("classic");
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(pdf.data(), 1, pdf.size(), f);
+    std::fclose(f);
+  }
+  const PageInfoResult r = readPageInfo(path);
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.pages.at(0).media, (PageBox{0, 0, 595.28, 841.89}));
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace rur_eridu
