@@ -59,9 +59,9 @@ bool MethodResult::isNotImplemented() const {
 
 QString MethodResult::toString() const {
   if (!ok) return code + QStringLiteral(": ") + message;
-  QCborValue wrapped = QCborArray{result};
-  return QString::fromUtf8(
-      QJsonDocument(wrapped.toJsonValue().toArray()).toJson(QJsonDocument::Compact));
+  // Wrapped in an array so that plain values have a JSON form too.
+  QByteArray json = QJsonDocument(QCborArray{result}.toJsonArray()).toJson(QJsonDocument::Compact);
+  return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
 
 QByteArray MethodResult::encode() const {

@@ -127,5 +127,16 @@ TEST(Messenger, CallsFromAnotherThreadAreHandledAndAnsweredOnTheUiThread) {
   EXPECT_EQ(answeredOn, ui);
 }
 
+TEST(MethodResult, SurvivesEncodingAndReadsAsOneLine) {
+  MethodResult ok = MethodResult::decode(MethodResult::success(QStringLiteral("a")).encode());
+  EXPECT_TRUE(ok.isSuccess());
+  EXPECT_EQ(ok.toString(), QStringLiteral("\"a\""));
+  MethodResult failed = MethodResult::decode(
+      MethodResult::error(QStringLiteral("open_failed"), QStringLiteral("no"), 3).encode());
+  EXPECT_FALSE(failed.isSuccess());
+  EXPECT_EQ(failed.errorDetails().toInteger(), 3);
+  EXPECT_EQ(failed.toString(), QStringLiteral("open_failed: no"));
+}
+
 }  // namespace
 }  // namespace platform_engine
