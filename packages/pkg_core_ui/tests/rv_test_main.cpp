@@ -5,6 +5,8 @@
 #include "pkg_core/logging.h"
 
 int main(int argc, char** argv) {
+  // Headless also when ctest lists the cases without the test environment.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   pkg_core::setRootLevel(pkg_core::Level::ALL);
   ::testing::InitGoogleTest(&argc, argv);
