@@ -30,7 +30,9 @@ Tokens makeTokens(bool reals) {
       parts.push_back(std::to_string(i % 3 == 0 ? big(rng) : small(rng)));
     } else {
       switch (i % 4) {
-        case 0: parts.push_back(std::to_string(small(rng))); break;  // "0", "612"
+        case 0:
+          parts.push_back(std::to_string(small(rng)));
+          break;   // "0", "612"
         case 1: {  // "-12.75", "595.276"
           char buf[32];
           auto r = std::to_chars(buf, buf + 32, coord(rng), std::chars_format::fixed, 3);
@@ -43,7 +45,8 @@ Tokens makeTokens(bool reals) {
           parts.push_back(std::move(s));
           break;
         }
-        default: parts.push_back(pkg_core::doubleToString(coord(rng)));    // full precision
+        default:
+          parts.push_back(pkg_core::doubleToString(coord(rng)));  // full precision
       }
     }
   }

@@ -53,9 +53,9 @@ TEST(RegexesTest, DoublePatternFindsTheLeftmostGreedyMatch) {
     const char* match;  // nullptr: no match
   };
   const Case cases[] = {
-      {"1.5 KiB", "1.5"}, {"x-2.5e3 K", "-2.5e3"}, {"a.5 M", ".5"},   {"1.e5 B", "1"},
-      {"--7 G", "-7"},    {"+.5e+1 k", "+.5e+1"},  {"3e B", "3"},     {"1.2.3", "1.2"},
-      {"abc", nullptr},   {"+-.", nullptr},        {"12.", "12"},     {"", nullptr},
+      {"1.5 KiB", "1.5"}, {"x-2.5e3 K", "-2.5e3"}, {"a.5 M", ".5"}, {"1.e5 B", "1"},
+      {"--7 G", "-7"},    {"+.5e+1 k", "+.5e+1"},  {"3e B", "3"},   {"1.2.3", "1.2"},
+      {"abc", nullptr},   {"+-.", nullptr},        {"12.", "12"},   {"", nullptr},
   };
   for (const auto& c : cases) {
     const auto m = reDouble().firstMatch(c.text);
@@ -67,7 +67,9 @@ TEST(RegexesTest, DoublePatternFindsTheLeftmostGreedyMatch) {
     }
   }
   EXPECT_TRUE(reMultipleSpaces().hasMatch("a  b"));
-  EXPECT_TRUE(reMultipleSpaces().hasMatch("a\t\xC2\xA0" "b"));
+  EXPECT_TRUE(
+      reMultipleSpaces().hasMatch("a\t\xC2\xA0"
+                                  "b"));
   EXPECT_FALSE(reMultipleSpaces().hasMatch("a b"));
   EXPECT_EQ(reDouble().pattern(), R"(([+-]?\d*\.?\d+(?:[eE][+-]?\d+)?))");
 }
@@ -107,7 +109,8 @@ TEST(StackCollectionTest, LastInFirstOutAndItsFailures) {
     bounded.push(2);
     FAIL();
   } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(), "Error: cannot add element. Stack already at maximum size of: 1 elements");
+    EXPECT_STREQ(e.what(),
+                 "Error: cannot add element. Stack already at maximum size of: 1 elements");
   }
 }
 

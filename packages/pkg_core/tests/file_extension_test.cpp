@@ -42,12 +42,9 @@ TEST(FileExtensionTest, ChangeExtensionKeepsTheFolder) {
     const char* expected;
   };
   const Case cases[] = {
-      {"/out/report", "log", "/out/report.log"},
-      {"/out/report", ".log", "/out/report.log"},
-      {"/out/a.b.pdf", "png", "/out/a.b.png"},
-      {"/out/.hidden", "txt", "/out/.txt"},
-      {"/report.gui", "log", "/report.log"},
-      {"report.gui", "log", "./report.log"},
+      {"/out/report", "log", "/out/report.log"}, {"/out/report", ".log", "/out/report.log"},
+      {"/out/a.b.pdf", "png", "/out/a.b.png"},   {"/out/.hidden", "txt", "/out/.txt"},
+      {"/report.gui", "log", "/report.log"},     {"report.gui", "log", "./report.log"},
       {"/a//b/c.pdf", "gui", "/a/b/c.gui"},
   };
   for (const auto& c : cases) EXPECT_EQ(changeExtension(c.path, c.extension), c.expected) << c.path;
@@ -70,9 +67,8 @@ TEST(FileExtensionTest, ParentOf) {
 
 TEST(FileExtensionTest, ResolvedPath) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/a/./b//c/", "/a/b/c"}, {"/a/b/../c", "/a/c"}, {"/a/../../b", "/../b"},
-      {"/", "/"},               {"/a/,,/b", "/a/../b"}, {"/a/b/c/../..", "/a"},
-      {"/..", "/.."},
+      {"/a/./b//c/", "/a/b/c"}, {"/a/b/../c", "/a/c"},  {"/a/../../b", "/../b"}, {"/", "/"},
+      {"/a/,,/b", "/a/../b"},   {"/a/b/c/../..", "/a"}, {"/..", "/.."},
   };
   for (const auto& [path, expected] : cases) {
     EXPECT_EQ(resolvedPath(path), expected) << path;

@@ -55,8 +55,11 @@ TEST_F(LoggingTest, RecordLineFormat) {
   const std::string time = formatLogTime(now);
   ASSERT_TRUE(time.size() == 23 || time.size() == 26) << time;
   for (std::size_t i = 0; i < time.size(); ++i) {
-    const char expected = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 || i == 16 ? ':'
-                          : i == 19 ? '.' : '0';
+    const char expected = i == 4 || i == 7     ? '-'
+                          : i == 10            ? ' '
+                          : i == 13 || i == 16 ? ':'
+                          : i == 19            ? '.'
+                                               : '0';
     if (expected == '0') {
       EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(time[i]))) << time;
     } else {

@@ -17,14 +17,29 @@ TEST(NumberReadingTest, ToIntTriesIntegerFloatingThenSize) {
     std::int64_t expected;
   };
   const Case cases[] = {
-      {"42", 42},       {"4.7", 4},          {"-4.7", -4},     {"2 KB", 2000},
-      {"x", 0},         {"", 0},             {" 17 ", 17},     {"+5", 5},
-      {"0x10", 16},     {"-0x1f", -31},      {"1e3", 1000},    {"NaN", 0},
-      {"Infinity", 0},  {"1e300", std::numeric_limits<std::int64_t>::max()},
+      {"42", 42},
+      {"4.7", 4},
+      {"-4.7", -4},
+      {"2 KB", 2000},
+      {"x", 0},
+      {"", 0},
+      {" 17 ", 17},
+      {"+5", 5},
+      {"0x10", 16},
+      {"-0x1f", -31},
+      {"1e3", 1000},
+      {"NaN", 0},
+      {"Infinity", 0},
+      {"1e300", std::numeric_limits<std::int64_t>::max()},
       {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
       {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
-      {"12abc", 0},     {"0x", 0},           {"--1", 0},       {"1 2", 0},
-      {"\xC2\xA0" "8\xE2\x80\x83", 8},
+      {"12abc", 0},
+      {"0x", 0},
+      {"--1", 0},
+      {"1 2", 0},
+      {"\xC2\xA0"
+       "8\xE2\x80\x83",
+       8},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(StringExtension::toInt(c.text), c.expected) << "'" << c.text << "'";
@@ -37,9 +52,18 @@ TEST(NumberReadingTest, ToDoubleTriesFloatingIntegerThenSize) {
     double expected;
   };
   const Case cases[] = {
-      {"2.5", 2.5},    {"1 KiB", 1024.0}, {"", 0.0},        {"0x10", 16.0},
-      {".5", 0.5},     {"1.", 1.0},       {"-.5e-3", -0.0005}, {"+1.0", 1.0},
-      {" 3.14 ", 3.14}, {"1e", 1e18} /* a size: 1 and the unit E */,      {"e5", 0.0},      {"1.2.3", 0.0},
+      {"2.5", 2.5},
+      {"1 KiB", 1024.0},
+      {"", 0.0},
+      {"0x10", 16.0},
+      {".5", 0.5},
+      {"1.", 1.0},
+      {"-.5e-3", -0.0005},
+      {"+1.0", 1.0},
+      {" 3.14 ", 3.14},
+      {"1e", 1e18} /* a size: 1 and the unit E */,
+      {"e5", 0.0},
+      {"1.2.3", 0.0},
       {"-Infinity", -std::numeric_limits<double>::infinity()},
       {"1e999", std::numeric_limits<double>::infinity()},
       {"-1e999", -std::numeric_limits<double>::infinity()},
@@ -63,12 +87,24 @@ TEST(NumberReadingTest, TryParseBytes) {
     std::optional<std::int64_t> expected;
   };
   const Case cases[] = {
-      {"1.5 KiB", 1536},           {"2MB", 2000000},   {"10 kb", 10000},
-      {" 3 GiB ", 3221225472LL},   {"-1 K", -1000},    {"1e3 B", 1000},
-      {"5 bits", 5},               {"512", std::nullopt}, {"5 XB", std::nullopt},
-      {"1,5 MB", std::nullopt},    {"abc", std::nullopt}, {"", std::nullopt},
-      {"size: 2 mi", 2097152},     {"1. K", std::nullopt},     {"1 \xC4\xB0K", std::nullopt},
-      {"1 K\xC4\xB0", 1024},       {"9 EiB", std::nullopt}, {"1 ZB", std::nullopt},
+      {"1.5 KiB", 1536},
+      {"2MB", 2000000},
+      {"10 kb", 10000},
+      {" 3 GiB ", 3221225472LL},
+      {"-1 K", -1000},
+      {"1e3 B", 1000},
+      {"5 bits", 5},
+      {"512", std::nullopt},
+      {"5 XB", std::nullopt},
+      {"1,5 MB", std::nullopt},
+      {"abc", std::nullopt},
+      {"", std::nullopt},
+      {"size: 2 mi", 2097152},
+      {"1. K", std::nullopt},
+      {"1 \xC4\xB0K", std::nullopt},
+      {"1 K\xC4\xB0", 1024},
+      {"9 EiB", std::nullopt},
+      {"1 ZB", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IntExtension::tryParseBytes(c.text), c.expected) << "'" << c.text << "'";
@@ -77,7 +113,12 @@ TEST(NumberReadingTest, TryParseBytes) {
 
 TEST(DoubleExtensionTest, ToInt8TakesTheLowBits) {
   const std::pair<double, int> cases[] = {
-      {1.0, 255}, {0.5, 128}, {0.0, 0}, {-0.1, 230}, {1.5, 127}, {1e300, 0},
+      {1.0, 255},
+      {0.5, 128},
+      {0.0, 0},
+      {-0.1, 230},
+      {1.5, 127},
+      {1e300, 0},
       {std::numeric_limits<double>::quiet_NaN(), 0},
   };
   for (const auto& [x, expected] : cases) EXPECT_EQ(DoubleExtension::toInt8(x), expected) << x;

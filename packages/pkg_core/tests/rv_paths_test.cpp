@@ -54,7 +54,8 @@ TEST_F(RVPathsTest, BareHomeWorksUntilDocumentsOrDownloadsAreAskedFor) {
     (void)paths.documents();
     FAIL();
   } catch (const RVPathsException& e) {
-    EXPECT_EQ(std::string(e.what()), "Unhandled resolver for 'documents' folder in " + *env.home + ".");
+    EXPECT_EQ(std::string(e.what()),
+              "Unhandled resolver for 'documents' folder in " + *env.home + ".");
   }
   try {
     (void)paths.downloads();

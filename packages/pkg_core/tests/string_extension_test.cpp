@@ -83,14 +83,18 @@ TEST(StringExtensionTest, TrimsUnicodeWhitespace) {
   EXPECT_EQ(trimMid("a\tb"), "a\tb");
   EXPECT_EQ(trimAll("  a   b  "), "a b");
   EXPECT_EQ(trim("\xC2\xA0x\xE3\x80\x80"), "x");  // no-break space, ideographic space
-  EXPECT_EQ(trimAll("a\xE2\x80\x83\xE2\x80\x83" "b"), "a b");
+  EXPECT_EQ(trimAll("a\xE2\x80\x83\xE2\x80\x83"
+                    "b"),
+            "a b");
   EXPECT_EQ(trim("   "), "");
   EXPECT_EQ(trim(std::string(kEAcute) + " "), kEAcute);
 }
 
 TEST(StringExtensionTest, ResolvesSoftHyphens) {
   EXPECT_EQ(resolveSoftHyphen("--"), "--");
-  EXPECT_EQ(resolveSoftHyphen("a--b"), "a\xC2\xAD" "b");
+  EXPECT_EQ(resolveSoftHyphen("a--b"),
+            "a\xC2\xAD"
+            "b");
   EXPECT_EQ(resolveSoftHyphen("---"), "\xC2\xAD-");
   EXPECT_EQ(resolveSoftHyphen("----"), "\xC2\xAD\xC2\xAD");
 }
@@ -111,7 +115,7 @@ TEST(StringExtensionTest, CompareToIgnoreCaseFoldsAsciiAndLatin1Capitals) {
       {"\xC3\x97", "\xC3\xB7", -1},  // U+00D7 is not folded
       {"ab", "abc", -1},
       {"", "", 0},
-      {"[", "a", -1},   // '[' (0x5B) sorts before 'a' after folding
+      {"[", "a", -1},                            // '[' (0x5B) sorts before 'a' after folding
       {"\xF0\x9F\x98\x80", "\xEF\xBC\xA1", -1},  // surrogate 0xD83D before U+FF21
   };
   for (const auto& c : cases) {

@@ -108,8 +108,8 @@ TEST_F(LogStoreTest, SeverityQueries) {
 }
 
 TEST_F(LogStoreTest, WriteToFile) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("core-ui-log-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("core-ui-log-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto file = dir / "run.log";
   std::ofstream(file) << "old content that must go\n";

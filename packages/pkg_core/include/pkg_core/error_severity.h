@@ -10,11 +10,16 @@ enum class ErrorSeverity { critical, error, warning, info, ok };
 // "ErrorSeverity.error"
 constexpr std::string_view toString(ErrorSeverity s) {
   switch (s) {
-    case ErrorSeverity::critical: return "ErrorSeverity.critical";
-    case ErrorSeverity::error: return "ErrorSeverity.error";
-    case ErrorSeverity::warning: return "ErrorSeverity.warning";
-    case ErrorSeverity::info: return "ErrorSeverity.info";
-    case ErrorSeverity::ok: return "ErrorSeverity.ok";
+    case ErrorSeverity::critical:
+      return "ErrorSeverity.critical";
+    case ErrorSeverity::error:
+      return "ErrorSeverity.error";
+    case ErrorSeverity::warning:
+      return "ErrorSeverity.warning";
+    case ErrorSeverity::info:
+      return "ErrorSeverity.info";
+    case ErrorSeverity::ok:
+      return "ErrorSeverity.ok";
   }
   return "ErrorSeverity.unknown";
 }

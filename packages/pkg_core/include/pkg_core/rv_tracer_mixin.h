@@ -35,13 +35,11 @@ inline constexpr bool kCallSiteNamesClass = false;
 class RVTracerMixin {
  public:
   // INFO: "Class.method", or "Class.method(message)".
-  static void trace(const Logger& logger,
-                    CallSite where = CallSite::current());
+  static void trace(const Logger& logger, CallSite where = CallSite::current());
   static void trace(const Logger& logger, std::string_view message,
                     CallSite where = CallSite::current());
   // The same at SEVERE.
-  static void error(const Logger& logger,
-                    CallSite where = CallSite::current());
+  static void error(const Logger& logger, CallSite where = CallSite::current());
   static void error(const Logger& logger, std::string_view message,
                     CallSite where = CallSite::current());
 

@@ -217,8 +217,8 @@ inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // ASCII fast path before the full Unicode trim.
 inline std::string_view trimFast(std::string_view s) {
   if (!s.empty() && static_cast<unsigned char>(s.front()) > 0x20 &&
-      static_cast<unsigned char>(s.front()) < 0x80 &&
-      static_cast<unsigned char>(s.back()) > 0x20 && static_cast<unsigned char>(s.back()) < 0x80) {
+      static_cast<unsigned char>(s.front()) < 0x80 && static_cast<unsigned char>(s.back()) > 0x20 &&
+      static_cast<unsigned char>(s.back()) < 0x80) {
     return s;
   }
   return trim(s);
@@ -244,8 +244,10 @@ bool numeralOverflows(std::string_view num) {
   if (i < num.size() && num[i] == '.') {
     ++i;
     for (; i < num.size() && isDigit(num[i]); ++i) {
-      if (!seenNonZero && num[i] == '0') ++leadingFracZeros;
-      else seenNonZero = true;
+      if (!seenNonZero && num[i] == '0')
+        ++leadingFracZeros;
+      else
+        seenNonZero = true;
     }
   }
   long long exp = 0;
@@ -293,7 +295,8 @@ std::optional<std::int64_t> tryParseInt(std::string_view s) {
     if (magnitude > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
     magnitude = magnitude * 10 + d;
   }
-  constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  constexpr std::uint64_t kMax =
+      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   if (negative) {
     if (magnitude > kMax + 1) return std::nullopt;
     return static_cast<std::int64_t>(0 - magnitude);
@@ -335,8 +338,8 @@ std::optional<double> tryParseDouble(std::string_view s) {
   }
   if (j != rest.size()) return std::nullopt;
   double value = 0.0;
-  const auto r = std::from_chars(rest.data(), rest.data() + rest.size(), value,
-                                 std::chars_format::general);
+  const auto r =
+      std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
     value = numeralOverflows(rest) ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (r.ec != std::errc() || r.ptr != rest.data() + rest.size()) {

@@ -97,8 +97,8 @@ std::string RVPaths::privateTmp(std::string_view name) const {
   // folder cannot be swapped between the check and the chmod.
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
-    throw RVPathsException("Private folder " + path + " is not a folder of its own: " +
-                           std::strerror(errno));
+    throw RVPathsException("Private folder " + path +
+                           " is not a folder of its own: " + std::strerror(errno));
   }
   struct stat st {};
   const bool statOk = ::fstat(fd, &st) == 0;

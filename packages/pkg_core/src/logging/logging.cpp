@@ -38,8 +38,8 @@ void setRootLevel(Level level) { gRootLevel.store(level.value(), std::memory_ord
 
 Level rootLevel() {
   const int v = gRootLevel.load(std::memory_order_relaxed);
-  for (Level l : {Level::ALL, Level::FINEST, Level::FINER, Level::FINE, Level::CONFIG,
-                  Level::INFO, Level::WARNING, Level::SEVERE, Level::SHOUT, Level::OFF}) {
+  for (Level l : {Level::ALL, Level::FINEST, Level::FINER, Level::FINE, Level::CONFIG, Level::INFO,
+                  Level::WARNING, Level::SEVERE, Level::SHOUT, Level::OFF}) {
     if (l.value() == v) return l;
   }
   return Level("LEVEL", v);

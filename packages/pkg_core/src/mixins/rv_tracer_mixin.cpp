@@ -81,8 +81,7 @@ void RVTracerMixin::trace(const Logger& logger, CallSite where) {
   emit(logger, Level::INFO, nullptr, where);
 }
 
-void RVTracerMixin::trace(const Logger& logger, std::string_view message,
-                          CallSite where) {
+void RVTracerMixin::trace(const Logger& logger, std::string_view message, CallSite where) {
   emit(logger, Level::INFO, &message, where);
 }
 
@@ -90,8 +89,7 @@ void RVTracerMixin::error(const Logger& logger, CallSite where) {
   emit(logger, Level::SEVERE, nullptr, where);
 }
 
-void RVTracerMixin::error(const Logger& logger, std::string_view message,
-                          CallSite where) {
+void RVTracerMixin::error(const Logger& logger, std::string_view message, CallSite where) {
   emit(logger, Level::SEVERE, &message, where);
 }
 

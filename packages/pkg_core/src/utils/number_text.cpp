@@ -38,7 +38,7 @@ void appendDouble(std::string& out, double x) {
   const bool negativeExp = p[1] == '-';
   for (const char* q = p + 2; q < end; ++q) exp = exp * 10 + (*q - '0');
   if (negativeExp) exp = -exp;
-  const int n = exp + 1;             // position of the decimal point after n digits
+  const int n = exp + 1;  // position of the decimal point after n digits
   if (n >= -5 && n <= 21) {
     if (k <= n) {
       out.append(digits, k);

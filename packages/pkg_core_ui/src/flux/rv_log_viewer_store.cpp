@@ -32,8 +32,8 @@ RVLogViewerStore::RVLogViewerStore(pkg_rate_limit::Timers* timers) {
   withTransformer(std::make_shared<pkg_rate_limit::RVThrottler<pkg_flux::RVStore*>>(
       std::make_shared<pkg_rate_limit::RVDebouncer<pkg_flux::RVStore*>>(100ms, 100ms, true, true,
                                                                         timers)));
-  RVFluxStoreTriggerExtension::triggerOnActionV2(
-      *this, actions_.addItem, [this](const RVLogInfo& e) { doAdd(e); });
+  RVFluxStoreTriggerExtension::triggerOnActionV2(*this, actions_.addItem,
+                                                 [this](const RVLogInfo& e) { doAdd(e); });
   RVFluxStoreTriggerExtension::triggerOnActionV2(*this, actions_.clear, [this] { doClear(); });
 }
 

@@ -119,9 +119,8 @@ class RVAction {
     std::weak_ptr<detail::ActionState<P>> alive = state_;
     if constexpr (std::is_void_v<P>) {
       for (const auto& entry : state_->listeners) {
-        scheduler.schedule([alive, listener = entry.second, completion] {
-          run(alive, completion, listener);
-        });
+        scheduler.schedule(
+            [alive, listener = entry.second, completion] { run(alive, completion, listener); });
       }
     } else {
       auto shared = std::make_shared<const P>(std::forward<A>(payload)...);

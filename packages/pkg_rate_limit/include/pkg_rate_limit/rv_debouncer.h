@@ -21,7 +21,10 @@ class RVDebouncer : public pkg_flux::StreamTransformer<T> {
  public:
   RVDebouncer(std::chrono::milliseconds duration, std::chrono::milliseconds maxWait, bool leading,
               bool trailing, Timers* timers = nullptr)
-      : duration_(duration), maxWait_(maxWait), leading_(leading), trailing_(trailing),
+      : duration_(duration),
+        maxWait_(maxWait),
+        leading_(leading),
+        trailing_(trailing),
         timers_(timers) {}
 
   std::chrono::milliseconds duration() const { return duration_; }
@@ -138,8 +141,7 @@ class RVDebouncer : public pkg_flux::StreamTransformer<T> {
   class Bound : public pkg_flux::Stream<T> {
    public:
     Bound(std::shared_ptr<pkg_flux::Stream<T>> source, const RVDebouncer& d)
-        : source_(std::move(source)),
-          settings_{d.duration_, d.leading_, d.trailing_, d.timers_} {}
+        : source_(std::move(source)), settings_{d.duration_, d.leading_, d.trailing_, d.timers_} {}
     std::shared_ptr<pkg_flux::StreamSubscription> listen(
         pkg_flux::StreamHandlers<T> handlers) override {
       const bool cancelOnError = handlers.cancelOnError;
