@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
-#include <regex>
 
 #include "jpeg_builder.h"
 #include "test_support.h"
@@ -236,6 +235,62 @@ TEST(PdfPageTest, ContentsResourcesAndKids) {
             "<</Type/Page/Resources<</ProcSet[/PDF/Extra/Text/ImageB/ImageC]"
             "/XObject<</I7 7 0 R>>>>/Parent 1 0 R/MediaBox[0 0 100 200]/Contents 8 0 R>>");
   auto check = testing::qpdfCheck("pages.pdf", doc.save());
+  EXPECT_EQ(check.status, 0) << check.output;
+}
+
+TEST(PdfFileTest, BalancedOutputWritesTheSameBytes) {
+  PdfDocument doc(testing::pinnedOptions());
+  auto& page = doc.make<PdfPage>(PdfPageFormat::a4());
+  page.getGraphics().strokePath();
+  EXPECT_EQ(doc.save(true), doc.save(false));
+}
+
+TEST(PdfFileTest, ClassicTableLayout) {
+  PdfDocument doc(testing::pinnedOptions());
+  auto& page = doc.make<PdfPage>(PdfPageFormat::a4());
+  page.getGraphics();  // 4: dropped, so the table has two blocks
+  auto& filler = doc.make<PdfObjectStream>();
+  filler.buffer().putString("x");
+  PdfXrefTable table(doc.nextSerial());
+  PdfSaveState state;
+  for (auto& object : doc.objects()) {
+    if (state.isInUse(object->objectNumber())) {
+      auto prepared = object->prepare(state);
+      table.add(*object, prepared);
+    }
+  }
+  PdfSettings settings = *doc.settings();
+  settings.version = PdfVersion::pdf_1_4;
+  PdfStream stream;
+  table.output(doc.catalog(), stream, settings);
+  std::string pdf = text(stream.output());
+  std::size_t xref = pdf.find("xref\n");
+  ASSERT_NE(xref, std::string::npos);
+  EXPECT_EQ(pdf.substr(0, 9), "%PDF-1.4\n");
+  // Blocks "0 4" (free head, objects 1 to 3) and "5 1"; 20-byte entry lines.
+  std::vector<std::string> lines;
+  std::size_t at = xref;
+  while (at < pdf.find("trailer")) {
+    std::size_t end = pdf.find('\n', at);
+    lines.push_back(pdf.substr(at, end - at + 1));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "xref\n");
+  EXPECT_EQ(lines[1], "0 4\n");
+  EXPECT_EQ(lines[2], "0000000000 65535 f \n");
+  EXPECT_EQ(lines[6], "5 1\n");
+  for (int i : {3, 4, 5, 7}) {
+    EXPECT_EQ(lines[i].size(), 20u);
+    EXPECT_EQ(lines[i].substr(10), " 00000 n \n");
+    std::size_t offset = std::stoul(lines[i].substr(0, 10));
+    EXPECT_EQ(pdf.substr(offset, 8), std::to_string(i == 7 ? 5 : i - 2) + " 0 obj\n");
+  }
+  EXPECT_NE(pdf.find("trailer\n<</Root 2 0 R/Size 6>>\nstartxref\n" + std::to_string(xref) +
+                     "\n%%EOF\n"),
+            std::string::npos)
+      << pdf;
+  auto check = testing::qpdfCheck("classic.pdf", stream.output());
   EXPECT_EQ(check.status, 0) << check.output;
 }
 

@@ -272,7 +272,10 @@ TEST(PngDecodeTest, DamagedOrOversizedFilesAreRefused) {
   auto header = readPngHeader(png);
   ASSERT_TRUE(header);
   EXPECT_EQ(header->width, 4);
-  PdfRasterBase raster{4, 4, true, Bytes(64)};
+  PdfRasterBase raster = rasterFromImage(*decodePng(png));
+  EXPECT_EQ(raster.pixels, Bytes(64, 0x55));
+  PdfDocument doc(testing::pinnedOptions());
+  EXPECT_EQ(PdfImage::fromImage(doc, *decodePng(png)).width(), 4);
   EXPECT_EQ(raster.toString(), "Image 4x4 64 bytes");
 }
 

@@ -3,6 +3,7 @@
 // the file output with its cross-reference stream.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -193,11 +194,12 @@ class PdfDocument {
   // (only its ID is fixed on first use), so a second save gives the same bytes.
   // Callers already run off the UI thread, so no worker of its own is needed
   // and the toolkit's test-run variable changes nothing.
-  Bytes save() const;
+  // balanced selects the output that pauses every 3 ms (same bytes).
+  Bytes save(bool balanced = false) const;
   const Bytes& documentID() const;
 
  private:
-  void write(PdfStream& stream) const;
+  void write(PdfStream& stream, bool balanced) const;
 
   PdfDocumentOptions options_;
   int nextSerial_ = 1;
@@ -223,6 +225,19 @@ class PdfXref : public PdfIndirect {
   std::string toString() const;
 };
 
+// Paces a long output: after more than 3 ms of work it pauses for 1 ms.
+// The writer runs in a worker with no event loop, so pausing is all it does.
+class EventLoopBalancer {
+ public:
+  void start();
+  void yieldIfNeeded();
+  void stop();
+
+ private:
+  std::chrono::steady_clock::time_point started_{};
+  bool running_ = false;
+};
+
 // The file writer of one save.
 class PdfXrefTable {
  public:
@@ -231,10 +246,13 @@ class PdfXrefTable {
   // Objects to write with their prepared dictionaries, in writing order.
   void add(const PdfObject& object, std::shared_ptr<PdfDict> prepared);
   void output(const PdfObject& catalog, PdfStream& stream, const PdfSettings& settings) const;
+  void outputAsync(const PdfObject& catalog, PdfStream& stream, const PdfSettings& settings) const;
 
   static constexpr const char* kComment = "ardentis PDF writer";
 
  private:
+  void write(const PdfObject& catalog, PdfStream& stream, const PdfSettings& settings,
+             EventLoopBalancer* balancer) const;
   std::size_t writeXrefStream(std::vector<PdfXref> entries, PdfStream& stream, PdfDict& trailer,
                               const PdfSettings& settings) const;
   std::size_t writeXrefTable(std::vector<PdfXref> entries, PdfStream& stream,

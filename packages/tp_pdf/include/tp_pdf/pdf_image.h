@@ -127,6 +127,9 @@ struct PngPlanes {
 std::optional<PngPlanes> decodePng(std::span<const std::uint8_t> bytes,
                                    const PdfDecodeLimits& limits = {});
 
+// RGBA raster of a decoded image.
+PdfRasterBase rasterFromImage(const PngPlanes& image);
+
 class PdfImage : public PdfXObject {
  public:
   PdfImage(PdfDocument& document, int width, int height, PdfImageOrientation orientation);
@@ -138,6 +141,7 @@ class PdfImage : public PdfXObject {
   static PdfImage& fromPlanes(PdfDocument& document, int width, int height,
                               std::span<const std::uint8_t> rgb,
                               std::span<const std::uint8_t> alpha);
+  static PdfImage& fromImage(PdfDocument& document, const PngPlanes& image);
   // A JPEG is embedded as is; anything else the codec decodes.
   static PdfImage& file(PdfDocument& document, std::span<const std::uint8_t> bytes);
 

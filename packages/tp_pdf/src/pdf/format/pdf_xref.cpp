@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "tp_pdf/pdf_document.h"
 
@@ -46,8 +47,36 @@ class XrefStreamObject : public PdfObjectBase {
 };
 }  // namespace
 
+void EventLoopBalancer::start() {
+  started_ = std::chrono::steady_clock::now();
+  running_ = true;
+}
+
+void EventLoopBalancer::yieldIfNeeded() {
+  if (!running_) return;
+  if (std::chrono::steady_clock::now() - started_ > std::chrono::milliseconds(3)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    started_ = std::chrono::steady_clock::now();
+  }
+}
+
+void EventLoopBalancer::stop() { running_ = false; }
+
 void PdfXrefTable::output(const PdfObject& catalog, PdfStream& stream,
                           const PdfSettings& settings) const {
+  write(catalog, stream, settings, nullptr);
+}
+
+void PdfXrefTable::outputAsync(const PdfObject& catalog, PdfStream& stream,
+                               const PdfSettings& settings) const {
+  EventLoopBalancer balancer;
+  balancer.start();
+  write(catalog, stream, settings, &balancer);
+  balancer.stop();
+}
+
+void PdfXrefTable::write(const PdfObject& catalog, PdfStream& stream, const PdfSettings& settings,
+                         EventLoopBalancer* balancer) const {
   stream.putString(settings.version == PdfVersion::pdf_1_5 ? "%PDF-1.5\n" : "%PDF-1.4\n");
   stream.putBytes(kBinaryMarker);
   stream.putComment(kComment);
@@ -55,6 +84,7 @@ void PdfXrefTable::output(const PdfObject& catalog, PdfStream& stream,
   std::vector<PdfXref> entries;
   entries.reserve(objects_.size() + 1);
   for (auto& [object, prepared] : objects_) {
+    if (balancer) balancer->yieldIfNeeded();
     std::size_t offset = stream.offset();
     stream.putString(std::to_string(object->objectNumber()) + " " +
                      std::to_string(object->generation()) + " obj\n");
@@ -68,6 +98,7 @@ void PdfXrefTable::output(const PdfObject& catalog, PdfStream& stream,
   std::size_t xrefOffset = settings.version == PdfVersion::pdf_1_5
                                ? writeXrefStream(std::move(entries), stream, trailerCopy, settings)
                                : writeXrefTable(std::move(entries), stream, trailerCopy);
+  if (balancer) balancer->yieldIfNeeded();
   stream.putString("startxref\n" + std::to_string(xrefOffset) + "\n%%EOF\n");
 }
 

@@ -205,13 +205,13 @@ PdfDocument::PdfDocument(PdfDocumentOptions options)
   catalog_ = &make<PdfCatalog>(pageList);
 }
 
-Bytes PdfDocument::save() const {
+Bytes PdfDocument::save(bool balanced) const {
   PdfStream stream;
-  write(stream);
+  write(stream, balanced);
   return stream.output();
 }
 
-void PdfDocument::write(PdfStream& stream) const {
+void PdfDocument::write(PdfStream& stream, bool balanced) const {
   PdfXrefTable table(nextSerial_);
   PdfSaveState state;
   for (auto& object : objects_) {
@@ -224,7 +224,11 @@ void PdfDocument::write(PdfStream& stream) const {
   ids->add(id);
   ids->add(id);
   table.trailer.set("/ID", ids);
-  table.output(*catalog_, stream, *settings_);
+  if (balanced) {
+    table.outputAsync(*catalog_, stream, *settings_);
+  } else {
+    table.output(*catalog_, stream, *settings_);
+  }
 }
 
 }  // namespace tp_pdf

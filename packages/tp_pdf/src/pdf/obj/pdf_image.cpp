@@ -88,6 +88,27 @@ PdfImage& PdfImage::fromPixels(PdfDocument& document, int width, int height,
   return fromPlanes(document, width, height, rgb, alpha);
 }
 
+PdfImage& PdfImage::fromImage(PdfDocument& document, const PngPlanes& image) {
+  PdfRasterBase raster = rasterFromImage(image);
+  return fromPixels(document, raster.width, raster.height, raster.pixels);
+}
+
+PdfRasterBase rasterFromImage(const PngPlanes& image) {
+  PdfRasterBase raster;
+  raster.width = image.width;
+  raster.height = image.height;
+  raster.alpha = true;
+  const std::size_t pixels = image.alpha.size();
+  raster.pixels.resize(pixels * 4);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    raster.pixels[4 * i] = image.rgb[3 * i];
+    raster.pixels[4 * i + 1] = image.rgb[3 * i + 1];
+    raster.pixels[4 * i + 2] = image.rgb[3 * i + 2];
+    raster.pixels[4 * i + 3] = image.alpha[i];
+  }
+  return raster;
+}
+
 PdfImage& PdfImage::file(PdfDocument& document, std::span<const std::uint8_t> bytes) {
   switch (guessImageFormat(bytes)) {
     case PdfImageFormat::jpeg:
