@@ -64,6 +64,11 @@ TEST(NumberReadingTest, ToDoubleTriesFloatingIntegerThenSize) {
       {"1e", 1e18} /* a size: 1 and the unit E */,
       {"e5", 0.0},
       {"1.2.3", 0.0},
+      {"1.e5", 1e5},
+      {".", 0.0},
+      {"+-1", 0.0},
+      {"0x1p3", 0.0},
+      {"1e5x", 0.0},
       {"-Infinity", -std::numeric_limits<double>::infinity()},
       {"1e999", std::numeric_limits<double>::infinity()},
       {"-1e999", -std::numeric_limits<double>::infinity()},
@@ -78,6 +83,8 @@ TEST(NumberReadingTest, ToDoubleTriesFloatingIntegerThenSize) {
   EXPECT_TRUE(std::isnan(StringExtension::toDouble("-NaN")));
   EXPECT_FALSE(StringExtension::tryParseDouble("nan").has_value());
   EXPECT_FALSE(StringExtension::tryParseDouble("inf").has_value());
+  EXPECT_FALSE(StringExtension::tryParseDouble("-infinity").has_value());
+  EXPECT_FALSE(StringExtension::tryParseDouble("nan(1)").has_value());
   EXPECT_FALSE(StringExtension::tryParseDouble("0x10").has_value());
 }
 

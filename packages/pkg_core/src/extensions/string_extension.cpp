@@ -320,23 +320,10 @@ std::optional<double> tryParseDouble(std::string_view s) {
     return negative ? -std::numeric_limits<double>::infinity()
                     : std::numeric_limits<double>::infinity();
   }
-  // Validate the numeral: digits [. digits*] | . digits, then [e [sign] digits].
-  std::size_t j = 0;
-  std::size_t intDigits = 0, fracDigits = 0;
-  while (j < rest.size() && isDigit(rest[j])) ++j, ++intDigits;
-  if (j < rest.size() && rest[j] == '.') {
-    ++j;
-    while (j < rest.size() && isDigit(rest[j])) ++j, ++fracDigits;
-  }
-  if (intDigits + fracDigits == 0) return std::nullopt;
-  if (j < rest.size() && (rest[j] == 'e' || rest[j] == 'E')) {
-    ++j;
-    if (j < rest.size() && (rest[j] == '+' || rest[j] == '-')) ++j;
-    std::size_t expDigits = 0;
-    while (j < rest.size() && isDigit(rest[j])) ++j, ++expDigits;
-    if (expDigits == 0) return std::nullopt;
-  }
-  if (j != rest.size()) return std::nullopt;
+  // from_chars reads exactly the numeral grammar (digits with an optional point,
+  // then an optional exponent) once its own words (inf, nan) and a second sign
+  // are ruled out by the first character.
+  if (rest.empty() || !(isDigit(rest[0]) || rest[0] == '.')) return std::nullopt;
   double value = 0.0;
   const auto r =
       std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
