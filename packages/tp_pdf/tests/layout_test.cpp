@@ -229,6 +229,14 @@ TEST_F(CanvasTest, ImageFitsItsWidthAndIsClipped) {
             "q 0 0 100 100 re W n q 100 0 0 50 0 25 cm /I5 Do Q Q ");
   EXPECT_EQ(doc.objects().size(), 6u);  // one image object and its mask
 
+  // Given only one side, the other follows the image's proportions.
+  Image widthOnly(provider, BoxFit::fitWidth, Alignment::center(), 100.0);
+  widthOnly.layout(context, BoxConstraints());
+  EXPECT_EQ(*widthOnly.box, PdfRect(0, 0, 100, 50));
+  Image heightOnly(provider, BoxFit::fitHeight, Alignment::center(), std::nullopt, 20.0);
+  heightOnly.layout(context, BoxConstraints());
+  EXPECT_EQ(*heightOnly.box, PdfRect(0, 0, 40, 20));
+
   // Another document gets its own image object.
   PdfDocument other(testing::pinnedOptions());
   auto& otherPage = other.make<PdfPage>(PdfPageFormat::a4());

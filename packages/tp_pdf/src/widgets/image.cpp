@@ -56,7 +56,15 @@ Image::Image(std::shared_ptr<ImageProvider> image, BoxFit fit, Alignment alignme
 
 void Image::layout(const Context&, const BoxConstraints&, bool) {
   const PdfPoint s = image->displayedSize();
-  const PdfPoint wanted(width.value_or(s.x), height.value_or(s.y));
+  // A missing side follows the image's proportions from the given one.
+  PdfPoint wanted = s;
+  if (width && height) {
+    wanted = PdfPoint(*width, *height);
+  } else if (width) {
+    wanted = PdfPoint(*width, s.x > 0 ? *width * s.y / s.x : 0);
+  } else if (height) {
+    wanted = PdfPoint(s.y > 0 ? *height * s.x / s.y : 0, *height);
+  }
   const FittedSizes sizes = applyBoxFit(fit, s, wanted);
   box = PdfRect(0, 0, sizes.destination.x, sizes.destination.y);
 }
