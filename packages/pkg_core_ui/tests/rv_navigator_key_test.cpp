@@ -21,7 +21,8 @@ TEST(NavigatorKeyTest, ReachesTheFrameOnlyWhileItExists) {
   EXPECT_EQ(navigatorKey().currentContext(), nullptr);
   {
     RVMultiProvider shared(
-        {RVProvider<Title>{.create = [](QWidget*) { return std::make_shared<Title>("vantor"); }}},
+        {RVProvider<Title>{
+            .create = [](QWidget*) { return std::make_shared<Title>(Title{"vantor"}); }}},
         [](QWidget* parent) {
           auto* frame = new QWidget(parent);
           navigatorKey().attach(frame);

@@ -63,7 +63,7 @@ class RVConsumer final : public RVConsumerBase {
       : RVConsumerBase(view),
         refresh_(std::move(onRefresh)),
         values_(ReadContext::watch<Ts>(view)...) {
-    std::apply([this](auto&... value) { (watch(value), ...); }, values_);
+    std::apply([this](auto&... value) { (this->watch(value), ...); }, values_);
     runRefresh();
   }
 
