@@ -11,6 +11,7 @@
 #include "pkg_core/list_extension.h"
 #include "pkg_core/looks_like_util.h"
 #include "pkg_core/not_implemented_exception.h"
+#include "pkg_core/rv_build_version.h"
 #include "pkg_core/rv_formatters_mixin.h"
 #include "pkg_core/rv_regexes.h"
 #include "pkg_core/rv_uuid_factory.h"
@@ -158,6 +159,19 @@ TEST(CoreTypesTest, TextForms) {
   EXPECT_EQ(toString(ErrorSeverity::ok), "ErrorSeverity.ok");
   EXPECT_EQ(static_cast<int>(ErrorSeverity::critical), 0);
   EXPECT_EQ(static_cast<int>(ErrorSeverity::ok), 4);
+}
+
+TEST(CoreTypesTest, BuildVersionDefaults) {
+  const RVBuildVersion v;
+  EXPECT_EQ(v.name, "unknown");
+  EXPECT_EQ(v.build, "Build 1970-01-01 - 00:00:00");
+  EXPECT_EQ(v.revision, "Revision 0");
+  EXPECT_EQ(v.version, "Version 0.0.0");
+  const RVBuildVersion app{"ardentis", "Build 2026-11-01 - 12:41:56", "Revision 50988",
+                           "Version 0.0.13"};
+  EXPECT_NE(app, v);
+  EXPECT_EQ(app, (RVBuildVersion{"ardentis", "Build 2026-11-01 - 12:41:56", "Revision 50988",
+                                 "Version 0.0.13"}));
 }
 
 }  // namespace
