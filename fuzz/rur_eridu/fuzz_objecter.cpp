@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& p : objecter.objects()) {
       if (auto* o = dynamic_cast<PDFObject*>(p.get())) {
         (void)o->getType();
-        (void)o->dictionary.parsed().toText();
+        (void)o->dictionary().parsed().toText();
         if (o->hasStream()) (void)o->getData(true);
       }
     }

@@ -43,15 +43,43 @@ const ParsedValue& PDFDictionary::parsed() const {
 PDFObject::PDFObject(std::int64_t position, std::int32_t id, std::int32_t gen, PdfValue value,
                      StreamSpan stream, std::shared_ptr<DocumentContext> context, bool imageDump)
     : PDFParsedObject(position),
-      dictionary(std::move(value)),
       order(position),
       imageDump(imageDump),
       id_(id),
       ver_(gen),
       ref_(std::to_string(id) + " " + std::to_string(gen) + " R"),
       stream_(std::move(stream)),
-      context_(std::move(context)) {
-  dictionary.empty_ = false;
+      context_(std::move(context)),
+      dictionary_(std::move(value)) {
+  dictionary_.empty_ = false;
+}
+
+void PDFObject::setLazyValue(std::shared_ptr<const ByteList> source, std::size_t start) {
+  lazySource_ = std::move(source);
+  lazyStart_ = start;
+  type_.reset();
+}
+
+const PDFDictionary& PDFObject::dictionary() const {
+  if (lazySource_) {
+    auto source = std::move(lazySource_);
+    lazySource_.reset();
+    Byter bytes(source);
+    PDFTokenizer tokenizer(bytes);
+    tokenizer.seek(static_cast<std::int64_t>(lazyStart_));
+    TokenizerSource tokens(tokenizer);
+    ReaderDiagnostics& diag = context_->diagnostics;
+    ValueParser parser(tokens, diag.limits().maxDepth);
+    try {
+      if (auto v = parser.parse()) dictionary_ = PDFDictionary(std::move(*v));
+    } catch (const ReaderError& e) {
+      if (e.kind() != ReaderError::Kind::limit) throw;
+      diag.message("object " + ref_ + ": " + e.what() + "; read as null");
+    }
+    dictionary_.empty_ = false;
+    if (!parser.problems.empty()) diag.message("object " + ref_ + ": " + parser.problems.front());
+  }
+  return dictionary_;
 }
 
 PDFObject::PDFObject(std::int64_t position, const Byter& numberBytes, const Byter& generationBytes,
@@ -65,7 +93,7 @@ PDFObject::PDFObject(std::int64_t position, const Byter& numberBytes, const Byte
   auto streamAt = std::find_if(tokens.begin(), tokens.end(), [](const PDFToken& t) {
     return t.type == CharType::regular && t.isContains("stream");
   });
-  dictionary = PDFDictionary(std::vector<PDFToken>(tokens.begin(), streamAt));
+  dictionary_ = PDFDictionary(std::vector<PDFToken>(tokens.begin(), streamAt));
   if (streamAt != tokens.end()) {
     // Data: after the keyword's end-of-line, up to "endstream".
     auto buffer = std::make_shared<ByteList>();
@@ -242,7 +270,7 @@ std::string PDFObject::toString() const {
   s += "Referencing: [" + refs + "]\n";
   s += "Content: " + std::string(hasStream() ? "dictionary" : "value") +
        " Stream: " + std::to_string(stream_.rawLength) + "\n";
-  s += "Dictionary: " + dictionary.parsed().toJson() + "\n";
+  s += "Dictionary: " + dictionary().parsed().toJson() + "\n";
   s += std::string(80, '-') + "\n";
   const PdfValue* subtype = value().get("Subtype");
   if (hasStream() && !(subtype && subtype->isName("Type1C"))) {

@@ -129,7 +129,7 @@ void PDFObjecter::scan(PDFTokenizer& tokenizer) {
       if (t2 && t2->type == CharType::regular && isDigit(static_cast<std::uint8_t>(t2->view()[0]))) {
         auto t3 = tokenizer.getSolidToken();
         if (t3 && t3->type == CharType::regular && t3->isContains("obj")) {
-          readObject(tokenizer, *t, *t2);
+          readObject(tokenizer, *t, *t2, *t3);
           continue;
         }
         if (t3) tokenizer.doUngetToken(*t3);
@@ -192,7 +192,7 @@ std::int64_t PDFObjecter::fitsLength(std::size_t dataStart, std::int64_t length)
 }
 
 void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
-                             const PDFToken& generation) {
+                             const PDFToken& generation, const PDFToken& keyword) {
   auto& diag = context_->diagnostics;
   const auto num = parseInteger(number.view());
   const auto gen = parseInteger(generation.view());
@@ -204,22 +204,57 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
     diag.message("object number out of range: " + where);
     return;
   }
-  TokenizerSource source(tokenizer);
-  ValueParser parser(source, diag.limits().maxDepth);
-  PdfValue value;
-  try {
-    if (auto v = parser.parse()) value = std::move(*v);
-  } catch (const ReaderError& e) {
-    if (e.kind() != ReaderError::Kind::limit) throw;
-    diag.message(where + ": " + e.what() + "; object skipped");
-    return;
+  const std::size_t valueStart = static_cast<std::size_t>(keyword.position) + keyword.length();
+  // Find the object's end without building its value: most objects are
+  // never looked at. Strings and comments are single tokens, so keywords
+  // inside them do not count.
+  std::optional<PDFToken> t, prev1, prev2;
+  auto isNumber = [](const std::optional<PDFToken>& p) {
+    return p && p->type == CharType::regular && isDigit(static_cast<std::uint8_t>(p->view()[0]));
+  };
+  bool lazy = true;
+  for (;;) {
+    t = tokenizer.getSolidToken();
+    if (!t) break;
+    if (t->type == CharType::regular) {
+      const std::string_view v = t->view();
+      if (v.starts_with("endobj") || v.starts_with("stream")) break;
+      if (v.starts_with("obj") && isNumber(prev1) && isNumber(prev2)) {
+        // The next object starts: this one lacks its end.
+        tokenizer.doUngetToken(*t);
+        tokenizer.doUngetToken(*prev1);
+        tokenizer.doUngetToken(*prev2);
+        t.reset();
+        break;
+      }
+      if (v.starts_with("xref") || v.starts_with("trailer") || v.starts_with("startxref")) {
+        tokenizer.doUngetToken(*t);
+        t.reset();
+        break;
+      }
+    }
+    prev2 = std::move(prev1);
+    prev1 = std::move(t);
   }
-  if (!parser.problems.empty()) diag.message(where + ": " + parser.problems.front());
 
+  PdfValue value;
   StreamSpan stream;
   std::optional<PdfRef> pendingRef;
-  auto t = tokenizer.getSolidToken();
   if (t && t->type == CharType::regular && t->isContains("stream")) {
+    // A stream's dictionary is needed now, for /Length.
+    lazy = false;
+    Byter bytes(buffer_);
+    PDFTokenizer valueTokens(bytes);
+    valueTokens.seek(static_cast<std::int64_t>(valueStart));
+    TokenizerSource source(valueTokens);
+    ValueParser parser(source, diag.limits().maxDepth);
+    try {
+      if (auto v = parser.parse()) value = std::move(*v);
+    } catch (const ReaderError& e) {
+      if (e.kind() != ReaderError::Kind::limit) throw;
+      diag.message(where + ": " + e.what() + "; dictionary read as null");
+    }
+    if (!parser.problems.empty()) diag.message(where + ": " + parser.problems.front());
     const auto& b = *buffer_;
     std::size_t q = static_cast<std::size_t>(t->position) + 6;
     while (q < b.size() && (b[q] == ' ' || b[q] == '\t')) ++q;
@@ -288,6 +323,7 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
   auto object = std::make_unique<PDFObject>(baseOffset_ + position, static_cast<std::int32_t>(*num),
                                             static_cast<std::int32_t>(*gen), std::move(value),
                                             std::move(stream), context_, imageDump_);
+  if (lazy) object->setLazyValue(buffer_, valueStart);
   if (pendingRef) pending_.push_back({object.get(), *pendingRef});
   addObject(std::move(object));
 }
@@ -582,19 +618,9 @@ void PDFObjecter::expandObjectStream(PDFObject& stream, std::vector<std::unique_
                    std::to_string(off) + " out of range");
       continue;
     }
-    tokenizer.seek(first + off);
-    TokenizerSource source(tokenizer);
-    ValueParser parser(source, diag.limits().maxDepth);
-    PdfValue value;
-    try {
-      if (auto v = parser.parse()) value = std::move(*v);
-    } catch (const ReaderError& e) {
-      if (e.kind() != ReaderError::Kind::limit) throw;
-      diag.message("object " + std::to_string(num) + " in stream " + stream.ref() + ": " + e.what());
-      continue;
-    }
     auto o = std::make_unique<PDFObject>(baseOffset_ + first + off, static_cast<std::int32_t>(num), 0,
-                                         std::move(value), StreamSpan{}, context_, true);
+                                         PdfValue(), StreamSpan{}, context_, true);
+    o->setLazyValue(bytes.shared(), static_cast<std::size_t>(first + off));
     o->fromObjectStream = stream.id();
     o->order = stream.order;
     out.push_back(std::move(o));
@@ -631,7 +657,7 @@ const PDFDictionary* PDFObjecter::info() const {
     if (!i || !i->isRef()) return nullptr;
     auto it = index_->byRef.find(keyOf(i->ref()));
     if (it == index_->byRef.end() || it->second.empty()) return nullptr;
-    return &it->second.back()->dictionary;
+    return &it->second.back()->dictionary();
   };
   auto xrefStreams = getByType("/XRef");
   for (auto it = xrefStreams.rbegin(); it != xrefStreams.rend(); ++it) {

@@ -162,14 +162,16 @@ TEST(PDFObjecter, GarbageBeforeHeader) {
   EXPECT_EQ(t.mediaWidth("3 0 R"), 200);
 }
 
-TEST(PDFObjecter, NestingLimitSkipsTheObject) {
+TEST(PDFObjecter, NestingLimitReadsTheValueAsNull) {
   pdf_fixtures::PdfFixtureBuilder b;
   b.object(1, std::string(5000, '[') + std::string(5000, ']'));
   b.object(2, "<< /Ok true >>");
   Table t(b.bytes());
-  EXPECT_TRUE(t.objecter.find("1 0 R").empty());
-  EXPECT_EQ(t.objecter.find("2 0 R").size(), 1u);
+  ASSERT_EQ(t.objecter.find("1 0 R").size(), 1u);
+  EXPECT_TRUE(t.objecter.find("1 0 R").front()->value().isNull());
   EXPECT_TRUE(t.said("nesting deeper than"));
+  ASSERT_EQ(t.objecter.find("2 0 R").size(), 1u);
+  EXPECT_TRUE(t.objecter.find("2 0 R").front()->value().get("Ok")->boolean());
 }
 
 TEST(PDFObjecter, MessagesAreCapped) {

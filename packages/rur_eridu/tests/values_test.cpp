@@ -46,7 +46,7 @@ TEST(PDFDictionary, TextFormsDerivedFromTypedValues) {
   };
   for (const auto& c : cases) {
     Body b(c.body);
-    const ParsedValue& parsed = b.object.dictionary.parsed();
+    const ParsedValue& parsed = b.object.dictionary().parsed();
     const ParsedValue* v = c.key.empty() ? &parsed : parsed.get(c.key);
     ASSERT_NE(v, nullptr) << c.body;
     EXPECT_EQ(v->toText(), c.text) << c.body;

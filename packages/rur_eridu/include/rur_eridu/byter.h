@@ -18,6 +18,9 @@ class Byter {
   Byter();
   explicit Byter(Bytes bytes);
   Byter(const std::uint8_t* data, std::size_t size);
+  // Reads bytes shared with others; must not be changed through this Byter.
+  explicit Byter(std::shared_ptr<const Bytes> shared)
+      : data_(std::const_pointer_cast<Bytes>(std::move(shared))) {}
 
   // Throws std::system_error / std::ios_base::failure when the file cannot be read.
   static Byter fromFile(const std::filesystem::path& file);

@@ -79,7 +79,9 @@ class PDFObject : public PDFParsedObject {
   std::int32_t generation() const { return ver_; }
   const std::string& ref() const { return ref_; }
   PdfRef pdfRef() const { return {id_, ver_}; }
-  const PdfValue& value() const { return dictionary.value(); }
+  // Parsed on first use from the bytes the scan found it in.
+  const PdfValue& value() const { return dictionary().value(); }
+  const PDFDictionary& dictionary() const;
   bool hasStream() const { return stream_.present(); }
   const StreamSpan& stream() const { return stream_; }
 
@@ -90,7 +92,6 @@ class PDFObject : public PDFParsedObject {
   ByteList getData(bool decode);
   std::string toString() const override;
 
-  PDFDictionary dictionary;
   // For an object taken from an object stream: that stream's number; -1 otherwise.
   std::int32_t fromObjectStream = -1;
   // File position used to order revisions (the containing stream's for such objects).
@@ -101,6 +102,8 @@ class PDFObject : public PDFParsedObject {
   // Reader-internal.
   void setStream(StreamSpan stream) { stream_ = std::move(stream); }
   void setContext(std::shared_ptr<DocumentContext> c) { context_ = std::move(c); }
+  // The value is read later from `source` at `start`.
+  void setLazyValue(std::shared_ptr<const ByteList> source, std::size_t start);
 
  private:
   ByteList decode(std::span<const std::uint8_t> data);
@@ -109,6 +112,9 @@ class PDFObject : public PDFParsedObject {
   std::string ref_;
   StreamSpan stream_;
   std::shared_ptr<DocumentContext> context_;
+  mutable PDFDictionary dictionary_;
+  mutable std::shared_ptr<const ByteList> lazySource_;
+  std::size_t lazyStart_ = 0;
   mutable std::optional<std::string> type_;
 };
 

@@ -61,7 +61,8 @@ class PDFObjecter {
   };
 
   void scan(PDFTokenizer& tokenizer);
-  void readObject(PDFTokenizer& tokenizer, const PDFToken& number, const PDFToken& generation);
+  void readObject(PDFTokenizer& tokenizer, const PDFToken& number, const PDFToken& generation,
+                  const PDFToken& keyword);
   void resolvePendingLengths();
   void detectEncryption();
   void collectXrefEntries();

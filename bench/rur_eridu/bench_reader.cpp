@@ -1,0 +1,139 @@
+// Object table and page information throughput, on generated files and on
+// the corpus of scripts/fetch-corpus when present.
+//   bench_rur_eridu [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pdf_fixtures.h"
+#include "rur_eridu/page_info.h"
+#include "rur_eridu/pdf_objecter.h"
+
+namespace {
+
+using rur_eridu::Byter;
+
+std::span<const std::uint8_t> span(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+const std::string& generated(int pages) {
+  static std::map<int, std::string> cache;
+  auto it = cache.find(pages);
+  if (it == cache.end()) it = cache.emplace(pages, pdf_fixtures::largeDocument(pages)).first;
+  return it->second;
+}
+
+std::size_t buildTable(const std::string& pdf) {
+  Byter bytes(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
+  rur_eridu::PDFTokenizer tokenizer(bytes);
+  rur_eridu::ReaderOptions options;
+  options.sink = rur_eridu::ReaderDiagnostics::quiet();
+  rur_eridu::PDFObjecter objecter(0, tokenizer, false, options);
+  return objecter.objects().size();
+}
+
+std::vector<std::string> corpus() {
+  static std::vector<std::string> files = [] {
+    std::vector<std::string> out;
+    std::filesystem::path dir;
+    if (const char* d = std::getenv("ARDENTIS_CORPUS_DIR")) {
+      dir = std::filesystem::path(d) / "tree";
+    } else if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) {
+      dir = std::filesystem::path(xdg) / "ardentis-corpus" / "tree";
+    } else if (const char* home = std::getenv("HOME")) {
+      dir = std::filesystem::path(home) / ".cache" / "ardentis-corpus" / "tree";
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return out;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      if (it->is_regular_file() && it->path().extension() == ".pdf") {
+        std::ifstream in(it->path(), std::ios::binary);
+        out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
+    }
+    return out;
+  }();
+  return files;
+}
+
+void BM_ObjectTableGenerated(benchmark::State& state) {
+  const std::string& pdf = generated(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(buildTable(pdf));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pdf.size()));
+}
+BENCHMARK(BM_ObjectTableGenerated)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Time for 2N pages over time for N pages: about 2 when the build is linear.
+void BM_ObjectTableScaling(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string& small = generated(n);
+  const std::string& large = generated(2 * n);
+  double smallSeconds = 0, largeSeconds = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(buildTable(small));
+    auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(buildTable(large));
+    auto t2 = std::chrono::steady_clock::now();
+    smallSeconds += std::chrono::duration<double>(t1 - t0).count();
+    largeSeconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["ratio_2N_over_N"] = largeSeconds / smallSeconds;
+}
+BENCHMARK(BM_ObjectTableScaling)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ObjectTableCorpus(benchmark::State& state) {
+  const auto files = corpus();
+  if (files.empty()) {
+    state.SkipWithError("no corpus (scripts/fetch-corpus)");
+    return;
+  }
+  std::size_t bytes = 0;
+  for (const auto& f : files) bytes += f.size();
+  for (auto _ : state) {
+    for (const auto& f : files) benchmark::DoNotOptimize(buildTable(f));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["files"] = static_cast<double>(files.size());
+}
+BENCHMARK(BM_ObjectTableCorpus)->Unit(benchmark::kMillisecond);
+
+void BM_PageInfoGenerated(benchmark::State& state) {
+  const std::string& pdf = generated(static_cast<int>(state.range(0)));
+  std::size_t pages = 0;
+  for (auto _ : state) pages += rur_eridu::readPageInfo(span(pdf)).pages.size();
+  state.SetItemsProcessed(static_cast<std::int64_t>(pages));  // items/s = pages/s
+}
+BENCHMARK(BM_PageInfoGenerated)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_PageInfoCorpus(benchmark::State& state) {
+  const auto files = corpus();
+  if (files.empty()) {
+    state.SkipWithError("no corpus (scripts/fetch-corpus)");
+    return;
+  }
+  std::size_t pages = 0, bytes = 0;
+  for (auto _ : state) {
+    for (const auto& f : files) {
+      pages += rur_eridu::readPageInfo(span(f)).pages.size();
+      bytes += f.size();
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(pages));
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_PageInfoCorpus)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
