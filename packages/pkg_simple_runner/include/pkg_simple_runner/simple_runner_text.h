@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace pkg_simple_runner {
+
+// The runner's own texts in one language. Stateless; a run carries the set of
+// the language that was active when it started.
+class SimpleRunnerText {
+ public:
+  virtual ~SimpleRunnerText() = default;
+  virtual std::string localeName() const = 0;
+  virtual std::string startProcessing() const = 0;
+  virtual std::string processing() const = 0;
+  virtual std::string error() const = 0;
+  virtual std::string processingAborted() const = 0;
+  virtual std::string ready() const = 0;
+  virtual std::string readyTimed(const std::string& duration) const = 0;
+  virtual std::string completedWithErrors() const = 0;
+  virtual std::string completedWithWarnings() const = 0;
+  virtual std::string brewUpgradeHint() const = 0;
+  virtual std::string sqlConnectorAddressInUse() const = 0;
+};
+
+class SimpleRunnerTextEn final : public SimpleRunnerText {
+ public:
+  std::string localeName() const override { return "en"; }
+  std::string startProcessing() const override { return "Start processing"; }
+  std::string processing() const override { return "Processing"; }
+  std::string error() const override { return "Error"; }
+  std::string processingAborted() const override {
+    return "Processing is aborted, output may be incomplete (or removed)!";
+  }
+  std::string ready() const override { return "Ready"; }
+  std::string readyTimed(const std::string& duration) const override {
+    return "Ready (" + duration + ")";
+  }
+  std::string completedWithErrors() const override { return "Completed with errors"; }
+  std::string completedWithWarnings() const override { return "Completed with warnings"; }
+  std::string brewUpgradeHint() const override {
+    return "Please consider updating your brew dependencies in a terminal with the `brew upgrade` "
+           "command...";
+  }
+  std::string sqlConnectorAddressInUse() const override {
+    return "Error: Cannot start SQL service connector. Address already in use.";
+  }
+};
+
+class SimpleRunnerTextNl final : public SimpleRunnerText {
+ public:
+  std::string localeName() const override { return "nl"; }
+  std::string startProcessing() const override { return "Start verwerking"; }
+  std::string processing() const override { return "Verwerken"; }
+  std::string error() const override { return "Fout"; }
+  std::string processingAborted() const override {
+    return "Verwerking is afgebroken, de uitvoer kan onvolledig zijn (of verwijderd)!";
+  }
+  std::string ready() const override { return "Klaar"; }
+  std::string readyTimed(const std::string& duration) const override {
+    return "Klaar (" + duration + ")";
+  }
+  std::string completedWithErrors() const override { return "Voltooid met fouten"; }
+  std::string completedWithWarnings() const override { return "Voltooid met waarschuwingen"; }
+  std::string brewUpgradeHint() const override {
+    return "Overweeg het updaten van uw brew-afhankelijkheden door in een terminal het commando "
+           "`brew upgrade` uit te voeren...";
+  }
+  std::string sqlConnectorAddressInUse() const override {
+    return "Error: Kan de SQL service connector niet starten. Het adres is al in gebruik.";
+  }
+};
+
+// "en" or "nl" (country ignored, deprecated codes replaced); any other
+// language throws std::invalid_argument.
+std::shared_ptr<const SimpleRunnerText> lookupSimpleRunnerText(const std::string& locale);
+
+// True for the Dutch set: the runner's consumers pick the language this way.
+bool isDutch(const SimpleRunnerText& text);
+
+}  // namespace pkg_simple_runner

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "pkg_simple_runner/message_port.h"
+#include "pkg_simple_runner/simple_runner_text.h"
+
+class QWidget;
+
+namespace pkg_simple_runner {
+
+class FormParametersProvider;
+
+// The base of every run's parameters: plain data that is copied into the
+// background worker.
+class WorkerParameters {
+ public:
+  WorkerParameters(SendPort messagePort, std::shared_ptr<const SimpleRunnerText> simpleRunnerText)
+      : messagePort(std::move(messagePort)), simpleRunnerText(std::move(simpleRunnerText)) {}
+  virtual ~WorkerParameters() = default;
+
+  // A deep copy of the whole object, of its most derived type.
+  virtual std::shared_ptr<WorkerParameters> clone() const {
+    return std::make_shared<WorkerParameters>(*this);
+  }
+
+  SendPort messagePort;
+  std::shared_ptr<const SimpleRunnerText> simpleRunnerText;
+};
+
+// An application's two callbacks: build the run's parameters on the UI
+// thread at Start, and run the job in the background worker. The job ends
+// by returning; it fails by throwing.
+struct Worker {
+  using WorkerCallback = std::function<void(std::shared_ptr<WorkerParameters>)>;
+  using ParametersCallback = std::function<std::shared_ptr<WorkerParameters>(
+      QWidget* context, FormParametersProvider& provider, const WorkerParameters& base)>;
+
+  WorkerCallback workerCallback;
+  ParametersCallback parametersCallback;
+};
+
+}  // namespace pkg_simple_runner

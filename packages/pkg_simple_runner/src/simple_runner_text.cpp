@@ -1,0 +1,34 @@
+#include "pkg_simple_runner/simple_runner_text.h"
+
+#include <stdexcept>
+
+namespace pkg_simple_runner {
+namespace {
+
+std::string languageCode(const std::string& locale) {
+  std::string code = locale.substr(0, locale.find_first_of("_-"));
+  // The standard replacements of deprecated language codes.
+  if (code == "iw") return "he";
+  if (code == "in") return "id";
+  if (code == "ji") return "yi";
+  if (code == "jw") return "jv";
+  if (code == "mo") return "ro";
+  return code;
+}
+
+}  // namespace
+
+std::shared_ptr<const SimpleRunnerText> lookupSimpleRunnerText(const std::string& locale) {
+  const std::string code = languageCode(locale);
+  if (code == "en") return std::make_shared<SimpleRunnerTextEn>();
+  if (code == "nl") return std::make_shared<SimpleRunnerTextNl>();
+  throw std::invalid_argument(
+      "SimpleRunnerText.delegate failed to load unsupported locale \"" + locale +
+      "\". This is likely an issue with the generator of the localisation classes.");
+}
+
+bool isDutch(const SimpleRunnerText& text) {
+  return dynamic_cast<const SimpleRunnerTextNl*>(&text) != nullptr;
+}
+
+}  // namespace pkg_simple_runner
