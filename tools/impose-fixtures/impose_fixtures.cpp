@@ -67,13 +67,12 @@ std::string makePdf(const std::vector<FixturePage>& pages) {
     const Box t = p.trim.value_or(p.media);
     const double tw = t.urx - t.llx, th = t.ury - t.lly;
     const double mark = std::min({20.0, tw / 4, th / 4});
-    std::string content = "q\n0.8 0.9 1 rg\n" +
-                          rect(p.media.llx, p.media.lly, p.media.urx - p.media.llx,
-                               p.media.ury - p.media.lly) +
-                          num(p.red) + " " + num(p.green) + " " + num(p.blue) + " rg\n" +
-                          rect(t.llx, t.lly, tw, th) + "0 0 0 rg\n" +
-                          rect(t.llx, t.ury - mark, mark, mark) + "1 0 0 rg\n" +
-                          rect(t.urx - mark, t.lly, mark, mark) + "Q\n";
+    std::string content =
+        "q\n0.8 0.9 1 rg\n" +
+        rect(p.media.llx, p.media.lly, p.media.urx - p.media.llx, p.media.ury - p.media.lly) +
+        num(p.red) + " " + num(p.green) + " " + num(p.blue) + " rg\n" + rect(t.llx, t.lly, tw, th) +
+        "0 0 0 rg\n" + rect(t.llx, t.ury - mark, mark, mark) + "1 0 0 rg\n" +
+        rect(t.urx - mark, t.lly, mark, mark) + "Q\n";
     const int contentId = static_cast<int>(objects.size()) + 2;
     const int pageId = contentId - 1;
     std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox " + boxText(p.media);
@@ -86,8 +85,8 @@ std::string makePdf(const std::vector<FixturePage>& pages) {
                       "endstream");
     kids += std::to_string(pageId) + " 0 R ";
   }
-  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
-               " >>";
+  objects[1] =
+      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
 
   std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
   std::vector<std::size_t> offsets;

@@ -24,16 +24,15 @@ std::vector<TextLine> classifyTextMessage(const std::string& text, const std::st
   for (std::string& line : splitLines(text)) {
     const bool isError = textIsError || line.find(errorWord) != std::string::npos;
     const bool bold = isError || line.starts_with("#");
-    result.push_back(TextLine{std::move(line),
-                              isError ? pkg_core::ErrorSeverity::error
-                                      : pkg_core::ErrorSeverity::info,
-                              bold});
+    result.push_back(
+        TextLine{std::move(line),
+                 isError ? pkg_core::ErrorSeverity::error : pkg_core::ErrorSeverity::info, bold});
   }
   return result;
 }
 
 std::vector<pkg_core_ui::RVLogInfo> logInfosOfText(const std::string& text,
-                                                const SimpleRunnerText& texts) {
+                                                   const SimpleRunnerText& texts) {
   std::vector<pkg_core_ui::RVLogInfo> entries;
   for (TextLine& line : classifyTextMessage(text, errorWord(texts))) {
     entries.emplace_back(line.severity, std::move(line.message), line.bold);

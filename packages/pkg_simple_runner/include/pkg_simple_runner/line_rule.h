@@ -31,6 +31,6 @@ std::vector<TextLine> classifyTextMessage(const std::string& text, const std::st
 
 // The run-log entries of a text message, made now.
 std::vector<pkg_core_ui::RVLogInfo> logInfosOfText(const std::string& text,
-                                                const SimpleRunnerText& texts);
+                                                   const SimpleRunnerText& texts);
 
 }  // namespace pkg_simple_runner
