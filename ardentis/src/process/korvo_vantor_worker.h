@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+
+#include "vo/korvo_vantor_worker_parameters.h"
+
+namespace ardentis {
+
+// Prepares one imposition run from its parameters and runs the job.
+class KorvoVantorWorker {
+ public:
+  explicit KorvoVantorWorker(std::shared_ptr<const KorvoVantorWorkerParameters> parameters)
+      : parameters(std::move(parameters)) {}
+
+  // Returns when every output file is written; throws the first failure.
+  void run();
+
+  std::shared_ptr<const KorvoVantorWorkerParameters> parameters;
+};
+
+}  // namespace ardentis

@@ -1,0 +1,124 @@
+#include "process/png_writer.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace ardentis {
+namespace {
+
+// Measured on rendered pages: level 1 with the Up filter is several times
+// faster than the toolkit's default writer and still small for text pages.
+constexpr int kZlibLevel = 1;
+constexpr int kFilter = PNG_FILTER_UP;
+
+struct PngError {
+  std::string message;
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+  auto* error = static_cast<PngError*>(png_get_error_ptr(png));
+  error->message = message ? message : "PNG error";
+  png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+// Kept apart from writePagePng so no C++ object with a destructor lives in
+// the frame that setjmp returns to.
+bool encode(FILE* file, const QImage& image, PngError& error) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
+  if (!png) {
+    error.message = "out of memory";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  const int width = image.width();
+  const int height = image.height();
+  png_bytep row = static_cast<png_bytep>(std::malloc(static_cast<std::size_t>(width) * 3));
+  if (!info || !row) {
+    std::free(row);
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    error.message = "out of memory";
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    std::free(row);
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_compression_level(png, kZlibLevel);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, kFilter);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+  for (int y = 0; y < height; ++y) {
+    const auto* source = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+    png_bytep out = row;
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t pixel = source[x];
+      unsigned a = pixel >> 24;
+      unsigned r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
+      if (a != 255) {
+        if (!premultiplied) {
+          r = r * a / 255;
+          g = g * a / 255;
+          b = b * a / 255;
+        }
+        r += 255 - a;
+        g += 255 - a;
+        b += 255 - a;
+      }
+      *out++ = static_cast<png_byte>(r);
+      *out++ = static_cast<png_byte>(g);
+      *out++ = static_cast<png_byte>(b);
+    }
+    png_write_row(png, row);
+  }
+  png_write_end(png, nullptr);
+  std::free(row);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+void writePagePng(const QImage& source, const std::string& path) {
+  if (source.isNull() || source.width() <= 0 || source.height() <= 0) {
+    throw std::runtime_error("empty image");
+  }
+  QImage converted;
+  const QImage* image = &source;
+  if (source.format() != QImage::Format_ARGB32 &&
+      source.format() != QImage::Format_ARGB32_Premultiplied &&
+      source.format() != QImage::Format_RGB32) {
+    converted = source.convertToFormat(QImage::Format_ARGB32);
+    image = &converted;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error(path + ": " + std::strerror(errno));
+  FILE* file = ::fdopen(fd, "wb");
+  if (!file) {
+    ::close(fd);
+    throw std::runtime_error(path + ": " + std::strerror(errno));
+  }
+  PngError error;
+  const bool encoded = encode(file, *image, error);
+  const bool closed = std::fclose(file) == 0;
+  if (!encoded) throw std::runtime_error(path + ": " + error.message);
+  if (!closed) throw std::runtime_error(path + ": " + std::strerror(errno));
+}
+
+}  // namespace ardentis

@@ -1,0 +1,338 @@
+// The imposition run end to end: page images rendered from generated PDFs,
+// the job run through the background worker and the run's port, and the
+// written PDFs checked with qpdf, our reader and pdftoppm renders.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "callbacks/korvo_vantor_worker_callback.h"
+#include "imposition_test_support.h"
+#include "pkg_simple_runner/background_worker.h"
+#include "pkg_simple_runner/line_rule.h"
+#include "pkg_simple_runner/send_port_extension.h"
+#include "process/page_image_renderer.h"
+#include "rur_eridu/page_info.h"
+#include "vo/korvo_vantor_worker_parameters.h"
+
+namespace ardentis {
+namespace {
+
+using namespace ardentis::testing;
+using impose_fixtures::FixturePage;
+using impose_fixtures::pageMm;
+using impose_fixtures::pagesMm;
+using pkg_core::ErrorSeverity;
+using namespace pkg_simple_runner;
+
+constexpr double kMm = 72.0 / 25.4;
+constexpr int kDpi = 150;
+
+struct Line {
+  std::string text;
+  ErrorSeverity severity;
+};
+
+struct RunResult {
+  std::vector<Line> lines;
+  std::vector<std::string> crumbs;
+  std::vector<std::pair<int, int>> progress;
+  bool failed = false;
+
+  std::vector<std::string> textsOf(ErrorSeverity severity) const {
+    std::vector<std::string> out;
+    for (const Line& l : lines) {
+      if (l.severity == severity) out.push_back(l.text);
+    }
+    return out;
+  }
+  bool hasLine(const std::string& text) const {
+    for (const Line& l : lines) {
+      if (l.text == text) return true;
+    }
+    return false;
+  }
+};
+
+class ImpositionRun : public ::testing::Test {
+ protected:
+  ImpositionRun()
+      : folder_(::testing::UnitTest::GetInstance()->current_test_info()->name()),
+        renderer_(folder_.file("images")) {}
+
+  std::string input(const std::string& name, const std::vector<FixturePage>& pages) {
+    const std::string path = writeFixture(folder_, "in/" + name, pages);
+    files_.push_back(path);
+    pages_[path] = renderer_.convertPdfToImages(path, names_);
+    return path;
+  }
+
+  std::string out(const std::string& name) const { return folder_.file("out/" + name); }
+
+  RunResult run(bool duplicatePerPage, bool outputPerFile, bool dutch = false,
+                const std::string& outputFolder = "out") {
+    ReceivePort port;
+    std::shared_ptr<const SimpleRunnerText> runnerTexts =
+        dutch ? lookupSimpleRunnerText("nl_NL") : lookupSimpleRunnerText("en_US");
+    KorvoVantorWorkerParameters parameters(port.sendPort(), runnerTexts);
+    parameters.file = folder_.file(outputFolder + "/KORVO vantor");
+    parameters.duplicatePerPage = duplicatePerPage;
+    parameters.outputPerFile = outputPerFile;
+    parameters.files = files_;
+    parameters.pages = pages_;
+    parameters.text = lookupKorvoVantorText(dutch ? "nl_NL" : "en_US");
+    Worker worker;
+    worker.workerCallback = korvo_vantorWorkerCallback;
+
+    RunResult result;
+    auto done = BackgroundWorker::instance().run(worker, parameters);
+    try {
+      done.get();
+    } catch (...) {
+      result.failed = true;
+      SendPortExtension::sendException(port.sendPort(), std::current_exception());
+    }
+    while (auto message = port.tryReceive()) {
+      if (auto* text = std::get_if<TextMessage>(&*message)) {
+        for (auto& entry : logInfosOfText(text->text, *runnerTexts)) {
+          result.lines.push_back({entry.message(), entry.severity()});
+        }
+      } else if (auto* entry = std::get_if<pkg_core_ui::RVLogInfo>(&*message)) {
+        result.lines.push_back({entry->message(), entry->severity()});
+      } else if (auto* crumb = std::get_if<BreadCrumb>(&*message)) {
+        result.crumbs.push_back(crumb->text);
+      } else if (auto* progress = std::get_if<ProgressEvent>(&*message)) {
+        result.progress.emplace_back(progress->current, progress->total);
+      }
+    }
+    return result;
+  }
+
+  // qpdf --check passes and our reader counts the sheets, all A4 portrait.
+  int sheetsOf(const std::string& pdf) {
+    std::string report;
+    EXPECT_EQ(runTool({"qpdf", "--check", pdf}, &report), 0) << report;
+    const auto info = rur_eridu::readPageInfo(pdf);
+    EXPECT_TRUE(info.ok()) << pdf << ": " << info.message;
+    for (const auto& page : info.pages) {
+      EXPECT_TRUE(page.media.has_value());
+      if (!page.media) continue;
+      EXPECT_NEAR(page.media->width(), 595.2756, 0.01);
+      EXPECT_NEAR(page.media->height(), 841.8898, 0.01);
+    }
+    return static_cast<int>(info.pages.size());
+  }
+
+  TempFolder folder_;
+  PageImageRenderer renderer_;
+  PageImageNames names_;
+  std::vector<std::string> files_;
+  std::map<std::string, std::vector<std::string>> pages_;
+};
+
+int px(double mm) { return static_cast<int>(mm * kDpi / 25.4); }
+
+Rgb colourAtMm(const Raster& r, double xMm, double yMm) { return r.at(px(xMm), px(yMm)); }
+
+// A cut mark: something dark within a pixel or two of the line.
+bool darkNear(const Raster& r, double xMm, double yMm) {
+  for (int dy = -2; dy <= 2; ++dy) {
+    const Rgb c = r.at(px(xMm), px(yMm) + dy);
+    if (c.r >= 0 && c.r + c.g + c.b < 3 * 128) return true;
+  }
+  return false;
+}
+
+TEST_F(ImpositionRun, SettingsLinesInBothLanguages) {
+  input("a.pdf", pagesMm(1, 210, 297));
+  const RunResult en = run(false, true, false, "Error folder");
+  const std::string folder = folder_.file("Error folder");
+  ASSERT_GE(en.lines.size(), 5u);
+  EXPECT_EQ(en.lines[0].text, "Output folder: " + folder);
+  // The runner's rule makes a path holding the error word an error line.
+  EXPECT_EQ(en.lines[0].severity, ErrorSeverity::error);
+  EXPECT_EQ(en.lines[1].text, "Duplicate per page: \u2717");
+  EXPECT_EQ(en.lines[2].text, "Output per file: \u2713");
+  EXPECT_EQ(en.lines[3].text, ".");
+  EXPECT_EQ(en.lines[4].text, folder + "/a_vantor.pdf");
+  EXPECT_EQ(en.lines[4].severity, ErrorSeverity::error);
+
+  const RunResult nl = run(true, false, true);
+  ASSERT_GE(nl.lines.size(), 5u);
+  EXPECT_EQ(nl.lines[0].text, "Uitvoer map: " + folder_.file("out"));
+  EXPECT_EQ(nl.lines[0].severity, ErrorSeverity::info);
+  EXPECT_EQ(nl.lines[1].text, "Verdubbelen per pagina: \u2713");
+  EXPECT_EQ(nl.lines[2].text, "Uitvoer per bestand: \u2717");
+  EXPECT_EQ(nl.lines[4].text, out("a_vantor.pdf"));
+  EXPECT_TRUE(nl.textsOf(ErrorSeverity::warning).empty());
+  EXPECT_EQ(nl.crumbs, (std::vector<std::string>{"A4"}));
+}
+
+TEST_F(ImpositionRun, GroupsByHalfMillimetreKeysInSortedOrder) {
+  input("b.pdf", pagesMm(1, 210.3, 297));
+  input("B.pdf", pagesMm(1, 148, 210));
+  input("a.pdf", pagesMm(1, 210.2, 297));
+  input("c.pdf", pagesMm(2, 148, 210));
+  const RunResult r = run(false, false);
+  ASSERT_FALSE(r.failed);
+  // Sorted: B.pdf, a.pdf, b.pdf, c.pdf; keys 148x210, 210x297, 210.5x297.
+  EXPECT_EQ(r.crumbs, (std::vector<std::string>{"A5", "A4", "A4"}));
+  EXPECT_TRUE(r.hasLine(out("B_vantor.pdf")));
+  EXPECT_TRUE(r.hasLine(out("a_vantor.pdf")));
+  EXPECT_TRUE(r.hasLine(out("b_vantor.pdf")));
+  EXPECT_FALSE(std::filesystem::exists(out("c_vantor.pdf")));
+  // B.pdf and c.pdf share the A5 document: 3 pages, 2 per sheet.
+  EXPECT_EQ(sheetsOf(out("B_vantor.pdf")), 2);
+  EXPECT_EQ(sheetsOf(out("a_vantor.pdf")), 1);
+  EXPECT_EQ(sheetsOf(out("b_vantor.pdf")), 1);
+  EXPECT_EQ(r.progress, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+}
+
+TEST_F(ImpositionRun, DuplicatePerPageOnA5FillsTheSheetWithTurnedCopies) {
+  input("menu.pdf", pagesMm(1, 148, 210));
+  const RunResult r = run(true, false);
+  ASSERT_FALSE(r.failed);
+  ASSERT_EQ(sheetsOf(out("menu_vantor.pdf")), 1);
+  const Raster sheet = renderWithPdftoppm(out("menu_vantor.pdf"), 1, kDpi);
+  const double cellH = 140.952;
+  for (int k = 0; k < 2; ++k) {
+    const double top = 5 + k * (cellH + 5);
+    EXPECT_TRUE(near(colourAtMm(sheet, 105, top + cellH / 2), fixtureColour(0))) << k;
+    // Turned a quarter counterclockwise: the page's top-left mark lies at
+    // the cell's lower-left corner.
+    EXPECT_TRUE(near(colourAtMm(sheet, 5 + 2, top + cellH - 2), {0, 0, 0})) << k;
+    EXPECT_TRUE(near(colourAtMm(sheet, 205 - 2, top + 2), {255, 0, 0})) << k;
+    // Cut marks at the top and bottom edge of the cell, on both sides.
+    for (double edge : {top, top + cellH}) {
+      EXPECT_TRUE(darkNear(sheet, 1.5, edge)) << k << " left " << edge;
+      EXPECT_TRUE(darkNear(sheet, 208.5, edge)) << k << " right " << edge;
+    }
+  }
+  // The gap between the cells stays white.
+  EXPECT_TRUE(near(colourAtMm(sheet, 105, 5 + cellH + 2.5), {255, 255, 255}));
+}
+
+TEST_F(ImpositionRun, DuplicatePerPageOn50x70AndA4) {
+  input("card.pdf", pagesMm(1, 50, 70));
+  input("letter.pdf", pagesMm(2, 210, 297));
+  const RunResult r = run(true, false);
+  ASSERT_FALSE(r.failed);
+  ASSERT_EQ(sheetsOf(out("card_vantor.pdf")), 1);
+  // Duplicating a one-cell layout places each page once.
+  EXPECT_EQ(sheetsOf(out("letter_vantor.pdf")), 2);
+  const Raster sheet = renderWithPdftoppm(out("card_vantor.pdf"), 1, kDpi);
+  for (int k = 0; k < 18; ++k) {
+    const double left = 1 + (k / 6) * 69.3, top = (k % 6) * 49.5;
+    EXPECT_TRUE(near(colourAtMm(sheet, left + 34.65, top + 24.75), fixtureColour(0))) << k;
+  }
+  EXPECT_TRUE(near(colourAtMm(sheet, 209.5, 150), {255, 255, 255}));
+}
+
+TEST_F(ImpositionRun, NineteenPages50x70) {
+  input("cards.pdf", pagesMm(19, 50, 70));
+  const RunResult r = run(false, false);
+  ASSERT_FALSE(r.failed);
+  ASSERT_EQ(sheetsOf(out("cards_vantor.pdf")), 2);
+  const Raster first = renderWithPdftoppm(out("cards_vantor.pdf"), 1, kDpi);
+  const Raster second = renderWithPdftoppm(out("cards_vantor.pdf"), 2, kDpi);
+  for (int k = 0; k < 18; ++k) {
+    const double left = 1 + (k / 6) * 69.3, top = (k % 6) * 49.5;
+    EXPECT_TRUE(near(colourAtMm(first, left + 34.65, top + 24.75), fixtureColour(k))) << k;
+  }
+  EXPECT_TRUE(near(colourAtMm(second, 1 + 34.65, 24.75), fixtureColour(18)));
+  EXPECT_TRUE(near(colourAtMm(second, 1 + 34.65, 49.5 + 24.75), {255, 255, 255}));
+  // Six cut-mark boxes on the first sheet, one on the second: the right-hand
+  // lines cross the other columns along the row boundaries.
+  for (int row = 1; row < 6; ++row) {
+    EXPECT_TRUE(darkNear(first, 120, row * 49.5)) << row;
+  }
+  EXPECT_TRUE(darkNear(second, 120, 49.5));
+  EXPECT_FALSE(darkNear(second, 120, 99));
+}
+
+TEST_F(ImpositionRun, OutputPerFileCountsFilesOfTheRun) {
+  input("c.pdf", pagesMm(1, 148, 210));
+  input("a.pdf", pagesMm(1, 210, 297));
+  input("b.pdf", pagesMm(1, 148, 210));
+  const RunResult r = run(false, true);
+  ASSERT_FALSE(r.failed);
+  // Groups A4 (a) then A5 (b, c), each file at its place in the sorted run.
+  EXPECT_EQ(r.progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+  for (const char* name : {"a_vantor.pdf", "b_vantor.pdf", "c_vantor.pdf"}) {
+    EXPECT_EQ(sheetsOf(out(name)), 1) << name;
+  }
+  EXPECT_EQ(r.crumbs, (std::vector<std::string>{"A4", "A5", "A5"}));
+}
+
+TEST_F(ImpositionRun, OutputNames) {
+  input("menu.final.pdf", pagesMm(1, 148, 210));
+  const std::string bare = writeFixture(folder_, "in/menu", pagesMm(1, 148, 210));
+  files_.push_back(bare);
+  pages_[bare] = renderer_.convertPdfToImages(bare, names_);
+  // The same name in another folder must not overwrite the first output.
+  input("x/menu.final.pdf", pagesMm(1, 148, 210));
+  std::filesystem::create_directories(folder_.file("out"));
+  impose_fixtures::writeFile(out("menu_vantor.pdf"), "from an earlier run");
+  const RunResult r = run(false, true);
+  ASSERT_FALSE(r.failed);
+  EXPECT_EQ(sheetsOf(out("menu.final_vantor.pdf")), 1);
+  EXPECT_EQ(sheetsOf(out("menu_vantor.pdf")), 1);  // replaced
+  EXPECT_EQ(sheetsOf(out("menu.final_vantor (2).pdf")), 1);
+  EXPECT_TRUE(r.hasLine(out("menu.final_vantor.pdf") + " was already written by this run, so: " +
+                        out("menu.final_vantor (2).pdf")));
+}
+
+TEST_F(ImpositionRun, MissingPageImageLeavesItsCellEmpty) {
+  const std::string pdf = input("flyer.pdf", pagesMm(3, 148, 210));
+  std::filesystem::remove(pages_[pdf][0]);
+  pages_[pdf][2] = "";  // a page that could not be rendered
+  const RunResult r = run(false, false);
+  ASSERT_FALSE(r.failed);
+  EXPECT_EQ(r.textsOf(ErrorSeverity::error),
+            (std::vector<std::string>{pdf + ", page 1: no page image, its place is left empty",
+                                      pdf + ", page 3: no page image, its place is left empty"}));
+  ASSERT_EQ(sheetsOf(out("flyer_vantor.pdf")), 2);
+  const Raster first = renderWithPdftoppm(out("flyer_vantor.pdf"), 1, kDpi);
+  EXPECT_TRUE(near(colourAtMm(first, 105, 5 + 70), {255, 255, 255}));
+  EXPECT_TRUE(near(colourAtMm(first, 105, 150.952 + 70), fixtureColour(1)));
+  EXPECT_TRUE(darkNear(first, 1.5, 5));  // the empty cell keeps its cut marks
+}
+
+TEST_F(ImpositionRun, FilesLeftOutAreNamedInWarnings) {
+  auto boxless = pageMm(148, 210);
+  boxless.media = {0, 0, 0, 0};
+  boxless.trim.reset();
+  const std::string noBox = writeFixture(folder_, "in/nobox.pdf", {boxless});
+  impose_fixtures::writeFile(folder_.file("in/broken.pdf"), "%PDF-1.4 nothing here");
+  files_ = {noBox, folder_.file("in/broken.pdf"), folder_.file("in/gone.pdf")};
+  const RunResult r = run(false, false);
+  ASSERT_FALSE(r.failed);
+  const auto warnings = r.textsOf(ErrorSeverity::warning);
+  ASSERT_EQ(warnings.size(), 3u);
+  EXPECT_TRUE(warnings[0].starts_with("Left out: " + folder_.file("in/broken.pdf") + " ("))
+      << warnings[0];
+  EXPECT_EQ(warnings[1], "Left out: " + folder_.file("in/gone.pdf") + " (no longer exists)");
+  EXPECT_EQ(warnings[2], "Left out: " + noBox + " (no usable page box)");
+  EXPECT_FALSE(std::filesystem::exists(out("nobox_vantor.pdf")));
+}
+
+TEST_F(ImpositionRun, TurnedPagesFitTheirCells) {
+  // /Rotate 90 in a format that turns pages fills the cell exactly; 180 is
+  // fitted and centred.
+  input("r90.pdf", pagesMm(1, 148, 210, 0, 90));
+  const RunResult r = run(true, false);
+  ASSERT_FALSE(r.failed);
+  const Raster sheet = renderWithPdftoppm(out("r90_vantor.pdf"), 1, kDpi);
+  EXPECT_TRUE(near(colourAtMm(sheet, 105, 75), fixtureColour(0)));
+  EXPECT_TRUE(near(colourAtMm(sheet, 203, 7), {0, 0, 0}));  // top-right: turned clockwise
+}
+
+TEST_F(ImpositionRun, WrongParametersFailTheRun) {
+  ReceivePort port;
+  WorkerParameters plain(port.sendPort(), lookupSimpleRunnerText("en_US"));
+  Worker worker;
+  worker.workerCallback = korvo_vantorWorkerCallback;
+  EXPECT_THROW(BackgroundWorker::instance().run(worker, plain).get(), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace ardentis

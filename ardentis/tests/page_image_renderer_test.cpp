@@ -1,0 +1,129 @@
+#include "process/page_image_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "imposition_test_support.h"
+
+namespace ardentis {
+namespace {
+
+using namespace ardentis::testing;
+using impose_fixtures::pageMm;
+using impose_fixtures::pagesMm;
+
+const Rgb kBlack{0, 0, 0};
+const Rgb kRed{255, 0, 0};
+
+TEST(PageImageRenderer, CutsToTheTrimBoxAtTwoPixelsPerPoint) {
+  TempFolder folder("render-bleed");
+  const std::string pdf = writeFixture(folder, "in/Flyer A5.pdf", pagesMm(2, 148, 210, 3));
+  PageImageRenderer renderer(folder.file("images"), 2);
+  PageImageNames names;
+  const auto images = renderer.convertPdfToImages(pdf, names);
+  ASSERT_EQ(images.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(images[i], folder.file("images/Flyer A5_" + std::to_string(i) + ".png"));
+    const Raster r = readPng(images[i]);
+    EXPECT_EQ(r.width, 839);
+    EXPECT_EQ(r.height, 1190);
+    // No bleed left in the image: the trim's corner marks sit in its corners.
+    EXPECT_TRUE(near(r.at(3, 3), kBlack)) << i;
+    EXPECT_TRUE(near(r.at(r.width - 4, r.height - 4), kRed)) << i;
+    EXPECT_TRUE(near(r.at(r.width / 2, r.height / 2), fixtureColour(i))) << i;
+  }
+}
+
+TEST(PageImageRenderer, ShowsThePageTurnedByItsRotation) {
+  struct Case {
+    int rotate;
+    int width, height;
+    // Where the trim's top-left mark ends up.
+    bool right, bottom;
+  };
+  const std::vector<Case> cases = {
+      {0, 839, 1190, false, false},
+      {90, 1190, 839, true, false},
+      {180, 839, 1190, true, true},
+      {270, 1190, 839, false, true},
+  };
+  TempFolder folder("render-rotate");
+  PageImageRenderer renderer(folder.file("images"));
+  for (const Case& c : cases) {
+    // Uneven bleed shows whether the region follows the turn.
+    auto page = pageMm(148, 210, 0, c.rotate);
+    page.media.urx += 30;
+    page.media.lly -= 12;
+    const std::string pdf = writeFixture(folder, "rot" + std::to_string(c.rotate) + ".pdf", {page});
+    PageImageNames names;
+    const auto images = renderer.convertPdfToImages(pdf, names);
+    ASSERT_EQ(images.size(), 1u);
+    const Raster r = readPng(images[0]);
+    EXPECT_EQ(r.width, c.width) << c.rotate;
+    EXPECT_EQ(r.height, c.height) << c.rotate;
+    const int x = c.right ? r.width - 4 : 3;
+    const int y = c.bottom ? r.height - 4 : 3;
+    EXPECT_TRUE(near(r.at(x, y), kBlack)) << c.rotate;
+    const int ox = c.right ? 3 : r.width - 4;
+    const int oy = c.bottom ? 3 : r.height - 4;
+    EXPECT_TRUE(near(r.at(ox, oy), kRed)) << c.rotate;
+  }
+}
+
+TEST(PageImageRenderer, SameFileNamesInOneBatchGetTheirOwnImages) {
+  TempFolder folder("render-names");
+  auto first = pageMm(100, 100);
+  first.red = 0.1, first.green = 0.2, first.blue = 0.9;
+  auto second = pageMm(100, 100);
+  second.red = 0.9, second.green = 0.8, second.blue = 0.1;
+  const std::string a = writeFixture(folder, "a/menu.pdf", {first});
+  const std::string b = writeFixture(folder, "b/menu.pdf", {second});
+  PageImageRenderer renderer(folder.file("images"));
+  PageImageNames names;
+  const auto imagesA = renderer.convertPdfToImages(a, names);
+  const auto imagesB = renderer.convertPdfToImages(b, names);
+  EXPECT_EQ(imagesA[0], folder.file("images/menu_0.png"));
+  EXPECT_EQ(imagesB[0], folder.file("images/menu (2)_0.png"));
+  EXPECT_TRUE(near(readPng(imagesA[0]).at(100, 100), {26, 51, 230}));
+  EXPECT_TRUE(near(readPng(imagesB[0]).at(100, 100), {230, 204, 26}));
+
+  // A new batch starts over and replaces the images of the same name.
+  PageImageNames again;
+  EXPECT_EQ(renderer.convertPdfToImages(b, again)[0], folder.file("images/menu_0.png"));
+  EXPECT_TRUE(near(readPng(imagesA[0]).at(100, 100), {230, 204, 26}));
+}
+
+TEST(PageImageRenderer, FailedPageKeepsItsPlace) {
+  TempFolder folder("render-failed");
+  auto pages = pagesMm(3, 148, 210);
+  pages[1].media = {0, 0, 0, 0};  // no area: nothing to render
+  pages[1].trim.reset();
+  const std::string pdf = writeFixture(folder, "a.b.pdf", pages);
+  PageImageRenderer renderer(folder.file("images"));
+  std::vector<std::string> debug;
+  renderer.setDebugOutput([&](const std::string& line) { debug.push_back(line); });
+  PageImageNames names;
+  const auto images = renderer.convertPdfToImages(pdf, names);
+  ASSERT_EQ(images.size(), 3u);
+  EXPECT_EQ(images[0], folder.file("images/a.b_0.png"));
+  EXPECT_EQ(images[1], "");
+  EXPECT_EQ(images[2], folder.file("images/a.b_2.png"));
+  EXPECT_FALSE(std::filesystem::exists(folder.file("images/a.b_1.png")));
+  EXPECT_TRUE(near(readPng(images[2]).at(400, 600), fixtureColour(2)));
+  ASSERT_EQ(debug.size(), 1u);
+  EXPECT_TRUE(debug[0].starts_with("Error processing page: "));
+}
+
+TEST(PageImageRenderer, UnreadableFileFailsAsAWhole) {
+  TempFolder folder("render-unreadable");
+  impose_fixtures::writeFile(folder.file("broken.pdf"), "not a pdf at all");
+  PageImageRenderer renderer(folder.file("images"));
+  PageImageNames names;
+  EXPECT_THROW(renderer.convertPdfToImages(folder.file("broken.pdf"), names), std::runtime_error);
+  EXPECT_THROW(renderer.convertPdfToImages(folder.file("missing.pdf"), names), std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(folder.file("images/broken_0.png")));
+}
+
+}  // namespace
+}  // namespace ardentis
