@@ -123,6 +123,17 @@ void BM_A4Sheet(benchmark::State& state) {
 }
 BENCHMARK(BM_A4Sheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The page image's PNG decode alone (part of every sheet).
+void BM_DecodePng(benchmark::State& state) {
+  const auto& png = pagePng(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto planes = tp_pdf::decodePng(png);
+    benchmark::DoNotOptimize(planes->rgb.data());
+  }
+  state.SetLabel(state.range(0) == 0 ? "text-like" : "photo-like");
+}
+BENCHMARK(BM_DecodePng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Reference: one zlib level-6 deflate of the sheet image's RGB pixels.
 void BM_ZlibReference(benchmark::State& state) {
   const auto& rgb = pixels(static_cast<int>(state.range(0)));

@@ -41,15 +41,17 @@ class PdfStream {
   void putString(std::string_view text);
   void putComment(std::string_view text);
   Bytes output() const;
+  // Moves the bytes out (no copy); the stream is empty afterwards.
+  Bytes take();
 
-  std::size_t offset() const { return offset_; }
-  std::size_t capacity() const { return buffer_.size(); }
+  std::size_t offset() const { return buffer_.size(); }
+  std::size_t capacity() const { return buffer_.capacity(); }
   const std::uint8_t* data() const { return buffer_.data(); }
 
  private:
   void ensure(std::size_t k);
+  // Reserved, not zero-filled: big pages are only touched when written.
   Bytes buffer_;
-  std::size_t offset_ = 0;
 };
 
 enum class PdfVersion { pdf_1_4, pdf_1_5 };

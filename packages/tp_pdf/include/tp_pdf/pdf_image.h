@@ -138,9 +138,8 @@ class PdfImage : public PdfXObject {
   // RGBA pixels, rows from the top; makes the soft mask right after.
   static PdfImage& fromPixels(PdfDocument& document, int width, int height,
                               std::span<const std::uint8_t> rgba);
-  static PdfImage& fromPlanes(PdfDocument& document, int width, int height,
-                              std::span<const std::uint8_t> rgb,
-                              std::span<const std::uint8_t> alpha);
+  static PdfImage& fromPlanes(PdfDocument& document, int width, int height, Bytes rgb,
+                              Bytes alpha);
   static PdfImage& fromImage(PdfDocument& document, const PngPlanes& image);
   // A JPEG is embedded as is; anything else the codec decodes.
   static PdfImage& file(PdfDocument& document, std::span<const std::uint8_t> bytes);

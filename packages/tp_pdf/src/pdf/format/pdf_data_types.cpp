@@ -20,27 +20,23 @@ std::string toString(PdfStringFormat f) {
 
 // ---- PdfStream ----
 
-PdfStream::PdfStream() : buffer_(kInitialCapacity) {}
+PdfStream::PdfStream() { buffer_.reserve(kInitialCapacity); }
 
 void PdfStream::ensure(std::size_t k) {
-  if (buffer_.size() - offset_ >= k) return;
+  if (buffer_.capacity() - buffer_.size() >= k) return;
   // Geometric growth keeps appends amortised O(1) on large documents.
-  std::size_t capacity = std::max(offset_ + k, buffer_.size() * 2);
-  Bytes grown(capacity);
-  std::memcpy(grown.data(), buffer_.data(), offset_);
-  buffer_.swap(grown);
+  buffer_.reserve(std::max(buffer_.size() + k, buffer_.capacity() * 2));
 }
 
 void PdfStream::putByte(std::uint8_t byte) {
   ensure(1);
-  buffer_[offset_++] = byte;
+  buffer_.push_back(byte);
 }
 
 void PdfStream::putBytes(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
   ensure(bytes.size());
-  std::memcpy(buffer_.data() + offset_, bytes.data(), bytes.size());
-  offset_ += bytes.size();
+  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
 }
 
 void PdfStream::putString(std::string_view text) {
@@ -62,7 +58,13 @@ void PdfStream::putComment(std::string_view text) {
   }
 }
 
-Bytes PdfStream::output() const { return Bytes(buffer_.begin(), buffer_.begin() + offset_); }
+Bytes PdfStream::output() const { return buffer_; }
+
+Bytes PdfStream::take() {
+  Bytes out;
+  out.swap(buffer_);
+  return out;
+}
 
 // ---- numbers ----
 

@@ -16,16 +16,22 @@ Bytes defaultDeflate(std::span<const std::uint8_t> data) {
   if (deflateInit2(&zs, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     throw PdfException("Unable to start the compressor");
   }
-  Bytes out(deflateBound(&zs, static_cast<uLong>(data.size())));
+  // Reserved, not zero-filled, and written through a small chunk: only the
+  // pages that the compressed bytes fill are ever touched.
+  Bytes out;
+  out.reserve(deflateBound(&zs, static_cast<uLong>(data.size())));
+  std::uint8_t chunk[1 << 16];
   zs.next_in = const_cast<Bytef*>(data.data());
   zs.avail_in = static_cast<uInt>(data.size());
-  zs.next_out = out.data();
-  zs.avail_out = static_cast<uInt>(out.size());
-  int rc = deflate(&zs, Z_FINISH);
-  std::size_t written = zs.total_out;
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    zs.next_out = chunk;
+    zs.avail_out = sizeof chunk;
+    rc = deflate(&zs, Z_FINISH);
+    out.insert(out.end(), chunk, chunk + (sizeof chunk - zs.avail_out));
+  }
   deflateEnd(&zs);
   if (rc != Z_STREAM_END) throw PdfException("Unable to compress a stream");
-  out.resize(written);
   return out;
 }
 

@@ -72,7 +72,7 @@ PdfObjectStream::PdfObjectStream(PdfDocument& document, bool isBinary,
 
 void PdfObjectStream::seal() {
   if (sealed_) return;
-  sealData(buffer_.output());
+  sealData(buffer_.take());
 }
 
 void PdfObjectStream::sealData(Bytes bytes) {
@@ -196,9 +196,9 @@ PdfDocument::PdfDocument(PdfDocumentOptions options)
     : options_(std::move(options)), serialNumber_(gDocumentSerial.fetch_add(1)) {
   auto settings = std::make_shared<PdfSettings>();
   settings->deflate = options_.deflate;
-  settings->encryptCallback = [](std::span<const std::uint8_t> bytes, const PdfObjectBase&) {
-    return Bytes(bytes.begin(), bytes.end());
-  };
+  // The encryption hook is the identity: leaving it unset writes the same
+  // bytes without copying every stream once more.
+  settings->encryptCallback = nullptr;
   settings->version = PdfVersion::pdf_1_5;
   settings_ = settings;
   auto& pageList = make<PdfPageList>();
@@ -208,7 +208,7 @@ PdfDocument::PdfDocument(PdfDocumentOptions options)
 Bytes PdfDocument::save(bool balanced) const {
   PdfStream stream;
   write(stream, balanced);
-  return stream.output();
+  return stream.take();
 }
 
 void PdfDocument::write(PdfStream& stream, bool balanced) const {

@@ -41,9 +41,8 @@ PdfImage& PdfImage::jpeg(PdfDocument& document, std::span<const std::uint8_t> by
   return image;
 }
 
-PdfImage& PdfImage::fromPlanes(PdfDocument& document, int width, int height,
-                               std::span<const std::uint8_t> rgb,
-                               std::span<const std::uint8_t> alpha) {
+PdfImage& PdfImage::fromPlanes(PdfDocument& document, int width, int height, Bytes rgb,
+                               Bytes alpha) {
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (width < 0 || height < 0 || rgb.size() != pixels * 3 || alpha.size() != pixels) {
     throw PdfException("Image data does not match its size");
@@ -60,13 +59,12 @@ PdfImage& PdfImage::fromPlanes(PdfDocument& document, int width, int height,
   // Compressed now, so the raw pixels are not held until the save; the two
   // planes are independent, and the bytes are the same either way.
   if (pixels * 3 >= kParallelSealBytes) {
-    auto maskDone = std::async(std::launch::async,
-                               [&] { mask.sealData(Bytes(alpha.begin(), alpha.end())); });
-    image.sealData(Bytes(rgb.begin(), rgb.end()));
+    auto maskDone = std::async(std::launch::async, [&] { mask.sealData(std::move(alpha)); });
+    image.sealData(std::move(rgb));
     maskDone.get();
   } else {
-    mask.sealData(Bytes(alpha.begin(), alpha.end()));
-    image.sealData(Bytes(rgb.begin(), rgb.end()));
+    mask.sealData(std::move(alpha));
+    image.sealData(std::move(rgb));
   }
   return image;
 }
@@ -85,7 +83,7 @@ PdfImage& PdfImage::fromPixels(PdfDocument& document, int width, int height,
     rgb[3 * i + 2] = rgba[4 * i + 2];
     alpha[i] = rgba[4 * i + 3];
   }
-  return fromPlanes(document, width, height, rgb, alpha);
+  return fromPlanes(document, width, height, std::move(rgb), std::move(alpha));
 }
 
 PdfImage& PdfImage::fromImage(PdfDocument& document, const PngPlanes& image) {
@@ -116,7 +114,8 @@ PdfImage& PdfImage::file(PdfDocument& document, std::span<const std::uint8_t> by
     case PdfImageFormat::png: {
       auto planes = decodePng(bytes);
       if (!planes) break;
-      return fromPlanes(document, planes->width, planes->height, planes->rgb, planes->alpha);
+      return fromPlanes(document, planes->width, planes->height, std::move(planes->rgb),
+                        std::move(planes->alpha));
     }
     case PdfImageFormat::unknown:
       break;
