@@ -39,8 +39,11 @@ TEST(RegisterGeneratedPlugins, RequestsOneRegistrarPerPluginInTheFixedOrder) {
     EXPECT_FALSE(channels.isEmpty()) << qPrintable(name);
     allChannels << channels;
   }
-  EXPECT_EQ(allChannels.removeDuplicates(), 0);
-  EXPECT_TRUE(allChannels.contains(QLatin1String(platform_engine::channels::kWindowManager)));
+  namespace ch = platform_engine::channels;
+  EXPECT_EQ(allChannels,
+            (QStringList{ch::kDeviceInfo, ch::kFilePicker, ch::kFileSelector, ch::kEngineContext,
+                         ch::kOpenFile, ch::kFolderOpener, ch::kScreenInfo, ch::kPreferences,
+                         ch::kDragAndDrop, ch::kUrlLauncher, ch::kWindowManager}));
   // A plug-in name can be registered once only.
   EXPECT_EQ(view.registrarForPlugin(kPreferencesPlugin), nullptr);
 }
