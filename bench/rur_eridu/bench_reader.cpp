@@ -3,7 +3,7 @@
 //   bench_rur_eridu [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +73,12 @@ void BM_ObjectTableGenerated(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjectTableGenerated)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Time for 2N pages over time for N pages: about 2 when the build is linear.
 void BM_ObjectTableScaling(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -80,13 +86,14 @@ void BM_ObjectTableScaling(benchmark::State& state) {
   const std::string& large = generated(2 * n);
   double smallSeconds = 0, largeSeconds = 0;
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
+    // CPU time of this thread: other load on the machine does not skew the ratio.
+    const double t0 = threadSeconds();
     benchmark::DoNotOptimize(buildTable(small));
-    auto t1 = std::chrono::steady_clock::now();
+    const double t1 = threadSeconds();
     benchmark::DoNotOptimize(buildTable(large));
-    auto t2 = std::chrono::steady_clock::now();
-    smallSeconds += std::chrono::duration<double>(t1 - t0).count();
-    largeSeconds += std::chrono::duration<double>(t2 - t1).count();
+    const double t2 = threadSeconds();
+    smallSeconds += t1 - t0;
+    largeSeconds += t2 - t1;
   }
   state.counters["ratio_2N_over_N"] = largeSeconds / smallSeconds;
 }

@@ -128,7 +128,7 @@ PDFObject::PDFObject(std::int64_t position, const Byter& numberBytes, const Byte
   context_ = std::make_shared<DocumentContext>(ReaderDiagnostics());
 }
 
-std::string PDFObject::getType() const {
+const std::string& PDFObject::getType() const {
   if (!type_) {
     const PdfValue* t = value().get("Type");
     type_ = (t && t->isName()) ? "/" + t->text() : std::string();

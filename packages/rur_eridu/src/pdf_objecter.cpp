@@ -148,18 +148,50 @@ void PDFObjecter::scan(PDFTokenizer& tokenizer) {
         context_->diagnostics.message("trailer at " + std::to_string(t->position) + ": " + e.what());
       }
     } else if (v.starts_with("xref")) {
-      std::vector<PDFToken> tokens{*t};
+      // Subsection headers and entries, read as they come; the section ends
+      // at the first token that does not fit.
+      std::vector<XrefInfo> inUse, free;
+      enum { first, count, offset, generation, type } state = first;
+      std::int64_t start = 0, number = 0, left = 0, off = 0, gen = 0;
       while (auto e = tokenizer.getSolidToken()) {
         const std::string_view ev = e->view();
-        if (e->type == CharType::regular &&
-            (ev == "n" || ev == "f" || isDigit(static_cast<std::uint8_t>(ev[0])))) {
-          tokens.push_back(*e);
-        } else {
+        std::optional<std::int64_t> n;
+        if (e->type == CharType::regular && state != type) n = parseInteger(ev);
+        if (state == type) {
+          if (e->type != CharType::regular || (ev != "n" && ev != "f")) {
+            tokenizer.doUngetToken(*e);
+            break;
+          }
+          if (number >= 0 && number <= INT32_MAX) {
+            (ev == "n" ? inUse : free)
+                .push_back({static_cast<std::int32_t>(number), off,
+                            static_cast<std::int32_t>(std::clamp<std::int64_t>(gen, 0, INT32_MAX))});
+          }
+          ++number;
+          state = --left > 0 ? offset : first;
+          continue;
+        }
+        if (!n) {
           tokenizer.doUngetToken(*e);
           break;
         }
+        switch (state) {
+          case first: start = *n; state = count; break;
+          case count:
+            number = start;
+            left = *n;
+            state = left > 0 ? offset : first;
+            break;
+          case offset: off = *n; state = generation; break;
+          case generation: gen = *n; state = type; break;
+          case type: break;
+        }
       }
-      addObject(std::make_unique<PDFXref>(baseOffset_ + t->position, tokens));
+      auto byPosition = [](const XrefInfo& a, const XrefInfo& b) { return a.position < b.position; };
+      std::stable_sort(inUse.begin(), inUse.end(), byPosition);
+      std::stable_sort(free.begin(), free.end(), byPosition);
+      addObject(std::make_unique<PDFXref>(baseOffset_ + t->position, std::move(inUse),
+                                          std::move(free)));
     } else if (v.starts_with("startxref")) {
       auto t2 = tokenizer.getSolidToken();
       if (t2 && t2->type == CharType::regular) {
@@ -376,7 +408,10 @@ void PDFObjecter::detectEncryption() {
     if (auto* t = dynamic_cast<PDFTrailer*>(o.get())) {
       if (t->dictionary.value().get("Encrypt")) encrypted_ = true;
     } else if (auto* x = dynamic_cast<PDFObject*>(o.get())) {
-      if (x->getType() == "/XRef" && x->value().get("Encrypt")) encrypted_ = true;
+      // Only a stream can be a cross-reference stream; other values stay unparsed.
+      if (x->hasStream() && x->getType() == "/XRef" && x->value().get("Encrypt")) {
+        encrypted_ = true;
+      }
     }
   }
 }
@@ -659,8 +694,8 @@ const PDFDictionary* PDFObjecter::info() const {
     if (it == index_->byRef.end() || it->second.empty()) return nullptr;
     return &it->second.back()->dictionary();
   };
-  auto xrefStreams = getByType("/XRef");
-  for (auto it = xrefStreams.rbegin(); it != xrefStreams.rend(); ++it) {
+  for (auto it = index_->all.rbegin(); it != index_->all.rend(); ++it) {
+    if (!(*it)->hasStream() || (*it)->getType() != "/XRef") continue;
     if (auto* d = fromDict((*it)->value())) return d;
   }
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {

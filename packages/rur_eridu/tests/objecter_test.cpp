@@ -176,7 +176,7 @@ TEST(PDFObjecter, NestingLimitReadsTheValueAsNull) {
 
 TEST(PDFObjecter, MessagesAreCapped) {
   pdf_fixtures::PdfFixtureBuilder b;
-  for (int i = 1; i < 400; ++i) b.object(i, "<< /A 1 ) >>");
+  for (int i = 1; i < 400; ++i) b.raw(std::to_string(i) + " 0 obj << /A 1 >>\n");  // no endobj
   Table t(b.bytes());
   EXPECT_LE(t.messages.size(), ReaderLimits{}.maxMessages + 1);
   EXPECT_TRUE(t.said("further messages suppressed"));

@@ -85,7 +85,7 @@ class PDFObject : public PDFParsedObject {
   bool hasStream() const { return stream_.present(); }
   const StreamSpan& stream() const { return stream_; }
 
-  std::string getType() const;
+  const std::string& getType() const;
   std::vector<std::string> getReferences() const;
   // Stream data; decoded through /Filter when decode is true. Throws
   // ReaderError (filter) for a filter it does not know.
