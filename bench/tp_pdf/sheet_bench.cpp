@@ -47,8 +47,10 @@ std::vector<std::uint8_t> photoLikePixels() {
       std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 3;
       double fx = x / double(kWidth), fy = y / double(kHeight);
       int noise = static_cast<int>(random() % 16) - 8;
-      rgb[i] = static_cast<std::uint8_t>(std::clamp(int(128 + 100 * std::sin(6 * fx + fy)) + noise, 0, 255));
-      rgb[i + 1] = static_cast<std::uint8_t>(std::clamp(int(128 + 90 * std::cos(5 * fy)) + noise, 0, 255));
+      rgb[i] = static_cast<std::uint8_t>(
+          std::clamp(int(128 + 100 * std::sin(6 * fx + fy)) + noise, 0, 255));
+      rgb[i + 1] =
+          static_cast<std::uint8_t>(std::clamp(int(128 + 90 * std::cos(5 * fy)) + noise, 0, 255));
       rgb[i + 2] = static_cast<std::uint8_t>(std::clamp(int(255 * fx * fy) + noise, 0, 255));
     }
   }
@@ -83,7 +85,8 @@ const std::vector<std::uint8_t>& pagePng(int kind) {
 
 std::unique_ptr<tp_pdf::Widget> mark(double left, double top, double length) {
   return std::make_unique<tp_pdf::Positioned>(
-      left, top, std::make_unique<tp_pdf::CustomPaint>([length](tp_pdf::PdfGraphics& g, tp_pdf::PdfPoint) {
+      left, top,
+      std::make_unique<tp_pdf::CustomPaint>([length](tp_pdf::PdfGraphics& g, tp_pdf::PdfPoint) {
         g.moveTo(0, 100);
         g.lineTo(length, 100);
         g.setStrokeColor(tp_pdf::PdfColor::black());
@@ -102,8 +105,8 @@ void BM_A4Sheet(benchmark::State& state) {
     Document document;
     auto image = std::make_shared<MemoryImage>(Bytes(png.begin(), png.end()));
     const double s = std::min((w - 10 * mm) / w, (h - 7.5 * mm) / h);
-    document.addPage(std::make_unique<Page>(
-        PageTheme{PdfPageFormat::a4().copyWith(w, h)}, [&](const Context&) {
+    document.addPage(
+        std::make_unique<Page>(PageTheme{PdfPageFormat::a4().copyWith(w, h)}, [&](const Context&) {
           std::vector<std::unique_ptr<Widget>> children;
           children.push_back(std::make_unique<Positioned>(
               5 * mm, 7.5 * mm,

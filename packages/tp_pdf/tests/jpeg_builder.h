@@ -50,7 +50,8 @@ class Endian {
 
 // A TIFF block: IFD0 (with an ExifIFDPointer when exif is not empty), the
 // EXIF IFD, then the data of values longer than 4 bytes.
-inline Bytes buildTiff(bool little, std::vector<ExifEntry> ifd0, const std::vector<ExifEntry>& exif) {
+inline Bytes buildTiff(bool little, std::vector<ExifEntry> ifd0,
+                       const std::vector<ExifEntry>& exif) {
   Endian e(little);
   const std::uint32_t n0 = static_cast<std::uint32_t>(ifd0.size() + (exif.empty() ? 0 : 1));
   const std::uint32_t ifd0Size = 2 + 12 * n0 + 4;
@@ -97,9 +98,9 @@ struct JpegParts {
   int height = 30;
   int components = 3;
   std::uint8_t frameMarker = 0xC0;
-  Bytes tiff;                     // EXIF APP1 when not empty
-  int adobeTransform = -1;        // Adobe segment when >= 0
-  int fillBytes = 0;              // extra 0xFF before the frame marker
+  Bytes tiff;               // EXIF APP1 when not empty
+  int adobeTransform = -1;  // Adobe segment when >= 0
+  int fillBytes = 0;        // extra 0xFF before the frame marker
 };
 
 inline Bytes buildJpeg(const JpegParts& p) {

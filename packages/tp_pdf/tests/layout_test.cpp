@@ -67,8 +67,7 @@ TEST(BoxConstraintsTest, Operations) {
 TEST(AlignmentTest, PlacementAndTexts) {
   EXPECT_EQ(Alignment(-1, -1).alongSize({10, 20}), PdfPoint(0, 0));
   EXPECT_EQ(Alignment(1, 0).alongSize({10, 20}), PdfPoint(10, 10));
-  EXPECT_EQ(Alignment::center().inscribe({10, 10}, PdfRect(0, 0, 30, 50)),
-            PdfRect(10, 20, 10, 10));
+  EXPECT_EQ(Alignment::center().inscribe({10, 10}, PdfRect(0, 0, 30, 50)), PdfRect(10, 20, 10, 10));
   EXPECT_EQ(Alignment(-1, 1).inscribe({10, 10}, PdfRect(0, 0, 30, 50)), PdfRect(0, 40, 10, 10));
   EXPECT_EQ(Alignment(0.5, -1).toString(), "Alignment(0.5, -1.0)");
   EXPECT_EQ(Alignment(-1, 1).toString(), "Alignment.bottomLeft");
@@ -112,8 +111,10 @@ TEST(ThemeTest, FontsStylesAndTexts) {
 class CanvasTest : public ::testing::Test {
  protected:
   CanvasTest()
-      : doc(testing::pinnedOptions()), page(doc.make<PdfPage>(PdfPageFormat::a4())),
-        canvas(page.getGraphics()), context(canvas, doc, page) {}
+      : doc(testing::pinnedOptions()),
+        page(doc.make<PdfPage>(PdfPageFormat::a4())),
+        canvas(page.getGraphics()),
+        context(canvas, doc, page) {}
   std::string written() const { return text(page.contents()[0]->buffer().output()); }
 
   PdfDocument doc;
@@ -129,8 +130,8 @@ class ThemeProbe : public Inherited {
 };
 
 TEST_F(CanvasTest, ContextInheritance) {
-  Context a = context.inheritFromAll({std::make_shared<ThemeProbe>(1),
-                                      std::make_shared<ThemeProbe>(2)});
+  Context a =
+      context.inheritFromAll({std::make_shared<ThemeProbe>(1), std::make_shared<ThemeProbe>(2)});
   ASSERT_TRUE(a.dependsOn<ThemeProbe>());
   EXPECT_EQ(a.dependsOn<ThemeProbe>()->value, 2);
   EXPECT_EQ(context.dependsOn<ThemeProbe>(), nullptr);
@@ -176,7 +177,8 @@ TEST_F(CanvasTest, TransformsAboutTheAlignmentPoint) {
                     std::make_unique<CustomPaint>(nullptr, PdfPoint(10, 20)), Alignment::center());
   centred.layout(context, BoxConstraints());
   centred.paint(context);
-  auto moved = Transform::translate(-10, -20, std::make_unique<CustomPaint>(nullptr, PdfPoint(10, 20)));
+  auto moved =
+      Transform::translate(-10, -20, std::make_unique<CustomPaint>(nullptr, PdfPoint(10, 20)));
   moved->layout(context, BoxConstraints());
   moved->paint(context);
   EXPECT_EQ(written(),
@@ -194,8 +196,7 @@ TEST_F(CanvasTest, FullPageUndoesTheCurrentTransform) {
   canvas.setTransform(translationMatrix(10, 20));
   full.paint(context);
   canvas.restoreContext();
-  EXPECT_EQ(written(),
-            "q 1 0 0 1 10 20 cm q 1 0 0 1 -10 -20 cm q 1 0 0 1 0 0 cm Q Q Q ");
+  EXPECT_EQ(written(), "q 1 0 0 1 10 20 cm q 1 0 0 1 -10 -20 cm q 1 0 0 1 0 0 cm Q Q Q ");
   canvas.setTransform(glm::dmat4(0.0));
   EXPECT_THROW(full.paint(context), std::domain_error);
 }
@@ -303,9 +304,8 @@ TEST(DocumentTest, PageConstraintsAndOpenHeight) {
   }));
   BoxConstraints openSeen;
   PdfPageFormat open = PdfPageFormat::a4().copyWith(PdfPageFormat::a4().width, INFINITY);
-  document.addPage(std::make_unique<Page>(PageTheme{open}, [&](const Context&) {
-    return std::make_unique<Probe>(300, &openSeen);
-  }));
+  document.addPage(std::make_unique<Page>(
+      PageTheme{open}, [&](const Context&) { return std::make_unique<Probe>(300, &openSeen); }));
   Bytes first = document.save();
   EXPECT_EQ(seen, BoxConstraints(0, 481.88976377952747, 0, 728.5039370078739));
   EXPECT_EQ(document.pages()[1]->pdfPage()->pageFormat.height, 413.38582677165357);
@@ -324,17 +324,17 @@ TEST(DocumentTest, EmptyDocumentAndFailingBuild) {
   EXPECT_NE(pdf.find("<</Type/Pages/Kids[]/Count 0>>"), std::string::npos);
 
   Document failing(testing::pinnedOptions());
-  failing.addPage(std::make_unique<Page>(PageTheme{}, [](const Context&) -> std::unique_ptr<Widget> {
-    throw PdfException("Unable decode the image");
-  }));
+  failing.addPage(
+      std::make_unique<Page>(PageTheme{}, [](const Context&) -> std::unique_ptr<Widget> {
+        throw PdfException("Unable decode the image");
+      }));
   EXPECT_THROW(failing.save(), PdfException);
   EXPECT_FALSE(failing.laidOut());
 
   // A page that draws nothing has no content stream in the file.
   Document blank(testing::pinnedOptions());
-  blank.addPage(std::make_unique<Page>(PageTheme{}, [](const Context&) {
-    return std::make_unique<FullPage>(true, nullptr);
-  }));
+  blank.addPage(std::make_unique<Page>(
+      PageTheme{}, [](const Context&) { return std::make_unique<FullPage>(true, nullptr); }));
   std::string blankPdf = text(blank.save());
   EXPECT_EQ(blankPdf.find("/Contents"), std::string::npos);
   EXPECT_EQ(blankPdf.find("\n4 0 obj"), std::string::npos);

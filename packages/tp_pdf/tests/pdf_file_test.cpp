@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
-
 #include "jpeg_builder.h"
 #include "test_support.h"
 #include "tp_pdf/pdf_document.h"
@@ -42,8 +41,7 @@ std::string object(int number, const std::string& body) {
 }
 
 std::string streamObject(int number, const std::string& dict, const std::string& data) {
-  return std::to_string(number) + " 0 obj\n" + dict + "stream\n" + data +
-         "\nendstream\nendobj\n";
+  return std::to_string(number) + " 0 obj\n" + dict + "stream\n" + data + "\nendstream\nendobj\n";
 }
 
 // Cross-reference data: 1-byte type, w-byte offset, 1-byte generation.
@@ -57,8 +55,8 @@ std::string xrefData(const std::vector<std::size_t>& offsets, int w) {
   return d;
 }
 
-const std::string kHeader = std::string("%PDF-1.5\n") + "\x25\xC2\xA5\xC2\xB1\xC3\xAB\n" +
-                            "% ardentis PDF writer\n";
+const std::string kHeader =
+    std::string("%PDF-1.5\n") + "\x25\xC2\xA5\xC2\xB1\xC3\xAB\n" + "% ardentis PDF writer\n";
 
 TEST(PdfFileTest, OnePageDocumentWithJpegIsWrittenByteForByte) {
   PdfDocument doc(testing::pinnedOptions());
@@ -95,11 +93,11 @@ TEST(PdfFileTest, OnePageDocumentWithJpegIsWrittenByteForByte) {
   const int w = xrefAt < 256 ? 1 : 2;
   const std::string id = "<" + expectedIdHex() + ">";
   std::string data = xrefData(offsets, w);
-  expected += streamObject(6,
-                           "<</ID[" + id + id + "]/Root 2 0 R/Type/XRef/Size 7/W[1 " +
-                               std::to_string(w) + " 1]/Length " + std::to_string(data.size()) +
-                               ">>",
-                           data);
+  expected +=
+      streamObject(6,
+                   "<</ID[" + id + id + "]/Root 2 0 R/Type/XRef/Size 7/W[1 " + std::to_string(w) +
+                       " 1]/Length " + std::to_string(data.size()) + ">>",
+                   data);
   expected += "startxref\n" + std::to_string(xrefAt) + "\n%%EOF\n";
   EXPECT_EQ(text(pdf), expected);
   EXPECT_EQ(data.size(), 7u * (2 + w));
@@ -123,7 +121,7 @@ TEST(PdfFileTest, SaveLeavesTheDocumentAsItWas) {
 TEST(PdfFileTest, DroppedContentStreamSplitsTheIndex) {
   PdfDocument doc(testing::pinnedOptions());
   auto& page = doc.make<PdfPage>(PdfPageFormat::a4());
-  page.getGraphics().reset();  // object 4: only the reset, so not drawn on
+  page.getGraphics().reset();              // object 4: only the reset, so not drawn on
   PdfImage::jpeg(doc, tinyJpeg(2, 2, 1));  // 5
   PdfImage::jpeg(doc, tinyJpeg(2, 2, 4));  // 6
   std::string pdf = text(doc.save());
@@ -162,8 +160,7 @@ TEST(PdfFileTest, EmptyDocumentAndDocumentId) {
   EXPECT_EQ(doc.nextSerial(), 3);
   std::string pdf = text(doc.save());
   EXPECT_NE(pdf.find("1 0 obj\n<</Type/Pages/Kids[]/Count 0>>\nendobj\n"), std::string::npos);
-  EXPECT_NE(pdf.find("/ID[<" + expectedIdHex() + "><" + expectedIdHex() + ">]"),
-            std::string::npos);
+  EXPECT_NE(pdf.find("/ID[<" + expectedIdHex() + "><" + expectedIdHex() + ">]"), std::string::npos);
   EXPECT_EQ(pdf.substr(pdf.size() - 6), "%%EOF\n");
   auto check = testing::qpdfCheck("empty.pdf", bytes(pdf));
   EXPECT_EQ(check.status, 0) << check.output;
@@ -221,10 +218,11 @@ TEST(PdfPageTest, ContentsResourcesAndKids) {
   PdfGraphics& g = second.getGraphics();
   g.drawImage(image, 0, 0, 1, 1);
   g.drawImage(image, 1, 1, 1, 1);
-  second.params().set("/Resources", std::make_shared<PdfDict>(std::vector<PdfDict::Entry>{
-                                        {"/ProcSet", std::make_shared<PdfArray>(std::vector<PdfValue>{
-                                                         std::make_shared<PdfName>("/PDF"),
-                                                         std::make_shared<PdfName>("/Extra")})}}));
+  second.params().set("/Resources",
+                      std::make_shared<PdfDict>(std::vector<PdfDict::Entry>{
+                          {"/ProcSet", std::make_shared<PdfArray>(std::vector<PdfValue>{
+                                           std::make_shared<PdfName>("/PDF"),
+                                           std::make_shared<PdfName>("/Extra")})}}));
   PdfSaveState state;
   EXPECT_EQ(doc.catalog().pageList().prepare(state)->toString(),
             "<</Type/Pages/Kids[3 0 R 4 0 R]/Count 2>>");
@@ -286,9 +284,9 @@ TEST(PdfFileTest, ClassicTableLayout) {
     std::size_t offset = std::stoul(lines[i].substr(0, 10));
     EXPECT_EQ(pdf.substr(offset, 8), std::to_string(i == 7 ? 5 : i - 2) + " 0 obj\n");
   }
-  EXPECT_NE(pdf.find("trailer\n<</Root 2 0 R/Size 6>>\nstartxref\n" + std::to_string(xref) +
-                     "\n%%EOF\n"),
-            std::string::npos)
+  EXPECT_NE(
+      pdf.find("trailer\n<</Root 2 0 R/Size 6>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n"),
+      std::string::npos)
       << pdf;
   auto check = testing::qpdfCheck("classic.pdf", stream.output());
   EXPECT_EQ(check.status, 0) << check.output;

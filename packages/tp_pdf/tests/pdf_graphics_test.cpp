@@ -12,8 +12,10 @@ namespace {
 
 class GraphicsTest : public ::testing::Test {
  protected:
-  GraphicsTest() : doc(testing::pinnedOptions()), page(doc.make<PdfPage>(PdfPageFormat::a4())),
-                   g(page.getGraphics()) {}
+  GraphicsTest()
+      : doc(testing::pinnedOptions()),
+        page(doc.make<PdfPage>(PdfPageFormat::a4())),
+        g(page.getGraphics()) {}
   std::string written() const { return testing::text(page.contents()[0]->buffer().output()); }
 
   PdfDocument doc;
@@ -71,10 +73,10 @@ TEST_F(GraphicsTest, NonFiniteOperandsThrowAndWriteNothing) {
 
 TEST_F(GraphicsTest, DrawImageOrientationMatrices) {
   const std::pair<int, const char*> cases[] = {
-      {1, "q 100 0 0 50 10 20 cm"},     {2, "q -100 0 0 50 110 20 cm"},
-      {3, "q -100 0 0 -50 110 70 cm"},  {4, "q 100 0 0 -50 10 70 cm"},
-      {5, "q 0 -50 -100 0 110 70 cm"},  {6, "q 0 -50 100 0 10 70 cm"},
-      {7, "q 0 50 100 0 10 20 cm"},     {8, "q 0 50 -100 0 110 20 cm"},
+      {1, "q 100 0 0 50 10 20 cm"},    {2, "q -100 0 0 50 110 20 cm"},
+      {3, "q -100 0 0 -50 110 70 cm"}, {4, "q 100 0 0 -50 10 70 cm"},
+      {5, "q 0 -50 -100 0 110 70 cm"}, {6, "q 0 -50 100 0 10 70 cm"},
+      {7, "q 0 50 100 0 10 20 cm"},    {8, "q 0 50 -100 0 110 20 cm"},
   };
   for (auto& [orientation, expected] : cases) {
     PdfDocument d(testing::pinnedOptions());

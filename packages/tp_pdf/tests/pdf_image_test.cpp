@@ -200,16 +200,24 @@ struct PngCase {
 TEST(PngDecodeTest, ExpandsEveryColourType) {
   using testing::encodePng;
   const PngCase cases[] = {
-      {"palette with tRNS", encodePng(2, 1, 8, 3, {0, 0, 1}, {10, 20, 30, 40, 50, 60}, {128}),
-       {10, 20, 30, 40, 50, 60}, {128, 255}},
-      {"grey 1 bit", encodePng(3, 1, 1, 0, {0, 0xA0}), {255, 255, 255, 0, 0, 0, 255, 255, 255},
+      {"palette with tRNS",
+       encodePng(2, 1, 8, 3, {0, 0, 1}, {10, 20, 30, 40, 50, 60}, {128}),
+       {10, 20, 30, 40, 50, 60},
+       {128, 255}},
+      {"grey 1 bit",
+       encodePng(3, 1, 1, 0, {0, 0xA0}),
+       {255, 255, 255, 0, 0, 0, 255, 255, 255},
        {255, 255, 255}},
       {"grey 16 bit", encodePng(1, 1, 16, 0, {0, 0x80, 0x80}), {128, 128, 128}, {255}},
       {"grey alpha", encodePng(1, 1, 8, 4, {0, 7, 9}), {7, 7, 7}, {9}},
-      {"rgb with tRNS", encodePng(2, 1, 8, 2, {0, 1, 2, 3, 4, 5, 6}, {}, {0, 1, 0, 2, 0, 3}),
-       {1, 2, 3, 4, 5, 6}, {0, 255}},
-      {"rgba 16 bit", encodePng(1, 1, 16, 6, {0, 0xFF, 0xFF, 0, 0, 0x12, 0x12, 0x80, 0x80}),
-       {255, 0, 18}, {128}},
+      {"rgb with tRNS",
+       encodePng(2, 1, 8, 2, {0, 1, 2, 3, 4, 5, 6}, {}, {0, 1, 0, 2, 0, 3}),
+       {1, 2, 3, 4, 5, 6},
+       {0, 255}},
+      {"rgba 16 bit",
+       encodePng(1, 1, 16, 6, {0, 0xFF, 0xFF, 0, 0, 0x12, 0x12, 0x80, 0x80}),
+       {255, 0, 18},
+       {128}},
   };
   for (const auto& c : cases) {
     auto planes = decodePng(c.png);

@@ -29,14 +29,14 @@ TEST(PdfNumTest, RealsAreWrittenWithAtMostFiveDecimals) {
       {100.0, "100"},
       {0.0, "0"},
       {-0.0, "0"},
-      {-0.000001, "0"},                // would be "-0"
-      {6.123233995736766e-17, "0"},    // cos(pi/2)
+      {-0.000001, "0"},              // would be "-0"
+      {6.123233995736766e-17, "0"},  // cos(pi/2)
       {-6.123233995736766e-17, "0"},
       {-42.5, "-42.5"},
-      {0.015625, "0.01563"},           // exact tie: away from zero
+      {0.015625, "0.01563"},  // exact tie: away from zero
       {-0.015625, "-0.01563"},
       {0.999996, "1"},
-      {-9.999995, "-10"},              // just above the tie in binary
+      {-9.999995, "-10"},  // just above the tie in binary
       {1e15, "1000000000000000"},
   };
   for (const auto& c : cases) {
@@ -87,9 +87,9 @@ TEST(PdfValuesTest, NamesStringsArraysAndDictionaries) {
   PdfArray mixed({std::make_shared<PdfNum>(1), std::make_shared<PdfName>("/A"),
                   std::make_shared<PdfNum>(2), std::make_shared<PdfIndirect>(3, 0)});
   EXPECT_EQ(mixed.toString(), "[1/A 2 3 0 R]");
-  EXPECT_EQ(PdfArray::fromNum(std::vector<double>{0, 0, 595.275590551181, 841.8897637795275})
-                ->toString(),
-            "[0 0 595.27559 841.88976]");
+  EXPECT_EQ(
+      PdfArray::fromNum(std::vector<double>{0, 0, 595.275590551181, 841.8897637795275})->toString(),
+      "[0 0 595.27559 841.88976]");
   PdfArray names({std::make_shared<PdfName>("/PDF"), std::make_shared<PdfName>("/Text"),
                   std::make_shared<PdfName>("/ImageB"), std::make_shared<PdfName>("/ImageC")});
   EXPECT_EQ(names.toString(), "[/PDF/Text/ImageB/ImageC]");
@@ -108,8 +108,7 @@ TEST(PdfValuesTest, NamesStringsArraysAndDictionaries) {
   PdfDict pages;
   pages.set("/Type", std::make_shared<PdfName>("/Pages"));
   pages.set("/Kids", PdfArray::fromNum(std::vector<int>{}));
-  std::const_pointer_cast<PdfArray>(
-      std::static_pointer_cast<const PdfArray>(pages["/Kids"]))
+  std::const_pointer_cast<PdfArray>(std::static_pointer_cast<const PdfArray>(pages["/Kids"]))
       ->add(std::make_shared<PdfIndirect>(3, 0));
   pages.set("/Count", std::make_shared<PdfNum>(1));
   EXPECT_EQ(pages.toString(), "<</Type/Pages/Kids[3 0 R]/Count 1>>");
@@ -121,8 +120,8 @@ TEST(PdfValuesTest, UniqAndMerge) {
   refs.uniq();
   EXPECT_EQ(refs.toString(), "[3 0 R 4 0 R]");
 
-  auto sharedArray = std::make_shared<PdfArray>(
-      std::vector<PdfValue>{std::make_shared<PdfName>("/PDF")});
+  auto sharedArray =
+      std::make_shared<PdfArray>(std::vector<PdfValue>{std::make_shared<PdfName>("/PDF")});
   PdfDict mine;
   mine.set("/ProcSet", sharedArray);
   PdfDict font;
@@ -131,16 +130,16 @@ TEST(PdfValuesTest, UniqAndMerge) {
   mine.set("/Other", std::make_shared<PdfNum>(1));
 
   PdfDict other;
-  other.set("/ProcSet", std::make_shared<PdfArray>(std::vector<PdfValue>{
-                            std::make_shared<PdfName>("/PDF"), std::make_shared<PdfName>("/Text")}));
+  other.set("/ProcSet",
+            std::make_shared<PdfArray>(std::vector<PdfValue>{std::make_shared<PdfName>("/PDF"),
+                                                             std::make_shared<PdfName>("/Text")}));
   PdfDict font2;
   font2.set("/F2", std::make_shared<PdfIndirect>(8, 0));
   other.set("/Font", std::make_shared<PdfDict>(font2));
   other.set("/Other", std::make_shared<PdfName>("/X"));
   other.set("/New", std::make_shared<PdfNum>(2));
   mine.merge(other);
-  EXPECT_EQ(mine.toString(),
-            "<</ProcSet[/PDF/Text]/Font<</F1 7 0 R/F2 8 0 R>>/Other/X/New 2>>");
+  EXPECT_EQ(mine.toString(), "<</ProcSet[/PDF/Text]/Font<</F1 7 0 R/F2 8 0 R>>/Other/X/New 2>>");
   EXPECT_EQ(sharedArray->toString(), "[/PDF]");  // the shared value is untouched
 }
 
@@ -214,12 +213,14 @@ TEST(PdfDictStreamTest, FilterChoice) {
   EXPECT_EQ(written(PlainObject(plain, testing::neverShorter)),
             "1 0 obj\n<</Type/X/Length 4>>stream\nabcd\nendstream\nendobj\n");
   auto binary = std::make_shared<PdfDictStream>(dict, data, true, false, true);
-  EXPECT_EQ(written(PlainObject(binary, testing::neverShorter)),
-            "1 0 obj\n<</Type/X/Filter/ASCII85Decode/Length 7>>stream\n@:E_W~>\nendstream\nendobj\n");
+  EXPECT_EQ(
+      written(PlainObject(binary, testing::neverShorter)),
+      "1 0 obj\n<</Type/X/Filter/ASCII85Decode/Length 7>>stream\n@:E_W~>\nendstream\nendobj\n");
   EXPECT_EQ(written(PlainObject(binary, halve)),
             "1 0 obj\n<</Type/X/Filter/FlateDecode/Length 2>>stream\nab\nendstream\nendobj\n");
-  EXPECT_EQ(written(PlainObject(binary, nullptr)),
-            "1 0 obj\n<</Type/X/Filter/ASCII85Decode/Length 7>>stream\n@:E_W~>\nendstream\nendobj\n");
+  EXPECT_EQ(
+      written(PlainObject(binary, nullptr)),
+      "1 0 obj\n<</Type/X/Filter/ASCII85Decode/Length 7>>stream\n@:E_W~>\nendstream\nendobj\n");
 
   PdfDict dct(dict);
   dct.set("/Filter", std::make_shared<PdfName>("/DCTDecode"));

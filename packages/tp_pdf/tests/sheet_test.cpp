@@ -42,9 +42,9 @@ std::unique_ptr<Widget> line(double left, double top, double length) {
 }
 
 // Cells of a layout: columns filled top to bottom.
-std::vector<Cell> cells(double trimW, double trimH, int rows, int cols, bool turned,
-                        double left, double right, double top, double bottom, double hGap,
-                        double vGap, int count) {
+std::vector<Cell> cells(double trimW, double trimH, int rows, int cols, bool turned, double left,
+                        double right, double top, double bottom, double hGap, double vGap,
+                        int count) {
   const double iw = turned ? trimH : trimW;
   const double ih = turned ? trimW : trimH;
   const double sx = (kSheetWidth - (left + right) - hGap * (cols - 1)) / (iw * cols);
@@ -80,8 +80,8 @@ void addSheet(Document& document, const std::vector<Cell>& sheetCells, bool turn
         const double h = c.width;
         auto img = std::make_unique<Image>(image, BoxFit::fitWidth, Alignment::center(), w, h);
         auto moved = Transform::translate(-w, -h, std::move(img));
-        auto turnedImage = Transform::rotate(1.5707963267948966, std::move(moved),
-                                             Alignment(-1, -1));
+        auto turnedImage =
+            Transform::rotate(1.5707963267948966, std::move(moved), Alignment(-1, -1));
         children.push_back(std::make_unique<Positioned>(c.x, c.y - h, std::move(turnedImage)));
       } else {
         children.push_back(std::make_unique<Positioned>(
@@ -109,8 +109,8 @@ void addSheet(Document& document, const std::vector<Cell>& sheetCells, bool turn
         true, std::make_unique<Stack>(std::move(children), Alignment(-1, 1), StackFit::loose,
                                       Overflow::visible));
   };
-  document.addPage(std::make_unique<Page>(PageTheme{format, PageOrientation::natural, false},
-                                          build));
+  document.addPage(
+      std::make_unique<Page>(PageTheme{format, PageOrientation::natural, false}, build));
 }
 
 // A light page image with a dark square in its top-left corner.
@@ -181,10 +181,10 @@ TEST(SheetTest, A4SheetWithOneImage) {
   Gray g = render("sheet_a4", pdf);
   const Cell& c = sheet[0];
   for (double edge : {c.y, c.y + c.height}) {
-    EXPECT_EQ(g.darkestNear(4, edge), 0) << edge;                      // left mark
-    EXPECT_EQ(g.darkestNear(kSheetWidth - 4, edge), 0) << edge;        // right mark
-    EXPECT_EQ(g.at(4, edge + 4), 255);                                 // margin stays white
-    EXPECT_EQ(g.at(c.x - kMarkGap + 2, edge), 255);                    // the 2 mm gap
+    EXPECT_EQ(g.darkestNear(4, edge), 0) << edge;                // left mark
+    EXPECT_EQ(g.darkestNear(kSheetWidth - 4, edge), 0) << edge;  // right mark
+    EXPECT_EQ(g.at(4, edge + 4), 255);                           // margin stays white
+    EXPECT_EQ(g.at(c.x - kMarkGap + 2, edge), 255);              // the 2 mm gap
   }
   EXPECT_EQ(g.at(4, c.y + c.height / 2), 255);  // no mark mid-cell
   EXPECT_LT(g.at(c.x + 5, c.y + 5), 100);       // the image's dark corner, top-left

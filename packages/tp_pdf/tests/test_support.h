@@ -111,8 +111,8 @@ inline std::filesystem::path tempDir() {
 
 inline std::filesystem::path writeTemp(const std::string& name, const Bytes& data) {
   auto path = tempDir() / name;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                              static_cast<std::streamsize>(data.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
   return path;
 }
 

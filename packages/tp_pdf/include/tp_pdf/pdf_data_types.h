@@ -145,7 +145,8 @@ class PdfString : public PdfDataType {
 
 class PdfIndirect : public PdfDataType {
  public:
-  PdfIndirect(int objectNumber, int generation) : objectNumber_(objectNumber), generation_(generation) {}
+  PdfIndirect(int objectNumber, int generation)
+      : objectNumber_(objectNumber), generation_(generation) {}
   int objectNumber() const { return objectNumber_; }
   int generation() const { return generation_; }
   void output(const PdfObjectBase& object, PdfStream& stream) const override;

@@ -64,8 +64,12 @@ struct PdfPageFormat {
 
   PdfPageFormat() = default;
   PdfPageFormat(double width, double height, double marginAll = 0)
-      : width(width), height(height), marginTop(marginAll), marginBottom(marginAll),
-        marginLeft(marginAll), marginRight(marginAll) {}
+      : width(width),
+        height(height),
+        marginTop(marginAll),
+        marginBottom(marginAll),
+        marginLeft(marginAll),
+        marginRight(marginAll) {}
   static PdfPageFormat a4() { return PdfPageFormat(21.0 * cm, 29.7 * cm, 2.0 * cm); }
   PdfPageFormat copyWith(double width, double height) const;
   std::string toString() const;
@@ -73,8 +77,16 @@ struct PdfPageFormat {
   bool operator==(const PdfPageFormat& o) const = default;
 };
 
-enum class PdfTextRenderingMode { fill, stroke, fillAndStroke, invisible, fillAndClip, strokeAndClip,
-                                  fillStrokeAndClip, clip };
+enum class PdfTextRenderingMode {
+  fill,
+  stroke,
+  fillAndStroke,
+  invisible,
+  fillAndClip,
+  strokeAndClip,
+  fillStrokeAndClip,
+  clip
+};
 std::string toString(PdfTextRenderingMode m);
 
 // Writes one page's content stream: one operator with its operands per call,

@@ -16,32 +16,109 @@
 namespace tp_pdf {
 
 enum class PdfImageOrientation {
-  topLeft, topRight, bottomRight, bottomLeft, leftTop, rightTop, rightBottom, leftBottom
+  topLeft,
+  topRight,
+  bottomRight,
+  bottomLeft,
+  leftTop,
+  rightTop,
+  rightBottom,
+  leftBottom
 };
 std::string toString(PdfImageOrientation o);
 // The last four orientations turn the picture by a quarter turn.
-inline bool isQuarterTurn(PdfImageOrientation o) {
-  return o >= PdfImageOrientation::leftTop;
-}
+inline bool isQuarterTurn(PdfImageOrientation o) { return o >= PdfImageOrientation::leftTop; }
 
 enum class PdfExifTag {
-  ExifVersion, FlashpixVersion, ColorSpace, PixelXDimension, PixelYDimension,
-  ComponentsConfiguration, CompressedBitsPerPixel, MakerNote, UserComment, RelatedSoundFile,
-  DateTimeOriginal, DateTimeDigitized, SubsecTime, SubsecTimeOriginal, SubsecTimeDigitized,
-  ExposureTime, FNumber, ExposureProgram, SpectralSensitivity, ISOSpeedRatings, OECF,
-  ShutterSpeedValue, ApertureValue, BrightnessValue, ExposureBias, MaxApertureValue,
-  SubjectDistance, MeteringMode, LightSource, Flash, SubjectArea, FocalLength, FlashEnergy,
-  SpatialFrequencyResponse, FocalPlaneXResolution, FocalPlaneYResolution,
-  FocalPlaneResolutionUnit, SubjectLocation, ExposureIndex, SensingMethod, FileSource, SceneType,
-  CFAPattern, CustomRendered, ExposureMode, WhiteBalance, DigitalZoomRation,
-  FocalLengthIn35mmFilm, SceneCaptureType, GainControl, Contrast, Saturation, Sharpness,
-  DeviceSettingDescription, SubjectDistanceRange, InteroperabilityIFDPointer, ImageUniqueID,
-  ImageWidth, ImageHeight, ExifIFDPointer, GPSInfoIFDPointer, BitsPerSample, Compression,
-  PhotometricInterpretation, Orientation, SamplesPerPixel, PlanarConfiguration,
-  YCbCrSubSampling, YCbCrPositioning, XResolution, YResolution, ResolutionUnit, StripOffsets,
-  RowsPerStrip, StripByteCounts, JPEGInterchangeFormat, JPEGInterchangeFormatLength,
-  TransferFunction, WhitePoint, PrimaryChromaticities, YCbCrCoefficients, ReferenceBlackWhite,
-  DateTime, ImageDescription, Make, Model, Software, Artist, Copyright
+  ExifVersion,
+  FlashpixVersion,
+  ColorSpace,
+  PixelXDimension,
+  PixelYDimension,
+  ComponentsConfiguration,
+  CompressedBitsPerPixel,
+  MakerNote,
+  UserComment,
+  RelatedSoundFile,
+  DateTimeOriginal,
+  DateTimeDigitized,
+  SubsecTime,
+  SubsecTimeOriginal,
+  SubsecTimeDigitized,
+  ExposureTime,
+  FNumber,
+  ExposureProgram,
+  SpectralSensitivity,
+  ISOSpeedRatings,
+  OECF,
+  ShutterSpeedValue,
+  ApertureValue,
+  BrightnessValue,
+  ExposureBias,
+  MaxApertureValue,
+  SubjectDistance,
+  MeteringMode,
+  LightSource,
+  Flash,
+  SubjectArea,
+  FocalLength,
+  FlashEnergy,
+  SpatialFrequencyResponse,
+  FocalPlaneXResolution,
+  FocalPlaneYResolution,
+  FocalPlaneResolutionUnit,
+  SubjectLocation,
+  ExposureIndex,
+  SensingMethod,
+  FileSource,
+  SceneType,
+  CFAPattern,
+  CustomRendered,
+  ExposureMode,
+  WhiteBalance,
+  DigitalZoomRation,
+  FocalLengthIn35mmFilm,
+  SceneCaptureType,
+  GainControl,
+  Contrast,
+  Saturation,
+  Sharpness,
+  DeviceSettingDescription,
+  SubjectDistanceRange,
+  InteroperabilityIFDPointer,
+  ImageUniqueID,
+  ImageWidth,
+  ImageHeight,
+  ExifIFDPointer,
+  GPSInfoIFDPointer,
+  BitsPerSample,
+  Compression,
+  PhotometricInterpretation,
+  Orientation,
+  SamplesPerPixel,
+  PlanarConfiguration,
+  YCbCrSubSampling,
+  YCbCrPositioning,
+  XResolution,
+  YResolution,
+  ResolutionUnit,
+  StripOffsets,
+  RowsPerStrip,
+  StripByteCounts,
+  JPEGInterchangeFormat,
+  JPEGInterchangeFormatLength,
+  TransferFunction,
+  WhitePoint,
+  PrimaryChromaticities,
+  YCbCrCoefficients,
+  ReferenceBlackWhite,
+  DateTime,
+  ImageDescription,
+  Make,
+  Model,
+  Software,
+  Artist,
+  Copyright
 };
 std::string toString(PdfExifTag t);
 // The standard tag number of a kept tag.
@@ -49,10 +126,9 @@ int exifTagNumber(PdfExifTag t);
 
 using PdfRational = std::pair<std::int64_t, std::int64_t>;
 // One EXIF value; monostate for types the reader does not read.
-using PdfExifValue =
-    std::variant<std::monostate, std::int64_t, double, std::string, std::vector<std::uint8_t>,
-                 std::vector<std::int64_t>, std::vector<double>, PdfRational,
-                 std::vector<PdfRational>>;
+using PdfExifValue = std::variant<std::monostate, std::int64_t, double, std::string,
+                                  std::vector<std::uint8_t>, std::vector<std::int64_t>,
+                                  std::vector<double>, PdfRational, std::vector<PdfRational>>;
 
 // Thrown when header or EXIF data ends inside a segment or an entry.
 class PdfRangeError : public std::out_of_range {
@@ -138,8 +214,7 @@ class PdfImage : public PdfXObject {
   // RGBA pixels, rows from the top; makes the soft mask right after.
   static PdfImage& fromPixels(PdfDocument& document, int width, int height,
                               std::span<const std::uint8_t> rgba);
-  static PdfImage& fromPlanes(PdfDocument& document, int width, int height, Bytes rgb,
-                              Bytes alpha);
+  static PdfImage& fromPlanes(PdfDocument& document, int width, int height, Bytes rgb, Bytes alpha);
   static PdfImage& fromImage(PdfDocument& document, const PngPlanes& image);
   // A JPEG is embedded as is; anything else the codec decodes.
   static PdfImage& file(PdfDocument& document, std::span<const std::uint8_t> bytes);

@@ -67,13 +67,17 @@ void Stack::layout(const Context& context, const BoxConstraints& constraints, bo
   }
   BoxConstraints childConstraints;
   switch (fit) {
-    case StackFit::loose: childConstraints = constraints.loosen(); break;
+    case StackFit::loose:
+      childConstraints = constraints.loosen();
+      break;
     case StackFit::expand: {
       PdfPoint b = constraints.biggest();
       childConstraints = BoxConstraints::tightFor(b.x, b.y);
       break;
     }
-    case StackFit::passthrough: childConstraints = constraints; break;
+    case StackFit::passthrough:
+      childConstraints = constraints;
+      break;
   }
   const std::size_t count = children.size();
   double width = constraints.minWidth;
@@ -134,7 +138,9 @@ void Stack::paint(const Context& context) {
 
 Transform::Transform(const glm::dmat4& transform, std::unique_ptr<Widget> child,
                      std::optional<Alignment> alignment, bool adjustLayout)
-    : SingleChildWidget(std::move(child)), transform(transform), alignment(alignment),
+    : SingleChildWidget(std::move(child)),
+      transform(transform),
+      alignment(alignment),
       adjustLayout(adjustLayout) {}
 
 std::unique_ptr<Transform> Transform::translate(double dx, double dy,

@@ -30,8 +30,7 @@ void Page::postProcess(Document& document) {
   const BoxConstraints constraints(0, format.width - margin.horizontal(), 0,
                                    format.height - margin.vertical());
   auto theme = std::make_shared<const ThemeData>(ThemeData::withFont());
-  Context context =
-      Context(canvas, document.document(), *pdfPage_).inheritFromAll({theme});
+  Context context = Context(canvas, document.document(), *pdfPage_).inheritFromAll({theme});
   std::unique_ptr<Widget> root = build_(context);
   if (!root) throw std::logic_error("A page's build callback returned no element");
   PdfPoint size = layout(*root, context, constraints);
@@ -46,10 +45,10 @@ PdfPoint Page::layout(Widget& root, const Context& context, const BoxConstraints
   const EdgeInsets margin = resolvedMargin();
   const PdfPageFormat format = pageFormat();
   const PdfRect& box = *root.box;
-  const double width = std::isinf(format.width) ? box.width + margin.left + margin.right
-                                                : format.width;
-  const double height = std::isinf(format.height) ? box.height + margin.top + margin.bottom
-                                                  : format.height;
+  const double width =
+      std::isinf(format.width) ? box.width + margin.left + margin.right : format.width;
+  const double height =
+      std::isinf(format.height) ? box.height + margin.top + margin.bottom : format.height;
   root.box = PdfRect(margin.left, height - box.height - margin.top, box.width, box.height);
   return {width, height};
 }

@@ -11,13 +11,12 @@ std::string toString(TextDirection d) {
 }
 
 std::string toString(BoxFit f) {
-  static const char* kNames[] = {"fill", "contain", "cover", "fitWidth",
-                                 "fitHeight", "none", "scaleDown"};
+  static const char* kNames[] = {"fill",      "contain", "cover",    "fitWidth",
+                                 "fitHeight", "none",    "scaleDown"};
   return std::string("BoxFit.") + kNames[static_cast<int>(f)];
 }
 
-BoxConstraints::BoxConstraints(double minWidth, double maxWidth, double minHeight,
-                               double maxHeight)
+BoxConstraints::BoxConstraints(double minWidth, double maxWidth, double minHeight, double maxHeight)
     : minWidth(minWidth), maxWidth(maxWidth), minHeight(minHeight), maxHeight(maxHeight) {}
 
 namespace {
@@ -81,9 +80,9 @@ std::string Alignment::toString() const {
     const char* name;
   };
   static const Named kNamed[] = {
-      {-1, -1, "topLeft"},     {0, -1, "topCenter"}, {1, -1, "topRight"},
-      {-1, 0, "centerLeft"},   {0, 0, "center"},     {1, 0, "centerRight"},
-      {-1, 1, "bottomLeft"},   {0, 1, "bottomCenter"}, {1, 1, "bottomRight"}};
+      {-1, -1, "topLeft"},   {0, -1, "topCenter"},   {1, -1, "topRight"},
+      {-1, 0, "centerLeft"}, {0, 0, "center"},       {1, 0, "centerRight"},
+      {-1, 1, "bottomLeft"}, {0, 1, "bottomCenter"}, {1, 1, "bottomRight"}};
   for (auto& n : kNamed) {
     if (n.x == x && n.y == y) return std::string("Alignment.") + n.name;
   }

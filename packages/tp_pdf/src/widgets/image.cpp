@@ -73,10 +73,9 @@ void Image::paint(const Context& context) {
   const PdfRect& b = laidOutBox();
   PdfImage& pdfImage = image->resolve(context);
   const PdfPoint output(b.width, b.height);
-  const PdfPoint input =
-      isQuarterTurn(pdfImage.orientation())
-          ? PdfPoint(pdfImage.height(), pdfImage.width())
-          : PdfPoint(pdfImage.width(), pdfImage.height());
+  const PdfPoint input = isQuarterTurn(pdfImage.orientation())
+                             ? PdfPoint(pdfImage.height(), pdfImage.width())
+                             : PdfPoint(pdfImage.width(), pdfImage.height());
   const FittedSizes sizes = applyBoxFit(fit, input, output);
   const double dx = (output.x - sizes.destination.x) / 2;
   const double dy = (output.y - sizes.destination.y) / 2;

@@ -29,14 +29,16 @@ std::string TextDecoration::toString() const {
 }
 
 namespace {
-const char* kTypeNames[] = {"courier", "courierBold", "courierBoldOblique", "courierOblique",
-                            "helvetica", "helveticaBold", "helveticaBoldOblique",
-                            "helveticaOblique", "times", "timesBold", "timesBoldItalic",
-                            "timesItalic", "symbol", "zapfDingbats"};
+const char* kTypeNames[] = {
+    "courier",   "courierBold",   "courierBoldOblique",   "courierOblique",
+    "helvetica", "helveticaBold", "helveticaBoldOblique", "helveticaOblique",
+    "times",     "timesBold",     "timesBoldItalic",      "timesItalic",
+    "symbol",    "zapfDingbats"};
 const char* kPostScriptNames[] = {
-    "Courier", "Courier-Bold", "Courier-BoldOblique", "Courier-Oblique", "Helvetica",
-    "Helvetica-Bold", "Helvetica-BoldOblique", "Helvetica-Oblique", "Times-Roman", "Times-Bold",
-    "Times-BoldItalic", "Times-Italic", "Symbol", "ZapfDingbats"};
+    "Courier",     "Courier-Bold",   "Courier-BoldOblique",   "Courier-Oblique",
+    "Helvetica",   "Helvetica-Bold", "Helvetica-BoldOblique", "Helvetica-Oblique",
+    "Times-Roman", "Times-Bold",     "Times-BoldItalic",      "Times-Italic",
+    "Symbol",      "ZapfDingbats"};
 }  // namespace
 
 std::string toString(Type1Fonts f) {

@@ -33,8 +33,19 @@ struct TextDecoration {
 };
 
 enum class Type1Fonts {
-  courier, courierBold, courierBoldOblique, courierOblique, helvetica, helveticaBold,
-  helveticaBoldOblique, helveticaOblique, times, timesBold, timesBoldItalic, timesItalic, symbol,
+  courier,
+  courierBold,
+  courierBoldOblique,
+  courierOblique,
+  helvetica,
+  helveticaBold,
+  helveticaBoldOblique,
+  helveticaOblique,
+  times,
+  timesBold,
+  timesBoldItalic,
+  timesItalic,
+  symbol,
   zapfDingbats
 };
 std::string toString(Type1Fonts f);

@@ -93,7 +93,8 @@ std::string roundedDigits(double value, int decimals) {
 }  // namespace
 
 std::string formatFixed(double value, int decimals) {
-  if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
+  if (!std::isfinite(value))
+    return std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
   std::string kept = roundedDigits(value, decimals);
   std::string text = std::signbit(value) ? "-" : "";
   text.append(kept, 0, kept.size() - decimals);
@@ -106,8 +107,9 @@ std::string formatFixed(double value, int decimals) {
 
 std::string formatPdfNumber(double value) {
   if (!std::isfinite(value)) {
-    throw PdfException("Cannot write the non-finite number " +
-                       std::string(std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity")));
+    throw PdfException(
+        "Cannot write the non-finite number " +
+        std::string(std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity")));
   }
   std::string kept = roundedDigits(value, 5);
   std::string whole = kept.substr(0, kept.size() - 5);
@@ -168,7 +170,8 @@ bool PdfNum::equals(const PdfDataType& other) const {
     return std::holds_alternative<std::int64_t>(v) ? static_cast<double>(std::get<std::int64_t>(v))
                                                    : std::get<double>(v);
   };
-  if (isInt() && o->isInt()) return std::get<std::int64_t>(value_) == std::get<std::int64_t>(o->value_);
+  if (isInt() && o->isInt())
+    return std::get<std::int64_t>(value_) == std::get<std::int64_t>(o->value_);
   return asDouble(value_) == asDouble(o->value_);
 }
 
@@ -209,8 +212,8 @@ void PdfName::output(const PdfObjectBase&, PdfStream& stream) const {
   std::string out;
   out.reserve(value_.size());
   for (unsigned char c : value_) {
-    bool plain = c >= 0x21 && c <= 0x7E && !std::strchr("#%()<>[]{}", c) &&
-                 (c != '/' || out.empty());
+    bool plain =
+        c >= 0x21 && c <= 0x7E && !std::strchr("#%()<>[]{}", c) && (c != '/' || out.empty());
     if (plain) {
       out.push_back(static_cast<char>(c));
     } else {
@@ -247,16 +250,29 @@ void PdfString::output(const PdfObjectBase&, PdfStream& stream) const {
     out.push_back('(');
     for (std::uint8_t b : *value_) {
       switch (b) {
-        case 0x08: out += "\\b"; break;
-        case 0x09: out += "\\t"; break;
-        case 0x0A: out += "\\n"; break;
-        case 0x0C: out += "\\f"; break;
-        case 0x0D: out += "\\r"; break;
-        case '(': case ')': case '\\':
+        case 0x08:
+          out += "\\b";
+          break;
+        case 0x09:
+          out += "\\t";
+          break;
+        case 0x0A:
+          out += "\\n";
+          break;
+        case 0x0C:
+          out += "\\f";
+          break;
+        case 0x0D:
+          out += "\\r";
+          break;
+        case '(':
+        case ')':
+        case '\\':
           out.push_back('\\');
           out.push_back(static_cast<char>(b));
           break;
-        default: out.push_back(static_cast<char>(b));
+        default:
+          out.push_back(static_cast<char>(b));
       }
     }
     out.push_back(')');
@@ -306,8 +322,8 @@ void PdfArray::uniq() {
   if (values_.size() <= 1) return;
   std::vector<PdfValue> kept;
   for (auto& v : values_) {
-    bool seen = std::any_of(kept.begin(), kept.end(),
-                            [&](const PdfValue& k) { return k->equals(*v); });
+    bool seen =
+        std::any_of(kept.begin(), kept.end(), [&](const PdfValue& k) { return k->equals(*v); });
     if (!seen) kept.push_back(v);
   }
   values_.swap(kept);
@@ -402,7 +418,10 @@ void PdfDict::output(const PdfObjectBase& object, PdfStream& stream) const {
 
 PdfDictStream::PdfDictStream(const PdfDict& dict, std::shared_ptr<const Bytes> data, bool isBinary,
                              bool encrypt, bool compress)
-    : PdfDict(dict), data_(std::move(data)), isBinary_(isBinary), encrypt_(encrypt),
+    : PdfDict(dict),
+      data_(std::move(data)),
+      isBinary_(isBinary),
+      encrypt_(encrypt),
       compress_(compress) {}
 
 PdfEncodedData encodeStreamData(const PdfSettings& settings, std::shared_ptr<const Bytes> data,
@@ -450,7 +469,9 @@ void PdfDictStream::output(const PdfObjectBase& object, PdfStream& stream) const
 
 PdfObjectBase::PdfObjectBase(int objectNumber, int generation, PdfValue value,
                              std::shared_ptr<const PdfSettings> settings)
-    : objectNumber_(objectNumber), generation_(generation), value_(std::move(value)),
+    : objectNumber_(objectNumber),
+      generation_(generation),
+      value_(std::move(value)),
       settings_(std::move(settings)) {}
 
 std::shared_ptr<PdfIndirect> PdfObjectBase::ref() const {

@@ -109,8 +109,8 @@ struct DecodeBuffers {
   std::vector<png_bytep> rows;
 };
 
-bool decodeInto(png_structp png, png_infop info, MemoryInput* input,
-                const PdfDecodeLimits* limits, DecodeBuffers* out) {
+bool decodeInto(png_structp png, png_infop info, MemoryInput* input, const PdfDecodeLimits* limits,
+                DecodeBuffers* out) {
   if (setjmp(png_jmpbuf(png))) return false;
   setLimits(png, *limits);
   png_set_read_fn(png, input, readFromMemory);

@@ -89,8 +89,8 @@ void PdfObjectStream::writePrepared(PdfStream& stream, const PdfDict& prepared) 
   if (sealed_) {
     writeStreamObject(*this, stream, prepared, *sealed_, true);
   } else {
-    PdfDictStream value(prepared, std::make_shared<const Bytes>(buffer_.output()), isBinary_,
-                        true, true);
+    PdfDictStream value(prepared, std::make_shared<const Bytes>(buffer_.output()), isBinary_, true,
+                        true);
     value.output(*this, stream);
   }
   stream.putByte('\n');
@@ -159,8 +159,8 @@ std::shared_ptr<PdfDict> PdfPage::prepare(PdfSaveState& state) const {
     }
   }
   dict->set("/Parent", document().catalog().pageList().ref());
-  dict->set("/MediaBox", PdfArray::fromNum(std::vector<double>{0, 0, pageFormat.width,
-                                                               pageFormat.height}));
+  dict->set("/MediaBox",
+            PdfArray::fromNum(std::vector<double>{0, 0, pageFormat.width, pageFormat.height}));
   if (!drawnOn) {
     for (auto* content : contents_) state.notInUse.insert(content->objectNumber());
   }

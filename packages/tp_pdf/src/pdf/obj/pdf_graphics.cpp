@@ -49,8 +49,8 @@ std::string PdfPoint::toString() const {
 }
 
 std::string PdfRect::toString() const {
-  return "PdfRect(" + doubleToText(x) + ", " + doubleToText(y) + ", " + doubleToText(width) +
-         ", " + doubleToText(height) + ")";
+  return "PdfRect(" + doubleToText(x) + ", " + doubleToText(y) + ", " + doubleToText(width) + ", " +
+         doubleToText(height) + ")";
 }
 
 PdfPageFormat PdfPageFormat::copyWith(double newWidth, double newHeight) const {
@@ -61,15 +61,15 @@ PdfPageFormat PdfPageFormat::copyWith(double newWidth, double newHeight) const {
 }
 
 std::string PdfPageFormat::toString() const {
-  return "PdfPageFormat " + doubleToText(width) + "x" + doubleToText(height) + " margins:" +
-         doubleToText(marginLeft) + ", " + doubleToText(marginTop) + ", " +
+  return "PdfPageFormat " + doubleToText(width) + "x" + doubleToText(height) +
+         " margins:" + doubleToText(marginLeft) + ", " + doubleToText(marginTop) + ", " +
          doubleToText(marginRight) + ", " + doubleToText(marginBottom);
 }
 
 std::size_t PdfPageFormat::hash() const { return std::hash<std::string>()(toString()); }
 
 std::string toString(PdfTextRenderingMode m) {
-  static const char* kNames[] = {"fill",        "stroke",      "fillAndStroke",     "invisible",
+  static const char* kNames[] = {"fill",        "stroke",        "fillAndStroke",     "invisible",
                                  "fillAndClip", "strokeAndClip", "fillStrokeAndClip", "clip"};
   return std::string("PdfTextRenderingMode.") + kNames[static_cast<int>(m)];
 }
@@ -147,14 +147,30 @@ void PdfGraphics::drawImage(PdfImage& image, double x, double y, double w, doubl
   page_->addXObject(image);
   buffer_->putString("q ");
   switch (image.orientation()) {
-    case PdfImageOrientation::topLeft: putNumbers({w, 0, 0, h, x, y}); break;
-    case PdfImageOrientation::topRight: putNumbers({-w, 0, 0, h, x + w, y}); break;
-    case PdfImageOrientation::bottomRight: putNumbers({-w, 0, 0, -h, x + w, y + h}); break;
-    case PdfImageOrientation::bottomLeft: putNumbers({w, 0, 0, -h, x, y + h}); break;
-    case PdfImageOrientation::leftTop: putNumbers({0, -h, -w, 0, x + w, y + h}); break;
-    case PdfImageOrientation::rightTop: putNumbers({0, -h, w, 0, x, y + h}); break;
-    case PdfImageOrientation::rightBottom: putNumbers({0, h, w, 0, x, y}); break;
-    case PdfImageOrientation::leftBottom: putNumbers({0, h, -w, 0, x + w, y}); break;
+    case PdfImageOrientation::topLeft:
+      putNumbers({w, 0, 0, h, x, y});
+      break;
+    case PdfImageOrientation::topRight:
+      putNumbers({-w, 0, 0, h, x + w, y});
+      break;
+    case PdfImageOrientation::bottomRight:
+      putNumbers({-w, 0, 0, -h, x + w, y + h});
+      break;
+    case PdfImageOrientation::bottomLeft:
+      putNumbers({w, 0, 0, -h, x, y + h});
+      break;
+    case PdfImageOrientation::leftTop:
+      putNumbers({0, -h, -w, 0, x + w, y + h});
+      break;
+    case PdfImageOrientation::rightTop:
+      putNumbers({0, -h, w, 0, x, y + h});
+      break;
+    case PdfImageOrientation::rightBottom:
+      putNumbers({0, h, w, 0, x, y});
+      break;
+    case PdfImageOrientation::leftBottom:
+      putNumbers({0, h, -w, 0, x + w, y});
+      break;
   }
   buffer_->putString(" cm " + image.name() + " Do Q ");
   page_->drawnOn = true;
