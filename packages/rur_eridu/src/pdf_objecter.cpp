@@ -81,9 +81,12 @@ PDFObjecter::PDFObjecter(std::int64_t baseOffset, PDFTokenizer& tokenizer, bool 
     expandObjectStreams();
     removeSuperseded();
   }
-  std::stable_sort(objects_.begin(), objects_.end(),
-                   [](const auto& a, const auto& b) { return a->position < b->position; });
-  rebuildIndex();
+  auto byPosition = [](const auto& a, const auto& b) { return a->position < b->position; };
+  // Scanned objects come in file order; only expanded ones need sorting in.
+  if (!std::is_sorted(objects_.begin(), objects_.end(), byPosition)) {
+    std::stable_sort(objects_.begin(), objects_.end(), byPosition);
+    rebuildIndex();
+  }
   tokenizer.clear();
 }
 
@@ -106,6 +109,8 @@ void PDFObjecter::addObject(std::unique_ptr<PDFParsedObject> object) {
 void PDFObjecter::rebuildIndex() {
   index_->byRef.clear();
   index_->all.clear();
+  index_->byRef.reserve(objects_.size());
+  index_->all.reserve(objects_.size());
   for (const auto& p : objects_) {
     if (auto* o = dynamic_cast<PDFObject*>(p.get())) index_->add(o);
   }
