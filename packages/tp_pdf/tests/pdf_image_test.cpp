@@ -128,6 +128,13 @@ TEST(PdfJpegInfoTest, FailuresAreTypedAndNeverReadOutOfBounds) {
   JpegParts parts;
   parts.tiff = buildTiff(true, {{258, 3, 0x40000000, e.u32({8})}}, {});
   EXPECT_THROW(PdfJpegInfo{buildJpeg(parts)}, PdfRangeError);
+  // Empty lists read nothing, wherever their offset points.
+  parts.tiff = buildTiff(true, {{282, 5, 0, {}}, {258, 4, 0, e.u32({0xFFFFFF})}}, {});
+  PdfJpegInfo empty(buildJpeg(parts));
+  EXPECT_TRUE(std::get<std::vector<PdfRational>>(empty.tags->at(PdfExifTag::XResolution)).empty());
+  EXPECT_EQ(empty.xResolution(), std::nullopt);
+  EXPECT_TRUE(
+      std::get<std::vector<std::int64_t>>(empty.tags->at(PdfExifTag::BitsPerSample)).empty());
   // An orientation that is not a number is a type error.
   parts.tiff = buildTiff(true, {{274, 2, 2, Bytes{'6', 0}}}, {});
   EXPECT_THROW(PdfJpegInfo(buildJpeg(parts)).orientation(), PdfException);

@@ -297,7 +297,7 @@ PdfExifValue readValue(const Reader& r, std::uint64_t t, std::uint64_t entry) {
   auto at = [&]() { return t + r.u32(field); };
   // Lists are bounds-checked before anything is allocated.
   auto listAt = [&](std::uint64_t start, std::uint64_t size) {
-    r.require(start, count * size);
+    if (count > 0) r.require(start, count * size);  // an empty list reads nothing
     return start;
   };
   switch (type) {
@@ -305,6 +305,7 @@ PdfExifValue readValue(const Reader& r, std::uint64_t t, std::uint64_t entry) {
     case 7: {
       if (count == 1) return std::int64_t{r.u8(field)};
       std::uint64_t start = count <= 4 ? field : at();
+      if (count == 0) return std::vector<std::uint8_t>{};
       auto s = r.slice(start, count);
       return std::vector<std::uint8_t>(s.begin(), s.end());
     }
