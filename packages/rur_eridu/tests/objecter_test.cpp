@@ -162,6 +162,16 @@ TEST(PDFObjecter, GarbageBeforeHeader) {
   EXPECT_EQ(t.mediaWidth("3 0 R"), 200);
 }
 
+TEST(PDFObjecter, ObjectStartsAcrossLineBreaksAndStrayReferencesStartNothing) {
+  pdf_fixtures::PdfFixtureBuilder b;
+  b.raw("1 0 R 2 0 R\n7\n0\nobj\n<< /A 1 >>\nendobj\n");
+  Table t(b.bytes());
+  EXPECT_TRUE(t.objecter.find("1 0 R").empty());
+  EXPECT_TRUE(t.objecter.find("2 0 R").empty());
+  ASSERT_EQ(t.objecter.find("7 0 R").size(), 1u);
+  EXPECT_EQ(t.objecter.find("7 0 R").front()->value().get("A")->integer(), 1);
+}
+
 TEST(PDFObjecter, NestingLimitReadsTheValueAsNull) {
   pdf_fixtures::PdfFixtureBuilder b;
   b.object(1, std::string(5000, '[') + std::string(5000, ']'));
