@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tp_pdf/pdf_document.h"
 
 namespace tp_pdf::testing {
@@ -103,9 +105,20 @@ inline Bytes encodeRgbaPng(int width, int height, const Bytes& rgba) {
   return encodePng(width, height, 8, 6, rows);
 }
 
+// One folder per test process, removed when the process ends.
 inline std::filesystem::path tempDir() {
-  auto dir = std::filesystem::temp_directory_path() / ("tp_pdf_tests_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  static const std::filesystem::path dir = [] {
+    auto path =
+        std::filesystem::temp_directory_path() / ("tp_pdf_tests_" + std::to_string(getpid()));
+    std::filesystem::create_directories(path);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(
+          std::filesystem::temp_directory_path() / ("tp_pdf_tests_" + std::to_string(getpid())),
+          ignored);
+    });
+    return path;
+  }();
   return dir;
 }
 
