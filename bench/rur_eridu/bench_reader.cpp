@@ -3,8 +3,8 @@
 //   bench_rur_eridu [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

@@ -16,11 +16,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::size_t cap = 1 << 22;
   FilterOutcome out;
   switch (pick % 7) {
-    case 0: out = flateDecode(in, cap); break;
-    case 1: out = lzwDecode(in, param & 1, cap); break;
-    case 2: out = asciiHexDecode(in); break;
-    case 3: out = ascii85Decode(in); break;
-    case 4: out = runLengthDecode(in, cap); break;
+    case 0:
+      out = flateDecode(in, cap);
+      break;
+    case 1:
+      out = lzwDecode(in, param & 1, cap);
+      break;
+    case 2:
+      out = asciiHexDecode(in);
+      break;
+    case 3:
+      out = ascii85Decode(in);
+      break;
+    case 4:
+      out = runLengthDecode(in, cap);
+      break;
     case 5: {
       PredictorParams p;
       p.predictor = (param & 1) ? 2 : 10 + param % 6;

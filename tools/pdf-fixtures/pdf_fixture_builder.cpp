@@ -53,8 +53,8 @@ std::int64_t PdfFixtureBuilder::stream(int num, const std::string& dict, const s
                 gen);
 }
 
-std::int64_t PdfFixtureBuilder::objectStream(int num,
-                                             const std::vector<std::pair<int, std::string>>& objects) {
+std::int64_t PdfFixtureBuilder::objectStream(
+    int num, const std::vector<std::pair<int, std::string>>& objects) {
   std::string header, body;
   int index = 0;
   for (const auto& [n, text] : objects) {
@@ -67,10 +67,10 @@ std::int64_t PdfFixtureBuilder::objectStream(int num,
   const std::string data = header + body;
   // inStream_ entries survive object() erasing only the stream's own number.
   const auto saved = inStream_;
-  const std::int64_t at =
-      stream(num, "/Type /ObjStm /N " + std::to_string(objects.size()) + " /First " +
-                      std::to_string(header.size()) + " /Filter /FlateDecode",
-             deflate(data));
+  const std::int64_t at = stream(num,
+                                 "/Type /ObjStm /N " + std::to_string(objects.size()) + " /First " +
+                                     std::to_string(header.size()) + " /Filter /FlateDecode",
+                                 deflate(data));
   inStream_ = saved;
   return at;
 }

@@ -105,8 +105,8 @@ std::string pagesDocument(const std::vector<std::string>& pageEntries,
   b.object(2, "<< /Type /Pages /Kids [" + kidsOf(3, n) + "] /Count " + std::to_string(n) + " " +
                   pagesEntries + " >>");
   for (int i = 0; i < n; ++i) {
-    b.object(3 + i, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(content) +
-                        " 0 R " + pageEntries[static_cast<std::size_t>(i)] + " >>");
+    b.object(3 + i, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(content) + " 0 R " +
+                        pageEntries[static_cast<std::size_t>(i)] + " >>");
   }
   b.stream(content, "", kContent);
   b.classicXref("/Size " + std::to_string(content + 1) + " /Root 1 0 R");
@@ -130,9 +130,10 @@ std::string classic() { return pagesDocument({"/MediaBox [0 0 595.28 841.89]"});
 std::string xrefStreamObjStm() {
   PdfFixtureBuilder b("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
   b.stream(4, "", kContent);
-  b.objectStream(5, {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
-                     {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-                     {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 420 595] /Contents 4 0 R >>"}});
+  b.objectStream(5,
+                 {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                  {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                  {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 420 595] /Contents 4 0 R >>"}});
   b.xrefStream(6, "/Size 7 /Root 1 0 R");
   return b.bytes();
 }
@@ -199,8 +200,9 @@ std::string lengthDocument(const std::string& lengthText, bool lengthObjectAfter
 std::string keywordsInStrings() {
   PdfFixtureBuilder b;
   b.raw("% stream endobj xref trailer << in a comment\n");
-  b.object(1, "<< /Type /Catalog /Pages 2 0 R /Note (a string with endobj and stream \\) and "
-              "(nested xref) << >>) >>");
+  b.object(1,
+           "<< /Type /Catalog /Pages 2 0 R /Note (a string with endobj and stream \\) and "
+           "(nested xref) << >>) >>");
   b.object(2, "<< /Type /Pages /Kids [3 0 R] % endobj 9 0 obj << >>\n /Count 1 >>");
   b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 500 500] /Title <656E646F626A> >>");
   b.classicXref("/Size 4 /Root 1 0 R");
@@ -232,7 +234,8 @@ std::string filterStreams() {
   PdfFixtureBuilder b;
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents [4 0 R 5 0 R 6 0 R] >>");
+  b.object(3,
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents [4 0 R 5 0 R 6 0 R] >>");
   b.stream(4, "/Filter /LZWDecode", lzwEncode(text));
   b.stream(5, "/Filter /ASCIIHexDecode", asciiHexEncode(text));
   b.stream(6, "/Filter [/ASCII85Decode /FlateDecode]", ascii85Encode(deflate(text)));
@@ -252,10 +255,12 @@ std::string garbageBeforeHeader() {
 std::string inherited() {
   PdfFixtureBuilder b;
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 3 /MediaBox [0 0 612 792] /Rotate 90 "
-              "/Resources << >> >>");
+  b.object(2,
+           "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 3 /MediaBox [0 0 612 792] /Rotate 90 "
+           "/Resources << >> >>");
   b.object(3, "<< /Type /Page /Parent 2 0 R >>");
-  b.object(4, "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 /CropBox [10 10 600 780] >>");
+  b.object(
+      4, "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 /CropBox [10 10 600 780] >>");
   b.object(5, "<< /Type /Page /Parent 4 0 R /Rotate 0 >>");
   b.object(6, "<< /Type /Page /Parent 4 0 R /MediaBox [0 0 400 400] >>");
   b.classicXref("/Size 7 /Root 1 0 R");
@@ -266,8 +271,9 @@ std::string indirectBoxes() {
   PdfFixtureBuilder b;
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   b.object(2, "<< /Type /Pages /Kids 7 0 R /Count 1 >>");
-  b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox 4 0 R /TrimBox [5 0 R 10 200 6 0 R] "
-              "/Rotate 8 0 R /UserUnit 9 0 R >>");
+  b.object(3,
+           "<< /Type /Page /Parent 2 0 R /MediaBox 4 0 R /TrimBox [5 0 R 10 200 6 0 R] "
+           "/Rotate 8 0 R /UserUnit 9 0 R >>");
   b.object(4, "[0 0 500 700]");
   b.object(5, "10");
   b.object(6, "300");
@@ -279,9 +285,10 @@ std::string indirectBoxes() {
 }
 
 std::string rotations() {
-  return pagesDocument({"/MediaBox [0 0 100 200] /Rotate -90", "/MediaBox [0 0 100 200] /Rotate 360",
-                        "/MediaBox [0 0 100 200] /Rotate 90.0", "/MediaBox [0 0 100 200] /Rotate 45",
-                        "/MediaBox [0 0 100 200] /Rotate -450"});
+  return pagesDocument(
+      {"/MediaBox [0 0 100 200] /Rotate -90", "/MediaBox [0 0 100 200] /Rotate 360",
+       "/MediaBox [0 0 100 200] /Rotate 90.0", "/MediaBox [0 0 100 200] /Rotate 45",
+       "/MediaBox [0 0 100 200] /Rotate -450"});
 }
 
 std::string kidsCycle() {

@@ -87,9 +87,7 @@ Byter::Bytes Byter::toList() const {
 }
 
 namespace {
-bool isTrimmed(unsigned char c) {
-  return (c >= 9 && c <= 13) || c == 32 || c == 133 || c == 160;
-}
+bool isTrimmed(unsigned char c) { return (c >= 9 && c <= 13) || c == 32 || c == 133 || c == 160; }
 }  // namespace
 
 std::string Byter::str() const {

@@ -10,7 +10,15 @@ inline bool isWhitespace(std::uint8_t c) {
 
 inline bool isDelimiter(std::uint8_t c) {
   switch (c) {
-    case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/':
+    case '(':
+    case ')':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '/':
       return true;
     default:
       return false;

@@ -10,10 +10,14 @@ namespace rur_eridu {
 
 const char* toString(PageInfoStatus status) {
   switch (status) {
-    case PageInfoStatus::ok: return "ok";
-    case PageInfoStatus::unreadable: return "unreadable";
-    case PageInfoStatus::encrypted: return "encrypted";
-    case PageInfoStatus::noPages: return "noPages";
+    case PageInfoStatus::ok:
+      return "ok";
+    case PageInfoStatus::unreadable:
+      return "unreadable";
+    case PageInfoStatus::encrypted:
+      return "encrypted";
+    case PageInfoStatus::noPages:
+      return "noPages";
   }
   return "unreadable";
 }

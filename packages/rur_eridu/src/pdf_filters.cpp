@@ -107,7 +107,8 @@ FilterOutcome lzwDecode(std::span<const std::uint8_t> in, bool earlyChange, std:
       bits += 8;
     }
     if (bits < codeBits) break;
-    const std::int32_t code = static_cast<std::int32_t>((buffer >> (bits - codeBits)) & ((1u << codeBits) - 1));
+    const std::int32_t code =
+        static_cast<std::int32_t>((buffer >> (bits - codeBits)) & ((1u << codeBits) - 1));
     bits -= codeBits;
     if (code == 256) {
       reset();
@@ -126,12 +127,14 @@ FilterOutcome lzwDecode(std::span<const std::uint8_t> in, bool earlyChange, std:
     } else if (code < size) {
       const std::uint8_t firstByte = emit(code);
       if (table.size() < 4096) {
-        table.push_back({previous, firstByte, table[static_cast<std::size_t>(previous)].length + 1});
+        table.push_back(
+            {previous, firstByte, table[static_cast<std::size_t>(previous)].length + 1});
       }
     } else if (code == size && table.size() < 4096) {
       // The code being defined right now: previous string plus its first byte.
       std::int32_t c = previous;
-      while (table[static_cast<std::size_t>(c)].prefix >= 0) c = table[static_cast<std::size_t>(c)].prefix;
+      while (table[static_cast<std::size_t>(c)].prefix >= 0)
+        c = table[static_cast<std::size_t>(c)].prefix;
       table.push_back({previous, table[static_cast<std::size_t>(c)].byte,
                        table[static_cast<std::size_t>(previous)].length + 1});
       emit(code);
@@ -300,13 +303,21 @@ FilterOutcome unpredict(ByteList data, const PredictorParams& p) {
       const int upLeft = i >= bpp ? prior[i - bpp] : 0;
       int v = src[i];
       switch (type) {
-        case 0: break;
-        case 1: v += left; break;
-        case 2: v += up; break;
-        case 3: v += (left + up) / 2; break;
+        case 0:
+          break;
+        case 1:
+          v += left;
+          break;
+        case 2:
+          v += up;
+          break;
+        case 3:
+          v += (left + up) / 2;
+          break;
         case 4: {
           const int base = left + up - upLeft;
-          const int pa = std::abs(base - left), pb = std::abs(base - up), pc = std::abs(base - upLeft);
+          const int pa = std::abs(base - left), pb = std::abs(base - up),
+                    pc = std::abs(base - upLeft);
           v += (pa <= pb && pa <= pc) ? left : (pb <= pc ? up : upLeft);
           break;
         }

@@ -224,16 +224,17 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data) {
       out = flateDecode(result, cap);
     } else if (n == "LZWDecode" || n == "LZW") {
       const PdfValue* early = parmsFor(i).isDict() ? parmsFor(i).get("EarlyChange") : nullptr;
-      out = lzwDecode(result, !(early && ctx.resolve(*early).isNumber() &&
-                                ctx.resolve(*early).number() == 0), cap);
+      out = lzwDecode(
+          result, !(early && ctx.resolve(*early).isNumber() && ctx.resolve(*early).number() == 0),
+          cap);
     } else if (n == "ASCIIHexDecode" || n == "AHx") {
       out = asciiHexDecode(result);
     } else if (n == "ASCII85Decode" || n == "A85") {
       out = ascii85Decode(result);
     } else if (n == "RunLengthDecode" || n == "RL" || n == "R") {
       out = runLengthDecode(result, cap);
-    } else if (n == "DCTDecode" || n == "DCT" || n == "CCITTFaxDecode" || n == "CCF" ||
-               n == "CC" || n == "JPXDecode" || n == "JBIG2Decode") {
+    } else if (n == "DCTDecode" || n == "DCT" || n == "CCITTFaxDecode" || n == "CCF" || n == "CC" ||
+               n == "JPXDecode" || n == "JBIG2Decode") {
       // Image codecs: the data stays encoded.
       image = true;
       if (imageDump) dumpFile = dumpImage(result, diag);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <tuple>
 #include <set>
+#include <tuple>
 #include <unordered_set>
 
 #include "char_class.h"
@@ -15,10 +15,14 @@ namespace rur_eridu {
 
 std::string toString(PdfContext context) {
   switch (context) {
-    case PdfContext::none: return "PdfContext.none";
-    case PdfContext::obj: return "PdfContext.obj";
-    case PdfContext::xref: return "PdfContext.xref";
-    case PdfContext::trailer: return "PdfContext.trailer";
+    case PdfContext::none:
+      return "PdfContext.none";
+    case PdfContext::obj:
+      return "PdfContext.obj";
+    case PdfContext::xref:
+      return "PdfContext.xref";
+    case PdfContext::trailer:
+      return "PdfContext.trailer";
   }
   return "PdfContext.none";
 }
@@ -67,7 +71,8 @@ PDFObjecter::PDFObjecter(std::int64_t baseOffset, PDFTokenizer& tokenizer, bool 
       index_(std::make_shared<Index>()) {
   context_->lookup = [index = index_](PdfRef r) -> const PdfValue* {
     auto it = index->byRef.find(keyOf(r));
-    return (it == index->byRef.end() || it->second.empty()) ? nullptr : &it->second.front()->value();
+    return (it == index->byRef.end() || it->second.empty()) ? nullptr
+                                                            : &it->second.front()->value();
   };
   buffer_ = tokenizer.input().shared();
   scan(tokenizer);
@@ -98,9 +103,9 @@ PDFObjecter PDFObjecter::fromFile(const std::filesystem::path& file, ReaderOptio
 
 void PDFObjecter::addObject(std::unique_ptr<PDFParsedObject> object) {
   if (objects_.size() >= context_->diagnostics.limits().maxObjects) {
-    throw ReaderError(ReaderError::Kind::limit,
-                      "more than " + std::to_string(context_->diagnostics.limits().maxObjects) +
-                          " objects");
+    throw ReaderError(
+        ReaderError::Kind::limit,
+        "more than " + std::to_string(context_->diagnostics.limits().maxObjects) + " objects");
   }
   if (auto* o = dynamic_cast<PDFObject*>(object.get())) index_->add(o);
   objects_.push_back(std::move(object));
@@ -131,7 +136,8 @@ void PDFObjecter::scan(PDFTokenizer& tokenizer) {
     const std::string_view v = t->view();
     if (isDigit(static_cast<std::uint8_t>(v[0]))) {
       auto t2 = tokenizer.getSolidToken();
-      if (t2 && t2->type == CharType::regular && isDigit(static_cast<std::uint8_t>(t2->view()[0]))) {
+      if (t2 && t2->type == CharType::regular &&
+          isDigit(static_cast<std::uint8_t>(t2->view()[0]))) {
         auto t3 = tokenizer.getSolidToken();
         if (t3 && t3->type == CharType::regular && t3->isContains("obj")) {
           readObject(tokenizer, *t, *t2, *t3);
@@ -150,7 +156,8 @@ void PDFObjecter::scan(PDFTokenizer& tokenizer) {
         }
       } catch (const ReaderError& e) {
         if (e.kind() != ReaderError::Kind::limit) throw;
-        context_->diagnostics.message("trailer at " + std::to_string(t->position) + ": " + e.what());
+        context_->diagnostics.message("trailer at " + std::to_string(t->position) + ": " +
+                                      e.what());
       }
     } else if (v.starts_with("xref")) {
       // Subsection headers and entries, read as they come; the section ends
@@ -169,8 +176,9 @@ void PDFObjecter::scan(PDFTokenizer& tokenizer) {
           }
           if (number >= 0 && number <= INT32_MAX) {
             (ev == "n" ? inUse : free)
-                .push_back({static_cast<std::int32_t>(number), off,
-                            static_cast<std::int32_t>(std::clamp<std::int64_t>(gen, 0, INT32_MAX))});
+                .push_back(
+                    {static_cast<std::int32_t>(number), off,
+                     static_cast<std::int32_t>(std::clamp<std::int64_t>(gen, 0, INT32_MAX))});
           }
           ++number;
           state = --left > 0 ? offset : first;
@@ -181,22 +189,34 @@ void PDFObjecter::scan(PDFTokenizer& tokenizer) {
           break;
         }
         switch (state) {
-          case first: start = *n; state = count; break;
+          case first:
+            start = *n;
+            state = count;
+            break;
           case count:
             number = start;
             left = *n;
             state = left > 0 ? offset : first;
             break;
-          case offset: off = *n; state = generation; break;
-          case generation: gen = *n; state = type; break;
-          case type: break;
+          case offset:
+            off = *n;
+            state = generation;
+            break;
+          case generation:
+            gen = *n;
+            state = type;
+            break;
+          case type:
+            break;
         }
       }
-      auto byPosition = [](const XrefInfo& a, const XrefInfo& b) { return a.position < b.position; };
+      auto byPosition = [](const XrefInfo& a, const XrefInfo& b) {
+        return a.position < b.position;
+      };
       std::stable_sort(inUse.begin(), inUse.end(), byPosition);
       std::stable_sort(free.begin(), free.end(), byPosition);
-      addObject(std::make_unique<PDFXref>(baseOffset_ + t->position, std::move(inUse),
-                                          std::move(free)));
+      addObject(
+          std::make_unique<PDFXref>(baseOffset_ + t->position, std::move(inUse), std::move(free)));
     } else if (v.starts_with("startxref")) {
       auto t2 = tokenizer.getSolidToken();
       if (t2 && t2->type == CharType::regular) {
@@ -463,8 +483,10 @@ void PDFObjecter::collectXrefEntries() {
     bool ok = w.isArray() && w.items().size() >= 3;
     for (int i = 0; ok && i < 3; ++i) {
       const PdfValue& wi = resolve(w.items()[static_cast<std::size_t>(i)]);
-      if (wi.kind() != PdfValue::Kind::integer || wi.integer() < 0 || wi.integer() > 8) ok = false;
-      else widths[i] = static_cast<int>(wi.integer());
+      if (wi.kind() != PdfValue::Kind::integer || wi.integer() < 0 || wi.integer() > 8)
+        ok = false;
+      else
+        widths[i] = static_cast<int>(wi.integer());
     }
     const int rowLen = widths[0] + widths[1] + widths[2];
     if (!ok || rowLen == 0) {
@@ -501,9 +523,10 @@ void PDFObjecter::collectXrefEntries() {
         const std::int64_t type = widths[0] == 0 ? 1 : field(at, widths[0]);
         const std::int64_t num = first + j;
         if (type > 2 || num < 0 || num > INT32_MAX) continue;
-        s.entries.push_back({static_cast<std::int32_t>(num),
-                             {static_cast<int>(type), field(at + static_cast<std::size_t>(widths[0]), widths[1]),
-                              field(at + static_cast<std::size_t>(widths[0] + widths[1]), widths[2])}});
+        s.entries.push_back(
+            {static_cast<std::int32_t>(num),
+             {static_cast<int>(type), field(at + static_cast<std::size_t>(widths[0]), widths[1]),
+              field(at + static_cast<std::size_t>(widths[0] + widths[1]), widths[2])}});
       }
     }
     sections[s.position] = std::move(s);
@@ -616,10 +639,12 @@ void PDFObjecter::expandObjectStreams() {
   rebuildIndex();
 }
 
-void PDFObjecter::expandObjectStream(PDFObject& stream, std::vector<std::unique_ptr<PDFObject>>& out) {
+void PDFObjecter::expandObjectStream(PDFObject& stream,
+                                     std::vector<std::unique_ptr<PDFObject>>& out) {
   auto& diag = context_->diagnostics;
   const PdfValue& firstValue = context_->get(stream.value(), "First");
-  const std::int64_t first = firstValue.isNumber() ? static_cast<std::int64_t>(firstValue.number()) : 0;
+  const std::int64_t first =
+      firstValue.isNumber() ? static_cast<std::int64_t>(firstValue.number()) : 0;
   ByteList data;
   try {
     data = stream.getData(true);
@@ -658,8 +683,8 @@ void PDFObjecter::expandObjectStream(PDFObject& stream, std::vector<std::unique_
                    std::to_string(off) + " out of range");
       continue;
     }
-    auto o = std::make_unique<PDFObject>(baseOffset_ + first + off, static_cast<std::int32_t>(num), 0,
-                                         PdfValue(), StreamSpan{}, context_, true);
+    auto o = std::make_unique<PDFObject>(baseOffset_ + first + off, static_cast<std::int32_t>(num),
+                                         0, PdfValue(), StreamSpan{}, context_, true);
     o->setLazyValue(bytes.shared(), static_cast<std::size_t>(first + off));
     o->fromObjectStream = stream.id();
     o->order = stream.order;

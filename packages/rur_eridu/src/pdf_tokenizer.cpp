@@ -88,16 +88,14 @@ PDFToken PDFTokenizer::getStream(std::size_t n) {
   unget_.clear();
   const std::int64_t size = static_cast<std::int64_t>(input_->size());
   if (from < 0 || size - from < static_cast<std::int64_t>(n)) {
-    throw std::out_of_range("stream of " + std::to_string(n) + " bytes at " +
-                            std::to_string(from) + " runs past the end of the input");
+    throw std::out_of_range("stream of " + std::to_string(n) + " bytes at " + std::to_string(from) +
+                            " runs past the end of the input");
   }
   input_->setOffset(from + static_cast<std::int64_t>(n));
   return PDFToken(from, CharType::delimiter, input_->data() + from, n);
 }
 
-void PDFTokenizer::clear() {
-  input_->clear();
-}
+void PDFTokenizer::clear() { input_->clear(); }
 
 void PDFTokenizer::seek(std::int64_t offset) {
   unget_.clear();

@@ -27,9 +27,9 @@ void ReaderDiagnostics::message(const std::string& text) {
 void ReaderDiagnostics::chargeOutput(std::size_t bytes) {
   output_ += bytes;
   if (output_ > limits_.maxDocumentOutput) {
-    throw ReaderError(ReaderError::Kind::limit,
-                      "decoded data exceeds the document limit of " +
-                          std::to_string(limits_.maxDocumentOutput) + " bytes");
+    throw ReaderError(ReaderError::Kind::limit, "decoded data exceeds the document limit of " +
+                                                    std::to_string(limits_.maxDocumentOutput) +
+                                                    " bytes");
   }
 }
 

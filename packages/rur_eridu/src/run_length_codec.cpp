@@ -5,8 +5,7 @@
 namespace rur_eridu {
 
 std::string toString(RleState state) {
-  return state == RleState::expectingLength ? "RleState.expectingLength"
-                                            : "RleState.expectingData";
+  return state == RleState::expectingLength ? "RleState.expectingLength" : "RleState.expectingData";
 }
 
 ChunkResult RunLengthDecoderFilter::process(std::span<const std::uint8_t> in,
@@ -26,8 +25,8 @@ ChunkResult RunLengthDecoderFilter::process(std::span<const std::uint8_t> in,
       continue;
     }
     if (count_ > 0) {
-      const std::size_t take = std::min({static_cast<std::size_t>(count_), in.size() - r.consumed,
-                                         out.size() - r.produced});
+      const std::size_t take = std::min(
+          {static_cast<std::size_t>(count_), in.size() - r.consumed, out.size() - r.produced});
       if (take == 0) break;
       std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(r.consumed), take,
                   out.begin() + static_cast<std::ptrdiff_t>(r.produced));

@@ -80,11 +80,21 @@ std::string decodeLiteralString(std::string_view t) {
     if (++i >= end) break;
     c = t[i];
     switch (c) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
       case '\r':
         if (i + 1 < end && t[i + 1] == '\n') ++i;
         break;
@@ -163,7 +173,7 @@ std::optional<PdfValue> ValueParser::parse(int depth) {
       if (v == "<") return PdfValue::makeString({}, true);
       if (v == "/") return PdfValue::makeName(readName());
       if (v == "{" || v == "}") continue;  // PostScript braces carry no value here
-      source_.unget(*t);  // a closer belongs to the caller
+      source_.unget(*t);                   // a closer belongs to the caller
       return std::nullopt;
     }
     return parseRegular(*t);
@@ -181,7 +191,8 @@ std::optional<PdfValue> ValueParser::parseRegular(const PDFToken& token) {
         auto t3 = source_.next();
         if (t3 && t3->type == CharType::regular && t3->view() == "R" && *i >= 0 &&
             *i <= INT32_MAX && *gen >= 0 && *gen <= INT32_MAX) {
-          return PdfValue::makeRef({static_cast<std::int32_t>(*i), static_cast<std::int32_t>(*gen)});
+          return PdfValue::makeRef(
+              {static_cast<std::int32_t>(*i), static_cast<std::int32_t>(*gen)});
         }
         if (t3 && t3->type == CharType::regular && t3->isContains("obj")) {
           // "n g obj": the next object starts here; this one lacks its end.
@@ -205,7 +216,7 @@ std::optional<PdfValue> ValueParser::parseRegular(const PDFToken& token) {
     return std::nullopt;
   }
   note("unexpected token '" + std::string(v.substr(0, 40)) + "' at " +
-                     std::to_string(token.position));
+       std::to_string(token.position));
   return PdfValue();
 }
 
@@ -228,12 +239,12 @@ PdfValue ValueParser::parseDict(int depth) {
         if (closer && closer->type == CharType::delimiter &&
             (closer->view() == "]" || closer->view() == ")" || closer->view() == ">")) {
           note("stray '" + std::string(closer->view()) + "' in a dictionary at " +
-                             std::to_string(closer->position));
+               std::to_string(closer->position));
           continue;
         }
         if (closer) source_.unget(*closer);
         note("dictionary not closed before '" +
-                           (closer ? std::string(closer->view().substr(0, 20)) : "") + "'");
+             (closer ? std::string(closer->view().substr(0, 20)) : "") + "'");
         return dict;
       }
       dict.set(std::move(key), std::move(*value));
@@ -245,8 +256,7 @@ PdfValue ValueParser::parseDict(int depth) {
       return dict;
     }
     if (t->type == CharType::delimiter && (v == "]" || v == ")" || v == ">")) {
-      note("stray '" + std::string(v) + "' in a dictionary at " +
-                         std::to_string(t->position));
+      note("stray '" + std::string(v) + "' in a dictionary at " + std::to_string(t->position));
       continue;
     }
     // A value where a key should be: read it and drop it.
@@ -270,7 +280,8 @@ PdfValue ValueParser::parseArray(int depth) {
       return array;
     }
     if (t->type == CharType::delimiter && t->view() == "]") return array;
-    if (t->type == CharType::delimiter && (t->view() == ">>" || t->view() == ">" || t->view() == ")")) {
+    if (t->type == CharType::delimiter &&
+        (t->view() == ">>" || t->view() == ">" || t->view() == ")")) {
       if (t->view() == ">>") {
         // Most likely a missing "]": let the dictionary close.
         source_.unget(*t);

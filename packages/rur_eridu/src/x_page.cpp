@@ -23,7 +23,8 @@ std::optional<PRect> boxOf(const PdfValue& raw, const PDFObjecter& objecter) {
 
 }  // namespace
 
-XPage::XPage(const PDFObject& page, const PDFObjecter& objecter, const InheritedAttributes& inherited)
+XPage::XPage(const PDFObject& page, const PDFObjecter& objecter,
+             const InheritedAttributes& inherited)
     : object(&page) {
   auto& diag = objecter.diagnostics();
   const PdfValue& d = page.value();

@@ -18,7 +18,8 @@
 namespace {
 
 std::filesystem::path corpusDir() {
-  if (const char* dir = std::getenv("ARDENTIS_CORPUS_DIR")) return std::filesystem::path(dir) / "tree";
+  if (const char* dir = std::getenv("ARDENTIS_CORPUS_DIR"))
+    return std::filesystem::path(dir) / "tree";
   std::filesystem::path cache;
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) {
     cache = xdg;
@@ -109,8 +110,8 @@ TEST(Corpus, PageCountsAndSizesMatchQtPdf) {
     }
   }
   std::cout << "corpus: " << files.size() << " files, " << matchedFiles << " matched with "
-            << matchedPages << " pages, " << qtRefused << " refused by QtPdf, "
-            << mismatches.size() << " mismatches\n";
+            << matchedPages << " pages, " << qtRefused << " refused by QtPdf, " << mismatches.size()
+            << " mismatches\n";
   for (std::size_t i = 0; i < std::min<std::size_t>(mismatches.size(), 30); ++i) {
     std::cout << "  " << mismatches[i] << "\n";
   }

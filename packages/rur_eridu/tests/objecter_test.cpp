@@ -56,8 +56,9 @@ TEST(PDFObjecter, ClassicFile) {
   EXPECT_TRUE(t.bytes.isEmpty()) << "the file's bytes are dropped after the build";
   // Table sorted by position.
   const auto& objects = t.objecter.objects();
-  EXPECT_TRUE(std::is_sorted(objects.begin(), objects.end(),
-                             [](const auto& a, const auto& b) { return a->position < b->position; }));
+  EXPECT_TRUE(std::is_sorted(objects.begin(), objects.end(), [](const auto& a, const auto& b) {
+    return a->position < b->position;
+  }));
 }
 
 TEST(PDFObjecter, XrefStreamWithObjectStreamAndPredictor) {

@@ -141,8 +141,7 @@ TEST(RunLengthCodec, RoundTripsAndCarriesStateAcrossChunks) {
   std::vector<std::uint8_t> out(1000);
   std::size_t produced = 0;
   for (std::size_t i = 0; i < encoded.size(); ++i) {  // one byte at a time
-    auto r = filter.process(std::span(encoded).subspan(i, 1),
-                            std::span(out).subspan(produced));
+    auto r = filter.process(std::span(encoded).subspan(i, 1), std::span(out).subspan(produced));
     produced += r.produced;
     if (r.consumed == 0) break;
   }

@@ -144,16 +144,19 @@ class PDFTrailer : public PDFParsedObject {
 
 class PDFStartXref : public PDFParsedObject {
  public:
-  PDFStartXref(std::int64_t position, std::int64_t value) : PDFParsedObject(position), value(value) {}
+  PDFStartXref(std::int64_t position, std::int64_t value)
+      : PDFParsedObject(position), value(value) {}
   std::int64_t value;
   std::string toString() const override {
-    return "PDFStartXref{position: " + std::to_string(position) + ", " + std::to_string(value) + "}";
+    return "PDFStartXref{position: " + std::to_string(position) + ", " + std::to_string(value) +
+           "}";
   }
 };
 
 class PDFComment : public PDFParsedObject {
  public:
-  PDFComment(std::int64_t position, std::string text) : PDFParsedObject(position), text(std::move(text)) {}
+  PDFComment(std::int64_t position, std::string text)
+      : PDFParsedObject(position), text(std::move(text)) {}
   std::string text;
   std::string toString() const override {
     return "PDFComment{position: " + std::to_string(position) + ", " + text + "}";

@@ -26,9 +26,7 @@ class PDFToken {
   std::int64_t position = -1;
   CharType type = CharType::regular;
 
-  std::string_view view() const {
-    return {reinterpret_cast<const char*>(data_), size_};
-  }
+  std::string_view view() const { return {reinterpret_cast<const char*>(data_), size_}; }
   const std::uint8_t* data() const { return data_; }
   Byter bytes() const { return Byter(data_, size_); }
   std::size_t length() const { return size_; }

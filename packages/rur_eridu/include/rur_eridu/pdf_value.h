@@ -21,7 +21,15 @@ struct PdfRef {
 class PdfValue {
  public:
   enum class Kind : std::uint8_t {
-    null, boolean, integer, real, name, string, array, dictionary, reference
+    null,
+    boolean,
+    integer,
+    real,
+    name,
+    string,
+    array,
+    dictionary,
+    reference
   };
   using Entry = std::pair<std::string, PdfValue>;
 
@@ -84,8 +92,7 @@ class ParsedValue {
 
   ParsedValue() = default;
   explicit ParsedValue(std::string text) : kind_(Kind::text), text_(std::move(text)) {}
-  explicit ParsedValue(Map map)
-      : kind_(Kind::map), map_(std::make_shared<Map>(std::move(map))) {}
+  explicit ParsedValue(Map map) : kind_(Kind::map), map_(std::make_shared<Map>(std::move(map))) {}
 
   static ParsedValue from(const PdfValue& value);
 

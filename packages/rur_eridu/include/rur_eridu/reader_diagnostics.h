@@ -27,8 +27,7 @@ struct ReaderLimits {
 class ReaderError : public std::runtime_error {
  public:
   enum class Kind { format, limit, filter, encrypted };
-  ReaderError(Kind kind, const std::string& message)
-      : std::runtime_error(message), kind_(kind) {}
+  ReaderError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
   Kind kind() const { return kind_; }
 
  private:
