@@ -33,8 +33,7 @@ endfunction()
 # ardentis_test(NAME SOURCES src... [LIBS lib...] [NO_MAIN])
 # One GoogleTest executable; its cases are discovered at test time so the
 # build does not run test binaries. Qt tests bring their own main (NO_MAIN)
-# to create the application object; scripts/test exports the offscreen
-# platform for all of them.
+# to create the application object; every test runs on the offscreen platform.
 function(ardentis_test name)
   cmake_parse_arguments(ARG "NO_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -45,6 +44,9 @@ function(ardentis_test name)
   target_compile_definitions(${name} PRIVATE
     ARDENTIS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ARDENTIS_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # The emulator prefix also applies when ctest lists the cases, so Qt test
+  # binaries never look for a display, whoever runs ctest.
+  set_target_properties(${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR "/usr/bin/env;QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()
