@@ -4,6 +4,7 @@
 
 #include "pdf_fixture_builder.h"
 #include "pdf_fixtures.h"
+#include "image_dump.h"
 #include "rur_eridu/pdf_filters.h"
 
 namespace rur_eridu {
@@ -90,6 +91,29 @@ TEST(Filters, RunLengthAndLzwGarbageStayBounded) {
   for (int i = 0; i < 5000; ++i) noise += static_cast<char>((i * 131 + 7) & 0xFF);
   EXPECT_LE(runLengthDecode(span(noise), 10000).data.size(), 10000u);
   EXPECT_LE(lzwDecode(span(noise), true, 10000).data.size(), 10000u);
+}
+
+}  // namespace
+}  // namespace rur_eridu
+
+namespace rur_eridu {
+namespace {
+
+TEST(ImageDump, NamesTheKindByItsBytes) {
+  struct Case {
+    ByteList bytes;
+    const char* ext;
+  } cases[] = {
+      {{0xFF, 0xD8, 0xFF, 0xE0}, "jpg"},
+      {{0x89, 'P', 'N', 'G', 13, 10}, "png"},
+      {{'I', 'I', 42, 0}, "tif"},
+      {{'G', 'I', 'F', '8', '9', 'a'}, "gif"},
+      {{'B', 'M', 0, 0}, "bmp"},
+      {{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}, "webp"},
+      {{1, 2, 3}, "bin"},
+      {{}, "bin"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sniffImageExtension(c.bytes), c.ext);
 }
 
 }  // namespace
