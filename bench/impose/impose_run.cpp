@@ -137,9 +137,8 @@ int main(int argc, char** argv) {
       if (auto* text = std::get_if<TextMessage>(&message)) {
         for (const auto& entry : logInfosOfText(text->text, *runnerTexts)) {
           std::cout << word(entry.severity()) << "\t" << entry.message() << "\n";
-          if (entry.message().ends_with(".pdf") && std::filesystem::exists(entry.message())) {
-            written.push_back(entry.message());
-          }
+          // Output paths are logged before their file is written.
+          if (entry.message().ends_with(".pdf")) written.push_back(entry.message());
         }
       } else if (auto* entry = std::get_if<pkg_core_ui::RVLogInfo>(&message)) {
         std::cout << word(entry->severity()) << "\t" << entry->message() << "\n";
@@ -160,6 +159,7 @@ int main(int argc, char** argv) {
     runMs = msSince(runStart);
     while (auto message = port.tryReceive()) handle(*message);
     for (const std::string& pdf : written) {
+      if (!std::filesystem::exists(pdf)) continue;
       const auto info = rur_eridu::readPageInfo(pdf);
       sheets += static_cast<int>(info.pages.size());
       ++outputs;
