@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "callbacks/korvo_vantor_worker_callback.h"
 #include "imposition_test_support.h"
@@ -12,6 +13,7 @@
 #include "pkg_simple_runner/send_port_extension.h"
 #include "process/page_image_renderer.h"
 #include "rur_eridu/page_info.h"
+#include "vantor/build_runnable.h"
 #include "vo/korvo_vantor_worker_parameters.h"
 
 namespace ardentis {
@@ -211,6 +213,34 @@ TEST_F(ImpositionRun, DuplicatePerPageOnA5FillsTheSheetWithTurnedCopies) {
   EXPECT_TRUE(near(colourAtMm(sheet, 105, 5 + cellH + 2.5), {255, 255, 255}));
 }
 
+// Image XObjects that are not soft masks, counted in qpdf's uncompressed form.
+int embeddedImages(const std::string& pdf) {
+  const std::string qdf = pdf + ".qdf";
+  EXPECT_EQ(runTool({"qpdf", "--qdf", "--object-streams=disable", pdf, qdf}), 0);
+  std::ifstream in(qdf, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(qdf);
+  auto count = [&](const std::string& needle) {
+    int n = 0;
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+  };
+  return count("/Subtype /Image") - count("/SMask ");
+}
+
+TEST_F(ImpositionRun, DuplicatesOfATwoPageFileEmbedEachImageOnce) {
+  input("menu.pdf", pagesMm(2, 148, 210));
+  ASSERT_FALSE(run(true, false).failed);
+  ASSERT_EQ(sheetsOf(out("menu_vantor.pdf")), 2);
+  EXPECT_EQ(embeddedImages(out("menu_vantor.pdf")), 2);
+  // Each sheet holds page 1 above page 2.
+  for (int sheet = 1; sheet <= 2; ++sheet) {
+    const Raster r = renderWithPdftoppm(out("menu_vantor.pdf"), sheet, kDpi);
+    EXPECT_TRUE(near(colourAtMm(r, 105, 75), fixtureColour(0))) << sheet;
+    EXPECT_TRUE(near(colourAtMm(r, 105, 221), fixtureColour(1))) << sheet;
+  }
+}
+
 TEST_F(ImpositionRun, DuplicatePerPageOn50x70AndA4) {
   input("card.pdf", pagesMm(1, 50, 70));
   input("letter.pdf", pagesMm(2, 210, 297));
@@ -324,6 +354,21 @@ TEST_F(ImpositionRun, TurnedPagesFitTheirCells) {
   const Raster sheet = renderWithPdftoppm(out("r90_vantor.pdf"), 1, kDpi);
   EXPECT_TRUE(near(colourAtMm(sheet, 105, 75), fixtureColour(0)));
   EXPECT_TRUE(near(colourAtMm(sheet, 203, 7), {0, 0, 0}));  // top-right: turned clockwise
+}
+
+TEST_F(ImpositionRun, EachInputIsParsedOncePerRun) {
+  const std::string a = input("a.pdf", pagesMm(2, 148, 210));
+  const std::string b = input("b.pdf", pagesMm(1, 148, 210));
+  RunReporter quiet;
+  quiet.log = quiet.breadCrumb = quiet.warning = quiet.error =
+      quiet.diagnostic = [](const std::string&) {};
+  quiet.progress = [](int, int) {};
+  BuildRunnable job({a, b}, pages_, PrintProperties(folder_.file("out"), true, false), quiet,
+                    false);
+  job.run();
+  EXPECT_EQ(job.parseCount(), 2);
+  EXPECT_EQ(job.writtenFiles(), (std::vector<std::string>{out("a_vantor.pdf")}));
+  EXPECT_EQ(job.sheetCount(), 3);  // (2 + 1) pages, each twice, 2 per sheet
 }
 
 TEST_F(ImpositionRun, WrongParametersFailTheRun) {
