@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "image_dump.h"
 #include "pdf_fixture_builder.h"
 #include "pdf_fixtures.h"
-#include "image_dump.h"
 #include "rur_eridu/pdf_filters.h"
 
 namespace rur_eridu {

@@ -95,6 +95,28 @@ TEST(PDFObjecter, NewestRevisionWins) {
   }
 }
 
+TEST(PDFObjecter, HybridFileTakesObjectStreamEntriesFromXRefStm) {
+  pdf_fixtures::PdfFixtureBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.objectStream(5, {{3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"}});
+  // A stale copy later in the file: only the cross-reference stream says it is not current.
+  b.raw("3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>\nendobj\n");
+  const std::int64_t stm = b.xrefStream(6, "/Size 7", true, {3, 5});
+  const std::int64_t at = b.size();
+  char line[64];
+  std::string x = "xref\n0 4\n0000000000 65535 f \n";
+  for (std::int64_t off : {b.offsetOf(1), b.offsetOf(2)}) {
+    std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(off));
+    x += line;
+  }
+  x += "0000000000 00000 f \n";
+  b.raw(x + "trailer\n<< /Size 7 /Root 1 0 R /XRefStm " + std::to_string(stm) + " >>\n");
+  b.startxref(at);
+  Table t(b.bytes());
+  EXPECT_EQ(t.mediaWidth("3 0 R"), 595);
+}
+
 TEST(PDFObjecter, StaleOffsetKeepsNewestCopy) {
   // The section names an offset where no object sits: keep the newest, drop none of both.
   pdf_fixtures::PdfFixtureBuilder b;
