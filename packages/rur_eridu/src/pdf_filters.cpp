@@ -290,6 +290,10 @@ FilterOutcome unpredict(ByteList data, const PredictorParams& p) {
   }
   // PNG: each row starts with its filter type.
   const std::size_t stride = rowLen + 1;
+  if (stride > data.size()) {
+    out.problem = data.empty() ? "" : "predictor row longer than the data";
+    return out;  // not one whole row
+  }
   const std::size_t rows = data.size() / stride;
   out.data.resize(rows * rowLen);
   std::vector<std::uint8_t> prior(rowLen, 0);

@@ -305,12 +305,13 @@ PDFXref::PDFXref(std::int64_t position, const std::vector<PDFToken>& tokens)
   while (i + 1 < tokens.size()) {
     const std::int64_t first = intBeforePoint(tokens[i].view());
     const std::int64_t count = intBeforePoint(tokens[i + 1].view());
-    if (first < 0 || count < 0) break;
+    if (first < 0 || first > INT32_MAX || count < 0) break;
     i += 2;
     // Entries past the tokens there are: the section is cut short, not an error.
     for (std::int64_t j = 0; j < count && i + 2 < tokens.size(); ++j) {
       const std::string_view type = tokens[i + 2].view();
       if (type != "n" && type != "f") break;
+      if (first + j > INT32_MAX) break;
       XrefInfo info{static_cast<std::int32_t>(first + j), intBeforePoint(tokens[i].view()),
                     static_cast<std::int32_t>(intBeforePoint(tokens[i + 1].view()))};
       (type == "n" ? inUse : free).push_back(info);

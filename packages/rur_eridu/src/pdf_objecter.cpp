@@ -194,7 +194,8 @@ void PDFObjecter::scan(PDFTokenizer& tokenizer) {
             state = count;
             break;
           case count:
-            number = start;
+            // Out-of-range numbers are dropped below; clamping keeps the count from overflowing.
+            number = std::clamp<std::int64_t>(start, -1, std::int64_t{INT32_MAX} + 1);
             left = *n;
             state = left > 0 ? offset : first;
             break;
@@ -513,11 +514,12 @@ void PDFObjecter::collectXrefEntries() {
     std::size_t row = 0;
     const std::size_t rows = data.size() / static_cast<std::size_t>(rowLen);
     auto field = [&](std::size_t at, int width) {
-      std::int64_t v = 0;
+      std::uint64_t v = 0;
       for (int i = 0; i < width; ++i) v = (v << 8) | data[at + static_cast<std::size_t>(i)];
-      return v;
+      return static_cast<std::int64_t>(std::min<std::uint64_t>(v, INT64_MAX));
     };
     for (const auto& [first, count] : ranges) {
+      if (first < 0 || first > INT32_MAX) continue;
       for (std::int64_t j = 0; j < count && row < rows; ++j, ++row) {
         const std::size_t at = row * static_cast<std::size_t>(rowLen);
         const std::int64_t type = widths[0] == 0 ? 1 : field(at, widths[0]);

@@ -84,6 +84,9 @@ TEST(Filters, PngAndTiffPredictors) {
   EXPECT_EQ(text(r.data), std::string("\x05\x06\x07", 3));
   r = unpredict(ByteList(4, 0), {12, 1, 8, 1 << 30});
   EXPECT_FALSE(r.problem.empty());
+  r = unpredict(ByteList(4, 0), {12, 32, 16, 1 << 24});  // a row of 1 GiB over 4 bytes
+  EXPECT_FALSE(r.problem.empty());
+  EXPECT_TRUE(r.data.empty());
 }
 
 TEST(Filters, RunLengthAndLzwGarbageStayBounded) {

@@ -117,6 +117,18 @@ TEST(PDFObjecter, HybridFileTakesObjectStreamEntriesFromXRefStm) {
   EXPECT_EQ(t.mediaWidth("3 0 R"), 595);
 }
 
+TEST(PDFObjecter, HostileCrossReferenceNumbersAreIgnored) {
+  pdf_fixtures::PdfFixtureBuilder b;
+  b.object(1, "<< /V 1 >>");
+  b.object(1, "<< /V 2 >>");
+  b.raw(
+      "xref\n9223372036854775807 2\n0000000009 00000 n \n0000000009 00000 n \n"
+      "-5 1\n0000000009 00000 n \ntrailer\n<< /Size 2 >>\n");
+  Table t(b.bytes());
+  ASSERT_EQ(t.objecter.find("1 0 R").size(), 1u);
+  EXPECT_EQ(t.objecter.find("1 0 R").front()->value().get("V")->integer(), 2);
+}
+
 TEST(PDFObjecter, StaleOffsetKeepsNewestCopy) {
   // The section names an offset where no object sits: keep the newest, drop none of both.
   pdf_fixtures::PdfFixtureBuilder b;
