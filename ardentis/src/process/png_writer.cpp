@@ -15,10 +15,11 @@
 namespace ardentis {
 namespace {
 
-// Measured on rendered pages: level 1 with the Up filter is several times
-// faster than the toolkit's default writer and still small for text pages.
+// Measured on rendered document pages (1224 x 1584): zlib level 1 without a
+// row filter takes about 13 ms, the Up filter twice that, the toolkit's own
+// writer about 120 ms; text pages stay small without filtering.
 constexpr int kZlibLevel = 1;
-constexpr int kFilter = PNG_FILTER_UP;
+constexpr int kFilter = PNG_FILTER_NONE;
 
 struct PngError {
   std::string message;
