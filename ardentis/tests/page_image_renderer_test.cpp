@@ -43,10 +43,8 @@ TEST(PageImageRenderer, ShowsThePageTurnedByItsRotation) {
     bool right, bottom;
   };
   const std::vector<Case> cases = {
-      {0, 839, 1190, false, false},
-      {90, 1190, 839, true, false},
-      {180, 839, 1190, true, true},
-      {270, 1190, 839, false, true},
+      {0, 839, 1190, false, false},  {90, 1190, 839, true, false},  {180, 839, 1190, true, true},
+      {270, 1190, 839, false, true}, {-90, 1190, 839, false, true},  // the same turn as 270
   };
   TempFolder folder("render-rotate");
   PageImageRenderer renderer(folder.file("images"));
