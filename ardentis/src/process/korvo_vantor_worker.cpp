@@ -19,8 +19,8 @@ void KorvoVantorWorker::run() {
   const KorvoVantorWorkerParameters& p = *parameters;
   const pkg_simple_runner::SendPort port = p.messagePort;
   const bool dutch = dynamic_cast<const KorvoVantorTextNl*>(p.text.get()) != nullptr;
-  const KorvoVantorText& text =
-      p.text ? *p.text : static_cast<const KorvoVantorText&>(KorvoVantorTextEn());
+  static const KorvoVantorTextEn kEnglish;
+  const KorvoVantorText& text = p.text ? *p.text : kEnglish;
 
   const std::string folder = std::filesystem::path(p.file).parent_path().string();
   port.send(text.outputFolder() + ": " + folder);
