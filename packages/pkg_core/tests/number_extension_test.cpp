@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "pkg_core/double_extension.h"
 #include "pkg_core/int_extension.h"
@@ -10,6 +11,8 @@
 
 namespace pkg_core {
 namespace {
+
+using namespace std::string_view_literals;
 
 TEST(NumberReadingTest, ToIntTriesIntegerFloatingThenSize) {
   struct Case {
@@ -73,6 +76,9 @@ TEST(NumberReadingTest, ToDoubleTriesFloatingIntegerThenSize) {
       {"1e999", std::numeric_limits<double>::infinity()},
       {"-1e999", -std::numeric_limits<double>::infinity()},
       {"1e-999", 0.0},
+      {"1e999x", 0.0},    // an out-of-range numeral with text after it is not a number
+      {"1e999 KB", 0.0},  // nor a size: its bytes are beyond any integer
+      {"2e-999 B", 0.0},
       {"595.2755905511812", 595.2755905511812},
       {"5e-324", 5e-324},  // subnormal, not an underflow
   };
@@ -86,6 +92,8 @@ TEST(NumberReadingTest, ToDoubleTriesFloatingIntegerThenSize) {
   EXPECT_FALSE(StringExtension::tryParseDouble("-infinity").has_value());
   EXPECT_FALSE(StringExtension::tryParseDouble("nan(1)").has_value());
   EXPECT_FALSE(StringExtension::tryParseDouble("0x10").has_value());
+  EXPECT_FALSE(StringExtension::tryParseDouble("2e999\0"sv).has_value());
+  EXPECT_FALSE(StringExtension::tryParseDouble("1e-999x").has_value());
 }
 
 TEST(NumberReadingTest, TryParseBytes) {

@@ -327,9 +327,11 @@ std::optional<double> tryParseDouble(std::string_view s) {
   double value = 0.0;
   const auto r =
       std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
+  // Text after the numeral fails the parse, also when the numeral is out of range.
+  if (r.ptr != rest.data() + rest.size()) return std::nullopt;
   if (r.ec == std::errc::result_out_of_range) {
     value = numeralOverflows(rest) ? std::numeric_limits<double>::infinity() : 0.0;
-  } else if (r.ec != std::errc() || r.ptr != rest.data() + rest.size()) {
+  } else if (r.ec != std::errc()) {
     return std::nullopt;
   }
   return negative ? -value : value;
