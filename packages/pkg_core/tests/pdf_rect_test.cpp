@@ -33,6 +33,15 @@ TEST(PdfRectTest, DimensionsInHalfMillimetres) {
   for (const auto& c : cases) EXPECT_EQ(c.rect.toDimensionsInMm(), c.expected);
 }
 
+TEST(PdfRectTest, HugeBoxesWriteAllTheirDigits) {
+  // 1e300 points are about 3.5e299 mm: 300 digits, no exponent.
+  const std::string text = PdfRect(0, 0, 1e300, 0).toDimensionsInMm();
+  ASSERT_EQ(text.size(), 302u) << text;
+  EXPECT_EQ(text.substr(0, 6), "352777");
+  EXPECT_EQ(text.find_first_not_of("0123456789"), 300u);
+  EXPECT_EQ(text.substr(300), "x0");
+}
+
 TEST(PdfRectTest, SizeEmptinessEqualityAndHash) {
   const PdfRect r(10, 20, 0, 0);
   EXPECT_EQ(r.width(), 10);

@@ -14,9 +14,10 @@ std::string millimetreText(double points) {
   const double halves = std::round(points / Units::kPointsPerMm * 2.0);
   const double mm = halves / 2.0;
   if (DoubleExtension::isInteger(mm)) {
-    char buf[32];
+    // Room for every digit of the largest double: a box may be any finite size.
+    char buf[400];
     const int n = std::snprintf(buf, sizeof buf, "%.0f", mm);
-    return std::string(buf, n);
+    return std::string(buf, static_cast<std::size_t>(n));
   }
   return doubleToString(DoubleExtension::toPrecision(mm, 1));
 }
