@@ -19,15 +19,7 @@ namespace ch = platform_engine::channels;
 using platform_engine::MethodResult;
 using platform_engine::testing::FakeChannel;
 
-template <class T>
-T await(QFuture<T> future) {
-  EXPECT_TRUE(platform_engine::testing::waitUntil([&] { return future.isFinished(); }));
-  if constexpr (std::is_void_v<T>) {
-    future.waitForFinished();
-  } else {
-    return future.result();
-  }
-}
+using platform_engine::testing::await;
 
 TEST(RVFilesPickerTest, FilterLabel) {
   const std::pair<QStringList, QString> cases[] = {
@@ -92,14 +84,10 @@ TEST(RVFilesPickerTest, FailuresAreLoggedAndRaised) {
   FakeChannel dialogs(ch::kFileSelector);
   dialogs.answer(ch::file_selector::kOpenFiles, QCborArray{"/no/such/file.pdf"});
   RVLogCapture log;
-  auto missing = RVFilesPicker::pick({"pdf"});
-  ASSERT_TRUE(platform_engine::testing::waitUntil([&] { return missing.isFinished(); }));
-  EXPECT_THROW(missing.waitForFinished(), std::filesystem::filesystem_error);
+  EXPECT_THROW(await(RVFilesPicker::pick({"pdf"})), std::filesystem::filesystem_error);
 
   dialogs.answer(ch::file_selector::kOpenFiles, MethodResult::error("dialog_failed", "no display"));
-  auto refused = RVFilesPicker::pick({"pdf"});
-  ASSERT_TRUE(platform_engine::testing::waitUntil([&] { return refused.isFinished(); }));
-  EXPECT_THROW(refused.waitForFinished(), RVPlatformException);
+  EXPECT_THROW(await(RVFilesPicker::pick({"pdf"})), RVPlatformException);
 
   const auto severe = log.messages("RVFilesPicker", pkg_core::Level::SEVERE);
   ASSERT_EQ(severe.size(), 2u);
@@ -126,9 +114,7 @@ TEST(RVDirectoryPickerTest, ChosenCancelledAndFailed) {
   RVLogCapture log;
   dialogs.answer(ch::file_selector::kGetDirectoryPath,
                  MethodResult::error("dialog_failed", "gone"));
-  auto failed = RVDirectoryPicker::pick();
-  ASSERT_TRUE(platform_engine::testing::waitUntil([&] { return failed.isFinished(); }));
-  EXPECT_THROW(failed.waitForFinished(), RVPlatformException);
+  EXPECT_THROW(await(RVDirectoryPicker::pick()), RVPlatformException);
   EXPECT_EQ(log.messages("RVDirectoryPicker", pkg_core::Level::SEVERE),
             std::vector<std::string>{"RVDirectoryPicker.pick() error: dialog_failed: gone"});
 }

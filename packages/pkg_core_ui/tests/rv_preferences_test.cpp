@@ -17,15 +17,7 @@ namespace ch = platform_engine::channels;
 using platform_engine::MethodCall;
 using platform_engine::Reply;
 
-template <class T>
-T await(QFuture<T> future) {
-  EXPECT_TRUE(platform_engine::testing::waitUntil([&] { return future.isFinished(); }));
-  if constexpr (std::is_void_v<T>) {
-    future.waitForFinished();
-  } else {
-    return future.result();
-  }
-}
+using platform_engine::testing::await;
 
 // A preferences store in memory, answering like the platform's.
 class FakePreferences {
@@ -71,17 +63,14 @@ TEST(RVPreferencesTest, OtherValueTypesStoreNothing) {
 }
 
 TEST(RVPreferencesTest, MissingStoreFailsEveryCall) {
-  auto future = RVPreferences::getString("userlocale");
-  ASSERT_TRUE(platform_engine::testing::waitUntil([&] { return future.isFinished(); }));
   try {
-    future.result();
+    await(RVPreferences::getString("userlocale"));
     FAIL() << "expected a failure";
   } catch (const RVPlatformException& e) {
     EXPECT_EQ(e.code(), platform_engine::kErrorNotImplemented);
   }
-  auto stored = RVPreferences::set("userlocale", QStringLiteral("nl_NL"));
-  ASSERT_TRUE(platform_engine::testing::waitUntil([&] { return stored.isFinished(); }));
-  EXPECT_THROW(stored.waitForFinished(), RVPlatformException);
+  EXPECT_THROW(await(RVPreferences::set("userlocale", QStringLiteral("nl_NL"))),
+               RVPlatformException);
 }
 
 }  // namespace

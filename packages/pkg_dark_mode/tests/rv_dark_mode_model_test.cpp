@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pkg_core/logging.h"
+#include "pkg_core_ui/rv_platform_exception.h"
 #include "platform_engine/channels.h"
 #include "platform_engine/testing.h"
 
@@ -112,9 +113,7 @@ TEST(RVDarkModeModelTest, FailingStoreFailsLoadAndKeepsTheMode) {
   platform_engine::testing::FakeChannel store(ch::kPreferences);
   store.answer(ch::preferences::kGetString, MethodResult::error("io", "disk gone"));
   RVDarkModeModel model;
-  auto loaded = model.load();
-  ASSERT_TRUE(platform_engine::testing::waitUntil([&] { return loaded.isFinished(); }));
-  EXPECT_THROW(loaded.waitForFinished(), std::runtime_error);
+  EXPECT_THROW(platform_engine::testing::await(model.load()), pkg_core_ui::RVPlatformException);
   EXPECT_EQ(model.themeMode(), ThemeMode::light);
 }
 

@@ -5,8 +5,11 @@
 #include "platform_engine/messenger.h"
 
 #include <QCborMap>
+#include <QFuture>
 
 #include <map>
+#include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace platform_engine::testing {
@@ -18,6 +21,20 @@ MethodResult callAndWait(const QString& channel, const QString& method,
 
 // Runs the event loop until `done` is true or the timeout passes.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Runs the event loop until `future` finishes, then gives its result or
+// rethrows its exception; throws std::runtime_error when the timeout passes.
+template <class T>
+T await(QFuture<T> future, int timeoutMs = 5000) {
+  if (!waitUntil([&] { return future.isFinished(); }, timeoutMs)) {
+    throw std::runtime_error("no result within the timeout");
+  }
+  if constexpr (std::is_void_v<T>) {
+    future.waitForFinished();
+  } else {
+    return future.result();
+  }
+}
 
 // A fake channel for the life of the object: it records every call and
 // answers from a table of method -> result (or a handler per method); an
