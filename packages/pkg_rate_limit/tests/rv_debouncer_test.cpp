@@ -61,6 +61,29 @@ TEST_F(DebouncerTest, BurstGivesFirstAtOnceAndLastAtWindowEnd) {
   EXPECT_EQ(out, (std::vector<std::string>{"1@0", "5@100"}));
 }
 
+struct EndsCase {
+  bool leading, trailing;
+  std::vector<std::string> want;
+};
+
+class DebouncerEndsTest : public DebouncerTest, public ::testing::WithParamInterface<EndsCase> {};
+
+TEST_P(DebouncerEndsTest, LeadingAndTrailingChooseWhichEndOfABurstPasses) {
+  listen(GetParam().leading, GetParam().trailing);
+  for (int i = 1; i <= 5; ++i) {
+    at((i - 1) * 20);
+    source.add(i);
+  }
+  at(300);
+  EXPECT_EQ(out, GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, DebouncerEndsTest,
+                         ::testing::Values(EndsCase{true, true, {"1@0", "5@100"}},
+                                           EndsCase{false, true, {"5@100"}},
+                                           EndsCase{true, false, {"1@0"}},
+                                           EndsCase{false, false, {}}));
+
 TEST_F(DebouncerTest, TimelineOfSingleAndSpreadEvents) {
   listen();
   at(0);
