@@ -4,6 +4,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "pkg_core/logging.h"
 
 namespace pkg_state_management {
 namespace {
@@ -41,8 +44,15 @@ TEST(RVChangeNotifierTest, ThrowingListenerDoesNotStopTheOthers) {
   int calls = 0;
   notifier.addListener([] { throw std::runtime_error("boom"); });
   notifier.addListener([&] { ++calls; });
+  std::vector<pkg_core::LogRecord> records;
+  pkg_core::setThreadRecordSink([&](const pkg_core::LogRecord& r) { records.push_back(r); });
   EXPECT_NO_THROW(notifier.notifyListeners());
+  pkg_core::resetThreadRecordSink();
   EXPECT_EQ(calls, 1);
+  ASSERT_EQ(records.size(), 1u);  // the failure is not swallowed silently
+  EXPECT_EQ(records[0].level, pkg_core::Level::SEVERE);
+  EXPECT_EQ(records[0].loggerName, "RVChangeNotifier");
+  EXPECT_EQ(records[0].error, "boom");
 }
 
 TEST(RVChangeNotifierTest, DisposeActsOnceAndSilencesTheNotifier) {

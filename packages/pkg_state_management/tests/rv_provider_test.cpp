@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pkg_core/logging.h"
 #include "pkg_state_management/read_context.h"
 #include "pkg_state_management/rv_multi_provider.h"
 
@@ -135,12 +136,19 @@ TEST(RVProviderTest, ThrowingDisposeStillCallsOnDispose) {
     void dispose() override { throw std::runtime_error("broken"); }
   };
   int onDispose = 0;
+  std::vector<pkg_core::LogRecord> records;
+  pkg_core::setThreadRecordSink([&](const pkg_core::LogRecord& r) { records.push_back(r); });
   {
     RVMultiProvider scope(
         {RVProvider<Faulty>{.create = [](QWidget*) { return std::make_shared<Faulty>(); },
                             .onDispose = [&] { ++onDispose; }}});
   }
+  pkg_core::resetThreadRecordSink();
   EXPECT_EQ(onDispose, 1);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].level, pkg_core::Level::SEVERE);
+  EXPECT_EQ(records[0].loggerName, "RVProvider");
+  EXPECT_EQ(records[0].error, "broken");
 }
 
 bool disposedWhenChildWent = true;
