@@ -1,34 +1,12 @@
 #include "pkg_colors/hsl.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstring>
+
+#include "pkg_core/number_text.h"
 
 namespace pkg_colors {
 namespace {
-
-// Shortest text that reads back as the same double; whole numbers keep ".0".
-std::string shortest(double v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-  char buf[64];
-  const double magnitude = std::fabs(v);
-  const bool plain = magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e21);
-  const auto end = std::to_chars(buf, buf + sizeof buf, v,
-                                 plain ? std::chars_format::fixed : std::chars_format::scientific)
-                       .ptr;
-  std::string text(buf, end);
-  if (plain) {
-    if (text.find('.') == std::string::npos) text += ".0";
-    return text;
-  }
-  // Exponent without a plus sign's padding: 1e-7, 1.5e+22.
-  const std::size_t e = text.find('e');
-  std::string exponent = text.substr(e + 2);
-  exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
-  return text.substr(0, e + 1) + text[e + 1] + exponent;
-}
 
 // Reals in total order: -0.0 before 0.0, NaN after every number and equal to itself.
 int compareReals(double a, double b) {
@@ -66,7 +44,8 @@ RGB moveLightness(const RGB& rgb, double delta) {
 }  // namespace
 
 std::string HSL::toValues() const {
-  return shortest(hue_) + ", " + shortest(saturation_) + ", " + shortest(lightness_);
+  return pkg_core::doubleToString(hue_) + ", " + pkg_core::doubleToString(saturation_) + ", " +
+         pkg_core::doubleToString(lightness_);
 }
 
 std::string HSL::toString() const { return "HSL(" + toValues() + ")"; }
