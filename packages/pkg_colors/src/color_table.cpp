@@ -6,7 +6,6 @@
 
 #include "color/color_rows.h"
 #include "pkg_core/string_extension.h"
-#include "pkg_core/utf16.h"
 
 namespace pkg_colors {
 namespace {
@@ -27,10 +26,6 @@ std::vector<ColorEntry> sortedRows(const char* const (&rows)[N][3], Less less) {
   return list;
 }
 
-bool lessByName(const ColorEntry& a, const ColorEntry& b) {
-  return pkg_core::StringExtension::compareToIgnoreCase(a.display, b.display) < 0;
-}
-
 bool lessByDisplay(const ColorEntry& a, const ColorEntry& b) { return compareByDisplay(a, b) < 0; }
 
 // A table built on first use and never freed: readers may outlive static destruction.
@@ -48,13 +43,13 @@ ColorTable& tableOf(Slot& slot, Build build) {
 Slot gNamed, gGuideCoated, gGuideUncoated, gCmykCoated, gCmykUncoated, gRal;
 
 ColorTable& named() {
-  return tableOf(gNamed, [] { return sortedRows(kNamedRows, lessByName); });
+  return tableOf(gNamed, [] { return sortedRows(kNamedRows, lessByDisplay); });
 }
 ColorTable& guideCoated() {
-  return tableOf(gGuideCoated, [] { return sortedRows(kGuideCoatedRows, lessByName); });
+  return tableOf(gGuideCoated, [] { return sortedRows(kGuideCoatedRows, lessByDisplay); });
 }
 ColorTable& guideUncoated() {
-  return tableOf(gGuideUncoated, [] { return sortedRows(kGuideUncoatedRows, lessByName); });
+  return tableOf(gGuideUncoated, [] { return sortedRows(kGuideUncoatedRows, lessByDisplay); });
 }
 ColorTable& cmykCoated() {
   return tableOf(gCmykCoated, [] { return sortedRows(kCmykCoatedRows, lessByDisplay); });
@@ -63,7 +58,7 @@ ColorTable& cmykUncoated() {
   return tableOf(gCmykUncoated, [] { return sortedRows(kCmykUncoatedRows, lessByDisplay); });
 }
 ColorTable& ral() {
-  return tableOf(gRal, [] { return sortedRows(kRalRows, lessByName); });
+  return tableOf(gRal, [] { return sortedRows(kRalRows, lessByDisplay); });
 }
 
 const std::vector<ColorTable*>& registry() {
@@ -71,37 +66,6 @@ const std::vector<ColorTable*>& registry() {
                                                   &cmykCoated(), &cmykUncoated(), &ral()};
   return tables;
 }
-
-// Latin-1 capitals and A-Z, as the display order defines lower case.
-char32_t lowerUnit(char32_t c) {
-  if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
-  return c;
-}
-
-// The UTF-16 code units of a UTF-8 text, decoded one at a time.
-class Units {
- public:
-  explicit Units(std::string_view s) : s_(s) {}
-  bool done() const { return pending_ == 0 && pos_ >= s_.size(); }
-  char32_t next() {
-    if (pending_ != 0) {
-      const char32_t low = pending_;
-      pending_ = 0;
-      return low;
-    }
-    const auto d = pkg_core::utf16::decodeAt(s_, pos_);
-    pos_ += d.bytes;
-    if (d.units == 1) return d.codePoint;
-    const char32_t v = d.codePoint - 0x10000;
-    pending_ = 0xDC00 + (v & 0x3FF);
-    return 0xD800 + (v >> 10);
-  }
-
- private:
-  std::string_view s_;
-  std::size_t pos_ = 0;
-  char32_t pending_ = 0;
-};
 
 }  // namespace
 
@@ -148,13 +112,7 @@ void colorsInit() {
 }
 
 int compareByDisplay(const ColorEntry& a, const ColorEntry& b) {
-  Units x(a.display), y(b.display);
-  while (!x.done() && !y.done()) {
-    const char32_t cx = lowerUnit(x.next()), cy = lowerUnit(y.next());
-    if (cx != cy) return cx < cy ? -1 : 1;
-  }
-  if (x.done() && y.done()) return 0;
-  return x.done() ? -1 : 1;
+  return pkg_core::StringExtension::compareToIgnoreCase(a.display, b.display);
 }
 
 }  // namespace pkg_colors
