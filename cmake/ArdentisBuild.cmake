@@ -5,6 +5,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(ardentis_warnings INTERFACE -Wall -Wextra -Wpedantic)
 endif()
 
+# Coverage instrumentation for every library, so fuzz targets see into the
+# packages they link, not only into their own sources.
+if(ARDENTIS_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+endif()
+
 if(ARDENTIS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)

@@ -32,10 +32,12 @@ std::string golden(const std::string& name) {
 
 std::unique_ptr<Widget> line(double left, double top, double length) {
   auto paint = [length](PdfGraphics& canvas, PdfPoint) {
-    canvas.moveTo(0, 100);
-    canvas.lineTo(length, 100);
+    // Colour and width come before the path: state operators are not allowed
+    // inside a path object.
     canvas.setStrokeColor(PdfColor::black());
     canvas.setLineWidth(kLineWidth);
+    canvas.moveTo(0, 100);
+    canvas.lineTo(length, 100);
     canvas.strokePath();
   };
   return std::make_unique<Positioned>(left, top, std::make_unique<CustomPaint>(paint));
