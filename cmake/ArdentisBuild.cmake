@@ -9,6 +9,7 @@ endif()
 # packages they link, not only into their own sources.
 if(ARDENTIS_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 
 if(ARDENTIS_SANITIZE)
