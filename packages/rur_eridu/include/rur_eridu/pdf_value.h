@@ -104,7 +104,7 @@ class ParsedValue {
   const Map& map() const;
   // Map look-up by key text ("/Type"); nullptr when absent.
   const ParsedValue* get(std::string_view key) const;
-  // Text of the value as the Parts use it: texts as they are, maps as
+  // Text of the value as callers compare it: texts as they are, maps as
   // "{/A: 1, /B: x}", null as "null".
   std::string toText() const;
   // JSON with two-space indentation (debug form).
