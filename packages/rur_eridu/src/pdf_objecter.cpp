@@ -305,11 +305,13 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
   const auto num = parseInteger(number.view());
   const auto gen = parseInteger(generation.view());
   const std::int64_t position = number.position;
-  const std::string where = std::string(number.view().substr(0, 12)) + " " +
-                            std::string(generation.view().substr(0, 12)) + " obj at " +
-                            std::to_string(position);
+  // Built only for a message: most objects have none.
+  auto where = [&] {
+    return std::string(number.view().substr(0, 12)) + " " +
+           std::string(generation.view().substr(0, 12)) + " obj at " + std::to_string(position);
+  };
   if (!num || !gen || *num < 0 || *gen < 0 || *num > INT32_MAX || *gen > 65535) {
-    diag.message("object number out of range: " + where);
+    diag.message("object number out of range: " + where());
     return;
   }
   const std::size_t valueStart = static_cast<std::size_t>(keyword.position) + keyword.length();
@@ -360,9 +362,9 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
       if (auto v = parser.parse()) value = std::move(*v);
     } catch (const ReaderError& e) {
       if (e.kind() != ReaderError::Kind::limit) throw;
-      diag.message(where + ": " + e.what() + "; dictionary read as null");
+      diag.message(where() + ": " + e.what() + "; dictionary read as null");
     }
-    if (!parser.problems.empty()) diag.message(where + ": " + parser.problems.front());
+    if (!parser.problems.empty()) diag.message(where() + ": " + parser.problems.front());
     const auto& b = *buffer_;
     std::size_t q = static_cast<std::size_t>(t->position) + 6;
     while (q < b.size() && (b[q] == ' ' || b[q] == '\t')) ++q;
@@ -390,7 +392,7 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
       stream.length = static_cast<std::size_t>(*length);
     } else {
       if (length) {
-        diag.message(where + ": /Length " + std::to_string(*length) +
+        diag.message(where() + ": /Length " + std::to_string(*length) +
                      " does not end at \"endstream\"; searching for it");
       }
       // Search; an "endstream" inside binary data is taken only when "endobj" follows it.
@@ -409,7 +411,7 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
       if (found) {
         end = found - b.data();
       } else {
-        diag.message(where + ": stream without \"endstream\"");
+        diag.message(where() + ": stream without \"endstream\"");
         end = static_cast<std::int64_t>(b.size());
       }
       std::size_t len = static_cast<std::size_t>(end) - q;
@@ -425,7 +427,7 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
   }
   if (!(t && t->type == CharType::regular && t->isContains("endobj"))) {
     if (t) tokenizer.doUngetToken(*t);
-    diag.message(where + ": no \"endobj\"");
+    diag.message(where() + ": no \"endobj\"");
   }
   auto object = std::make_unique<PDFObject>(baseOffset_ + position, static_cast<std::int32_t>(*num),
                                             static_cast<std::int32_t>(*gen), std::move(value),
