@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <span>
 #include <tuple>
 #include <unordered_set>
 
@@ -55,65 +54,12 @@ const std::uint8_t* findBytes(const std::uint8_t* from, const std::uint8_t* end,
 }
 }  // namespace
 
-// Objects by reference: an open-addressing table over a list of entries, so
-// that building it costs no allocation per object. Duplicates of a reference
-// (kept until superseded ones are removed) go to a side list.
 struct PDFObjecter::Index {
-  struct Entry {
-    std::uint64_t key;
-    PDFObject* first;
-    std::vector<PDFObject*> more;
-    PDFObject* front() const { return first; }
-    PDFObject* back() const { return more.empty() ? first : more.back(); }
-  };
-  static constexpr std::uint32_t kEmpty = UINT32_MAX;
-  std::vector<Entry> entries;
-  std::vector<std::uint32_t> slots;  // size a power of two, at most half full
+  std::unordered_map<std::uint64_t, std::vector<PDFObject*>> byRef;
   std::vector<PDFObject*> all;
-
-  std::size_t slotOf(std::uint64_t key) const {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots.size() - 1);
-  }
-  const Entry* get(PdfRef r) const {
-    if (slots.empty()) return nullptr;
-    const std::uint64_t key = keyOf(r);
-    for (std::size_t i = slotOf(key);; i = (i + 1) & (slots.size() - 1)) {
-      if (slots[i] == kEmpty) return nullptr;
-      if (entries[slots[i]].key == key) return &entries[slots[i]];
-    }
-  }
-  void grow(std::size_t wanted) {
-    std::size_t n = 16;
-    while (n < wanted * 2) n *= 2;
-    if (n <= slots.size()) return;
-    slots.assign(n, kEmpty);
-    for (std::uint32_t e = 0; e < entries.size(); ++e) {
-      std::size_t i = slotOf(entries[e].key);
-      while (slots[i] != kEmpty) i = (i + 1) & (n - 1);
-      slots[i] = e;
-    }
-  }
-  void clear(std::size_t expected) {
-    entries.clear();
-    all.clear();
-    slots.clear();
-    entries.reserve(expected);
-    all.reserve(expected);
-    grow(expected);
-  }
   void add(PDFObject* o) {
+    byRef[keyOf(o->pdfRef())].push_back(o);
     all.push_back(o);
-    const std::uint64_t key = keyOf(o->pdfRef());
-    if (entries.size() + 1 > slots.size() / 2) grow(entries.size() + 1);
-    std::size_t i = slotOf(key);
-    for (; slots[i] != kEmpty; i = (i + 1) & (slots.size() - 1)) {
-      if (entries[slots[i]].key == key) {
-        entries[slots[i]].more.push_back(o);
-        return;
-      }
-    }
-    slots[i] = static_cast<std::uint32_t>(entries.size());
-    entries.push_back({key, o, {}});
   }
 };
 
@@ -124,8 +70,9 @@ PDFObjecter::PDFObjecter(std::int64_t baseOffset, PDFTokenizer& tokenizer, bool 
       context_(std::make_shared<DocumentContext>(ReaderDiagnostics(options.sink, options.limits))),
       index_(std::make_shared<Index>()) {
   context_->lookup = [index = index_](PdfRef r) -> const PdfValue* {
-    const Index::Entry* e = index->get(r);
-    return e ? &e->front()->value() : nullptr;
+    auto it = index->byRef.find(keyOf(r));
+    return (it == index->byRef.end() || it->second.empty()) ? nullptr
+                                                            : &it->second.front()->value();
   };
   buffer_ = tokenizer.input().shared();
   scan(tokenizer);
@@ -165,7 +112,10 @@ void PDFObjecter::addObject(std::unique_ptr<PDFParsedObject> object) {
 }
 
 void PDFObjecter::rebuildIndex() {
-  index_->clear(objects_.size());
+  index_->byRef.clear();
+  index_->all.clear();
+  index_->byRef.reserve(objects_.size());
+  index_->all.reserve(objects_.size());
   for (const auto& p : objects_) {
     if (auto* o = dynamic_cast<PDFObject*>(p.get())) index_->add(o);
   }
@@ -380,8 +330,9 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
     if (lengthValue && lengthValue->kind() == PdfValue::Kind::integer) {
       length = lengthValue->integer();
     } else if (lengthValue && lengthValue->isRef()) {
-      if (const Index::Entry* e = index_->get(lengthValue->ref())) {
-        const PdfValue& lv = e->back()->value();
+      auto it = index_->byRef.find(keyOf(lengthValue->ref()));
+      if (it != index_->byRef.end() && !it->second.empty()) {
+        const PdfValue& lv = it->second.back()->value();
         if (lv.kind() == PdfValue::Kind::integer) length = lv.integer();
       } else {
         pendingRef = lengthValue->ref();
@@ -441,12 +392,12 @@ void PDFObjecter::resolvePendingLengths() {
   std::vector<std::string> unresolved;
   std::vector<std::pair<std::int64_t, std::int64_t>> swallowed;  // spans taken into streams
   for (const auto& p : pending_) {
-    const Index::Entry* e = index_->get(p.lengthRef);
-    if (!e) {
+    auto it = index_->byRef.find(keyOf(p.lengthRef));
+    if (it == index_->byRef.end() || it->second.empty()) {
       unresolved.push_back(p.object->ref());
       continue;
     }
-    const PdfValue& lv = e->back()->value();
+    const PdfValue& lv = it->second.back()->value();
     if (lv.kind() != PdfValue::Kind::integer) continue;
     StreamSpan s = p.object->stream();
     const std::int64_t end = fitsLength(s.start, lv.integer());
@@ -641,17 +592,10 @@ void PDFObjecter::collectXrefEntries() {
 }
 
 void PDFObjecter::removeSuperseded() {
-  // Objects grouped by number, in index order within a group.
-  std::vector<PDFObject*> sorted(index_->all);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](PDFObject* a, PDFObject* b) { return a->id() < b->id(); });
+  std::unordered_map<std::int32_t, std::vector<PDFObject*>> byNumber;
+  for (PDFObject* o : index_->all) byNumber[o->id()].push_back(o);
   std::unordered_set<const PDFParsedObject*> drop;
-  for (std::size_t g = 0; g < sorted.size();) {
-    std::size_t h = g + 1;
-    while (h < sorted.size() && sorted[h]->id() == sorted[g]->id()) ++h;
-    const std::span<PDFObject* const> list(sorted.data() + g, h - g);
-    const std::int32_t num = sorted[g]->id();
-    g = h;
+  for (auto& [num, list] : byNumber) {
     if (list.size() < 2) continue;
     PDFObject* winner = nullptr;
     auto it = xrefEntries_.find(num);
@@ -759,16 +703,13 @@ void PDFObjecter::expandObjectStream(PDFObject& stream,
 std::vector<PDFObject*> PDFObjecter::find(const std::string& ref) const {
   PdfRef r;
   if (!parseRefText(ref, r)) return {};
-  const Index::Entry* e = index_->get(r);
-  if (!e) return {};
-  std::vector<PDFObject*> out{e->first};
-  out.insert(out.end(), e->more.begin(), e->more.end());
-  return out;
+  auto it = index_->byRef.find(keyOf(r));
+  return it == index_->byRef.end() ? std::vector<PDFObject*>{} : it->second;
 }
 
 PDFObject* PDFObjecter::find(PdfRef ref) const {
-  const Index::Entry* e = index_->get(ref);
-  return e ? e->front() : nullptr;
+  auto it = index_->byRef.find(keyOf(ref));
+  return (it == index_->byRef.end() || it->second.empty()) ? nullptr : it->second.front();
 }
 
 std::vector<PDFObject*> PDFObjecter::getByType(const std::string& type) const {
@@ -783,8 +724,9 @@ const PDFDictionary* PDFObjecter::info() const {
   auto fromDict = [&](const PdfValue& d) -> const PDFDictionary* {
     const PdfValue* i = d.get("Info");
     if (!i || !i->isRef()) return nullptr;
-    const Index::Entry* e = index_->get(i->ref());
-    return e ? &e->back()->dictionary() : nullptr;
+    auto it = index_->byRef.find(keyOf(i->ref()));
+    if (it == index_->byRef.end() || it->second.empty()) return nullptr;
+    return &it->second.back()->dictionary();
   };
   for (auto it = index_->all.rbegin(); it != index_->all.rend(); ++it) {
     if (!(*it)->hasStream() || (*it)->getType() != "/XRef") continue;
