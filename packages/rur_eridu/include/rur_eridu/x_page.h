@@ -33,13 +33,14 @@ class XPage {
   PRect cropbox;
   PRect mediabox;
   PRect trimbox;
-  // /Rotate as given (a whole-number real counts as that integer; other values 0).
+  // /Rotate as given, cut to its whole number (90.5 is 90); 0 when it is no number.
   int rotate = 0;
   // The resources dictionary in effect (own or inherited); nullptr when none.
   const PdfValue* resources = nullptr;
 
   bool has(Box box) const { return (present_ & box) != 0; }
-  // 0, 90, 180 or 270; a rotation that is no multiple of 90 gives 0.
+  // 0, 90, 180 or 270: the rotation truncated to a multiple of 90 (135 is 90,
+  // -135 is 270), as the rasteriser turns the page.
   int normalizedRotate() const;
   std::string toString() const { return "XPage(" + object->ref() + ")"; }
 
