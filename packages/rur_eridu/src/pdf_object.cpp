@@ -54,7 +54,7 @@ PDFObject::PDFObject(std::int64_t position, std::int32_t id, std::int32_t gen, P
   dictionary_.empty_ = false;
 }
 
-void PDFObject::setLazyValue(std::shared_ptr<const ByteList> source, std::size_t start) {
+void PDFObject::setLazyValue(std::shared_ptr<const ByteStore> source, std::size_t start) {
   lazySource_ = std::move(source);
   lazyStart_ = start;
   type_.reset();
@@ -96,7 +96,8 @@ PDFObject::PDFObject(std::int64_t position, const Byter& numberBytes, const Byte
   dictionary_ = PDFDictionary(std::vector<PDFToken>(tokens.begin(), streamAt));
   if (streamAt != tokens.end()) {
     // Data: after the keyword's end-of-line, up to "endstream".
-    auto buffer = std::make_shared<ByteList>();
+    ByteList bufferBytes;
+    ByteList* buffer = &bufferBytes;
     bool first = true;
     for (auto it = streamAt + 1; it != tokens.end(); ++it) {
       std::string_view v = it->view();
@@ -122,7 +123,7 @@ PDFObject::PDFObject(std::int64_t position, const Byter& numberBytes, const Byte
     s.length = s.rawLength;
     if (s.length > 0 && (*buffer)[s.length - 1] == '\n') --s.length;
     if (s.length > 0 && (*buffer)[s.length - 1] == '\r') --s.length;
-    s.buffer = std::move(buffer);
+    s.buffer = std::make_shared<const ByteStore>(std::move(bufferBytes));
     stream_ = std::move(s);
   }
   context_ = std::make_shared<DocumentContext>(ReaderDiagnostics());

@@ -59,7 +59,7 @@ class PDFDictionary {
 
 // Where an object's stream data lies: a span of a shared buffer.
 struct StreamSpan {
-  std::shared_ptr<const ByteList> buffer;
+  std::shared_ptr<const ByteStore> buffer;
   std::size_t start = 0;
   std::size_t length = 0;     // the data proper (by /Length or up to the end-of-line)
   std::size_t rawLength = 0;  // up to "endstream", end-of-line included
@@ -103,7 +103,7 @@ class PDFObject : public PDFParsedObject {
   void setStream(StreamSpan stream) { stream_ = std::move(stream); }
   void setContext(std::shared_ptr<DocumentContext> c) { context_ = std::move(c); }
   // The value is read later from `source` at `start`.
-  void setLazyValue(std::shared_ptr<const ByteList> source, std::size_t start);
+  void setLazyValue(std::shared_ptr<const ByteStore> source, std::size_t start);
 
  private:
   ByteList decode(std::span<const std::uint8_t> data);
@@ -113,7 +113,7 @@ class PDFObject : public PDFParsedObject {
   StreamSpan stream_;
   std::shared_ptr<DocumentContext> context_;
   mutable PDFDictionary dictionary_;
-  mutable std::shared_ptr<const ByteList> lazySource_;
+  mutable std::shared_ptr<const ByteStore> lazySource_;
   std::size_t lazyStart_ = 0;
   mutable std::optional<std::string> type_;
 };
