@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QObject>
 
 #include "fake_tools.h"
@@ -14,15 +12,8 @@ namespace {
 
 using testing::FakeTools;
 using testing::LogCapture;
-
-std::string notPresentMessage(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const LocalServiceNotPresentException& e) {
-    return e.message();
-  }
-  return "no exception";
-}
+using testing::notPresentMessage;
+using testing::waitFor;
 
 class BrewServiceTest : public ::testing::Test {
  protected:
@@ -31,9 +22,7 @@ class BrewServiceTest : public ::testing::Test {
     QObject context;
     std::optional<bool> answer;
     brew.checkOutdatedAsync(&context, [&](bool outdated) { answer = outdated; });
-    QElapsedTimer waited;
-    waited.start();
-    while (!answer && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitFor([&] { return answer.has_value(); });
     return answer;
   }
 

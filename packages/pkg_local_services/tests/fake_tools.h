@@ -4,15 +4,19 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pkg_core/logging.h"
+#include "pkg_local_services/local_service.h"
 #include "pkg_local_services/service_settings.h"
 
 namespace pkg_local_services::testing {
@@ -88,5 +92,23 @@ class LogCapture {
   }
   std::vector<pkg_core::LogRecord> records;
 };
+
+// The message of the LocalServiceNotPresentException `f` raises.
+inline std::string notPresentMessage(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const LocalServiceNotPresentException& e) {
+    return e.message();
+  }
+  return "no exception";
+}
+
+// Runs the UI thread's events until `done` answers true (10 s at most).
+inline void waitFor(const std::function<bool()>& done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done() && waited.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 }  // namespace pkg_local_services::testing

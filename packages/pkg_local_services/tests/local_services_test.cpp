@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QThread>
@@ -253,9 +251,7 @@ TEST_F(LocalServicesTest, AsyncCheckDeliversOnTheUiThread) {
     delivered = true;
     deliveredOn = QThread::currentThreadId();
   });
-  QElapsedTimer waited;
-  waited.start();
-  while (!delivered && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  testing::waitFor([&] { return delivered; });
   ASSERT_TRUE(delivered);
   EXPECT_EQ(deliveredOn, uiThread);
   ASSERT_TRUE(failure);

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QObject>
 #include <cerrno>
 #include <fstream>
@@ -21,24 +20,10 @@ using pkg_local_services::LocalServiceNotPresentException;
 using pkg_local_services::LocalServices;
 using pkg_local_services::testing::FakeTools;
 using pkg_local_services::testing::LogCapture;
+using pkg_local_services::testing::notPresentMessage;
+using pkg_local_services::testing::waitFor;
 
 const std::string kAssets = "assets/packages/pkg_sql_socket_connection";
-
-std::string notPresentMessage(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const LocalServiceNotPresentException& e) {
-    return e.message();
-  }
-  return "no exception";
-}
-
-template <typename Done>
-void waitFor(const Done& done) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!done() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 bool processGone(qint64 pid) { return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH; }
 
