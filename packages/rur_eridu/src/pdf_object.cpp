@@ -42,7 +42,7 @@ const ParsedValue& PDFDictionary::parsed() const {
 
 PDFObject::PDFObject(std::int64_t position, std::int32_t id, std::int32_t gen, PdfValue value,
                      StreamSpan stream, std::shared_ptr<DocumentContext> context, bool imageDump)
-    : PDFParsedObject(position),
+    : PDFParsedObject(position, kKind),
       order(position),
       imageDump(imageDump),
       id_(id),
@@ -84,7 +84,7 @@ const PDFDictionary& PDFObject::dictionary() const {
 
 PDFObject::PDFObject(std::int64_t position, const Byter& numberBytes, const Byter& generationBytes,
                      const std::vector<PDFToken>& tokens, bool imageDump)
-    : PDFParsedObject(position),
+    : PDFParsedObject(position, kKind),
       order(position),
       imageDump(imageDump),
       id_(static_cast<std::int32_t>(Alm::any2int(numberBytes.str()))),
@@ -301,7 +301,7 @@ std::int64_t intBeforePoint(std::string_view t) {
 }  // namespace
 
 PDFXref::PDFXref(std::int64_t position, const std::vector<PDFToken>& tokens)
-    : PDFParsedObject(position) {
+    : PDFParsedObject(position, kKind) {
   std::size_t i = 1;
   while (i + 1 < tokens.size()) {
     const std::int64_t first = intBeforePoint(tokens[i].view());
@@ -325,7 +325,7 @@ PDFXref::PDFXref(std::int64_t position, const std::vector<PDFToken>& tokens)
 }
 
 PDFXref::PDFXref(std::int64_t position, std::vector<XrefInfo> inUse, std::vector<XrefInfo> free)
-    : PDFParsedObject(position), inUse(std::move(inUse)), free(std::move(free)) {}
+    : PDFParsedObject(position, kKind), inUse(std::move(inUse)), free(std::move(free)) {}
 
 std::string PDFXref::toString() const {
   std::string s = "PDFXref{\nposition: " + std::to_string(position) + "\n";
@@ -336,7 +336,7 @@ std::string PDFXref::toString() const {
 }
 
 PDFTrailer::PDFTrailer(std::int64_t position, PdfValue dictionary)
-    : PDFParsedObject(position), dictionary(std::move(dictionary)) {
+    : PDFParsedObject(position, kKind), dictionary(std::move(dictionary)) {
   this->dictionary.empty_ = false;
 }
 

@@ -96,14 +96,14 @@ void PDFObjecter::addObject(std::unique_ptr<PDFParsedObject> object) {
         ReaderError::Kind::limit,
         "more than " + std::to_string(context_->diagnostics.limits().maxObjects) + " objects");
   }
-  if (auto* o = dynamic_cast<PDFObject*>(object.get())) index_->add(o);
+  if (auto* o = parsedAs<PDFObject>(object.get())) index_->add(o);
   objects_.push_back(std::move(object));
 }
 
 void PDFObjecter::rebuildIndex() {
   index_->clear(objects_.size());
   for (const auto& p : objects_) {
-    if (auto* o = dynamic_cast<PDFObject*>(p.get())) index_->add(o);
+    if (auto* o = parsedAs<PDFObject>(p.get())) index_->add(o);
   }
 }
 
@@ -313,9 +313,9 @@ void PDFObjecter::resolvePendingLengths() {
 
 void PDFObjecter::detectEncryption() {
   for (const auto& o : objects_) {
-    if (auto* t = dynamic_cast<PDFTrailer*>(o.get())) {
+    if (auto* t = parsedAs<PDFTrailer>(o.get())) {
       if (t->dictionary.value().get("Encrypt")) encrypted_ = true;
-    } else if (auto* x = dynamic_cast<PDFObject*>(o.get())) {
+    } else if (auto* x = parsedAs<PDFObject>(o.get())) {
       // Only a stream can be a cross-reference stream; other values stay unparsed.
       if (x->hasStream() && x->getType() == "/XRef" && x->value().get("Encrypt")) {
         encrypted_ = true;
@@ -325,24 +325,32 @@ void PDFObjecter::detectEncryption() {
 }
 
 void PDFObjecter::removeSuperseded() {
-  // Only numbers met twice or more get a list: most files have none.
-  std::unordered_map<std::int32_t, PDFObject*> firstByNumber;
-  firstByNumber.reserve(index_->all.size());
+  // Only numbers met twice or more get a list: most files have none. The
+  // first object of each number sits in a table by number when the numbers
+  // are dense, else in a map.
+  const std::size_t n = index_->all.size();
+  std::int32_t highest = -1;
+  for (PDFObject* o : index_->all) highest = std::max(highest, o->id());
+  const bool dense = static_cast<std::size_t>(highest) + 1 <= 4 * n + 4096;
+  std::vector<PDFObject*> firstDense(dense ? static_cast<std::size_t>(highest) + 1 : 0, nullptr);
+  std::unordered_map<std::int32_t, PDFObject*> firstSparse;
   std::unordered_map<std::int32_t, std::vector<PDFObject*>> byNumber;
   for (PDFObject* o : index_->all) {
-    const auto [it, fresh] = firstByNumber.try_emplace(o->id(), o);
-    if (fresh) continue;
+    PDFObject*& first = dense ? firstDense[static_cast<std::size_t>(o->id())] : firstSparse[o->id()];
+    if (!first) {
+      first = o;
+      continue;
+    }
     auto& list = byNumber[o->id()];
-    if (list.empty()) list.push_back(it->second);
+    if (list.empty()) list.push_back(first);
     list.push_back(o);
   }
   std::unordered_set<const PDFParsedObject*> drop;
   for (auto& [num, list] : byNumber) {
     if (list.size() < 2) continue;
     PDFObject* winner = nullptr;
-    auto it = xrefEntries_.find(num);
-    if (it != xrefEntries_.end()) {
-      const XrefEntry& e = it->second;
+    if (const XrefEntry* found = xrefEntry(num)) {
+      const XrefEntry& e = *found;
       for (PDFObject* o : list) {
         const std::int64_t pos = o->position - baseOffset_;
         if (e.type == 1 && o->fromObjectStream < 0 &&
@@ -472,7 +480,7 @@ const PDFDictionary* PDFObjecter::info() const {
     if (auto* d = fromDict((*it)->value())) return d;
   }
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
-    if (auto* t = dynamic_cast<const PDFTrailer*>(it->get())) {
+    if (auto* t = parsedAs<PDFTrailer>(it->get())) {
       if (auto* d = fromDict(t->dictionary.value())) return d;
     }
   }
@@ -482,7 +490,7 @@ const PDFDictionary* PDFObjecter::info() const {
 std::vector<const PDFXref*> PDFObjecter::xrefs() const {
   std::vector<const PDFXref*> out;
   for (const auto& o : objects_) {
-    if (auto* x = dynamic_cast<const PDFXref*>(o.get())) out.push_back(x);
+    if (auto* x = parsedAs<PDFXref>(o.get())) out.push_back(x);
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "char_class.h"
 #include "objecter_index.h"
 #include "rur_eridu/pdf_objecter.h"
 #include "value_parser.h"
@@ -18,7 +19,45 @@ void PDFObjecter::readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keywo
   std::vector<XrefInfo> inUse, free;
   enum { first, count, offset, generation, type } state = first;
   std::int64_t start = 0, number = 0, left = 0, off = 0, gen = 0;
-  while (auto e = tokenizer.getSolidToken()) {
+  const auto& bytes = *buffer_;
+  // Entries in their usual fixed form ("0000000017 00000 n") are read straight
+  // from the bytes; anything else goes through the tokens below.
+  auto fixedEntry = [&](std::size_t p) {
+    auto digits = [&](std::size_t from, std::size_t n) {
+      for (std::size_t i = from; i < from + n; ++i) {
+        if (!isDigit(bytes[i])) return false;
+      }
+      return true;
+    };
+    return p + 18 <= bytes.size() && digits(p, 10) && bytes[p + 10] == ' ' &&
+           digits(p + 11, 5) && bytes[p + 16] == ' ' &&
+           (bytes[p + 17] == 'n' || bytes[p + 17] == 'f') &&
+           (p + 18 == bytes.size() || !isRegular(bytes[p + 18]));
+  };
+  auto number10 = [&](std::size_t from, std::size_t n) {
+    std::int64_t v = 0;
+    for (std::size_t i = from; i < from + n; ++i) v = v * 10 + (bytes[i] - '0');
+    return v;
+  };
+  for (;;) {
+    if (state == offset) {
+      std::size_t p = static_cast<std::size_t>(std::max<std::int64_t>(0, tokenizer.input().offset()));
+      while (p < bytes.size() && isWhitespace(bytes[p])) ++p;
+      if (fixedEntry(p)) {
+        off = number10(p, 10);
+        gen = number10(p + 11, 5);
+        if (number >= 0 && number <= INT32_MAX) {
+          (bytes[p + 17] == 'n' ? inUse : free)
+              .push_back({static_cast<std::int32_t>(number), off, static_cast<std::int32_t>(gen)});
+        }
+        ++number;
+        state = --left > 0 ? offset : first;
+        tokenizer.seek(static_cast<std::int64_t>(p + 18));
+        continue;
+      }
+    }
+    auto e = tokenizer.getSolidToken();
+    if (!e) break;
     const std::string_view ev = e->view();
     std::optional<std::int64_t> n;
     if (e->type == CharType::regular && state != type) n = parseInteger(ev);
@@ -84,14 +123,14 @@ void PDFObjecter::collectXrefEntries() {
   // Classic sections and the trailer that follows each.
   const PDFXref* lastXref = nullptr;
   for (const auto& o : objects_) {
-    if (auto* x = dynamic_cast<PDFXref*>(o.get())) {
+    if (auto* x = parsedAs<PDFXref>(o.get())) {
       lastXref = x;
       Section s;
       s.position = x->position - baseOffset_;
       for (const auto& e : x->inUse) s.entries.push_back({e.id, {1, e.position, e.generation}});
       for (const auto& e : x->free) s.entries.push_back({e.id, {0, e.position, e.generation}});
       sections[s.position] = std::move(s);
-    } else if (auto* t = dynamic_cast<PDFTrailer*>(o.get())) {
+    } else if (auto* t = parsedAs<PDFTrailer>(o.get())) {
       if (lastXref) {
         auto& s = sections[lastXref->position - baseOffset_];
         if (!s.dict) s.dict = &t->dictionary.value();
@@ -197,7 +236,7 @@ void PDFObjecter::collectXrefEntries() {
   // Newest first: the chain from the last startxref through /Prev ...
   const PDFStartXref* start = nullptr;
   for (const auto& o : objects_) {
-    if (auto* sx = dynamic_cast<PDFStartXref*>(o.get())) start = sx;
+    if (auto* sx = parsedAs<PDFStartXref>(o.get())) start = sx;
   }
   Section* s = start ? sectionAt(start->value) : nullptr;
   if (s && s->dict) trailer_ = *s->dict;
@@ -215,9 +254,35 @@ void PDFObjecter::collectXrefEntries() {
       if (it->second.dict) trailer_ = *it->second.dict;
     }
   }
-  for (Section* sec : order) {
-    for (const auto& [num, entry] : sec->entries) xrefEntries_.try_emplace(num, entry);
+  std::size_t total = 0;
+  std::int64_t highest = -1;
+  for (const Section* sec : order) {
+    total += sec->entries.size();
+    for (const auto& e : sec->entries) highest = std::max<std::int64_t>(highest, e.first);
   }
+  // The first section in `order` that names a number decides it.
+  if (highest < static_cast<std::int64_t>(4 * total + 4096)) {
+    xrefByNumber_.assign(static_cast<std::size_t>(highest + 1), XrefEntry{});
+    for (const Section* sec : order) {
+      for (const auto& [num, entry] : sec->entries) {
+        XrefEntry& slot = xrefByNumber_[static_cast<std::size_t>(num)];
+        if (slot.type < 0) slot = entry;
+      }
+    }
+  } else {
+    for (const Section* sec : order) {
+      for (const auto& [num, entry] : sec->entries) xrefEntries_.try_emplace(num, entry);
+    }
+  }
+}
+
+const PDFObjecter::XrefEntry* PDFObjecter::xrefEntry(std::int32_t number) const {
+  if (number >= 0 && static_cast<std::size_t>(number) < xrefByNumber_.size()) {
+    const XrefEntry& e = xrefByNumber_[static_cast<std::size_t>(number)];
+    return e.type < 0 ? nullptr : &e;
+  }
+  const auto it = xrefEntries_.find(number);
+  return it == xrefEntries_.end() ? nullptr : &it->second;
 }
 
 }  // namespace rur_eridu

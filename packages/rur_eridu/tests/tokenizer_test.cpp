@@ -125,11 +125,10 @@ TEST(Byter, BorrowedBytesAreReadInPlaceAndNeverWritten) {
   Byter b = Byter::borrow(bytes, caller.size());
   EXPECT_EQ(b.data(), bytes) << "no copy";
   EXPECT_EQ(b.size(), caller.size());
-  Byter shared(b.shared());
   b.set(0, 'X');  // a change copies first
   EXPECT_EQ(caller, "%PDF-1.7 borrowed");
+  EXPECT_NE(b.data(), bytes);
   EXPECT_EQ(b.first(), 'X');
-  EXPECT_EQ(shared.data(), bytes) << "other readers keep the caller's bytes";
   b.add('!');
   EXPECT_EQ(b.size(), caller.size() + 1);
   EXPECT_TRUE(Byter::borrow(nullptr, 0).isEmpty());

@@ -82,7 +82,11 @@ class PDFObjecter {
   std::shared_ptr<Index> index_;
   std::shared_ptr<const ByteStore> buffer_;
   std::vector<std::unique_ptr<PDFParsedObject>> objects_;
+  // One entry per object number, the newest revision's: a table by number
+  // when the numbers are dense (the usual case), else a map.
+  std::vector<XrefEntry> xrefByNumber_;
   std::unordered_map<std::int32_t, XrefEntry> xrefEntries_;
+  const XrefEntry* xrefEntry(std::int32_t number) const;
   std::int64_t headerShift_ = 0;
   bool encrypted_ = false;
   std::optional<PdfValue> trailer_;
