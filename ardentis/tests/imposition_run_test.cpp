@@ -6,15 +6,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "callbacks/korvo_vantor_worker_callback.h"
+#include "worker/korvo_vantor_worker_callback.h"
 #include "imposition_test_support.h"
 #include "pkg_simple_runner/background_worker.h"
 #include "pkg_simple_runner/line_rule.h"
 #include "pkg_simple_runner/send_port_extension.h"
-#include "process/page_image_renderer.h"
+#include "page_images/page_image_renderer.h"
 #include "rur_eridu/page_info.h"
-#include "vantor/build_runnable.h"
-#include "vo/korvo_vantor_worker_parameters.h"
+#include "run/build_runnable.h"
+#include "worker/imposition_start.h"
+#include "worker/korvo_vantor_worker_parameters.h"
 
 namespace ardentis {
 namespace {
@@ -39,6 +40,7 @@ struct RunResult {
   std::vector<std::string> crumbs;
   std::vector<std::pair<int, int>> progress;
   bool failed = false;
+  std::string failure;
 
   std::vector<std::string> textsOf(ErrorSeverity severity) const {
     std::vector<std::string> out;
@@ -72,40 +74,33 @@ class ImpositionRun : public ::testing::Test {
 
   RunResult run(bool duplicatePerPage, bool outputPerFile, bool dutch = false,
                 const std::string& outputFolder = "out") {
-    ReceivePort port;
-    std::shared_ptr<const SimpleRunnerText> runnerTexts =
-        dutch ? lookupSimpleRunnerText("nl_NL") : lookupSimpleRunnerText("en_US");
-    KorvoVantorWorkerParameters parameters(port.sendPort(), runnerTexts);
-    parameters.file = folder_.file(outputFolder + "/KORVO vantor");
-    parameters.duplicatePerPage = duplicatePerPage;
-    parameters.outputPerFile = outputPerFile;
-    parameters.files = files_;
-    parameters.pages = pages_;
-    parameters.text = lookupKorvoVantorText(dutch ? "nl_NL" : "en_US");
-    Worker worker;
-    worker.workerCallback = korvo_vantorWorkerCallback;
+    ImpositionRequest request;
+    request.files = files_;
+    request.pages = pages_;
+    request.outputFolder = folder_.file(outputFolder);
+    request.duplicatePerPage = duplicatePerPage;
+    request.outputPerFile = outputPerFile;
+    request.language = dutch ? "nl_NL" : "en_US";
+    const auto runnerTexts = lookupSimpleRunnerText(request.language);
 
     RunResult result;
-    auto done = BackgroundWorker::instance().run(worker, parameters);
-    try {
-      done.get();
-    } catch (...) {
-      result.failed = true;
-      SendPortExtension::sendException(port.sendPort(), std::current_exception());
-    }
-    while (auto message = port.tryReceive()) {
-      if (auto* text = std::get_if<TextMessage>(&*message)) {
+    ReceivePort port;
+    auto done = startImposition(request, port);
+    const std::exception_ptr failure = drainRun(port, done, [&](RunMessage& message) {
+      if (auto* text = std::get_if<TextMessage>(&message)) {
         for (auto& entry : logInfosOfText(text->text, *runnerTexts)) {
           result.lines.push_back({entry.message(), entry.severity()});
         }
-      } else if (auto* entry = std::get_if<pkg_core_ui::RVLogInfo>(&*message)) {
+      } else if (auto* entry = std::get_if<pkg_core_ui::RVLogInfo>(&message)) {
         result.lines.push_back({entry->message(), entry->severity()});
-      } else if (auto* crumb = std::get_if<BreadCrumb>(&*message)) {
+      } else if (auto* crumb = std::get_if<BreadCrumb>(&message)) {
         result.crumbs.push_back(crumb->text);
-      } else if (auto* progress = std::get_if<ProgressEvent>(&*message)) {
+      } else if (auto* progress = std::get_if<ProgressEvent>(&message)) {
         result.progress.emplace_back(progress->current, progress->total);
       }
-    }
+    });
+    result.failed = failure != nullptr;
+    if (failure) result.failure = errorText(failure);
     return result;
   }
 
@@ -150,13 +145,15 @@ TEST_F(ImpositionRun, SettingsLinesInBothLanguages) {
   const std::string folder = folder_.file("Error folder");
   ASSERT_GE(en.lines.size(), 5u);
   EXPECT_EQ(en.lines[0].text, "Output folder: " + folder);
-  // The runner's rule makes a path holding the error word an error line.
-  EXPECT_EQ(en.lines[0].severity, ErrorSeverity::error);
+  // Plain information entries: a folder named "Error" does not make them
+  // error lines.
+  EXPECT_EQ(en.lines[0].severity, ErrorSeverity::info);
   EXPECT_EQ(en.lines[1].text, "Duplicate per page: \u2717");
   EXPECT_EQ(en.lines[2].text, "Output per file: \u2713");
   EXPECT_EQ(en.lines[3].text, ".");
   EXPECT_EQ(en.lines[4].text, folder + "/a_vantor.pdf");
-  EXPECT_EQ(en.lines[4].severity, ErrorSeverity::error);
+  EXPECT_EQ(en.lines[4].severity, ErrorSeverity::info);
+  EXPECT_TRUE(en.textsOf(ErrorSeverity::error).empty());
 
   const RunResult nl = run(true, false, true);
   ASSERT_GE(nl.lines.size(), 5u);
@@ -359,12 +356,8 @@ TEST_F(ImpositionRun, TurnedPagesFitTheirCells) {
 TEST_F(ImpositionRun, EachInputIsParsedOncePerRun) {
   const std::string a = input("a.pdf", pagesMm(2, 148, 210));
   const std::string b = input("b.pdf", pagesMm(1, 148, 210));
-  RunReporter quiet;
-  quiet.log = quiet.breadCrumb = quiet.warning = quiet.error =
-      quiet.diagnostic = [](const std::string&) {};
-  quiet.progress = [](int, int) {};
-  BuildRunnable job({a, b}, pages_, PrintProperties(folder_.file("out"), true, false), quiet,
-                    false);
+  BuildRunnable job({a, b}, pages_, PrintProperties(folder_.file("out"), true, false),
+                    RunReporter::quiet(), nullptr);
   job.run();
   EXPECT_EQ(job.parseCount(), 2);
   EXPECT_EQ(job.writtenFiles(), (std::vector<std::string>{out("a_vantor.pdf")}));

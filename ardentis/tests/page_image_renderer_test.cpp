@@ -1,4 +1,4 @@
-#include "process/page_image_renderer.h"
+#include "page_images/page_image_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vantor/sheet_geometry.h"
+#include "run/sheet_geometry.h"
 
 #include <gtest/gtest.h>
 
