@@ -78,6 +78,7 @@ std::string makePdf(const std::vector<FixturePage>& pages) {
     std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox " + boxText(p.media);
     if (p.trim) page += " /TrimBox " + boxText(*p.trim);
     if (p.bleed) page += " /BleedBox " + boxText(*p.bleed);
+    if (p.crop) page += " /CropBox " + boxText(*p.crop);
     if (p.rotate != 0) page += " /Rotate " + std::to_string(p.rotate);
     page += " /Resources << >> /Contents " + std::to_string(contentId) + " 0 R >>";
     objects.push_back(page);

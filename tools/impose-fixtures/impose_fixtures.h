@@ -16,6 +16,7 @@ struct FixturePage {
   Box media;
   std::optional<Box> trim;
   std::optional<Box> bleed;
+  std::optional<Box> crop;
   int rotate = 0;
   // Fill colour of the trim area (0..1); pages are told apart by it.
   double red = 1, green = 0.6, blue = 0.2;
