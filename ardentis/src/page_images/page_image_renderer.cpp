@@ -135,9 +135,10 @@ std::string PageImageNames::reserve(const std::string& inputPath) {
 PageImageRenderer::PageImageRenderer(std::string imageFolder, int encoders,
                                      std::size_t memoryBudget)
     : imageFolder_(std::move(imageFolder)),
+      // One core stays with the rasteriser, which must never wait for them.
       encoders_(encoders > 0
                     ? encoders
-                    : std::max(1, static_cast<int>(std::thread::hardware_concurrency()))),
+                    : std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1)),
       memoryBudget_(memoryBudget),
       debug_([](const std::string& line) { std::cerr << line << '\n'; }) {}
 

@@ -59,6 +59,7 @@ PageImageCache::~PageImageCache() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    queue_.clear();  // a run that failed does not wait for images it will not use
   }
   wake_.notify_all();
   for (auto& worker : workers_) worker.join();
