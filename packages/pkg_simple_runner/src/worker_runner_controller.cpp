@@ -145,10 +145,16 @@ void WorkerRunnerController::process() {
   }
 
   auto run = std::make_shared<Run>();
+  try {
+    run->texts = texts();
+  } catch (const std::exception& e) {
+    logger().severe(std::string("No runner texts: ") + e.what());
+    running_ = false;
+    return;
+  }
   run->port = std::make_unique<ReceivePort>();
   run->sendPort = run->port->sendPort();
   run->link = std::make_shared<RunLink>(this);
-  run->texts = texts();
   runs_.push_back(run);
   try {
     std::weak_ptr<Run> weak = run;
