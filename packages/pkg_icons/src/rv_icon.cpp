@@ -44,7 +44,11 @@ const IconFonts& iconFonts() {
     };
     for (const auto& file : files) {
       const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(file.path));
-      const QStringList loaded = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+      QStringList loaded = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+      // Elsewhere than the Debian path the system may still have the font.
+      if (loaded.isEmpty() && QFontDatabase::families().contains(QString::fromUtf8(file.family))) {
+        loaded.append(QString::fromUtf8(file.family));
+      }
       if (loaded.isEmpty()) {
         result.complete = false;
         logger().warning(std::string("Icon font missing: ") + file.path);
