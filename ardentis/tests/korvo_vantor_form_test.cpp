@@ -17,9 +17,9 @@
 #include <set>
 
 #include "callbacks/korvo_vantor_worker_callback.h"
-#include "callbacks/korvo_vantor_worker_parameters_callback.h"
+#include "app/korvo_vantor_worker_parameters_callback.h"
 #include "imposition_test_support.h"
-#include "l10n/korvo_vantor_text_delegate.h"
+#include "app/korvo_vantor_text_delegate.h"
 #include "pkg_core_ui/i_application.h"
 #include "pkg_core_ui/rv_localizations.h"
 #include "pkg_simple_runner/run_events.h"

@@ -24,7 +24,7 @@
 #include <map>
 #include <system_error>
 
-#include "l10n/korvo_vantor_text_delegate.h"
+#include "app/korvo_vantor_text_delegate.h"
 #include "page_images/page_image_folder.h"
 #include "page_images/page_image_renderer.h"
 #include "pkg_core/logging.h"

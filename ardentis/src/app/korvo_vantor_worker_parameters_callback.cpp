@@ -1,8 +1,8 @@
-#include "callbacks/korvo_vantor_worker_parameters_callback.h"
+#include "app/korvo_vantor_worker_parameters_callback.h"
 
 #include <stdexcept>
 
-#include "l10n/korvo_vantor_text_delegate.h"
+#include "app/korvo_vantor_text_delegate.h"
 #include "providers/korvo_vantor_form_parameters_provider.h"
 #include "worker/korvo_vantor_worker_parameters.h"
 

@@ -1,4 +1,4 @@
-#include "l10n/korvo_vantor_text_delegate.h"
+#include "app/korvo_vantor_text_delegate.h"
 
 #include <stdexcept>
 
