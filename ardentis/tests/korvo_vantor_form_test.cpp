@@ -16,7 +16,7 @@
 #include <memory>
 #include <set>
 
-#include "callbacks/korvo_vantor_worker_callback.h"
+#include "worker/korvo_vantor_worker_callback.h"
 #include "app/korvo_vantor_worker_parameters_callback.h"
 #include "imposition_test_support.h"
 #include "app/korvo_vantor_text_delegate.h"
