@@ -274,6 +274,9 @@ void KorvoVantorForm::build() {
        .directory = folderOf(parameters_->file()),
        .trailing = openFolder_},
       this);
+  selector_->setObjectName(QStringLiteral("outputFolder"));
+  selector_->folderButton()->setObjectName(QStringLiteral("chooseOutputFolder"));
+  openFolder_->setObjectName(QStringLiteral("openOutputFolder"));
   column->addWidget(selector_);
 
   auto* row = new QWidget;
@@ -295,9 +298,11 @@ void KorvoVantorForm::build() {
   rowLayout->addWidget(perFileLabel_);
   rowLayout->addStretch(1);
   options_ = new pkg_widgets::RVBorderContainer(QString(), row, false, this);
+  options_->setObjectName(QStringLiteral("options"));
   column->addWidget(options_);
 
   dropZone_ = new DropZone(*this);
+  dropZone_->setObjectName(QStringLiteral("dropZone"));
   dropText_ = dropZone_->text();
   dropArea_ = new pkg_core_ui::RVDragAndDrop(
       dropZone_,
