@@ -21,16 +21,6 @@ const pkg_core::Logger& log() {
   return logger;
 }
 
-std::string describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
-
 void store(const char* key, const QVariant& value) {
   pkg_core_ui::RVPreferences::set(QString::fromUtf8(key), value)
       .onFailed([key](const std::exception& e) {

@@ -244,7 +244,6 @@ KorvoVantorForm::~KorvoVantorForm() {
   platform_engine::Messenger::instance().removeHandler(
       QString::fromLatin1(ch::kWindowManagerEvents), windowEvents_);
   if (batch_) {
-    parameters_->ownsImage("");  // resolves the folder before deleting
     for (const std::string& image : batch_->written) {
       if (!parameters_->ownsImage(image)) continue;
       std::error_code ignored;
