@@ -208,8 +208,12 @@ TEST_F(FormParametersTest, OnlyImagesInTheProcessFolderThatLeaveTheMapAreDeleted
   touch(outside);
   const std::string traversal = images() + "/../outside2.png";
   touch(folder_.file("outside2.png"));
+  // A "page image" that cannot be deleted: a folder with something in it.
+  const std::string stuck = (fs::path(images()) / "stuck.png").string();
+  fs::create_directories(stuck);
+  touch(stuck + "/inside");
   provider->setFiles({"/in/a.pdf"});
-  provider->setPages({{"/in/a.pdf", {kept, dropped, "", lookalike, outside, traversal}}});
+  provider->setPages({{"/in/a.pdf", {kept, dropped, "", lookalike, outside, traversal, stuck}}});
 
   int notified = 0;
   provider->addListener([&] { ++notified; });
@@ -220,7 +224,9 @@ TEST_F(FormParametersTest, OnlyImagesInTheProcessFolderThatLeaveTheMapAreDeleted
   EXPECT_TRUE(fs::exists(lookalike));
   EXPECT_TRUE(fs::exists(outside));
   EXPECT_TRUE(fs::exists(folder_.file("outside2.png")));
-  EXPECT_EQ(provider->pages().size(), 1u);
+  EXPECT_TRUE(fs::exists(stuck));  // its failed delete is logged; the new map is held all the same
+  EXPECT_EQ(provider->pages(),
+            (KorvoVantorFormParametersProvider::PageMap{{"/in/b.pdf", {kept}}}));
 
   provider->setPages({{"/in/c.pdf", {lookalike, outside}}});
   provider->dispose();
@@ -498,8 +504,9 @@ TEST_F(FormTest, ChooseOpenStartCloseGivesImposedFilesALogAndNoImagesLeft) {
   ASSERT_TRUE(start());
   EXPECT_FALSE(aborted_);
   const auto& log = pkg_simple_runner::WorkerRunnerModel::store().fetchAll();
-  ASSERT_FALSE(log.empty());
-  EXPECT_NE(log.back().message().find("Ready"), std::string::npos);
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const pkg_core_ui::RVLogInfo& entry) {
+    return entry.message().rfind("Ready (", 0) == 0;
+  }));
   for (const char* name : {"Flyer A5_vantor.pdf", "Poster_vantor.pdf"}) {
     const std::string pdf = (fs::path(out()) / name).string();
     ASSERT_TRUE(fs::exists(pdf)) << name;
