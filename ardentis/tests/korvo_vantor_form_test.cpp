@@ -4,11 +4,11 @@
 // would: choose a folder, open and drop PDFs, Start, close.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCborArray>
 #include <QCborMap>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +112,17 @@ std::string writePdf(const TempFolder& folder, const std::string& name, int page
 }
 
 void touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+// A left click in the middle of the widget, as the user gives it.
+void click(QWidget* widget) {
+  const QPointF at = QRectF(widget->rect()).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  }
+}
 
 // --- form parameters ---------------------------------------------------------
 
@@ -408,7 +419,7 @@ class FormTest : public ::testing::Test {
   void openFiles(std::vector<std::string> picks) {
     picks_ = std::move(picks);
     lines_.clear();
-    QTest::mouseClick(form_->dropZone(), Qt::LeftButton);
+    click(form_->dropZone());
     ASSERT_TRUE(waitUntil([this] { return !form_->taking(); }, 60000));
   }
   void drop(std::vector<pkg_core_ui::RVPlatformFile> files) {

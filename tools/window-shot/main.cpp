@@ -14,7 +14,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QIcon>
-#include <QTest>
+#include <QEventLoop>
+#include <QMouseEvent>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -41,19 +42,35 @@ QAbstractButton* buttonIn(QWidget* widget) {
   return widget ? widget->findChild<QAbstractButton*>() : nullptr;
 }
 
+void pause(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void click(QWidget* widget) {
+  const QPointF at = QRectF(widget->rect()).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  }
+}
+
 // Waits without blocking the event loop.
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {
     if (timer.elapsed() > timeoutMs) return false;
-    QTest::qWait(50);
+    pause(50);
   }
   return true;
 }
 
 bool save(QWidget& window, const QString& file) {
-  QTest::qWait(400);  // the last repaint and the log's scroll
+  pause(400);  // the last repaint and the log's scroll
   if (window.grab().save(file, "PNG")) {
     std::printf("saved %s\n", qPrintable(file));
     return true;
@@ -137,8 +154,8 @@ int main(int argc, char** argv) {
     QAbstractButton* folderButton = buttonIn(findByName(root, "chooseOutputFolder"));
     if (!folderButton) return app.exit(1);
     folderButton->click();
-    QTest::qWait(300);
-    QTest::mouseClick(findByName(root, "dropZone"), Qt::LeftButton);
+    pause(300);
+    click(findByName(root, "dropZone"));
     QAbstractButton* start = nullptr;
     if (!waitFor([&] { return (start = startButton(root)) && start->isEnabled(); }, 120000)) {
       std::fprintf(stderr, "Start did not become available\n");
@@ -151,7 +168,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the run wrote no log file\n");
       return app.exit(1);
     }
-    QTest::qWait(1500);  // the closing lines and the snack bar
+    pause(1500);  // the closing lines and the snack bar
     if (!save(window, outDir + QStringLiteral("/after-run.png"))) return app.exit(1);
     status = 0;
     window.close();  // the form cleans up and destroys the window; the loop ends
