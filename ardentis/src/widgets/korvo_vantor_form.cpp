@@ -349,6 +349,8 @@ void KorvoVantorForm::refresh() {
   dropZone_->setLook(dragHover_, !isBusy);
 }
 
+QWidget* KorvoVantorForm::dropZone() const { return dropZone_; }
+
 KorvoVantorFormParametersProvider& KorvoVantorForm::parameters() const { return *parameters_; }
 
 bool KorvoVantorForm::busy() const { return busyProvider_ && busyProvider_->busy(); }

@@ -78,7 +78,7 @@ class KorvoVantorForm : public QWidget {
   QLabel* duplicatePerPageLabel() const { return duplicateLabel_; }
   QLabel* outputPerFileLabel() const { return perFileLabel_; }
   pkg_core_ui::RVDragAndDrop* dropArea() const { return dropArea_; }
-  QWidget* dropZone() const { return dropZone_; }
+  QWidget* dropZone() const;
   QLabel* dropText() const { return dropText_; }
   bool dragHover() const { return dragHover_; }
   // Whether an open or drop is under way.
