@@ -32,6 +32,7 @@
 #include "pkg_state_management/rv_multi_provider.h"
 #include "pkg_state_management/rv_provider.h"
 #include "pkg_widgets/pkg_widgets_text.h"
+#include "pkg_widgets/rv_filled_button.h"
 #include "pkg_widgets/rv_single_directory_selector.h"
 #include "platform_engine/channels.h"
 #include "platform_engine/testing.h"
@@ -428,8 +429,15 @@ class FormTest : public ::testing::Test {
     ASSERT_TRUE(waitUntil([this] { return !form_->taking(); }, 60000));
   }
   static pkg_core_ui::RVPlatformFile dropped(const std::string& path) {
-    return {.path = QString::fromStdString(path),
-            .name = QString::fromStdString(fs::path(path).filename().string())};
+    pkg_core_ui::RVPlatformFile file;
+    file.path = QString::fromStdString(path);
+    file.name = QString::fromStdString(fs::path(path).filename().string());
+    return file;
+  }
+  static pkg_core_ui::RVPlatformFile withoutPath(const QString& name) {
+    pkg_core_ui::RVPlatformFile file;
+    file.name = name;
+    return file;
   }
   std::vector<std::string> logTexts(ErrorSeverity severity) {
     waitUntil([] { return false; }, 50);  // let the bus deliver
@@ -501,7 +509,7 @@ TEST_F(FormTest, ChooseOpenStartCloseGivesImposedFilesALogAndNoImagesLeft) {
 
   // A second batch replaces the first; its images go, the new ones stay.
   const std::vector<std::string> firstImages = imageFiles();
-  drop({dropped(a4), dropped(a5), {.name = QStringLiteral("clipping.pdf")}});
+  drop({dropped(a4), dropped(a5), withoutPath(QStringLiteral("clipping.pdf"))});
   EXPECT_EQ(parameters_->files(), (std::vector<std::string>{a4, a5}));
   for (const std::string& image : firstImages) EXPECT_FALSE(fs::exists(image)) << image;
   EXPECT_EQ(imageFiles().size(), 3u);

@@ -257,22 +257,17 @@ void KorvoVantorForm::build() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
 
-  openFolder_ = new pkg_widgets::RVFilledButton(
-      {.onPressed = [this] { onOpenOutputFolder(); },
-       .icon = pkg_icons::RVIcons::folderCheck,
-       .tooltip = [this] {
-         const auto* texts = pkg_core_ui::RVLocalizations::maybeOf<KorvoVantorText>(this);
-         return texts ? QString::fromStdString(texts->openOutputFolder()) : QString();
-       },
-       .color = QColor(QRgb(kOpenFolderColor)),
-       .padding = 8},
-      nullptr);
-  selector_ = new pkg_widgets::RVSingleDirectorySelector(
-      {.cookieKey = kFolderCookieKey,
-       .onSelected = [this](const QString& folder) { onOutputDirectorySelected(folder); },
-       .directory = folderOf(parameters_->file()),
-       .trailing = openFolder_},
-      this);
+  pkg_widgets::RVFilledButton::Params button;
+  button.onPressed = [this] { onOpenOutputFolder(); };
+  button.icon = pkg_icons::RVIcons::folderCheck;
+  button.tooltip = [this] {
+    const auto* texts = pkg_core_ui::RVLocalizations::maybeOf<KorvoVantorText>(this);
+    return texts ? QString::fromStdString(texts->openOutputFolder()) : QString();
+  };
+  button.color = QColor(QRgb(kOpenFolderColor));
+  button.padding = 8;
+  openFolder_ = new pkg_widgets::RVFilledButton(std::move(button), nullptr);
+  selector_ = new pkg_widgets::RVSingleDirectorySelector(selectorParams(), this);
   selector_->setObjectName(QStringLiteral("outputFolder"));
   selector_->folderButton()->setObjectName(QStringLiteral("chooseOutputFolder"));
   openFolder_->setObjectName(QStringLiteral("openOutputFolder"));
@@ -313,18 +308,24 @@ void KorvoVantorForm::build() {
   column->addWidget(dropArea_, 1);
 }
 
+pkg_widgets::RVSingleDirectorySelector::Params KorvoVantorForm::selectorParams() {
+  pkg_widgets::RVSingleDirectorySelector::Params params;
+  if (const auto* texts = pkg_core_ui::RVLocalizations::maybeOf<KorvoVantorText>(this)) {
+    params.label = QString::fromStdString(texts->outputFolder());
+    params.hint = QString::fromStdString(texts->selectOutputFolder());
+  }
+  params.disabled = busy();
+  params.cookieKey = kFolderCookieKey;
+  params.onSelected = [this](const QString& folder) { onOutputDirectorySelected(folder); };
+  params.directory = folderOf(parameters_->file());
+  params.trailing = openFolder_;
+  return params;
+}
+
 void KorvoVantorForm::retranslate() {
   const auto* texts = pkg_core_ui::RVLocalizations::maybeOf<KorvoVantorText>(this);
   if (texts == nullptr) return;
-  pkg_widgets::RVSingleDirectorySelector::Params params{
-      .disabled = busy(),
-      .label = QString::fromStdString(texts->outputFolder()),
-      .hint = QString::fromStdString(texts->selectOutputFolder()),
-      .cookieKey = kFolderCookieKey,
-      .onSelected = [this](const QString& folder) { onOutputDirectorySelected(folder); },
-      .directory = folderOf(parameters_->file()),
-      .trailing = openFolder_};
-  selector_->setParams(std::move(params));
+  selector_->setParams(selectorParams());
   openFolder_->rebuild();
   options_->setLabel(QString::fromStdString(texts->options()));
   duplicateLabel_->setText(QString::fromStdString(texts->duplicatePerPage()));

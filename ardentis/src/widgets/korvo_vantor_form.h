@@ -21,6 +21,7 @@
 #include "pkg_core/error_severity.h"
 #include "pkg_core_ui/rv_drag_and_drop.h"
 #include "pkg_core_ui/rv_platform_file.h"
+#include "pkg_widgets/rv_single_directory_selector.h"
 #include "platform_engine/messenger.h"
 
 class QLabel;
@@ -34,7 +35,6 @@ namespace pkg_widgets {
 class RVBorderContainer;
 class RVCheckBox;
 class RVFilledButton;
-class RVSingleDirectorySelector;
 }  // namespace pkg_widgets
 
 namespace ardentis {
@@ -94,6 +94,7 @@ class KorvoVantorForm : public QWidget {
   class DropZone;
 
   void build();
+  pkg_widgets::RVSingleDirectorySelector::Params selectorParams();
   void refresh();
   void retranslate();
   KorvoVantorFormParametersProvider& parameters() const;
