@@ -321,6 +321,10 @@ TEST(KorvoVantorTextDelegateTest, SupportsEnglishAndDutchByLanguageOnly) {
 
 // --- the form ------------------------------------------------------------------
 
+// Clear and progress events share the recorded lines under a severity the
+// form never uses.
+constexpr ErrorSeverity kMarker = ErrorSeverity::critical;
+
 // One window's worth of shared objects around the form, the worker runner
 // below it, and fakes for every platform channel the form uses.
 class FormTest : public ::testing::Test {
@@ -378,11 +382,11 @@ class FormTest : public ::testing::Test {
     events_.push_back(bus_->on<pkg_simple_runner::FormInfoEvent>(
         [this](const pkg_simple_runner::FormInfoEvent& e) { lines_.emplace_back(e.message, e.severity); }));
     events_.push_back(bus_->on<pkg_simple_runner::FormClearEvent>(
-        [this](const pkg_simple_runner::FormClearEvent&) { lines_.emplace_back("<clear>", ErrorSeverity::ok); }));
+        [this](const pkg_simple_runner::FormClearEvent&) { lines_.emplace_back("<clear>", kMarker); }));
     events_.push_back(bus_->on<pkg_simple_runner::ProgressEvent>(
         [this](const pkg_simple_runner::ProgressEvent& e) {
           lines_.emplace_back("<" + std::to_string(e.current) + "/" + std::to_string(e.total) + ">",
-                              ErrorSeverity::ok);
+                              kMarker);
         }));
 
     pkg_simple_runner::WorkerRunnerEnvironment env;
@@ -516,7 +520,7 @@ TEST_F(FormTest, ChooseOpenStartCloseGivesImposedFilesALogAndNoImagesLeft) {
   EXPECT_EQ(logTexts(ErrorSeverity::warning),
             (std::vector<std::string>{"clipping.pdf: no file path, left out"}));
   EXPECT_TRUE(std::find(lines_.begin(), lines_.end(),
-                        std::pair<std::string, ErrorSeverity>{"<3/3>", ErrorSeverity::ok}) !=
+                        std::pair<std::string, ErrorSeverity>{"<3/3>", kMarker}) !=
               lines_.end());
 
   form_->onDuplicatePerPage(true);
