@@ -523,7 +523,7 @@ TEST_F(FormTest, ChooseOpenStartCloseGivesImposedFilesALogAndNoImagesLeft) {
                         std::pair<std::string, ErrorSeverity>{"<3/3>", kMarker}) !=
               lines_.end());
 
-  form_->onDuplicatePerPage(true);
+  click(form_->duplicatePerPageLabel());
   ASSERT_TRUE(start());
   EXPECT_FALSE(aborted_);
   const auto& log = pkg_simple_runner::WorkerRunnerModel::store().fetchAll();
@@ -545,10 +545,29 @@ TEST_F(FormTest, ChooseOpenStartCloseGivesImposedFilesALogAndNoImagesLeft) {
   EXPECT_EQ(prefs_.values["duplicatePerPage"], QCborValue(true));
   EXPECT_EQ(prefs_.values["file"].toString().toStdString(), *parameters_->file());
 
-  form_->onWindowClose();
+  // The close button, as the window manager reports it.
+  platform_engine::Messenger::instance().invokeMethod(ch::kWindowManagerEvents,
+                                                      ch::window_manager_events::kClose, QCborMap{});
   ASSERT_TRUE(waitUntil([this] { return destroyed_; }));
   EXPECT_TRUE(imageFiles().empty());
   EXPECT_TRUE(parameters_->disposed());
+}
+
+TEST_F(FormTest, ClosingWhileAFileRendersCancelsItAndLeavesNoImages) {
+  TempFolder inputs("form_inputs");
+  const std::string longFile = writePdf(inputs, "long.pdf", 120);
+  chooseFolder();
+  picks_ = {longFile};
+  click(form_->dropZone());
+  // The window goes on answering while the file renders.
+  ASSERT_TRUE(waitUntil([this] { return !imageFiles().empty(); }, 60000));
+  ASSERT_TRUE(form_->taking());
+  EXPECT_TRUE(busy().busy());
+  form_->onWindowClose();
+  ASSERT_TRUE(waitUntil([this] { return destroyed_; }));
+  EXPECT_TRUE(imageFiles().empty());
+  EXPECT_FALSE(busy().busy());
+  EXPECT_TRUE(parameters_->files().empty());
 }
 
 TEST_F(FormTest, CancelledDialogChangesNothing) {

@@ -219,15 +219,7 @@ KorvoVantorForm::KorvoVantorForm(QWidget* parent)
 
   // The window's close button only reports the close from now on, so the
   // page images are deleted before the window goes.
-  QPointer<KorvoVantorForm> self(this);
-  windowEvents_ = platform_engine::Messenger::instance().setHandler(
-      QString::fromLatin1(ch::kWindowManagerEvents),
-      [self](const platform_engine::MethodCall& call, platform_engine::Reply reply) {
-        reply.success();
-        if (self && call.method == QLatin1String(ch::window_manager_events::kClose)) {
-          self->onWindowClose();
-        }
-      });
+  pkg_simple_runner::RVWindowManager::instance().addListener(this);
   platform_engine::Messenger::instance().invokeMethod(
       QString::fromLatin1(ch::kWindowManager), QString::fromLatin1(wm::kSetPreventClose),
       QCborMap{{QString::fromLatin1(wm::kIsPreventCloseArg), true}},
@@ -241,8 +233,7 @@ KorvoVantorForm::KorvoVantorForm(QWidget* parent)
 KorvoVantorForm::~KorvoVantorForm() {
   cancel_->store(true);
   renders_.waitForDone();
-  platform_engine::Messenger::instance().removeHandler(
-      QString::fromLatin1(ch::kWindowManagerEvents), windowEvents_);
+  pkg_simple_runner::RVWindowManager::instance().removeListener(this);
   if (batch_) {
     for (const std::string& image : batch_->written) {
       if (!parameters_->ownsImage(image)) continue;

@@ -22,7 +22,7 @@
 #include "pkg_core_ui/rv_drag_and_drop.h"
 #include "pkg_core_ui/rv_platform_file.h"
 #include "pkg_widgets/rv_single_directory_selector.h"
-#include "platform_engine/messenger.h"
+#include "pkg_simple_runner/rv_window_manager.h"
 
 class QLabel;
 
@@ -43,7 +43,7 @@ class KorvoVantorFormParametersProvider;
 class KorvoVantorText;
 class PageImageNames;
 
-class KorvoVantorForm : public QWidget {
+class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListener {
   Q_OBJECT
 
  public:
@@ -67,7 +67,7 @@ class KorvoVantorForm : public QWidget {
   void onDragExited();
   // The window manager's close event: cancels running renders, deletes the
   // page images, destroys the window.
-  void onWindowClose();
+  void onWindowClose() override;
 
   // The parts, for tests and screenshots.
   pkg_widgets::RVSingleDirectorySelector* folderSelector() const { return selector_; }
@@ -139,7 +139,6 @@ class KorvoVantorForm : public QWidget {
   std::shared_ptr<PageImageNames> names_;
   std::shared_ptr<std::atomic<bool>> cancel_;
   QThreadPool renders_;
-  platform_engine::HandlerToken windowEvents_ = 0;
 };
 
 }  // namespace ardentis
