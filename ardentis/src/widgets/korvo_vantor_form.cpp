@@ -107,13 +107,13 @@ class ClickableLabel : public QLabel {
     setTextFormat(Qt::PlainText);
   }
   void setActive(bool active) {
-    active_ = active;
     setCursor(active ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
   }
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && active_ && rect().contains(event->position().toPoint())) {
+    // The option handlers check busy themselves: the cursor may lag one turn.
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
       guarded("Option label", onClick_);
     }
     QLabel::mouseReleaseEvent(event);
@@ -121,7 +121,6 @@ class ClickableLabel : public QLabel {
 
  private:
   std::function<void()> onClick_;
-  bool active_ = true;
 };
 
 }  // namespace
@@ -149,7 +148,6 @@ class KorvoVantorForm::DropZone : public QWidget {
     QPalette palette = text_->palette();
     palette.setColor(QPalette::WindowText, fore);
     text_->setPalette(palette);
-    active_ = active;
     setCursor(active ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
     update();
   }
@@ -165,7 +163,8 @@ class KorvoVantorForm::DropZone : public QWidget {
     painter.fillPath(path, fill);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && active_ && rect().contains(event->position().toPoint())) {
+    // onOpenFiles checks busy itself: the look may lag one turn behind.
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
       form_.onOpenFiles();
     }
     QWidget::mouseReleaseEvent(event);
@@ -176,7 +175,6 @@ class KorvoVantorForm::DropZone : public QWidget {
   pkg_icons::RVIcon* icon_ = nullptr;
   QLabel* text_ = nullptr;
   bool hover_ = false;
-  bool active_ = true;
 };
 
 // One open or drop: the items in order and what was taken so far.
