@@ -6,11 +6,7 @@
 
 #include "pkg_core/logging.h"
 #include "pkg_core/rv_tracer_mixin.h"
-
-namespace tp_country_pickers {
-class CountryPickerDropdown;
-struct Country;
-}  // namespace tp_country_pickers
+#include "tp_country_pickers/country_picker_dropdown.h"
 
 namespace pkg_locale {
 

@@ -134,7 +134,7 @@ void RVLocaleModel::onLocaleFound(const std::string& detected,
   }
   auto answered = [this, alive = lifetime(), detected, done](std::string value,
                                                              std::exception_ptr error) {
-    if (alive.expired()) return;
+    if (alive.expired()) return done();  // finishes the future, touches nothing else
     try {
       if (error) {
         log_.severe("NO COOKIE", errorText(error));

@@ -153,6 +153,7 @@ void RVLocalePicker::rebuild(RVLocaleModel& model) {
   dropdown_ = new CountryPickerDropdown(std::move(params), blocker_);
   if (disabled_) dropdown_->setFocusPolicy(Qt::NoFocus);
   blocker_->layout()->addWidget(dropdown_);
+  dropdown_->show();
 }
 
 void RVLocalePicker::onValuePicked(QWidget* context, RVLocaleModel& watched,
