@@ -14,6 +14,7 @@
 #include "pkg_locale/pkg_locale_text.h"
 #include "pkg_locale/rv_locale_model.h"
 #include "pkg_state_management/rv_multi_provider.h"
+#include "pkg_themes/rv_theme_scope.h"
 #include "platform_engine/testing.h"
 #include "tp_country_pickers/country_picker_dropdown.h"
 
@@ -28,9 +29,11 @@ const QColor kInactive(0xDC, 0xDC, 0xDC);
 // A window with the application object, the locale model and (unless left
 // out) the locale texts above one picker.
 struct Screen {
-  explicit Screen(bool disabled, bool withTexts = true) {
+  explicit Screen(bool disabled, bool withTexts = true,
+                  std::optional<pkg_themes::RVThemeData> theme = std::nullopt) {
     Intl::reset();
     Intl::setDefaultLocale("nl_NL");
+    if (theme) themeScope = pkg_themes::RVThemeScope::install(&window, *theme);
     auto* layout = new QVBoxLayout(&window);
     auto* scope = new RVMultiProvider(
         {RVProvider<pkg_core_ui::IApplication>{.create = [this](QWidget*) { return application; }},
@@ -75,7 +78,14 @@ struct Screen {
   QWidget window;
   RVLocalePicker* picker = nullptr;
   RVLocaleModel* model = nullptr;
+  pkg_themes::RVThemeScope* themeScope = nullptr;
 };
+
+pkg_themes::RVThemeData themeWithIcons(std::uint32_t rgb) {
+  pkg_themes::RVThemeData theme = pkg_themes::defaultThemeData(pkg_themes::RVBrightness::light);
+  theme.iconTheme.color = pkg_themes::RVColor::rgb(rgb);
+  return theme;
+}
 
 TEST(RVLocalePickerTest, ShowsDutchFirstAndTheCurrentLanguage) {
   Screen screen(false);
@@ -86,7 +96,16 @@ TEST(RVLocalePickerTest, ShowsDutchFirstAndTheCurrentLanguage) {
   EXPECT_EQ(dropdown->countries()[1].isoCode, "US");
   EXPECT_EQ(dropdown->selectedCountry()->isoCode, "NL");
   EXPECT_EQ(screen.shownName(), "Nederlands");
-  EXPECT_EQ(dropdown->arrowColor(), screen.picker->palette().color(QPalette::WindowText));
+  EXPECT_EQ(dropdown->arrowColor(), QColor(Qt::black));  // no theme: the kit's default icon colour
+}
+
+TEST(RVLocalePickerTest, ArrowAndNameTakeTheThemesIconColour) {
+  Screen screen(false, true, themeWithIcons(0x336699));
+  EXPECT_EQ(screen.picker->dropdown()->arrowColor(), QColor(0x33, 0x66, 0x99));
+  screen.themeScope->setData(themeWithIcons(0xAA5500));
+  EXPECT_EQ(screen.picker->dropdown()->arrowColor(), QColor(0xAA, 0x55, 0x00));
+  auto* name = screen.picker->dropdown()->findChild<QLabel*>(QStringLiteral("languageName"));
+  EXPECT_EQ(name->palette().color(QPalette::WindowText), QColor(0xAA, 0x55, 0x00));
 }
 
 TEST(RVLocalePickerTest, PickingEnglishStoresItAndShowsTheUsFlag) {

@@ -10,6 +10,7 @@
 #include "pkg_core_ui/navigator_key.h"
 #include "pkg_locale/intl.h"
 #include "pkg_state_management/rv_provider.h"
+#include "utils/error_text.h"
 
 namespace pkg_locale {
 
@@ -25,16 +26,6 @@ class IntlHelper : public pkg_core::IIntlHelper {
  public:
   void initialize() override {}
 };
-
-std::string errorText(std::exception_ptr error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-  }
-  return "unknown failure";
-}
 
 }  // namespace
 

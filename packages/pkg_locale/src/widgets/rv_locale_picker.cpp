@@ -12,8 +12,11 @@
 #include "pkg_locale/rv_locale_model.h"
 #include "pkg_state_management/rv_consumer.h"
 #include "pkg_state_management/rv_provider.h"
+#include "pkg_themes/rv_theme_scope.h"
+#include "pkg_themes/rv_theme_style.h"
 #include "tp_country_pickers/country_picker_dropdown.h"
 #include "tp_country_pickers/utils.h"
+#include "utils/error_text.h"
 
 namespace pkg_locale {
 
@@ -30,16 +33,6 @@ constexpr int kFlagGap = 8;
 const pkg_core::Logger& storeLog() {
   static const pkg_core::Logger logger("RVLocalePicker");
   return logger;
-}
-
-std::string errorText(std::exception_ptr error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-  }
-  return "unknown failure";
 }
 
 // The flag on a thin white frame.
@@ -79,7 +72,14 @@ RVLocalePicker::RVLocalePicker(bool disabled, std::string cookieKey, QWidget* pa
         blocker_, [this](RVLocaleModel& model) { rebuild(model); });
   } catch (const std::exception& e) {
     log_.severe("The locale picker has no locale model above it", e.what());
+    return;
   }
+  // A new theme may bring another icon colour.
+  pkg_themes::RVThemeScope::watch(this, [this] {
+    if (!dropdown_ || dropdown_->arrowColor() == arrowColor()) return;
+    shownCountry_.clear();
+    if (RVLocaleModel* model = RVProvider<RVLocaleModel>::maybeOf(this)) rebuild(*model);
+  });
 }
 
 void RVLocalePicker::setDisabled(bool disabled) {
@@ -97,7 +97,10 @@ QString RVLocalePicker::translateCountry(const std::string& isoCode) {
 }
 
 QColor RVLocalePicker::arrowColor() const {
-  return disabled_ ? kInactive : palette().color(QPalette::WindowText);
+  if (disabled_) return kInactive;
+  // The icon colour of the theme around it, as the kit's icons take it.
+  const auto theme = pkg_themes::RVThemeScope::of(this);
+  return theme->iconTheme.color ? pkg_themes::toQColor(*theme->iconTheme.color) : QColor(Qt::black);
 }
 
 QWidget* RVLocalePicker::buildItem(const Country& country, bool selected) const {
