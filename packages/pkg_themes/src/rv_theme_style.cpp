@@ -149,10 +149,12 @@ QString toStyleSheet(const RVThemeData& t) {
 }
 
 void applyTheme(QWidget* host, const RVThemeData& theme) {
+  // The style sheet first: setting it again would otherwise keep the palette
+  // that the previous sheet was polished with.
+  host->setStyleSheet(toStyleSheet(theme));
   host->setPalette(toPalette(theme));
   host->setAutoFillBackground(true);
   host->setFont(toFont(theme.textTheme.bodyMedium, host->font()));
-  host->setStyleSheet(toStyleSheet(theme));
 }
 
 }  // namespace pkg_themes
