@@ -15,6 +15,7 @@
 #include "pkg_locale/rv_locale_model.h"
 #include "pkg_state_management/rv_multi_provider.h"
 #include "pkg_themes/rv_theme_scope.h"
+#include "pkg_themes/rv_theme_style.h"
 #include "platform_engine/testing.h"
 #include "tp_country_pickers/country_picker_dropdown.h"
 
@@ -96,7 +97,11 @@ TEST(RVLocalePickerTest, ShowsDutchFirstAndTheCurrentLanguage) {
   EXPECT_EQ(dropdown->countries()[1].isoCode, "US");
   EXPECT_EQ(dropdown->selectedCountry()->isoCode, "NL");
   EXPECT_EQ(screen.shownName(), "Nederlands");
-  EXPECT_EQ(dropdown->arrowColor(), QColor(Qt::black));  // no theme: the kit's default icon colour
+  // No theme installed: the icon colour of the toolkit's default theme.
+  const auto fallback =
+      pkg_themes::defaultThemeData(pkg_themes::RVBrightness::light).iconTheme.color;
+  ASSERT_TRUE(fallback.has_value());
+  EXPECT_EQ(dropdown->arrowColor(), pkg_themes::toQColor(*fallback));
 }
 
 TEST(RVLocalePickerTest, ArrowAndNameTakeTheThemesIconColour) {

@@ -1,9 +1,12 @@
 #include "pkg_widgets/rv_failed_application.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "pkg_core/logging.h"
 #include "url_launch.h"
@@ -17,6 +20,7 @@ const QColor kBox(0xF4, 0x43, 0x36);
 constexpr char kLinkColour[] = "#FFEB3B";
 constexpr int kAppBarHeight = 56;
 constexpr int kBoxPadding = 16;
+constexpr int kMaxMessageWidth = 560;
 
 const pkg_core::Logger& log() {
   static const pkg_core::Logger logger("RVFailedApplication");
@@ -106,6 +110,8 @@ RVFailedApplication::RVFailedApplication(const QString& title, const QString& me
   titleFont.setPixelSize(20);
   titleFont.setWeight(QFont::Medium);
   titleLabel->setFont(titleFont);
+  // Its own look, whatever style sheet an embedding window carries.
+  titleLabel->setStyleSheet(QStringLiteral("color: white;"));
   barRow->addWidget(titleLabel);
   barRow->addStretch();
   column->addWidget(appBar);
@@ -129,6 +135,14 @@ RVFailedApplication::RVFailedApplication(const QString& title, const QString& me
   message_->setTextFormat(Qt::RichText);
   message_->setText(messageHtml(message));
   message_->setWordWrap(true);
+  message_->setStyleSheet(QStringLiteral("color: white;"));
+  // As wide as its longest line, up to a readable measure; longer lines wrap.
+  const QFontMetrics metrics(message_->font());
+  int widest = 0;
+  for (const QString& line : message.split(QLatin1Char('\n'))) {
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  }
+  message_->setMinimumWidth(std::min(widest + 2, kMaxMessageWidth));
   message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
                                     Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   message_->setOpenExternalLinks(false);
