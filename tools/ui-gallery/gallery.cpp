@@ -52,7 +52,7 @@ GalleryWindow::GalleryWindow(GalleryState state) : state_(std::move(state)) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   body_ = new QWidget;
-  body_->setObjectName("galleryBody");
+  body_->setAutoFillBackground(true);
   scroll->setWidget(body_);
   layout->addWidget(scroll, 1);
   setCentralWidget(root_);
@@ -112,8 +112,6 @@ void GalleryWindow::rebuild() {
   const pkg_themes::RVThemeData& theme = state_.themeData();
   pkg_themes::RVThemeScope::nearest(root_)->setData(theme);
   pkg_themes::applyTheme(root_, theme);
-  body_->setStyleSheet(QStringLiteral("QWidget#galleryBody { background-color: #%1; }")
-                           .arg(QString::fromStdString(theme.scaffoldBackgroundColor.hex())));
   pkg_core_ui::RVLocalizations::nearest(root_)->setLocale(state_.locale);
   delete body_->layout();
   for (QObject* child : body_->children()) delete child;

@@ -81,6 +81,8 @@ QWidget* variantCard(const RVThemeData& t, const QString& title, QWidget* parent
   auto* disabled = new QPushButton("DISABLED", card);
   disabled->setEnabled(false);
   disabled->setMinimumHeight(36);
+  pkg_themes::applyStyleSheet(filled, t);
+  pkg_themes::applyStyleSheet(disabled, t);
   buttons->addWidget(filled);
   buttons->addWidget(disabled);
   auto* tip = plainLabel("Tooltip", card);

@@ -197,6 +197,7 @@ TEST(RenderingTest, ThemedButtonAndIconPaintTheExpectedColours) {
   layout->addWidget(icon);
   pkg_themes::RVThemeScope::install(&root, model.light());
   pkg_themes::applyTheme(&root, model.light());
+  pkg_themes::applyStyleSheet(button, model.light());
   root.show();
 
   const QImage shot = root.grab().toImage();
@@ -216,6 +217,7 @@ TEST(RenderingTest, ThemedButtonAndIconPaintTheExpectedColours) {
   // The dark variant switches both.
   pkg_themes::RVThemeScope::nearest(&root)->setData(model.dark());
   pkg_themes::applyTheme(&root, model.dark());
+  pkg_themes::applyStyleSheet(button, model.dark());
   const QImage darkShot = root.grab().toImage();
   EXPECT_EQ(darkShot.pixelColor(button->mapTo(&root, QPoint(8, button->height() / 2))),
             QColor(0x4A, 0x4A, 0x4A));

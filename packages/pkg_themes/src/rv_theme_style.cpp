@@ -1,6 +1,7 @@
 #include "pkg_themes/rv_theme_style.h"
 
 #include <QStringList>
+#include <QToolTip>
 
 namespace pkg_themes {
 namespace {
@@ -149,12 +150,15 @@ QString toStyleSheet(const RVThemeData& t) {
 }
 
 void applyTheme(QWidget* host, const RVThemeData& theme) {
-  // The style sheet first: setting it again would otherwise keep the palette
-  // that the previous sheet was polished with.
-  host->setStyleSheet(toStyleSheet(theme));
   host->setPalette(toPalette(theme));
   host->setAutoFillBackground(true);
   host->setFont(toFont(theme.textTheme.bodyMedium, host->font()));
+  // Tool tips are windows of their own, outside any subtree.
+  QToolTip::setPalette(toPalette(theme));
+}
+
+void applyStyleSheet(QWidget* widget, const RVThemeData& theme) {
+  widget->setStyleSheet(toStyleSheet(theme));
 }
 
 }  // namespace pkg_themes
