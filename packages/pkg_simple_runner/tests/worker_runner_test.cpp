@@ -10,6 +10,7 @@
 
 #include "pkg_core_ui/platform_util.h"
 #include "pkg_simple_runner/send_port_extension.h"
+#include "pkg_simple_runner/simple_runner_page_controller.h"
 #include "pkg_simple_runner/traced_error.h"
 #include "pkg_simple_runner/worker_runner_controller.h"
 #include "runner_test_support.h"
@@ -374,6 +375,32 @@ TEST_F(WorkerRunnerTest, FormEventsReachTheLog) {
   EXPECT_EQ(RunLog::store().messages()[0].severity(), ErrorSeverity::warning);
   EXPECT_FALSE(RunLog::store().messages()[0].bold());
   EXPECT_TRUE(RunLog::crumbs().empty());
+}
+
+TEST_F(WorkerRunnerTest, ARunMovesThePageFromBusyWithProgressToReady) {
+  auto busy = std::make_shared<BusyProvider>();
+  SimpleRunnerPageController page({&bus, busy, [this] { return texts; }});
+  std::vector<std::string> snacks;
+  QObject::connect(&page, &SimpleRunnerPageController::snackBarRequested,
+                   [&](const QString& text, bool, int) { snacks.push_back(text.toStdString()); });
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto runner = makeRunner([released](std::shared_ptr<WorkerParameters> p) {
+    SendPortExtension::sendProgress(p->messagePort, 2, 5);
+    released.wait();
+  });
+  runner->process();
+  ASSERT_TRUE(waitFor([&] { return page.model().current() == 2; }));
+  EXPECT_TRUE(busy->busy());
+  EXPECT_EQ(page.model().total(), 5);
+  release.set_value();
+  ASSERT_TRUE(waitFor([&] { return !snacks.empty(); }));
+  EXPECT_FALSE(busy->busy());
+  EXPECT_EQ(page.model().current(), 1);
+  EXPECT_EQ(page.model().total(), 1);
+  EXPECT_EQ(snacks, std::vector<std::string>{"Ready..."});
+  ASSERT_TRUE(waitFor([&] { return !ended.empty(); }));
+  EXPECT_TRUE(std::filesystem::exists(logFile()));
 }
 
 }  // namespace
