@@ -37,6 +37,11 @@ function(ardentis_package name)
   endif()
 endfunction()
 
+# Qt wants a private runtime folder; without one every test prints a warning.
+set(ARDENTIS_TEST_RUNTIME_DIR ${PROJECT_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${ARDENTIS_TEST_RUNTIME_DIR})
+file(CHMOD ${ARDENTIS_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
 # ardentis_test(NAME SOURCES src... [LIBS lib...] [NO_MAIN])
 # One GoogleTest executable; its cases are discovered at test time so the
 # build does not run test binaries. Qt tests bring their own main (NO_MAIN)
@@ -54,7 +59,7 @@ function(ardentis_test name)
   # The emulator prefix also applies when ctest lists the cases, so Qt test
   # binaries never look for a display, whoever runs ctest.
   set_target_properties(${name} PROPERTIES
-    CROSSCOMPILING_EMULATOR "/usr/bin/env;QT_QPA_PLATFORM=offscreen")
+    CROSSCOMPILING_EMULATOR "/usr/bin/env;QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${ARDENTIS_TEST_RUNTIME_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()
 

@@ -1,0 +1,76 @@
+#include "pkg_themes/rv_theme_scope.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "pkg_themes/rv_button_theme_extension.h"
+#include "pkg_themes/rv_theme_model.h"
+#include "pkg_themes/rv_theme_style.h"
+
+namespace pkg_themes {
+namespace {
+
+TEST(RVThemeScopeTest, NearestThemeAndOverridesForASubtree) {
+  const RVThemeModel model;
+  QWidget root;
+  auto* layout = new QVBoxLayout(&root);
+  auto* bar = new QWidget;
+  auto* action = new QPushButton(bar);
+  auto* body = new QPushButton;
+  layout->addWidget(bar);
+  layout->addWidget(body);
+
+  // Without any scope: the toolkit's default light theme.
+  EXPECT_EQ(RVThemeScope::of(action)->colorScheme, defaultColorScheme(RVBrightness::light));
+
+  auto* rootScope = RVThemeScope::install(&root, model.light());
+  int overrides = 0;
+  RVThemeScope::installOverride(bar, [&overrides](RVThemeData outer) {
+    ++overrides;
+    outer.extensions = {std::make_shared<RVButtonThemeExtension>(
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt, true, true, true)};
+    return outer;
+  });
+
+  const auto inBody = RVThemeScope::extensionOf<RVButtonThemeExtension>(body);
+  ASSERT_TRUE(inBody);
+  EXPECT_EQ(inBody->minHeight, 50.0);
+  const auto inBar = RVThemeScope::extensionOf<RVButtonThemeExtension>(action);
+  ASSERT_TRUE(inBar);
+  EXPECT_FALSE(inBar->minHeight);
+  EXPECT_EQ(inBar->showIcon, true);
+  EXPECT_EQ(RVThemeScope::of(action)->colorScheme.primary, RVColor::rgb(0x005CB2));
+  RVThemeScope::of(action);
+  EXPECT_EQ(overrides, 1);  // made once per theme above
+
+  // Switching the root to dark reaches the override and the watchers below it.
+  int refreshed = 0;
+  RVThemeScope::watch(action, [&] { ++refreshed; });
+  rootScope->setData(model.dark());
+  EXPECT_EQ(refreshed, 2);
+  EXPECT_EQ(RVThemeScope::of(action)->colorScheme.primary, RVColor::rgb(0x4A4A4A));
+  EXPECT_FALSE(RVThemeScope::extensionOf<RVButtonThemeExtension>(action)->minWidth);
+  EXPECT_EQ(overrides, 2);
+}
+
+TEST(RVThemeStyleTest, PaletteAndStyleSheetCarryTheThemeColours) {
+  const RVThemeModel model;
+  const QPalette light = toPalette(model.light());
+  EXPECT_EQ(light.color(QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
+  EXPECT_EQ(light.color(QPalette::Button), QColor(0x00, 0x5C, 0xB2));
+  EXPECT_EQ(light.color(QPalette::ButtonText), QColor(0xFF, 0xFF, 0xFF));
+  EXPECT_EQ(light.color(QPalette::ToolTipBase), QColor(0x00, 0x96, 0x88));
+  const QPalette dark = toPalette(model.dark());
+  EXPECT_EQ(dark.color(QPalette::Window), QColor(0, 0, 0));
+  EXPECT_EQ(dark.color(QPalette::Button), QColor(0x4A, 0x4A, 0x4A));
+
+  const QString sheet = toStyleSheet(model.light());
+  EXPECT_TRUE(sheet.contains("QPushButton { background-color: rgba(0, 92, 178, 255)")) << sheet.toStdString();
+  EXPECT_TRUE(sheet.contains("border-radius: 5px")) << sheet.toStdString();
+  EXPECT_TRUE(sheet.contains("QToolTip { background-color: rgba(0, 150, 136, 255)"));
+}
+
+}  // namespace
+}  // namespace pkg_themes

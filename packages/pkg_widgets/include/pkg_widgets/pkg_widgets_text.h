@@ -1,0 +1,43 @@
+// The texts of the kit's own controls, in English and Dutch.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "pkg_core_ui/rv_localizations.h"
+
+namespace pkg_widgets {
+
+class PkgWidgetsText {
+ public:
+  virtual ~PkgWidgetsText() = default;
+
+  // Tooltip of the About logo: "About <title>".
+  virtual QString about(const QString& title) const = 0;
+  // Tooltip of the version notice's error icon.
+  virtual QString couldNotFetchVersionInfo() const = 0;
+
+  // The text set installed for `context`'s locale; throws std::logic_error
+  // when none is (a programming error).
+  static const PkgWidgetsText& of(const QObject* context);
+  // The delegate the runner lists among the root's delegates.
+  static pkg_core_ui::RVLocalizationsDelegatePtr delegate();
+};
+
+class PkgWidgetsTextEn : public PkgWidgetsText {
+ public:
+  QString about(const QString& title) const override;
+  QString couldNotFetchVersionInfo() const override;
+};
+
+class PkgWidgetsTextNl : public PkgWidgetsText {
+ public:
+  QString about(const QString& title) const override;
+  QString couldNotFetchVersionInfo() const override;
+};
+
+// By the language code only: "en" English, "nl" Dutch; any other throws
+// pkg_core_ui::RVUnsupportedLocaleError.
+std::shared_ptr<const PkgWidgetsText> lookupPkgWidgetsText(const pkg_core_ui::RVLocale& locale);
+
+}  // namespace pkg_widgets
