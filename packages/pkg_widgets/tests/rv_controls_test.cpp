@@ -97,11 +97,11 @@ TEST(RVLabelTest, TileTextIsShortenedAndFaded) {
   // 70 characters of JSON without separators to space out.
   const QString long70 = "{\"k\":\"" + QString(62, 'v') + "\"}";
   ASSERT_EQ(long70.size(), 70);
-  // 62 characters that grow to exactly 64 with the blanks.
-  const QString exact = "{\"a\":\"" + QString(25, 'x') + "\",\"b\":\"" + QString(23, 'y') + "\"}";
+  // 61 characters that grow to exactly 64 with the blanks.
+  const QString exact = "{\"a\":\"" + QString(24, 'x') + "\",\"b\":\"" + QString(22, 'y') + "\"}";
   const std::pair<QString, QString> cases[] = {
       {long70, ("{\"K\": \"" + QString(62, 'V') + "\"}").left(64) + "..."},
-      {exact, "{\"A\": \"" + QString(25, 'X') + "\", \"B\": \"" + QString(23, 'Y') + "\"}"},
+      {exact, "{\"A\": \"" + QString(24, 'X') + "\", \"B\": \"" + QString(22, 'Y') + "\"}"},
       // Upper-cased literals no longer decode: no blanks are added.
       {"{\"a\":true,\"b\":\"c\"}", "{\"A\":TRUE,\"B\":\"C\"}"},
       {"plain", "PLAIN"},
@@ -127,10 +127,17 @@ TEST(RVDisabledTest, NestedDisabledDimsOnceAndBlocksInput) {
   EXPECT_DOUBLE_EQ(inner->ownOpacity(), 1.0);
   EXPECT_DOUBLE_EQ(inner->effectiveOpacity(), 0.5);
 
-  QImage image(outer.size(), QImage::Format_RGB32);
-  image.fill(Qt::white);
-  outer.render(&image);
-  EXPECT_NEAR(qGray(image.pixel(10, 10)), 128, 3);
+  // Drawn like a single disabled wrapper: half grey on white, not a quarter.
+  const auto grey = [](QWidget& w) {
+    QImage image(w.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    w.render(&image);
+    return qGray(image.pixel(10, 10));
+  };
+  RVDisabled single(true, new Ink);
+  single.resize(20, 20);
+  EXPECT_EQ(grey(outer), grey(single));
+  EXPECT_NEAR(grey(outer), 128, 10);
 
   // When the outer one lets go, the inner one dims by itself.
   outer.setDisabled(false);
