@@ -7,8 +7,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
+#include "pkg_core_ui/rv_localizations.h"
 #include "pkg_themes/rv_theme_scope.h"
+#include "pkg_widgets/pkg_widgets_text.h"
 #include "pkg_widgets/rv_border_container.h"
 #include "pkg_widgets/rv_border_decoration.h"
 #include "pkg_widgets/rv_check_box.h"
@@ -116,6 +119,26 @@ TEST(RVLabelTest, TileTextIsShortenedAndFaded) {
   EXPECT_TRUE(text->params().fade);
   EXPECT_EQ(text->params().maxLines, 1);
   EXPECT_EQ(text->width(), RVLabel::kTileWidth);
+}
+
+TEST(RVLabelTest, TextsFollowTheLanguageOfTheirSubtree) {
+  QWidget host;
+  auto* scope = pkg_core_ui::RVLocalizations::install(&host, pkg_core_ui::RVLocale("en", "US"),
+                                                      {PkgWidgetsText::delegate()});
+  auto* layout = new QVBoxLayout(&host);
+  const RVTextFn about = [&host] { return PkgWidgetsText::of(&host).about("x"); };
+  auto* label = new RVLabel({}, about, ViewType::form);
+  auto* button = new RVFilledButton({.label = about, .tooltip = fixed("tip")});
+  layout->addWidget(label);
+  layout->addWidget(button);
+  host.show();
+  const QString english = PkgWidgetsText::of(&host).about("x").toUpper();
+  EXPECT_EQ(label->findChild<RVText*>()->text(), english);
+  scope->setLocale(pkg_core_ui::RVLocale("nl", "NL"));
+  const QString dutch = PkgWidgetsText::of(&host).about("x").toUpper();
+  ASSERT_NE(dutch, english);
+  EXPECT_EQ(label->findChild<RVText*>()->text(), dutch);
+  EXPECT_EQ(button->findChild<RVText*>()->text(), dutch);
 }
 
 TEST(RVDisabledTest, NestedDisabledDimsOnceAndBlocksInput) {

@@ -80,6 +80,15 @@ TEST_F(LogViewerTest, ViewerMadeOnAFilledStoreShowsItsEntries) {
   EXPECT_EQ(messages(*viewer), range(3, 5));
 }
 
+TEST_F(LogViewerTest, EntriesStillOnTheirWayWhenTheViewerIsMadeAreShown) {
+  for (int i = 1; i <= 3; ++i) {
+    store.actions().addItem.call(RVLogInfo(ErrorSeverity::info, "entry " + std::to_string(i)));
+  }
+  auto viewer = shownViewer(RVLogViewer::kUnlimited);
+  pkg_flux::threadMicrotasks().drain();
+  EXPECT_EQ(messages(*viewer), range(1, 3));
+}
+
 TEST_F(LogViewerTest, ClearEmptiesTheViewerAndLaterEntriesShow) {
   auto viewer = shownViewer(RVLogViewer::kUnlimited);
   addMany(1, 20);

@@ -57,6 +57,9 @@ class RVFilledButton : public QWidget {
   QColor baseColor() const;
   QColor contrastColor() const;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   class Body;
 
@@ -67,6 +70,7 @@ class RVFilledButton : public QWidget {
   RVLabel* label_ = nullptr;
   bool iconShown_ = false;
   Qt::Alignment alignment_ = Qt::AlignCenter;
+  bool followsLanguage_ = false;
 };
 
 }  // namespace pkg_widgets

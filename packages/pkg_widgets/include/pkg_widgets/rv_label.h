@@ -45,6 +45,9 @@ class RVLabel : public QWidget {
   // entries in order, values as JSON texts; {"error": value} when it does not decode.
   static std::vector<std::pair<std::string, std::string>> toMap(const QString& value);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   QWidget* build();
   QWidget* buildForm(const QString& value);
@@ -56,6 +59,7 @@ class RVLabel : public QWidget {
   pkg_core_ui::ViewType viewType_;
   QWidget* view_ = nullptr;
   Shown shown_ = Shown::nothing;
+  bool followsLanguage_ = false;
 };
 
 }  // namespace pkg_widgets

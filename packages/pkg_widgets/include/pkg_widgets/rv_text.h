@@ -1,4 +1,5 @@
-// A text in the inherited font and colour, changed by an optional style.
+// A text in the inherited font and the theme's body colour, changed by an
+// optional style.
 // Always plain text. With `fade` it stays on one line and fades out where it
 // overflows; otherwise it wraps unless `softWrap` is false. `maxLines` cuts
 // the lines shown.

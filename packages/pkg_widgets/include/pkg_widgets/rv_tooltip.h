@@ -41,6 +41,7 @@ class RVTooltip : public QWidget {
   void leaveEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   class Popup;
@@ -52,6 +53,7 @@ class RVTooltip : public QWidget {
   QWidget* child_;
   QTimer wait_;
   QPointer<Popup> popup_;
+  bool followsLanguage_ = false;
 };
 
 }  // namespace pkg_widgets

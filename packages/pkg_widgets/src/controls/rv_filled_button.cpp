@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "controls/rv_follow_language.h"
 #include "pkg_core_ui/color_extension.h"
 #include "pkg_icons/rv_icon.h"
 #include "pkg_themes/rv_button_theme_extension.h"
@@ -92,6 +93,11 @@ RVFilledButton::RVFilledButton(Params params, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   rebuild();
+}
+
+void RVFilledButton::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  detail::followLanguage(this, followsLanguage_, [this] { rebuild(); });
 }
 
 void RVFilledButton::setParams(Params params) {

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <nlohmann/json.hpp>
 
+#include "controls/rv_follow_language.h"
 #include "controls/rv_json_tree.h"
 #include "pkg_colors/rgb.h"
 #include "pkg_core/logging.h"
@@ -58,6 +59,11 @@ void RVLabel::setText(RVTextFn text) {
 void RVLabel::setStyle(pkg_themes::RVTextStyle style) {
   style_ = std::move(style);
   rebuild();
+}
+
+void RVLabel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  detail::followLanguage(this, followsLanguage_, [this] { rebuild(); });
 }
 
 void RVLabel::rebuild() {

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "pkg_themes/rv_theme_scope.h"
 #include "pkg_themes/rv_theme_style.h"
 #include "pkg_widgets/rv_ui_error.h"
 
@@ -49,6 +50,9 @@ QFont RVText::effectiveFont() const {
 
 QColor RVText::effectiveColor() const {
   if (params_.style && params_.style->color) return pkg_themes::toQColor(*params_.style->color);
+  // The ambient text colour is the theme's body text.
+  const auto theme = pkg_themes::RVThemeScope::of(this);
+  if (theme->textTheme.bodyMedium.color) return pkg_themes::toQColor(*theme->textTheme.bodyMedium.color);
   return palette().color(QPalette::WindowText);
 }
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/rv_follow_language.h"
 #include "pkg_core_ui/color_extension.h"
 #include "pkg_themes/rv_theme_scope.h"
 #include "pkg_themes/rv_theme_style.h"
@@ -92,6 +93,11 @@ void RVTooltip::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
   wait_.stop();
   hidePopup();
+}
+
+void RVTooltip::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  detail::followLanguage(this, followsLanguage_, [this] { rebuild(); });
 }
 
 void RVTooltip::hideEvent(QHideEvent* event) {

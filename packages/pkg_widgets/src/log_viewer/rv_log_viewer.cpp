@@ -6,6 +6,7 @@
 
 #include "log_viewer/rv_log_list_view.h"
 #include "pkg_core_ui/rv_log_viewer_store.h"
+#include "pkg_flux/scheduler.h"
 #include "pkg_widgets/rv_scroll_container.h"
 #include "pkg_widgets/rv_ui_error.h"
 #include "rv_qt_timers.h"
@@ -41,6 +42,11 @@ void RVLogViewer::initState() {
   });
   clearSubscription_ = store_.actions().clear.listen([self] {
     if (self) rvGuarded("RVLogViewer.clear", [&] { self->ON_Clear(); });
+  });
+  // Actions called before the viewer listened reach the store after this
+  // point; catch up with them once they have.
+  pkg_flux::threadScheduler().schedule([self] {
+    if (self) rvGuarded("RVLogViewer.catchUp", [&] { self->model_->sync(); });
   });
 }
 
