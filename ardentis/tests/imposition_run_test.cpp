@@ -3,18 +3,21 @@
 // written PDFs checked with qpdf, our reader and pdftoppm renders.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
-#include "callbacks/korvo_vantor_worker_callback.h"
+#include "worker/korvo_vantor_worker_callback.h"
 #include "imposition_test_support.h"
 #include "pkg_simple_runner/background_worker.h"
 #include "pkg_simple_runner/line_rule.h"
 #include "pkg_simple_runner/send_port_extension.h"
-#include "process/page_image_renderer.h"
+#include "page_images/page_image_renderer.h"
 #include "rur_eridu/page_info.h"
-#include "vantor/build_runnable.h"
-#include "vo/korvo_vantor_worker_parameters.h"
+#include "run/build_runnable.h"
+#include "worker/imposition_start.h"
+#include "worker/korvo_vantor_worker_parameters.h"
 
 namespace ardentis {
 namespace {
@@ -39,6 +42,7 @@ struct RunResult {
   std::vector<std::string> crumbs;
   std::vector<std::pair<int, int>> progress;
   bool failed = false;
+  std::string failure;
 
   std::vector<std::string> textsOf(ErrorSeverity severity) const {
     std::vector<std::string> out;
@@ -72,40 +76,33 @@ class ImpositionRun : public ::testing::Test {
 
   RunResult run(bool duplicatePerPage, bool outputPerFile, bool dutch = false,
                 const std::string& outputFolder = "out") {
-    ReceivePort port;
-    std::shared_ptr<const SimpleRunnerText> runnerTexts =
-        dutch ? lookupSimpleRunnerText("nl_NL") : lookupSimpleRunnerText("en_US");
-    KorvoVantorWorkerParameters parameters(port.sendPort(), runnerTexts);
-    parameters.file = folder_.file(outputFolder + "/KORVO vantor");
-    parameters.duplicatePerPage = duplicatePerPage;
-    parameters.outputPerFile = outputPerFile;
-    parameters.files = files_;
-    parameters.pages = pages_;
-    parameters.text = lookupKorvoVantorText(dutch ? "nl_NL" : "en_US");
-    Worker worker;
-    worker.workerCallback = korvo_vantorWorkerCallback;
+    ImpositionRequest request;
+    request.files = files_;
+    request.pages = pages_;
+    request.outputFolder = folder_.file(outputFolder);
+    request.duplicatePerPage = duplicatePerPage;
+    request.outputPerFile = outputPerFile;
+    request.language = dutch ? "nl_NL" : "en_US";
+    const auto runnerTexts = lookupSimpleRunnerText(request.language);
 
     RunResult result;
-    auto done = BackgroundWorker::instance().run(worker, parameters);
-    try {
-      done.get();
-    } catch (...) {
-      result.failed = true;
-      SendPortExtension::sendException(port.sendPort(), std::current_exception());
-    }
-    while (auto message = port.tryReceive()) {
-      if (auto* text = std::get_if<TextMessage>(&*message)) {
+    ReceivePort port;
+    auto done = startImposition(request, port);
+    const std::exception_ptr failure = drainRun(port, done, [&](RunMessage& message) {
+      if (auto* text = std::get_if<TextMessage>(&message)) {
         for (auto& entry : logInfosOfText(text->text, *runnerTexts)) {
           result.lines.push_back({entry.message(), entry.severity()});
         }
-      } else if (auto* entry = std::get_if<pkg_core_ui::RVLogInfo>(&*message)) {
+      } else if (auto* entry = std::get_if<pkg_core_ui::RVLogInfo>(&message)) {
         result.lines.push_back({entry->message(), entry->severity()});
-      } else if (auto* crumb = std::get_if<BreadCrumb>(&*message)) {
+      } else if (auto* crumb = std::get_if<BreadCrumb>(&message)) {
         result.crumbs.push_back(crumb->text);
-      } else if (auto* progress = std::get_if<ProgressEvent>(&*message)) {
+      } else if (auto* progress = std::get_if<ProgressEvent>(&message)) {
         result.progress.emplace_back(progress->current, progress->total);
       }
-    }
+    });
+    result.failed = failure != nullptr;
+    if (failure) result.failure = errorText(failure);
     return result;
   }
 
@@ -150,13 +147,15 @@ TEST_F(ImpositionRun, SettingsLinesInBothLanguages) {
   const std::string folder = folder_.file("Error folder");
   ASSERT_GE(en.lines.size(), 5u);
   EXPECT_EQ(en.lines[0].text, "Output folder: " + folder);
-  // The runner's rule makes a path holding the error word an error line.
-  EXPECT_EQ(en.lines[0].severity, ErrorSeverity::error);
+  // Plain information entries: a folder named "Error" does not make them
+  // error lines.
+  EXPECT_EQ(en.lines[0].severity, ErrorSeverity::info);
   EXPECT_EQ(en.lines[1].text, "Duplicate per page: \u2717");
   EXPECT_EQ(en.lines[2].text, "Output per file: \u2713");
   EXPECT_EQ(en.lines[3].text, ".");
   EXPECT_EQ(en.lines[4].text, folder + "/a_vantor.pdf");
-  EXPECT_EQ(en.lines[4].severity, ErrorSeverity::error);
+  EXPECT_EQ(en.lines[4].severity, ErrorSeverity::info);
+  EXPECT_TRUE(en.textsOf(ErrorSeverity::error).empty());
 
   const RunResult nl = run(true, false, true);
   ASSERT_GE(nl.lines.size(), 5u);
@@ -359,16 +358,156 @@ TEST_F(ImpositionRun, TurnedPagesFitTheirCells) {
 TEST_F(ImpositionRun, EachInputIsParsedOncePerRun) {
   const std::string a = input("a.pdf", pagesMm(2, 148, 210));
   const std::string b = input("b.pdf", pagesMm(1, 148, 210));
-  RunReporter quiet;
-  quiet.log = quiet.breadCrumb = quiet.warning = quiet.error =
-      quiet.diagnostic = [](const std::string&) {};
-  quiet.progress = [](int, int) {};
-  BuildRunnable job({a, b}, pages_, PrintProperties(folder_.file("out"), true, false), quiet,
-                    false);
+  BuildRunnable job({a, b}, pages_, PrintProperties(folder_.file("out"), true, false),
+                    RunReporter::quiet(), nullptr);
   job.run();
   EXPECT_EQ(job.parseCount(), 2);
   EXPECT_EQ(job.writtenFiles(), (std::vector<std::string>{out("a_vantor.pdf")}));
   EXPECT_EQ(job.sheetCount(), 3);  // (2 + 1) pages, each twice, 2 per sheet
+}
+
+TEST_F(ImpositionRun, AnOutputNeverReplacesAnInput) {
+  // Output folder = input folder, and an input named as the other's output.
+  const std::string a = input("a.pdf", pagesMm(1, 148, 210));
+  const std::string cards = input("a_vantor.pdf", pagesMm(19, 50, 70));
+  const std::string before = impose_fixtures::makePdf(pagesMm(19, 50, 70));
+  const RunResult r = run(false, true, false, "in");
+  ASSERT_FALSE(r.failed) << r.failure;
+  const std::string renamed = folder_.file("in/a_vantor (2).pdf");
+  EXPECT_TRUE(r.hasLine(cards + " is an input of this run, so: " + renamed));
+  EXPECT_EQ(sheetsOf(renamed), 1);
+  // The input is untouched, and its own document is built from it.
+  std::ifstream in(cards, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+            before);
+  EXPECT_EQ(sheetsOf(folder_.file("in/a_vantor_vantor.pdf")), 2);
+  EXPECT_TRUE(r.textsOf(ErrorSeverity::error).empty());
+  (void)a;
+}
+
+TEST_F(ImpositionRun, AFailedWriteKeepsTheEarlierOutput) {
+  input("menu.pdf", pagesMm(2, 148, 210));
+  std::filesystem::create_directories(folder_.file("out"));
+  impose_fixtures::writeFile(out("menu_vantor.pdf"), "from an earlier run");
+  RunResult r;
+  {
+    FileSizeLimit full(4096);  // the sheets need far more
+    r = run(false, false);
+  }
+  ASSERT_FALSE(r.failed) << r.failure;
+  const auto errors = r.textsOf(ErrorSeverity::error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].starts_with("Not written: " + out("menu_vantor.pdf") + " (")) << errors[0];
+  std::ifstream earlier(out("menu_vantor.pdf"));
+  std::string text;
+  std::getline(earlier, text);
+  EXPECT_EQ(text, "from an earlier run");
+  EXPECT_EQ(filesUnder(folder_.file("out")), (std::vector<std::string>{"menu_vantor.pdf"}));
+}
+
+TEST_F(ImpositionRun, EveryPageCoversItsCell) {
+  // Pages whose displayed shape differs from their cell get a quarter turn;
+  // their content then lies as on an unrotated page of the format.
+  struct Case {
+    double w, h;
+    int rotate;
+    double left, top, cellW, cellH;
+    bool blackAtLowerLeft;  // turned formats; upright ones show it top-left
+  };
+  const std::vector<Case> cases = {
+      {148, 210, 180, 5, 5, 200, 140.952, true},   // A5 turns its pages
+      {210, 50, 90, 5, 2, 197.750, 47.083, false},  // Strook does not
+      {210, 50, 270, 5, 2, 197.750, 47.083, false},
+  };
+  for (const Case& c : cases) {
+    files_.clear();
+    pages_.clear();
+    const std::string name = "r" + std::to_string(c.rotate) + "_" + std::to_string(int(c.w));
+    input(name + ".pdf", pagesMm(1, c.w, c.h, 0, c.rotate));
+    ASSERT_FALSE(run(false, false).failed) << name;
+    const Raster sheet = renderWithPdftoppm(out(name + "_vantor.pdf"), 1, kDpi);
+    const double right = c.left + c.cellW, bottom = c.top + c.cellH;
+    // Covered to every corner (a fitted image would leave white at two).
+    for (auto [x, y] : std::vector<std::pair<double, double>>{
+             {c.left + 1, c.top + 1}, {right - 1, c.top + 1},
+             {c.left + 1, bottom - 1}, {right - 1, bottom - 1}}) {
+      EXPECT_FALSE(near(colourAtMm(sheet, x, y), {255, 255, 255}, 12)) << name << " " << x << "," << y;
+    }
+    EXPECT_TRUE(near(colourAtMm(sheet, (c.left + right) / 2, (c.top + bottom) / 2), fixtureColour(0)))
+        << name;
+    const double markY = c.blackAtLowerLeft ? bottom - 2 : c.top + 2;
+    EXPECT_TRUE(near(colourAtMm(sheet, c.left + 2, markY), {0, 0, 0})) << name;
+    const double redY = c.blackAtLowerLeft ? c.top + 2 : bottom - 2;
+    EXPECT_TRUE(near(colourAtMm(sheet, right - 2, redY), {255, 0, 0})) << name;
+  }
+}
+
+TEST_F(ImpositionRun, AWriterErrorNamesFileAndPage) {
+  const std::string pdf = input("flyer.pdf", pagesMm(2, 148, 210));
+  impose_fixtures::writeFile(pages_[pdf][1], "no image at all");
+  const RunResult r = run(false, false);
+  ASSERT_TRUE(r.failed);
+  EXPECT_TRUE(r.failure.starts_with(pdf + ", page 2: ")) << r.failure;
+  EXPECT_NE(r.failure.find("Unable to guess the image type 15 bytes"), std::string::npos)
+      << r.failure;
+  EXPECT_FALSE(std::filesystem::exists(out("flyer_vantor.pdf")));
+  EXPECT_EQ(filesUnder(folder_.file("out")), std::vector<std::string>{});
+}
+
+TEST_F(ImpositionRun, DocumentsWithoutImagesAreNotWritten) {
+  // Every page image gone: not written, with the warning.
+  const std::string gone = input("gone.pdf", pagesMm(2, 148, 210));
+  for (const std::string& image : pages_[gone]) std::filesystem::remove(image);
+  // The rasteriser made nothing of it: one line for the file, no blank sheets.
+  const std::string none = input("none.pdf", pagesMm(3, 210, 297));
+  pages_[none] = {"", "", ""};
+  const RunResult r = run(false, true);
+  ASSERT_FALSE(r.failed) << r.failure;
+  EXPECT_EQ(r.textsOf(ErrorSeverity::error),
+            (std::vector<std::string>{gone + ", page 1: no page image, its place is left empty",
+                                      gone + ", page 2: no page image, its place is left empty",
+                                      "Left out: " + none + " (no page images)"}));
+  EXPECT_EQ(r.textsOf(ErrorSeverity::warning),
+            (std::vector<std::string>{"Not written, no page has an image: " + out("gone_vantor.pdf"),
+                                      "Not written, no page has an image: " + out("none_vantor.pdf")}));
+  EXPECT_EQ(filesUnder(folder_.file("out")), std::vector<std::string>{});
+}
+
+TEST_F(ImpositionRun, InputsThatAreNoRegularFilesAreRefused) {
+  input("a.pdf", pagesMm(1, 148, 210));
+  const std::string pipe = folder_.file("in/pipe.pdf");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string folder = folder_.file("in/folder.pdf");
+  std::filesystem::create_directories(folder);
+  files_.push_back(pipe);
+  files_.push_back(folder);
+  const RunResult r = run(false, false);  // returns: the pipe is never opened
+  ASSERT_FALSE(r.failed) << r.failure;
+  EXPECT_EQ(r.textsOf(ErrorSeverity::warning),
+            (std::vector<std::string>{"Left out: " + folder + " (not a regular file)",
+                                      "Left out: " + pipe + " (not a regular file)"}));
+  EXPECT_EQ(sheetsOf(out("a_vantor.pdf")), 1);
+}
+
+TEST_F(ImpositionRun, ARepairedFileIsNamed) {
+  // A content stream whose /Length is wrong: the reader carries on, and the
+  // run says which file it had to repair.
+  std::string bytes = impose_fixtures::makePdf(pagesMm(1, 148, 210));
+  const auto at = bytes.find("/Length ");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, bytes.find(' ', at + 8) - at, "/Length 9");
+  const std::string pdf = folder_.file("in/damaged.pdf");
+  std::filesystem::create_directories(folder_.file("in"));
+  impose_fixtures::writeFile(pdf, bytes);
+  files_.push_back(pdf);
+  pages_[pdf] = renderer_.convertPdfToImages(pdf, names_);
+  const RunResult r = run(false, false);
+  ASSERT_FALSE(r.failed) << r.failure;
+  const auto warnings = r.textsOf(ErrorSeverity::warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].starts_with("Repaired while reading, check its pages: " + pdf + " ("))
+      << warnings[0];
+  EXPECT_EQ(sheetsOf(out("damaged_vantor.pdf")), 1);
 }
 
 TEST_F(ImpositionRun, WrongParametersFailTheRun) {

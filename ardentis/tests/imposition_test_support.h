@@ -46,6 +46,23 @@ Raster renderWithPdftoppm(const std::string& pdf, int page, int dpi);
 bool near(const Rgb& a, const Rgb& b, int tolerance = 24);
 Rgb fixtureColour(int pageIndex);
 
+// While it lives, no file of this process may grow past `bytes`: a write
+// past it fails as on a full disk (EFBIG, with SIGXFSZ ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::uint64_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  std::uint64_t oldSoft_;
+  void (*oldHandler_)(int);
+};
+
+// Every file name under the folder, recursively (what a failure left behind).
+std::vector<std::string> filesUnder(const std::filesystem::path& folder);
+
 // Runs a command without a shell; answers its exit status and output.
 int runTool(const std::vector<std::string>& argv, std::string* output = nullptr);
 

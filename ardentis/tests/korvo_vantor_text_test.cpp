@@ -1,4 +1,4 @@
-#include "l10n/korvo_vantor_text.h"
+#include "texts/korvo_vantor_text.h"
 
 #include <gtest/gtest.h>
 

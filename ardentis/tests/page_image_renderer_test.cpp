@@ -1,8 +1,11 @@
-#include "process/page_image_renderer.h"
+#include "page_images/page_image_renderer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+
+#include "page_images/page_image_job.h"
 
 #include "imposition_test_support.h"
 
@@ -121,6 +124,112 @@ TEST(PageImageRenderer, UnreadableFileFailsAsAWhole) {
   EXPECT_THROW(renderer.convertPdfToImages(folder.file("broken.pdf"), names), std::runtime_error);
   EXPECT_THROW(renderer.convertPdfToImages(folder.file("missing.pdf"), names), std::runtime_error);
   EXPECT_FALSE(std::filesystem::exists(folder.file("images/broken_0.png")));
+}
+
+}  // namespace
+}  // namespace ardentis
+
+namespace ardentis {
+namespace {
+
+using namespace ardentis::testing;
+using impose_fixtures::pageMm;
+using impose_fixtures::pagesMm;
+
+TEST(PageImageRenderer, RegionFollowsTheCropBox) {
+  // 3 mm bleed cropped away by the CropBox: the image is still the trim,
+  // with the trim's corner marks in its corners and no bleed at its edges.
+  TempFolder folder("render-crop");
+  auto page = pageMm(148, 210, 3);
+  page.crop = page.trim;
+  const std::string pdf = writeFixture(folder, "cropped.pdf", {page});
+  PageImageRenderer renderer(folder.file("images"));
+  PageImageNames names;
+  const auto images = renderer.convertPdfToImages(pdf, names);
+  ASSERT_EQ(images.size(), 1u);
+  const Raster r = readPng(images[0]);
+  EXPECT_EQ(r.width, 839);
+  EXPECT_EQ(r.height, 1190);
+  EXPECT_TRUE(near(r.at(3, 3), {0, 0, 0}));
+  EXPECT_TRUE(near(r.at(r.width - 4, r.height - 4), {255, 0, 0}));
+  // The page's own colour right up to the top edge: no light-blue bleed.
+  EXPECT_TRUE(near(r.at(r.width / 2, 1), {255, 153, 51}));
+  EXPECT_TRUE(near(r.at(1, r.height / 2), {255, 153, 51}));
+}
+
+TEST(PageImageRenderer, PagesPastTheWritersLimitAreRefused) {
+  // 5 m by 5 m: 28346 pixels a side, far past the writer's pixel limit.
+  TempFolder folder("render-huge");
+  const std::string pdf = writeFixture(folder, "poster.pdf",
+                                       {pageMm(5000, 5000), pageMm(148, 210)});
+  PageImageRenderer renderer(folder.file("images"));
+  PageImageNames names;
+  const PageImagesResult result = renderer.render(pdf, names);
+  ASSERT_EQ(result.images.size(), 2u);
+  EXPECT_EQ(result.images[0], "");
+  EXPECT_NE(result.images[1], "");
+  ASSERT_EQ(result.failures.size(), 1u);
+  EXPECT_EQ(result.failures[0].first, 0);
+  EXPECT_NE(result.failures[0].second.find("28346 x 28346 pixels"), std::string::npos)
+      << result.failures[0].second;
+}
+
+TEST(PageImageRenderer, UnwritableImagesFailTheirPagesAndLeaveNothing) {
+  TempFolder folder("render-full");
+  const std::string pdf = writeFixture(folder, "in/menu.pdf", pagesMm(2, 148, 210));
+  PageImageRenderer renderer(folder.file("images"));
+  renderer.setDebugOutput(nullptr);
+  PageImageNames names;
+  PageImagesResult result;
+  {
+    FileSizeLimit full(2000);  // each image needs more
+    result = renderer.render(pdf, names);
+  }
+  EXPECT_EQ(result.images, (std::vector<std::string>{"", ""}));
+  ASSERT_EQ(result.failures.size(), 2u);
+  EXPECT_NE(result.failures[1].second.find(folder.file("images/menu_1.png")), std::string::npos)
+      << result.failures[1].second;
+  EXPECT_EQ(filesUnder(folder.file("images")), std::vector<std::string>{});
+}
+
+TEST(PageImageRenderer, OnlyRegularFilesAreOpened) {
+  TempFolder folder("render-pipe");
+  const std::string pipe = folder.file("pipe.pdf");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_directories(folder.file("dir.pdf"));
+  PageImageRenderer renderer(folder.file("images"));
+  PageImageNames names;
+  for (const std::string& path : {pipe, folder.file("dir.pdf")}) {
+    try {
+      renderer.render(path, names);
+      ADD_FAILURE() << path;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), path + ": not a regular file");
+    }
+  }
+}
+
+TEST(PageImageJob, MakesABatchAndStopsWhenCancelled) {
+  TempFolder folder("render-job");
+  const std::string a = writeFixture(folder, "a/menu.pdf", pagesMm(2, 148, 210));
+  const std::string b = writeFixture(folder, "b/menu.pdf", pagesMm(1, 148, 210));
+  impose_fixtures::writeFile(folder.file("broken.pdf"), "not a pdf");
+  PageImageFolder images(folder.file("images"));
+  std::vector<std::string> seen;
+  const auto made = makePageImages({a, folder.file("broken.pdf"), b}, images, nullptr,
+                                   [&](const PageImagesOfFile& f) { seen.push_back(f.file); });
+  EXPECT_EQ(seen, (std::vector<std::string>{a, folder.file("broken.pdf"), b}));
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_EQ(made[0].images, (std::vector<std::string>{images.path() + "/menu_0.png",
+                                                     images.path() + "/menu_1.png"}));
+  EXPECT_TRUE(made[1].images.empty());
+  EXPECT_TRUE(made[1].error.starts_with(folder.file("broken.pdf") + ": ")) << made[1].error;
+  EXPECT_EQ(made[2].images, (std::vector<std::string>{images.path() + "/menu (2)_0.png"}));
+  EXPECT_EQ(pageMapOf(made).at(b), made[2].images);
+  EXPECT_EQ(images.remove(imagesOf(made)), 3);
+
+  std::atomic<bool> cancel = true;
+  EXPECT_TRUE(makePageImages({a, b}, images, &cancel).empty());
 }
 
 }  // namespace

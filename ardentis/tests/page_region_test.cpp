@@ -1,8 +1,8 @@
-#include "process/page_region.h"
+#include "page_images/page_region.h"
 
 #include <gtest/gtest.h>
 
-#include "process/page_image_renderer.h"
+#include "page_images/page_image_renderer.h"
 
 namespace ardentis {
 namespace {
@@ -16,6 +16,7 @@ TEST(PageRegion, BleedAndRotation) {
     std::optional<rur_eridu::PageBox> trim;
     int rotate;
     PageRegion expected;
+    std::optional<rur_eridu::PageBox> crop = std::nullopt;
   };
   const double b = 3 * kMm, w = 148 * kMm, h = 210 * kMm;
   const std::vector<Case> cases = {
@@ -59,11 +60,45 @@ TEST(PageRegion, BleedAndRotation) {
        0,
        {80, 80, 400, 300, 600, 400}},
       {"no area", {0, 0, 0, 0}, std::nullopt, 0, {0, 0, 0, 0, 0, 0}},
+      // The rasteriser draws the crop box: offsets and full size follow it,
+      // not the media box (a 3 mm bleed cropped away leaves offset 0).
+      {"crop box is the trim",
+       {0, 0, w + 2 * b, h + 2 * b},
+       rur_eridu::PageBox{b, b, b + w, b + h},
+       0,
+       {0, 0, 839, 1190, 839, 1190},
+       rur_eridu::PageBox{b, b, b + w, b + h}},
+      {"crop box between",
+       {0, 0, 300, 200},
+       rur_eridu::PageBox{40, 10, 240, 160},
+       0,
+       {60, 50, 400, 300, 560, 360},
+       rur_eridu::PageBox{10, 5, 290, 185}},
+      {"crop box turned with the page",
+       {0, 0, 300, 200},
+       rur_eridu::PageBox{40, 10, 240, 160},
+       90,
+       {10, 60, 300, 400, 360, 560},
+       rur_eridu::PageBox{10, 5, 290, 185}},
+      // A crop box past the media box is cut to it.
+      {"crop past media",
+       {0, 0, 300, 200},
+       rur_eridu::PageBox{40, 10, 240, 160},
+       0,
+       {80, 80, 400, 300, 600, 400},
+       rur_eridu::PageBox{-50, -50, 400, 300}},
+      // A trim box reaching past the media box is cut to it too.
+      {"trim past media",
+       {0, 0, 300, 200},
+       rur_eridu::PageBox{40, -20, 340, 160},
+       0,
+       {80, 80, 520, 320, 600, 400}},
   };
   for (const Case& c : cases) {
     rur_eridu::PageInfo page;
     page.media = c.media;
     page.trim = c.trim;
+    page.crop = c.crop;
     page.rotate = c.rotate;
     EXPECT_EQ(pageRegionOf(page), c.expected) << c.what;
   }

@@ -1,4 +1,4 @@
-#include "vantor/sheet_geometry.h"
+#include "run/sheet_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +56,13 @@ TEST(SheetGeometry, PageRectFallsBackToMediaThenZero) {
   page.media = rur_eridu::PageBox{0, 0, 0, 0};
   EXPECT_FALSE(hasArea(pageRectOf(page)));
   EXPECT_TRUE(pageRectOf(page).isEmpty());
+
+  // A trim box reaching past the media box is cut to it first: an A5 page
+  // whose trim box runs 10 mm past the media box's right edge stays "A5".
+  rur_eridu::PageInfo past = pageMm(148, 210);
+  past.trim = rur_eridu::PageBox{0, 0, 158 * kMm, 210 * kMm};
+  EXPECT_STREQ(formatOfRect(pageRectOf(past)).name, "A5");
+  EXPECT_NEAR(pageRectOf(past).urx, 148 * kMm, 1e-9);
 
   // Reversed corners give the same size; /Rotate does not swap.
   rur_eridu::PageInfo reversed;

@@ -1,22 +1,32 @@
 // impose-run [--duplicate-per-page] [--output-per-file] [--lang en|nl]
 //            [--render-only] --out DIR FILE...
-// Renders the page images of the files, runs the imposition job through the
-// background worker and the run's port, prints every run-log line as the
-// runner classifies it and ends with one JSON line of counts and timings.
+// Makes the page images of the files and runs the imposition through the one
+// place that starts a run, as the form does; prints every run-log line with
+// its severity and ends with one JSON line of counts and timings:
+//   render_ms       page images made (rendered and encoded)
+//   render_only_ms  the same page regions rendered by PDFium alone, in memory
+//   run_ms          the imposition run
+//   deflate_ms      one single-thread zlib level-6 deflate of the pixels of
+//                   the page images the run embeds (the same sheets' pixels)
+//   peak_rss_mb     the process's peak memory; run_peak_rss_mb that of the
+//                   run alone (the peak is reset before it starts)
+// Exits 1 when the run failed or its log holds an error line, else 0.
 #include <QCoreApplication>
 #include <QPdfDocument>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <set>
 
-#include "callbacks/korvo_vantor_worker_callback.h"
-#include "pkg_simple_runner/background_worker.h"
+#include "page_images/page_image_job.h"
+#include "page_images/page_region.h"
 #include "pkg_simple_runner/line_rule.h"
 #include "pkg_simple_runner/send_port_extension.h"
-#include "process/page_image_renderer.h"
-#include "process/page_region.h"
 #include "rur_eridu/page_info.h"
-#include "vo/korvo_vantor_worker_parameters.h"
+#include "tp_pdf/pdf_document.h"
+#include "tp_pdf/pdf_image.h"
+#include "worker/imposition_start.h"
 
 using namespace ardentis;
 using namespace pkg_simple_runner;
@@ -40,6 +50,17 @@ const char* word(pkg_core::ErrorSeverity severity) {
   }
 }
 
+// VmHWM of this process in MB; "5" in clear_refs resets it (Linux).
+long peakRssMb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+  }
+  return -1;
+}
+void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 // PDFium alone: the same page regions rendered into memory, nothing encoded.
 double renderOnlyMs(const std::vector<std::string>& files) {
   const auto start = Clock::now();
@@ -61,6 +82,23 @@ double renderOnlyMs(const std::vector<std::string>& files) {
   return msSince(start);
 }
 
+// The reference: each embedded image's RGB deflated once at level 6 on one
+// thread; decoding is not counted.
+double deflateMs(const std::vector<std::string>& images) {
+  double total = 0;
+  for (const std::string& path : images) {
+    std::ifstream in(path, std::ios::binary);
+    const tp_pdf::Bytes png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto planes = tp_pdf::decodePng(png);
+    if (!planes) continue;
+    const auto start = Clock::now();
+    const tp_pdf::Bytes compressed = tp_pdf::defaultDeflate(planes->rgb);
+    total += msSince(start);
+    if (compressed.empty()) std::cerr << path << ": nothing compressed\n";
+  }
+  return total;
+}
+
 int usage() {
   std::cerr << "usage: impose-run [--duplicate-per-page] [--output-per-file] [--lang en|nl] "
                "[--render-only] --out DIR FILE...\n";
@@ -71,109 +109,106 @@ int usage() {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  bool duplicatePerPage = false, outputPerFile = false, renderOnly = false;
-  std::string lang = "en", outDir;
-  std::vector<std::string> files;
+  ImpositionRequest request;
+  bool renderOnly = false;
+  std::string lang = "en";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--duplicate-per-page") {
-      duplicatePerPage = true;
+      request.duplicatePerPage = true;
     } else if (arg == "--output-per-file") {
-      outputPerFile = true;
+      request.outputPerFile = true;
     } else if (arg == "--render-only") {
       renderOnly = true;
     } else if (arg == "--lang" && i + 1 < argc) {
       lang = argv[++i];
       if (lang != "en" && lang != "nl") return usage();
     } else if (arg == "--out" && i + 1 < argc) {
-      outDir = argv[++i];
+      request.outputFolder = argv[++i];
     } else if (arg.starts_with("--")) {
       return usage();
     } else {
-      files.push_back(std::filesystem::absolute(arg).lexically_normal().string());
+      request.files.push_back(std::filesystem::absolute(arg).lexically_normal().string());
     }
   }
-  if (outDir.empty() || files.empty()) return usage();
-  outDir = std::filesystem::absolute(outDir).lexically_normal().string();
+  if (request.outputFolder.empty() || request.files.empty()) return usage();
+  request.outputFolder =
+      std::filesystem::absolute(request.outputFolder).lexically_normal().string();
+  request.language = lang;
 
   // Page images, as the form makes them.
-  std::map<std::string, std::vector<std::string>> pages;
-  int pageCount = 0;
   bool failed = false;
+  int pageCount = 0;
+  const PageImageFolder& folder = PageImageFolder::forThisProcess();
   const auto renderStart = Clock::now();
-  PageImageRenderer renderer(defaultPageImageFolder());
-  PageImageNames names;
-  for (const std::string& file : files) {
-    try {
-      pages[file] = renderer.convertPdfToImages(file, names);
-      pageCount += static_cast<int>(pages[file].size());
-    } catch (const std::exception& e) {
-      std::cout << "error\t" << e.what() << "\n";
+  const std::vector<PageImagesOfFile> made = makePageImages(request.files, folder);
+  const double renderMs = msSince(renderStart);
+  for (const PageImagesOfFile& entry : made) {
+    if (!entry.error.empty()) {
+      std::cout << "error\t" << entry.error << "\n";
       failed = true;
     }
+    for (const auto& [page, why] : entry.pageFailures) {
+      std::cout << "error\t" << entry.file << ", page " << page + 1 << ": " << why << "\n";
+    }
+    pageCount += static_cast<int>(entry.images.size());
   }
-  const double renderMs = msSince(renderStart);
-  const double pdfiumMs = renderOnlyMs(files);
+  request.pages = pageMapOf(made);
+  const double pdfiumMs = renderOnlyMs(request.files);
 
   int sheets = 0, outputs = 0;
-  double runMs = 0;
+  double runMs = 0, referenceMs = 0;
+  long runPeak = -1;
   if (!renderOnly) {
-    ReceivePort port;
     const auto runnerTexts = lookupSimpleRunnerText(lang);
-    KorvoVantorWorkerParameters parameters(port.sendPort(), runnerTexts);
-    parameters.file = (std::filesystem::path(outDir) / "KORVO vantor").string();
-    parameters.duplicatePerPage = duplicatePerPage;
-    parameters.outputPerFile = outputPerFile;
-    parameters.files = files;
-    parameters.pages = pages;
-    parameters.text = lookupKorvoVantorText(lang);
-    Worker worker;
-    worker.workerCallback = korvo_vantorWorkerCallback;
-
-    const auto runStart = Clock::now();
-    auto done = BackgroundWorker::instance().run(worker, parameters);
     std::vector<std::string> written;
+    auto print = [&](pkg_core::ErrorSeverity severity, const std::string& text) {
+      std::cout << word(severity) << "\t" << text << "\n";
+      if (severity == pkg_core::ErrorSeverity::error ||
+          severity == pkg_core::ErrorSeverity::critical) {
+        failed = true;
+      }
+      // Output paths are logged before their file is written.
+      if (text.ends_with(".pdf") &&
+          std::filesystem::path(text).parent_path() == request.outputFolder) {
+        written.push_back(text);
+      }
+    };
     auto handle = [&](RunMessage& message) {
       if (auto* text = std::get_if<TextMessage>(&message)) {
         for (const auto& entry : logInfosOfText(text->text, *runnerTexts)) {
-          std::cout << word(entry.severity()) << "\t" << entry.message() << "\n";
-          // Output paths are logged before their file is written.
-          if (entry.message().ends_with(".pdf")) written.push_back(entry.message());
+          print(entry.severity(), entry.message());
         }
       } else if (auto* entry = std::get_if<pkg_core_ui::RVLogInfo>(&message)) {
-        std::cout << word(entry->severity()) << "\t" << entry->message() << "\n";
+        print(entry->severity(), entry->message());
       } else if (auto* event = std::get_if<ExceptionEvent>(&message)) {
-        std::cout << "error\t" << event->message << "\n";
+        print(pkg_core::ErrorSeverity::error, event->message);
       }
     };
-    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-      port.waitForMessage(std::chrono::milliseconds(20));
-      while (auto message = port.tryReceive()) handle(*message);
-    }
-    try {
-      done.get();
-    } catch (...) {
-      failed = true;
-      SendPortExtension::sendException(port.sendPort(), std::current_exception());
-    }
+    resetPeakRss();
+    ReceivePort port;
+    const auto runStart = Clock::now();
+    auto done = startImposition(request, port);
+    const std::exception_ptr failure = drainRun(port, done, handle);
     runMs = msSince(runStart);
-    while (auto message = port.tryReceive()) handle(*message);
+    runPeak = peakRssMb();
+    if (failure) print(pkg_core::ErrorSeverity::error, errorText(failure));
     for (const std::string& pdf : written) {
       if (!std::filesystem::exists(pdf)) continue;
       const auto info = rur_eridu::readPageInfo(pdf);
       sheets += static_cast<int>(info.pages.size());
       ++outputs;
     }
+    referenceMs = deflateMs(imagesOf(made));
   }
 
-  for (const auto& [file, images] : pages) {
-    for (const std::string& image : images) {
-      if (!image.empty()) std::filesystem::remove(image);
-    }
-  }
+  folder.remove(imagesOf(made));
   std::cout << "{\"pages\": " << pageCount << ", \"sheets\": " << sheets
             << ", \"outputs\": " << outputs << ", \"render_ms\": " << static_cast<long>(renderMs)
+            << ", \"render_only_ms\": " << static_cast<long>(pdfiumMs)
             << ", \"run_ms\": " << static_cast<long>(runMs)
-            << ", \"render_only_ms\": " << static_cast<long>(pdfiumMs) << "}" << std::endl;
+            << ", \"deflate_ms\": " << static_cast<long>(referenceMs)
+            << ", \"peak_rss_mb\": " << peakRssMb() << ", \"run_peak_rss_mb\": " << runPeak << "}"
+            << std::endl;
   return failed ? 1 : 0;
 }

@@ -72,12 +72,28 @@ std::string makePdf(const std::vector<FixturePage>& pages) {
         rect(p.media.llx, p.media.lly, p.media.urx - p.media.llx, p.media.ury - p.media.lly) +
         num(p.red) + " " + num(p.green) + " " + num(p.blue) + " rg\n" + rect(t.llx, t.lly, tw, th) +
         "0 0 0 rg\n" + rect(t.llx, t.ury - mark, mark, mark) + "1 0 0 rg\n" +
-        rect(t.urx - mark, t.lly, mark, mark) + "Q\n";
+        rect(t.urx - mark, t.lly, mark, mark);
+    if (p.text) {
+      // Word lengths from a small linear congruential sequence: the same
+      // file every time.
+      unsigned seed = static_cast<unsigned>(p.red * 1000 + p.green * 100 + p.blue * 10);
+      content += "0.15 0.15 0.2 rg\n";
+      for (double y = t.ury - 2 * mark; y > t.lly + mark; y -= 11) {
+        for (double x = t.llx + 20; x < t.urx - 40;) {
+          seed = seed * 1103515245u + 12345u;
+          const double w = 8 + (seed >> 16) % 40;
+          content += rect(x, y, w, 6.5);
+          x += w + 4;
+        }
+      }
+    }
+    content += "Q\n";
     const int contentId = static_cast<int>(objects.size()) + 2;
     const int pageId = contentId - 1;
     std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox " + boxText(p.media);
     if (p.trim) page += " /TrimBox " + boxText(*p.trim);
     if (p.bleed) page += " /BleedBox " + boxText(*p.bleed);
+    if (p.crop) page += " /CropBox " + boxText(*p.crop);
     if (p.rotate != 0) page += " /Rotate " + std::to_string(p.rotate);
     page += " /Resources << >> /Contents " + std::to_string(contentId) + " 0 R >>";
     objects.push_back(page);

@@ -16,9 +16,13 @@ struct FixturePage {
   Box media;
   std::optional<Box> trim;
   std::optional<Box> bleed;
+  std::optional<Box> crop;
   int rotate = 0;
   // Fill colour of the trim area (0..1); pages are told apart by it.
   double red = 1, green = 0.6, blue = 0.2;
+  // Lines of grey "words" over the trim area, like a page of text (for
+  // benchmarks: flat pages compress far better than real ones).
+  bool text = false;
 };
 
 constexpr double kPointsPerMm = 72.0 / 25.4;

@@ -1,5 +1,7 @@
-// impose-fixtures OUTDIR: writes one input PDF per format of the imposition
-// table, with bleed and rotated variants, for manual runs of impose-run.
+// impose-fixtures OUTDIR [PAGES]: writes one input PDF per format of the
+// imposition table, with bleed and rotated variants, for manual runs of
+// impose-run; with PAGES also a5_<PAGES>.pdf of that many A5 pages of
+// text-like lines (for the memory and speed figures of long jobs).
 #include <filesystem>
 #include <iostream>
 
@@ -8,8 +10,8 @@
 using namespace impose_fixtures;
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: impose-fixtures OUTDIR\n";
+  if (argc != 2 && argc != 3) {
+    std::cerr << "usage: impose-fixtures OUTDIR [PAGES]\n";
     return 2;
   }
   const std::filesystem::path dir = argv[1];
@@ -32,6 +34,12 @@ int main(int argc, char** argv) {
   for (const Item& item : items) {
     writeFile((dir / (std::string(item.name) + ".pdf")).string(),
               makePdf(pagesMm(item.pages, item.w, item.h, item.bleed, item.rotate)));
+  }
+  if (argc == 3) {
+    const int pages = std::stoi(argv[2]);
+    auto a5 = pagesMm(pages, 148, 210);
+    for (auto& page : a5) page.text = true;
+    writeFile((dir / ("a5_" + std::to_string(pages) + ".pdf")).string(), makePdf(a5));
   }
   std::cout << "wrote " << std::size(items) << " files to " << dir.string() << "\n";
   return 0;

@@ -1,10 +1,12 @@
 // pdf-page-boxes FILE...: one JSON object per file and line, with each page's
 // boxes (null when absent), raw /Rotate and user unit, or the reader's error.
+// File names are shown as UTF-8; other bytes as \xNN and a backslash as \\.
 #include <cstdio>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
 
+#include "json_text.h"
 #include "rur_eridu/page_info.h"
 
 namespace {
@@ -12,13 +14,6 @@ namespace {
 nlohmann::ordered_json boxJson(const std::optional<rur_eridu::PageBox>& box) {
   if (!box) return nullptr;
   return nlohmann::ordered_json::array({box->llx, box->lly, box->urx, box->ury});
-}
-
-// Paths are bytes; keep the JSON valid whatever they hold.
-std::string printable(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) out += c < 128 ? static_cast<char>(c) : '?';
-  return out;
 }
 
 }  // namespace
@@ -32,9 +27,9 @@ int main(int argc, char** argv) {
     const std::string path = argv[i];
     const rur_eridu::PageInfoResult result = rur_eridu::readPageInfo(path);
     nlohmann::ordered_json line;
-    line["file"] = printable(path);
+    line["file"] = pdf_page_boxes::jsonText(path);
     if (!result.ok()) {
-      line["error"] = printable(result.message);
+      line["error"] = pdf_page_boxes::jsonText(result.message);
     } else {
       nlohmann::ordered_json pages = nlohmann::ordered_json::array();
       for (const auto& p : result.pages) {

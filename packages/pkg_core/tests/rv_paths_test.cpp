@@ -43,13 +43,14 @@ TEST_F(RVPathsTest, BareHomeWorksUntilDocumentsOrDownloadsAreAskedFor) {
   const RVPaths paths(env);
   EXPECT_EQ(paths.home(), env.home);
   EXPECT_EQ(paths.tmp(), env.tmp);
-  EXPECT_EQ(paths.fonts(), *env.home + "/.fonts");
-  EXPECT_TRUE(fs::is_directory(paths.fonts()));
   EXPECT_EQ(paths.executable(), (root / "bin").string());
   EXPECT_EQ(paths.pathSeparator(), "/");
+  EXPECT_FALSE(fs::exists(root / "home" / ".fonts"));  // made only when asked for
+  EXPECT_EQ(paths.fonts(), *env.home + "/.fonts");
+  EXPECT_TRUE(fs::is_directory(paths.fonts()));
   EXPECT_EQ(records, (std::vector<std::string>{"tmp: " + env.tmp, "home: " + *env.home,
-                                               "fonts: " + *env.home + "/.fonts",
-                                               "executable: " + (root / "bin").string()}));
+                                               "executable: " + (root / "bin").string(),
+                                               "fonts: " + *env.home + "/.fonts"}));
   try {
     (void)paths.documents();
     FAIL();
@@ -77,7 +78,9 @@ TEST_F(RVPathsTest, MissingOrAbsentHomeFallsBackToTheWorkingFolder) {
     const RVPaths paths(env);
     fs::current_path(cwd);
     EXPECT_EQ(paths.home(), ".");
+    fs::current_path(root);
     EXPECT_EQ(paths.fonts(), "./.fonts");
+    fs::current_path(cwd);
     EXPECT_TRUE(fs::is_directory(root / ".fonts"));
     try {
       (void)paths.documents();  // ./Documents, relative to wherever the program runs
@@ -86,6 +89,20 @@ TEST_F(RVPathsTest, MissingOrAbsentHomeFallsBackToTheWorkingFolder) {
       EXPECT_STREQ(e.what(), "Unhandled resolver for 'documents' folder in ..");
     }
   }
+}
+
+TEST_F(RVPathsTest, FontsFolderThatCannotBeMadeFailsOnlyWhenAskedFor) {
+  // A file where the folder should be: cannot be made, even with root's rights.
+  { std::ofstream(root / "home" / ".fonts") << "x"; }
+  fs::create_directory(root / "home" / "Documents");
+  const RVPaths paths(env);
+  EXPECT_EQ(paths.documents(), *env.home + "/Documents");
+  EXPECT_EQ(paths.privateTmp("ardentis"), env.tmp + "/ardentis-" + std::to_string(geteuid()));
+  EXPECT_THROW((void)paths.fonts(), fs::filesystem_error);
+  // Mended later, the folder is made on the next request.
+  fs::remove(root / "home" / ".fonts");
+  EXPECT_EQ(paths.fonts(), *env.home + "/.fonts");
+  EXPECT_TRUE(fs::is_directory(root / "home" / ".fonts"));
 }
 
 TEST_F(RVPathsTest, MissingExecutableFolderFails) {

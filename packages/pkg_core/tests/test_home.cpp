@@ -1,5 +1,5 @@
 // Every test process gets a fresh, empty HOME, so the folder set the path
-// operations build never touches the real home (it creates ".fonts").
+// operations build never touches the real home.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

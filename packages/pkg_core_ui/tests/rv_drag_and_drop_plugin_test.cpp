@@ -29,6 +29,9 @@ class DropAreaWithPluginTest : public ::testing::Test {
         [this](std::vector<RVPlatformFile> files) { delivered.push_back(std::move(files)); },
         [this] { events.push_back("entered"); }, [this] { events.push_back("exited"); }, false,
         root);
+    area->setOnDragSkipped([this](std::vector<RVDropSkipped> items) {
+      for (const RVDropSkipped& item : items) skipped.push_back(item.text());
+    });
     area->setGeometry(100, 100, 200, 100);
     view.setRootView(root);
     view.show();
@@ -38,9 +41,11 @@ class DropAreaWithPluginTest : public ::testing::Test {
   }
 
   template <class Event>
-  bool deliver(QPoint at) {
-    Event e(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  bool deliver(QPoint at, Qt::DropActions actions = Qt::CopyAction,
+               Qt::DropAction* action = nullptr) {
+    Event e(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &e);
+    if (action) *action = e.dropAction();
     return e.isAccepted();
   }
 
@@ -49,6 +54,7 @@ class DropAreaWithPluginTest : public ::testing::Test {
   QMimeData mime;
   std::vector<std::string> events;
   std::vector<std::vector<RVPlatformFile>> delivered;
+  std::vector<QString> skipped;
 };
 
 TEST_F(DropAreaWithPluginTest, DraggedFilesEnterDropAndLeave) {
@@ -63,6 +69,47 @@ TEST_F(DropAreaWithPluginTest, DraggedFilesEnterDropAndLeave) {
   EXPECT_EQ(delivered[0][0].path, std::optional<QString>("/in/a.pdf"));
   EXPECT_EQ(delivered[0][1].path, std::optional<QString>("/in/b c.pdf"));
   EXPECT_EQ(delivered[0][1].name, "b c.pdf");
+  EXPECT_EQ(skipped, std::vector<QString>{"file://server/share/x.pdf: not a local file"});
+}
+
+TEST_F(DropAreaWithPluginTest, MoveOnlyDragsAndLinksAreRefusedAtHover) {
+  struct Case {
+    const char* name;
+    QList<QUrl> urls;
+    Qt::DropActions actions;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"copy or move", {QUrl::fromLocalFile("/in/a.pdf")}, Qt::CopyAction | Qt::MoveAction, true},
+      // Told "moved", the source could delete the file we only noted.
+      {"move only", {QUrl::fromLocalFile("/in/a.pdf")}, Qt::MoveAction, false},
+      {"web link", {QUrl("https://example.com/a.pdf")}, Qt::CopyAction, false},
+      {"network shares",
+       {QUrl("smb://server/share/a.pdf"), QUrl("file://server/share/b.pdf")},
+       Qt::CopyAction,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    events.clear();
+    delivered.clear();
+    mime.setUrls(c.urls);
+    const int wait = c.taken ? 5000 : 300;  // long enough for an answer that must not come
+    deliver<QDragEnterEvent>({150, 150}, c.actions);
+    waitUntil([&] { return !events.empty(); }, wait);
+    EXPECT_EQ(deliver<QDragMoveEvent>({160, 150}, c.actions), c.taken);
+    Qt::DropAction action = Qt::IgnoreAction;
+    EXPECT_EQ(deliver<QDropEvent>({160, 150}, c.actions, &action), c.taken);
+    if (c.taken) EXPECT_EQ(action, Qt::CopyAction);
+    waitUntil([&] { return !delivered.empty() && events.size() == 2; }, wait);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&view, &leave);
+    QCoreApplication::processEvents();
+    const std::vector<std::string> expected =
+        c.taken ? std::vector<std::string>{"entered", "exited"} : std::vector<std::string>{};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(delivered.size(), c.taken ? 1u : 0u);
+  }
 }
 
 TEST_F(DropAreaWithPluginTest, DragBesideTheAreaOrWhileDisabledIsRefused) {

@@ -42,6 +42,9 @@ class DragAndDropTest : public ::testing::Test {
         [this](std::vector<RVPlatformFile> files) { delivered.push_back(std::move(files)); },
         [this] { events.push_back("entered"); }, [this] { events.push_back("exited"); }, false,
         root);
+    area->setOnDragSkipped([this](std::vector<RVDropSkipped> items) {
+      for (const RVDropSkipped& item : items) skipped.push_back(item.text());
+    });
     area->setGeometry(100, 100, 200, 100);
     view.setRootView(root);
     view.show();
@@ -59,6 +62,7 @@ class DragAndDropTest : public ::testing::Test {
   RVDragAndDrop* area = nullptr;
   std::vector<std::string> events;
   std::vector<std::vector<RVPlatformFile>> delivered;
+  std::vector<QString> skipped;
 };
 
 TEST_F(DragAndDropTest, EnterHoverLeave) {
@@ -79,6 +83,10 @@ TEST_F(DragAndDropTest, RefusesWhatItCannotTake) {
       {{kText}, {150, 150}},                        // plain text
       {{fileItem("file:///tmp/a.pdf")}, {20, 20}},  // outside the area
       {{}, {150, 150}},                             // nothing
+      // Links that would deliver nothing: web, network share, file on another host.
+      {{fileItem("https://example.com/a.pdf")}, {150, 150}},
+      {{fileItem("smb://server/share/a.pdf")}, {150, 150}},
+      {{fileItem("file://server/share/a.pdf"), kText}, {150, 150}},
   };
   for (const auto& [items, at] : cases) {
     EXPECT_EQ(send(ev::kOver, items, at).value().toString(), ev::kNone);
@@ -135,7 +143,9 @@ TEST_F(DragAndDropTest, UnreadableItemIsSkippedAndTheRestDelivered) {
       fileItem("file:///"),                                    // the root: empty name
       contentItem("application/pdf", QCborValue(7)),           // content that is no bytes
       contentItem("application/pdf", QByteArray("%PDF-1.7")),  // a promised file without name
-      kText,                                                   // nothing to read: left out silently
+      kText,                                                   // nothing to read
+      fileItem("https://me:secret@example.com/a.pdf"),         // a web link, shown without password
+      QCborMap{{ev::kFormats, QCborArray{"application/pdf"}}},  // offered, but never delivered
   };
   send(ev::kOver, items);
   send(ev::kEnter);
@@ -153,11 +163,19 @@ TEST_F(DragAndDropTest, UnreadableItemIsSkippedAndTheRestDelivered) {
   EXPECT_EQ(*content.bytes, "%PDF-1.7");
   EXPECT_EQ(content.readStream->readAll(), "%PDF-1.7");
 
+  // The owner hears of every item left out, in drop order, with the reason.
+  EXPECT_EQ(skipped, (std::vector<QString>{
+                         "file://server/share/x.pdf: not a local file",
+                         "application/pdf: its content could not be read",
+                         "text/plain: not a file",
+                         "https://me@example.com/a.pdf: not a local file",
+                         "application/pdf: its content was not delivered",
+                     }));
   const auto warnings = log.messages("RVDragAndDrop", pkg_core::Level::WARNING);
-  ASSERT_EQ(warnings.size(), 2u);
-  EXPECT_EQ(warnings[0],
-            "Skipped dropped item 1: not a local file address: file://server/share/x.pdf");
-  EXPECT_EQ(warnings[1], "Skipped dropped item 3: unreadable content of type application/pdf");
+  ASSERT_EQ(warnings.size(), 5u);
+  EXPECT_EQ(warnings[0], "Skipped dropped item 1: file://server/share/x.pdf: not a local file");
+  EXPECT_EQ(warnings[1],
+            "Skipped dropped item 3: application/pdf: its content could not be read");
   EXPECT_EQ(log.messages("RVDragAndDrop", pkg_core::Level::INFO),
             std::vector<std::string>{"Dropped 2 file(s): , "});
 }
@@ -169,6 +187,47 @@ TEST_F(DragAndDropTest, DropOfNothingReadableDeliversAnEmptyList) {
   EXPECT_TRUE(delivered[0].empty());
   EXPECT_EQ(log.messages("RVDragAndDrop", pkg_core::Level::INFO),
             std::vector<std::string>{"Dropped 0 file(s): "});
+}
+
+TEST_F(DragAndDropTest, OwnerMayDeleteTheAreaFromItsCallbacks) {
+  QWidget* root = area->parentWidget();
+  const QCborArray items{fileItem("file:///tmp/a.pdf"), fileItem("https://example.com/b.pdf")};
+  // Each callback deletes its area when its turn has come, then reads its own
+  // captures, which must still be there.
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"entered", {"entered"}},
+      {"skipped", {"entered", "skipped"}},
+      {"done", {"entered", "skipped", "done"}},
+      {"exited", {"entered", "skipped", "done", "exited"}},
+  };
+  for (const auto& [which, expected] : cases) {
+    SCOPED_TRACE(which);
+    delete area;
+    std::vector<std::string> seen;
+    auto step = [this, &seen, which = which](const std::string& name) {
+      if (name == which) {
+        delete area;
+        area = nullptr;
+      }
+      seen.push_back(name);
+    };
+    area = new RVDragAndDrop(
+        new QLabel("here"), [step](std::vector<RVPlatformFile>) { step("done"); },
+        [step] { step("entered"); }, [step] { step("exited"); }, false, root);
+    area->setOnDragSkipped([step](std::vector<RVDropSkipped>) { step("skipped"); });
+    area->setGeometry(100, 100, 200, 100);
+    area->show();
+    QCoreApplication::processEvents();
+
+    send(ev::kOver, items);
+    send(ev::kEnter);
+    send(ev::kDrop, items);
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+    send(ev::kLeave);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(area, nullptr);
+    EXPECT_FALSE(Messenger::instance().hasHandler(ch::kDragAndDropEvents));
+  }
 }
 
 TEST_F(DragAndDropTest, DisabledAreaRefusesEveryDrag) {
@@ -231,6 +290,50 @@ TEST(DropTargetsTest, NestedAreaTakesItsOwnDrops) {
   send(ev::kLeave, {75, 75});
   EXPECT_EQ(events, (std::vector<std::string>{"outer entered", "outer exited", "inner entered",
                                               "inner exited"}));
+}
+
+}  // namespace
+}  // namespace pkg_core_ui
+
+namespace pkg_core_ui {
+namespace {
+
+TEST(DropTargetsTest, LeaveCallbackMayDeleteTheNextArea) {
+  platform_engine::ViewController view;
+  view.resize(400, 300);
+  auto* root = new QWidget;
+  std::vector<std::string> events;
+  RVDragAndDrop* right = nullptr;
+  auto* left = new RVDragAndDrop(
+      new QLabel("left"), {}, [&] { events.push_back("left entered"); },
+      [&] {
+        events.push_back("left exited");
+        delete right;  // the owner rebuilds its form while the pointer moves on
+        right = nullptr;
+      },
+      false, root);
+  right = new RVDragAndDrop(
+      new QLabel("right"), {}, [&] { events.push_back("right entered"); },
+      [&] { events.push_back("right exited"); }, false, root);
+  left->setGeometry(0, 0, 200, 300);
+  right->setGeometry(200, 0, 200, 300);
+  view.setRootView(root);
+  view.show();
+  QCoreApplication::processEvents();
+
+  auto send = [](const char* method, QPoint at) {
+    return platform_engine::testing::callAndWait(
+        ch::kDragAndDropEvents, method,
+        QCborMap{{ch::args::kX, at.x()},
+                 {ch::args::kY, at.y()},
+                 {ev::kItems, QCborArray{fileItem("file:///tmp/a.pdf")}}});
+  };
+  send(ev::kOver, {100, 150});
+  send(ev::kEnter, {100, 150});
+  send(ev::kOver, {300, 150});  // onto the right area, which the left one deletes on leave
+  send(ev::kLeave, {300, 150});
+  EXPECT_EQ(right, nullptr);
+  EXPECT_EQ(events, (std::vector<std::string>{"left entered", "left exited"}));
 }
 
 }  // namespace

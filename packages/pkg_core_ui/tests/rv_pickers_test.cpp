@@ -111,6 +111,13 @@ TEST(RVDirectoryPickerTest, ChosenCancelledAndFailed) {
   EXPECT_TRUE(RVDirectoryPickerResult(QString()).isEmpty());
   EXPECT_TRUE(RVDirectoryPickerResult::empty().isEmpty());
 
+  // An empty path stands for the working folder.
+  dialogs.answer(ch::file_selector::kGetDirectoryPath, QCborValue(QString("")));
+  const RVDirectoryPickerResult here = await(RVDirectoryPicker::pick());
+  EXPECT_TRUE(here.isEmpty());
+  EXPECT_EQ(here.directory().absolutePath(), QDir::currentPath());
+  EXPECT_EQ(RVDirectoryPickerResult(QString()).directory().absolutePath(), QDir::currentPath());
+
   RVLogCapture log;
   dialogs.answer(ch::file_selector::kGetDirectoryPath,
                  MethodResult::error("dialog_failed", "gone"));

@@ -44,7 +44,11 @@ const IconFonts& iconFonts() {
     };
     for (const auto& file : files) {
       const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(file.path));
-      const QStringList loaded = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+      QStringList loaded = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+      // Elsewhere than the Debian path the system may still have the font.
+      if (loaded.isEmpty() && QFontDatabase::families().contains(QString::fromUtf8(file.family))) {
+        loaded.append(QString::fromUtf8(file.family));
+      }
       if (loaded.isEmpty()) {
         result.complete = false;
         logger().warning(std::string("Icon font missing: ") + file.path);
@@ -162,6 +166,8 @@ void RVIcon::setIconSize(std::optional<double> size) {
 
 QColor RVIcon::effectiveColor() const {
   if (color_) return *color_;
+  // Outside any theme there is no icon colour: black.
+  if (!pkg_themes::RVThemeScope::nearest(this)) return QColor(Qt::black);
   const auto theme = pkg_themes::RVThemeScope::of(this);
   return theme->iconTheme.color ? pkg_themes::toQColor(*theme->iconTheme.color) : QColor(Qt::black);
 }

@@ -53,6 +53,8 @@ RVSvgIcon::RVSvgIcon(RVLucideIconsSvg svg, std::optional<QColor> color, double s
 
 QColor RVSvgIcon::effectiveColor() const {
   if (color_) return *color_;
+  // Outside any theme there is no icon colour: black.
+  if (!pkg_themes::RVThemeScope::nearest(this)) return QColor(Qt::black);
   const auto theme = pkg_themes::RVThemeScope::of(this);
   return theme->iconTheme.color ? pkg_themes::toQColor(*theme->iconTheme.color) : QColor(Qt::black);
 }

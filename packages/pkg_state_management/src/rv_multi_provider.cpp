@@ -75,7 +75,16 @@ void RVMultiProvider::disposeSlot(Slot& slot) {
       pkg_core::Logger("RVProvider").severe("dispose of " + slot.entry.typeName + " threw");
     }
   }
-  if (slot.entry.onDispose) slot.entry.onDispose();
+  // Runs from the destructor too, where a throw would end the process.
+  if (!slot.entry.onDispose) return;
+  try {
+    slot.entry.onDispose();
+  } catch (const std::exception& e) {
+    pkg_core::Logger("RVProvider")
+        .severe("onDispose of " + slot.entry.typeName + " threw", e.what());
+  } catch (...) {
+    pkg_core::Logger("RVProvider").severe("onDispose of " + slot.entry.typeName + " threw");
+  }
 }
 
 namespace detail {

@@ -13,6 +13,9 @@
 #include "pkg_state_management/rv_multi_provider.h"
 #include "pkg_state_management/rv_selector.h"
 
+// Set by a callback that main queues before the application exists.
+extern bool gQueuedBeforeTheApplicationRan;
+
 namespace pkg_state_management {
 namespace {
 
@@ -131,6 +134,42 @@ TEST(FutureWrapperTest, ThrowingCallbackDoesNotStopTheBatch) {
   EXPECT_EQ(records[0].level, pkg_core::Level::SEVERE);
   EXPECT_EQ(records[0].message, "futureWrapper callback threw");
   EXPECT_EQ(records[0].error, "boom");
+}
+
+TEST(FutureWrapperTest, QueuedBeforeTheApplicationExistedDoesNotJamTheQueue) {
+  nextTurn();
+  EXPECT_TRUE(gQueuedBeforeTheApplicationRan);
+  bool later = false;
+  futureWrapper([&] { later = true; });
+  nextTurn();
+  EXPECT_TRUE(later);
+}
+
+TEST_F(ConsumerTest, RefreshMayDeleteItsOwnView) {
+  // Each refresh callback deletes the view it refreshes, then reads its own
+  // captures: they must still be there.
+  for (bool selector : {false, true}) {
+    auto* view = new QWidget(&scope);
+    const std::string name = selector ? "selector" : "consumer";
+    std::vector<std::string> seen;
+    bool armed = false;
+    auto onRefresh = [&seen, &armed, view, name] {
+      if (armed) delete view;
+      seen.push_back(name);
+    };
+    if (selector) {
+      new RVSelector<Counter, int>(
+          view, [](Counter& c) { return c.value; },
+          [onRefresh](Counter&, const int&) { onRefresh(); });
+    } else {
+      new RVConsumer<Counter>(view, [onRefresh](Counter&) { onRefresh(); });
+    }
+    armed = true;
+    counter.increment();
+    nextTurn();
+    EXPECT_EQ(seen, (std::vector<std::string>{name, name}));
+    EXPECT_FALSE(counter.hasListeners());
+  }
 }
 
 }  // namespace

@@ -151,6 +151,28 @@ TEST(RVProviderTest, ThrowingDisposeStillCallsOnDispose) {
   EXPECT_EQ(records[0].error, "broken");
 }
 
+TEST(RVProviderTest, ThrowingOnDisposeIsLoggedAndTheOthersStillGo) {
+  int onDispose = 0;
+  std::vector<pkg_core::LogRecord> records;
+  pkg_core::setThreadRecordSink([&](const pkg_core::LogRecord& r) { records.push_back(r); });
+  auto model = std::make_shared<Counter>();
+  {
+    RVMultiProvider scope(
+        {RVProvider<Counter>{.create = [model](QWidget*) { return model; },
+                             .onDispose = [&] { ++onDispose; }},
+         RVProvider<Settings>{.create = [](QWidget*) { return std::make_shared<Settings>(); },
+                              .onDispose = [] { throw std::runtime_error("broken"); }}});
+  }  // the scope's destructor must not end the process
+  pkg_core::resetThreadRecordSink();
+  EXPECT_EQ(onDispose, 1);
+  EXPECT_TRUE(model->disposed());
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].level, pkg_core::Level::SEVERE);
+  EXPECT_EQ(records[0].loggerName, "RVProvider");
+  EXPECT_EQ(records[0].message, "onDispose of Settings threw");
+  EXPECT_EQ(records[0].error, "broken");
+}
+
 bool disposedWhenChildWent = true;
 
 struct Watcher : QWidget {

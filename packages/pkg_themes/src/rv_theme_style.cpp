@@ -1,6 +1,7 @@
 #include "pkg_themes/rv_theme_style.h"
 
 #include <QStringList>
+#include <QToolTip>
 
 namespace pkg_themes {
 namespace {
@@ -152,7 +153,12 @@ void applyTheme(QWidget* host, const RVThemeData& theme) {
   host->setPalette(toPalette(theme));
   host->setAutoFillBackground(true);
   host->setFont(toFont(theme.textTheme.bodyMedium, host->font()));
-  host->setStyleSheet(toStyleSheet(theme));
+  // Tool tips are windows of their own, outside any subtree.
+  QToolTip::setPalette(toPalette(theme));
+}
+
+void applyStyleSheet(QWidget* widget, const RVThemeData& theme) {
+  widget->setStyleSheet(toStyleSheet(theme));
 }
 
 }  // namespace pkg_themes

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -53,6 +54,10 @@ TEST(RVThemeScopeTest, NearestThemeAndOverridesForASubtree) {
   EXPECT_EQ(RVThemeScope::of(action)->colorScheme.primary, RVColor::rgb(0x4A4A4A));
   EXPECT_FALSE(RVThemeScope::extensionOf<RVButtonThemeExtension>(action)->minWidth);
   EXPECT_EQ(overrides, 2);
+  // Installing again on the root updates the scope its watchers know.
+  EXPECT_EQ(RVThemeScope::install(&root, model.light()), rootScope);
+  EXPECT_EQ(refreshed, 3);
+  EXPECT_EQ(RVThemeScope::of(action)->colorScheme.primary, RVColor::rgb(0x005CB2));
 }
 
 TEST(RVThemeStyleTest, PaletteAndStyleSheetCarryTheThemeColours) {
@@ -70,6 +75,31 @@ TEST(RVThemeStyleTest, PaletteAndStyleSheetCarryTheThemeColours) {
   EXPECT_TRUE(sheet.contains("QPushButton { background-color: rgba(0, 92, 178, 255)")) << sheet.toStdString();
   EXPECT_TRUE(sheet.contains("border-radius: 5px")) << sheet.toStdString();
   EXPECT_TRUE(sheet.contains("QToolTip { background-color: rgba(0, 150, 136, 255)"));
+}
+
+}  // namespace
+}  // namespace pkg_themes
+
+namespace pkg_themes {
+namespace {
+
+// Labels below the host take the theme's text colour, also after switching.
+TEST(RVThemeStyleTest, LabelsFollowTheAppliedTheme) {
+  const RVThemeModel model;
+  QWidget root;
+  auto* layout = new QVBoxLayout(&root);
+  auto* before = new QLabel("before");
+  layout->addWidget(before);
+  applyTheme(&root, model.light());
+  root.show();
+  applyTheme(&root, model.dark());
+  auto* after = new QLabel("after");
+  layout->addWidget(after);
+  after->show();
+  const QColor text = toQColor(*model.dark().textTheme.bodyMedium.color);
+  EXPECT_NE(text, QColor(Qt::black));
+  EXPECT_EQ(before->palette().color(QPalette::WindowText), text);
+  EXPECT_EQ(after->palette().color(QPalette::WindowText), text);
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ QCborArray describeItems(const QMimeData* mime, bool withData) {
   return items;
 }
 
+// The application only ever copies: it keeps the path of a dropped file. A
+// source that allows only a move would take the drop as one and may delete
+// the original, so such a drag is refused.
+bool copyAllowed(const QDropEvent* e) { return (e->possibleActions() & Qt::CopyAction) != 0; }
+
 // Watches drags over the engine's view and asks the application whether it
 // takes them. Qt wants the answer at once, the application answers later:
 // a drag is refused until the application's answer to "over" arrives.
@@ -74,12 +79,21 @@ class DragAndDropPlugin : public ChannelPlugin {
         ++drag;
         accepted = false;
         target = false;
-        e->acceptProposedAction();
+        if (!copyAllowed(e)) {
+          e->ignore();
+          return true;
+        }
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
         askOver(e->position(), e->mimeData());
         return true;
       }
       case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(event);
+        if (!copyAllowed(e)) {
+          e->ignore();
+          return true;
+        }
         askOver(e->position(), e->mimeData());
         if (accepted) {
           e->setDropAction(Qt::CopyAction);
@@ -94,7 +108,7 @@ class DragAndDropPlugin : public ChannelPlugin {
         return true;
       case QEvent::Drop: {
         auto* e = static_cast<QDropEvent*>(event);
-        if (!accepted || !target) {
+        if (!accepted || !target || !copyAllowed(e)) {
           e->ignore();
           endDrag();
           return true;

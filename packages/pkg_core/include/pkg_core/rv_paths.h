@@ -1,8 +1,9 @@
 // The user's standard folders, one set per process, made on first use.
 //
-// "Documents" and "Downloads" are looked up only when asked for, so a home without
-// them (a bare Linux account) breaks nothing else; asking for a missing one throws
-// RVPathsException with the message of the failed lookup. privateTmp() gives a
+// "Documents", "Downloads" and ".fonts" are looked up only when asked for, so a home
+// without them (a bare Linux account) or one that cannot be written breaks nothing
+// else; asking for a missing "Documents" or "Downloads" throws RVPathsException with
+// the message of the failed lookup, asking for ".fonts" creates it. privateTmp() gives a
 // folder for files that must not be readable or replaceable by other users.
 #pragma once
 
@@ -35,13 +36,15 @@ class RVPaths {
   // leaves no instance, so the next call tries again.
   static const RVPaths& instance();
 
-  // A set built from `env` (for tests and tools); logs and creates ".fonts" like instance().
+  // A set built from `env` (for tests and tools); logs like instance().
   explicit RVPaths(const Environment& env);
 
   const std::string& tmp() const { return tmp_; }
   const std::string& home() const { return home_; }
-  const std::string& fonts() const { return fonts_; }
   const std::string& executable() const { return executable_; }
+  // Created (not recursively) when missing; throws std::filesystem::filesystem_error
+  // when it cannot be made, and tries again on the next request.
+  const std::string& fonts() const;
   // Throw RVPathsException when the folder does not exist.
   const std::string& documents() const;
   const std::string& downloads() const;
@@ -54,17 +57,18 @@ class RVPaths {
 
  private:
   const std::string& lazyFolder(std::optional<std::string>& slot, const char* folder,
-                                const char* key, const std::string& failure) const;
+                                const char* key, const std::string& failure,
+                                bool create = false) const;
 
   Logger log_{"RVPaths"};
   std::string separator_ = "/";
   std::string tmp_;
   std::string home_;
-  std::string fonts_;
   std::string executable_;
   mutable std::mutex mutex_;
   mutable std::optional<std::string> documents_;
   mutable std::optional<std::string> downloads_;
+  mutable std::optional<std::string> fonts_;
 };
 
 }  // namespace pkg_core

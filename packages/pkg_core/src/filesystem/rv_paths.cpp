@@ -48,12 +48,6 @@ RVPaths::RVPaths(const Environment& env) {
   home_ = (env.home && isDirectory(*env.home)) ? *env.home : ".";
   log_.config("home: " + home_);
 
-  fonts_ = home_ + separator_ + ".fonts";
-  if (!isDirectory(fonts_)) {
-    fs::create_directory(fonts_);  // throws filesystem_error when it cannot be made
-  }
-  log_.config("fonts: " + fonts_);
-
   const std::string parent = fs::path(env.executable).parent_path().string();
   if (env.executable.empty() || !isDirectory(parent)) {
     throw RVPathsException("Unhandled resolver for 'executable' folder.");
@@ -63,10 +57,14 @@ RVPaths::RVPaths(const Environment& env) {
 }
 
 const std::string& RVPaths::lazyFolder(std::optional<std::string>& slot, const char* folder,
-                                       const char* key, const std::string& failure) const {
+                                       const char* key, const std::string& failure,
+                                       bool create) const {
   std::lock_guard lock(mutex_);
   if (!slot) {
     std::string path = home_ + separator_ + folder;
+    if (create && !isDirectory(path)) {
+      fs::create_directory(path);  // throws filesystem_error when it cannot be made
+    }
     if (!isDirectory(path)) throw RVPathsException(failure);
     log_.config(std::string(key) + ": " + path);
     slot = std::move(path);
@@ -82,6 +80,11 @@ const std::string& RVPaths::documents() const {
 const std::string& RVPaths::downloads() const {
   return lazyFolder(downloads_, "Downloads", "downloads",
                     "Unhandled resolver for 'downloads' folder.");
+}
+
+const std::string& RVPaths::fonts() const {
+  return lazyFolder(fonts_, ".fonts", "fonts", "Unhandled resolver for 'fonts' folder.",
+                    /*create=*/true);
 }
 
 std::string RVPaths::privateTmp(std::string_view name) const {

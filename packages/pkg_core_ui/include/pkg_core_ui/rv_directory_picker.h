@@ -17,7 +17,8 @@ class RVDirectoryPickerResult {
   const std::optional<QString>& path() const { return path_; }
   bool isEmpty() const { return !path_ || path_->isEmpty(); }
   bool isNotEmpty() const { return !isEmpty(); }
-  // The chosen folder; throws std::logic_error on an empty result, so test
+  // The chosen folder; an empty path stands for the working folder. Throws
+  // std::logic_error on a result without a path (the cancelled one), so test
   // isNotEmpty first.
   QDir directory() const;
 

@@ -30,6 +30,15 @@ struct RVDropItem {
   std::optional<QString> suggestedName;  // name of such content, when the source gives one
 };
 
+// A dropped item that the area left out, and why; text() gives the run-log
+// line "<item>: <reason>".
+struct RVDropSkipped {
+  QString item;    // the link, the offered name or the offered types
+  QString reason;  // "not a local file", "not a file", ...
+  QString text() const { return item + QStringLiteral(": ") + reason; }
+  bool operator==(const RVDropSkipped&) const = default;
+};
+
 // Whether a drag is over the area.
 class RVDragAndDropModel : public pkg_state_management::RVChangeNotifier {
  public:
@@ -65,12 +74,16 @@ class RVDragAndDropController {
 
   void handleDragEntered();
   void handleDragExited();
-  void handleDropped(std::vector<RVPlatformFile> files);
+  void handleDropped(std::vector<RVPlatformFile> files, std::vector<RVDropSkipped> skipped = {});
 
   static bool itemHasSupportedPlatformFormat(const RVDropItem& item);
   // Nothing for an item that offers no file; throws for one that cannot be read.
   static std::optional<RVPlatformFile> readDroppedFile(const RVDropItem& item);
   static std::optional<QString> readDroppedUri(const RVDropItem& item);
+  // The local path a file address names; nothing for web links, network
+  // shares and file addresses with a host, query or fragment.
+  static std::optional<QString> localPathOf(const QString& uri);
+  static QString skippedItemName(const RVDropItem& item, std::size_t index);
   static std::optional<QString> getSupportedDropFormat(const RVDropItem& item);
   static std::optional<RVPlatformFile> readDroppedDataFile(const RVDropItem& item,
                                                            const QString& format);
@@ -81,9 +94,10 @@ class RVDragAndDropController {
 };
 
 // A region of the window that takes files dragged from the desktop or from
-// another application. It accepts any file; the owner picks the types it
-// wants and shows its own hover look through the callbacks. The platform's
-// drop facility reaches it through the drag-and-drop event channel.
+// another application. It accepts any local file; the owner picks the types
+// it wants and shows its own hover look through the callbacks. The platform's
+// drop facility reaches it through the drag-and-drop event channel. The owner
+// may delete or replace the area from inside any of its callbacks.
 //
 //   auto* area = new RVDragAndDrop(dropZone,
 //       [this](std::vector<RVPlatformFile> files) { addFiles(files); },
@@ -92,6 +106,7 @@ class RVDragAndDrop : public QWidget {
  public:
   using DragDone = std::function<void(std::vector<RVPlatformFile>)>;
   using Callback = std::function<void()>;
+  using DragSkipped = std::function<void(std::vector<RVDropSkipped>)>;
 
   RVDragAndDrop(QWidget* child, DragDone onDragDone, Callback onDragEntered, Callback onDragExited,
                 bool disabled, QWidget* parent = nullptr);
@@ -101,6 +116,10 @@ class RVDragAndDrop : public QWidget {
   const DragDone& onDragDone() const { return onDragDone_; }
   const Callback& onDragEntered() const { return onDragEntered_; }
   const Callback& onDragExited() const { return onDragExited_; }
+  // Told of every item a drop left out, in drop order, right before
+  // onDragDone; not called when nothing was left out.
+  const DragSkipped& onDragSkipped() const { return onDragSkipped_; }
+  void setOnDragSkipped(DragSkipped callback) { onDragSkipped_ = std::move(callback); }
   // While true every drag is refused; a change applies from the next hover.
   bool disabled() const { return disabled_; }
   void setDropDisabled(bool disabled) { disabled_ = disabled; }
@@ -112,6 +131,7 @@ class RVDragAndDrop : public QWidget {
   DragDone onDragDone_;
   Callback onDragEntered_;
   Callback onDragExited_;
+  DragSkipped onDragSkipped_;
   bool disabled_;
   std::unique_ptr<RVDragAndDropController> controller_;
   pkg_state_management::RVMultiProvider* scope_ = nullptr;

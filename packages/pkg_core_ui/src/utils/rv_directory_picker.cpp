@@ -18,7 +18,7 @@ const RVDirectoryPickerResult& RVDirectoryPickerResult::empty() {
 
 QDir RVDirectoryPickerResult::directory() const {
   if (!path_) throw std::logic_error("RVDirectoryPickerResult.directory: no folder was chosen");
-  return QDir(*path_);
+  return QDir(path_->isEmpty() ? QStringLiteral(".") : *path_);
 }
 
 QFuture<RVDirectoryPickerResult> RVDirectoryPicker::pick(

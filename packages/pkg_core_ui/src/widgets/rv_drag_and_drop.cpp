@@ -71,8 +71,10 @@ RVDragAndDropView::~RVDragAndDropView() { RVDropTargets::remove(this); }
 
 bool RVDragAndDropController::ON_superDropOver(const std::vector<RVDropItem>& items) const {
   if (widget_.disabled()) return false;
+  // Web links and files on other computers would light the area up and then
+  // deliver nothing.
   for (const RVDropItem& item : items) {
-    if (item.uri || itemHasSupportedPlatformFormat(item)) return true;
+    if ((item.uri && localPathOf(*item.uri)) || itemHasSupportedPlatformFormat(item)) return true;
   }
   return false;
 }
@@ -81,14 +83,16 @@ bool RVDragAndDropController::itemHasSupportedPlatformFormat(const RVDropItem& i
   return getSupportedDropFormat(item).has_value();
 }
 
+// The owner's callbacks are called through copies: the owner may delete or
+// replace the area, and with it the stored callback, while one runs.
 void RVDragAndDropController::handleDragEntered() {
   if (model_) model_->setDragOver(true);
-  if (widget_.onDragEntered()) widget_.onDragEntered()();
+  if (RVDragAndDrop::Callback entered = widget_.onDragEntered()) entered();
 }
 
 void RVDragAndDropController::handleDragExited() {
   if (model_) model_->setDragOver(false);
-  if (widget_.onDragExited()) widget_.onDragExited()();
+  if (RVDragAndDrop::Callback exited = widget_.onDragExited()) exited();
 }
 
 bool RVDragAndDropController::ON_superPerformDrop(const std::vector<RVDropItem>& items) {
@@ -97,31 +101,50 @@ bool RVDragAndDropController::ON_superPerformDrop(const std::vector<RVDropItem>&
     return false;
   }
   std::vector<RVPlatformFile> files;
+  std::vector<RVDropSkipped> skipped;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const RVDropItem& item = items[i];
-    if (!item.uri && item.data.empty()) continue;  // nothing to read
-    // One unreadable item must not cost the user the rest of the drop.
+    // One unreadable item must not cost the user the rest of the drop, and
+    // the owner hears of each one left out.
+    QString reason;
     try {
-      if (auto file = readDroppedFile(item)) files.push_back(std::move(*file));
+      if (auto file = readDroppedFile(item)) {
+        files.push_back(std::move(*file));
+        continue;
+      }
+      reason = getSupportedDropFormat(item) ? QStringLiteral("its content was not delivered")
+                                            : QStringLiteral("not a file");
     } catch (const std::exception& e) {
-      log().warning("Skipped dropped item " + std::to_string(i + 1) + ": " + e.what());
+      reason = QString::fromStdString(e.what());
     }
+    RVDropSkipped skip{skippedItemName(item, i), reason};
+    log().warning("Skipped dropped item " + std::to_string(i + 1) + ": " +
+                  skip.text().toStdString());
+    skipped.push_back(std::move(skip));
   }
-  handleDropped(std::move(files));
+  handleDropped(std::move(files), std::move(skipped));
   return true;
 }
 
-void RVDragAndDropController::handleDropped(std::vector<RVPlatformFile> files) {
+void RVDragAndDropController::handleDropped(std::vector<RVPlatformFile> files,
+                                            std::vector<RVDropSkipped> skipped) {
   if (model_) model_->setDragOver(false);
   QStringList names;
   for (const RVPlatformFile& file : files) names << file.name;
   log().info("Dropped " + std::to_string(files.size()) +
              " file(s): " + names.join(QStringLiteral(", ")).toStdString());
   // The owner's handling must not run inside the facility's drop event.
-  pkg_state_management::futureWrapper(
-      [area = QPointer<RVDragAndDrop>(&widget_), files = std::move(files)]() mutable {
-        if (area && area->onDragDone()) area->onDragDone()(std::move(files));
-      });
+  pkg_state_management::futureWrapper([area = QPointer<RVDragAndDrop>(&widget_),
+                                       files = std::move(files),
+                                       skipped = std::move(skipped)]() mutable {
+    if (area && !skipped.empty()) {
+      if (RVDragAndDrop::DragSkipped onSkipped = area->onDragSkipped()) {
+        onSkipped(std::move(skipped));
+      }
+    }
+    if (!area) return;  // gone before its turn, or deleted by the owner just now
+    if (RVDragAndDrop::DragDone done = area->onDragDone()) done(std::move(files));
+  });
 }
 
 std::optional<RVPlatformFile> RVDragAndDropController::readDroppedFile(const RVDropItem& item) {
@@ -138,12 +161,29 @@ std::optional<RVPlatformFile> RVDragAndDropController::readDroppedFile(const RVD
 
 std::optional<QString> RVDragAndDropController::readDroppedUri(const RVDropItem& item) {
   if (!item.uri) return std::nullopt;
-  const QUrl url(*item.uri, QUrl::StrictMode);
+  std::optional<QString> path = localPathOf(*item.uri);
+  if (!path) throw std::runtime_error("not a local file");
+  return path;
+}
+
+std::optional<QString> RVDragAndDropController::localPathOf(const QString& uri) {
+  const QUrl url(uri, QUrl::StrictMode);
   if (!url.isValid() || url.scheme() != QLatin1String("file") || !url.host().isEmpty() ||
       url.hasQuery() || url.hasFragment()) {
-    throw std::runtime_error("not a local file address: " + item.uri->toStdString());
+    return std::nullopt;
   }
   return url.toLocalFile();
+}
+
+QString RVDragAndDropController::skippedItemName(const RVDropItem& item, std::size_t index) {
+  if (item.uri) {
+    // Shown without a password the link may carry.
+    const QString shown = QUrl(*item.uri).toDisplayString();
+    return shown.isEmpty() ? *item.uri : shown;
+  }
+  if (item.suggestedName && !item.suggestedName->isEmpty()) return *item.suggestedName;
+  if (!item.formats.isEmpty()) return item.formats.join(QStringLiteral(", "));
+  return QStringLiteral("item %1").arg(index + 1);
 }
 
 std::optional<QString> RVDragAndDropController::getSupportedDropFormat(const RVDropItem& item) {
@@ -158,7 +198,7 @@ std::optional<RVPlatformFile> RVDragAndDropController::readDroppedDataFile(const
                                                                            const QString& format) {
   const auto it = item.data.find(format);
   if (it == item.data.end()) return std::nullopt;  // the source cannot deliver it
-  if (!it->second) throw std::runtime_error("unreadable content of type " + format.toStdString());
+  if (!it->second) throw std::runtime_error("its content could not be read");
   auto bytes = std::make_shared<const QByteArray>(*it->second);
   RVPlatformFile file;
   file.name = item.suggestedName.value_or(QString());

@@ -96,7 +96,11 @@ RVDropRegion* RVDropTargets::regionAt(QPoint point) const {
 
 void RVDropTargets::setTarget(RVDropRegion* region) {
   if (target_ == region) return;
-  if (target_) std::exchange(target_, nullptr)->leave();
+  if (target_) {
+    std::exchange(target_, nullptr)->leave();
+    // The owner may have deleted the next region from inside its leave callback.
+    if (std::find(regions_.begin(), regions_.end(), region) == regions_.end()) region = nullptr;
+  }
   target_ = region;
   if (target_) target_->enter();
 }

@@ -80,7 +80,10 @@ class RVConsumer final : public RVConsumerBase {
         std::apply([](const auto&... value) { return (static_cast<bool>(value) && ...); }, values_);
     if (!all) return;  // a provider that holds nothing shows nothing
     countRefresh();
-    std::apply([this](auto&... value) { refresh_(*value...); }, values_);
+    // Copies: the callback may delete the view, and with it this consumer.
+    Refresh refresh = refresh_;
+    auto values = values_;
+    std::apply([&refresh](auto&... value) { refresh(*value...); }, values);
   }
 
   Refresh refresh_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,15 +35,22 @@ class RVSelector final : public RVConsumerBase {
   }
 
  private:
+  // The callbacks run on copies: either may delete the view, and with it this selector.
   void onChange() override {
-    S selection = selector_(*value_);
-    if (previous_ && selection == *previous_) return;
+    Selector selector = selector_;
+    std::shared_ptr<T> value = value_;
+    QPointer<RVSelector> self(this);
+    S selection = selector(*value);
+    if (!self || (previous_ && selection == *previous_)) return;
     previous_ = std::move(selection);
     requestRefresh();
   }
   void refresh() override {
     countRefresh();
-    refresh_(*value_, *previous_);
+    Refresh refresh = refresh_;
+    std::shared_ptr<T> value = value_;
+    const S selection = *previous_;
+    refresh(*value, selection);
   }
 
   Selector selector_;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <exception>
 #include <vector>
 
@@ -15,9 +16,17 @@ std::vector<std::function<void()>>& pending() {
   return list;
 }
 
+// The application a drain is posted to; empty when none is on its way, also
+// when that application went before the drain ran.
+QPointer<QCoreApplication>& drainPostedTo() {
+  static QPointer<QCoreApplication> app;
+  return app;
+}
+
 void drain() {
-  // Callbacks queued while these run find the list empty and post a drain of
-  // their own, so they run in a later turn.
+  // Callbacks queued while these run post a drain of their own, so they run
+  // in a later turn.
+  drainPostedTo() = nullptr;
   std::vector<std::function<void()>> batch;
   batch.swap(pending());
   for (auto& callback : batch) {
@@ -31,15 +40,24 @@ void drain() {
   }
 }
 
+void scheduleDrain() {
+  if (pending().empty() || drainPostedTo()) return;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) {
+    // Queued before the application exists: its constructor posts the drain.
+    static const bool hooked = (qAddPreRoutine(&scheduleDrain), true);
+    (void)hooked;
+    return;
+  }
+  drainPostedTo() = app;
+  QMetaObject::invokeMethod(app, &drain, Qt::QueuedConnection);
+}
+
 }  // namespace
 
 void futureWrapper(std::function<void()> callback) {
-  auto& list = pending();
-  const bool schedule = list.empty();
-  list.push_back(std::move(callback));
-  if (schedule) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &drain, Qt::QueuedConnection);
-  }
+  pending().push_back(std::move(callback));
+  scheduleDrain();
 }
 
 }  // namespace pkg_state_management

@@ -22,8 +22,13 @@ QPalette toPalette(const RVThemeData& theme);
 // menus, dialogs, scroll bars, check boxes, group boxes, line edits).
 QString toStyleSheet(const RVThemeData& theme);
 
-// Sets the palette, the style sheet and the theme's body font on `host`, so
-// the standard widgets below it follow the theme.
+// Sets the palette and the theme's body font on `host`, so the widgets below
+// it follow the theme, and the tool tips' palette. No style sheet: below a
+// style sheet Qt stops handing palettes down to widgets added later, and
+// controls colour themselves by palette.
 void applyTheme(QWidget* host, const RVThemeData& theme);
+// Sets toStyleSheet() on one widget (a standard button, menu or field) that
+// should look like the theme's component; its own children keep palettes.
+void applyStyleSheet(QWidget* widget, const RVThemeData& theme);
 
 }  // namespace pkg_themes

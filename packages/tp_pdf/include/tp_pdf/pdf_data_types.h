@@ -227,6 +227,11 @@ PdfEncodedData encodeStreamData(const PdfSettings& settings, std::shared_ptr<con
 void writeStreamObject(const PdfObjectBase& object, PdfStream& stream, const PdfDict& dict,
                        const PdfEncodedData& encoded, bool encrypt);
 
+// The one framing of a numbered object: "<n> <g> obj\n", the body, "endobj\n".
+// Answers the offset of the object's first byte in the stream.
+std::size_t writeFramedObject(PdfStream& stream, int objectNumber, int generation,
+                              const std::function<void(PdfStream&)>& body);
+
 class PdfObjectBase {
  public:
   PdfObjectBase(int objectNumber, int generation, PdfValue value,
@@ -244,6 +249,9 @@ class PdfObjectBase {
   // Writes the framed object; returns the offset of its first byte.
   std::size_t output(PdfStream& stream) const;
   virtual void writeContent(PdfStream& stream) const;
+  // Writes a prepared dictionary as this object's value and a line feed
+  // (objects with a buffer of their own add it as the stream's data).
+  virtual void writePrepared(PdfStream& stream, const PdfDict& prepared) const;
 
  protected:
   int objectNumber_;

@@ -1,6 +1,6 @@
 // The object level of the writer: the document that numbers and owns every
-// object, the catalog, the page list, pages and their content streams, and
-// the file output with its cross-reference stream.
+// object, the catalog, the page list, pages and their content streams. The
+// file output below it (pdf_xref.h) knows nothing of documents.
 #pragma once
 
 #include <chrono>
@@ -16,6 +16,7 @@
 
 #include "tp_pdf/pdf_data_types.h"
 #include "tp_pdf/pdf_graphics.h"
+#include "tp_pdf/pdf_xref.h"
 
 namespace tp_pdf {
 
@@ -47,9 +48,10 @@ class PdfObject : public PdfObjectBase {
 
   // The dictionary as this save writes it; the object keeps its own.
   virtual std::shared_ptr<PdfDict> prepare(PdfSaveState& state) const;
-  // Writes the prepared value and a line feed (objects with a buffer override).
-  virtual void writePrepared(PdfStream& stream, const PdfDict& prepared) const;
   std::string toString() const;
+  // Called once the object is in a streamed file: drops data only the file
+  // needed (stream bytes); its number and dictionary stay for references.
+  virtual void releaseWritten() {}
 
  protected:
   virtual std::string kindName() const { return "PdfObject"; }
@@ -100,7 +102,11 @@ class PdfObjectStream : public PdfObject {
   void seal();
   // Seals with the given data in place of the buffer (saves a copy of big data).
   void sealData(Bytes data);
+  // Seals with data already encoded by encodeStreamData on this document's
+  // settings (made on another thread, for instance): the same bytes as sealData.
+  void sealEncoded(PdfEncodedData encoded);
   bool sealed() const { return sealed_.has_value(); }
+  void releaseWritten() override;
   void writePrepared(PdfStream& stream, const PdfDict& prepared) const override;
   void writeContent(PdfStream& stream) const override;
 
@@ -198,8 +204,20 @@ class PdfDocument {
   Bytes save(bool balanced = false) const;
   const Bytes& documentID() const;
 
+  // Streamed output, for documents too long to hold: beginStreaming writes
+  // the header to the sink; flushStreaming writes every finished object made
+  // since the last flush (all but the page list and the catalog) and drops
+  // their stream data; finishStreaming writes the page list, the catalog and
+  // the cross-reference section. Objects must not change once flushed, and a
+  // streamed document cannot also be saved. The sink may throw to stop.
+  void beginStreaming(PdfByteSink sink);
+  void flushStreaming();
+  void finishStreaming();
+  bool streaming() const { return streamWriter_ != nullptr; }
+
  private:
   void write(PdfStream& stream, bool balanced) const;
+  PdfDict trailer() const;
 
   PdfDocumentOptions options_;
   int nextSerial_ = 1;
@@ -209,57 +227,10 @@ class PdfDocument {
   std::shared_ptr<const PdfSettings> settings_;
   std::string version_ = "1.7";
   mutable std::optional<Bytes> documentID_;
-};
-
-enum class PdfCrossRefEntryType { free, inUse };
-
-class PdfXref : public PdfIndirect {
- public:
-  PdfXref(int objectNumber, int generation, std::size_t offset,
-          PdfCrossRefEntryType type = PdfCrossRefEntryType::inUse)
-      : PdfIndirect(objectNumber, generation), offset(offset), type(type) {}
-  std::size_t offset;
-  PdfCrossRefEntryType type;
-  bool equals(const PdfDataType& other) const override;
-  std::size_t hash() const override { return offset; }
-  std::string toString() const;
-};
-
-// Paces a long output: after more than 3 ms of work it pauses for 1 ms.
-// The writer runs in a worker with no event loop, so pausing is all it does.
-class EventLoopBalancer {
- public:
-  void start();
-  void yieldIfNeeded();
-  void stop();
-
- private:
-  std::chrono::steady_clock::time_point started_{};
-  bool running_ = false;
-};
-
-// The file writer of one save.
-class PdfXrefTable {
- public:
-  explicit PdfXrefTable(int lastObjectNumber) : lastObjectNumber_(lastObjectNumber) {}
-  PdfDict trailer;
-  // Objects to write with their prepared dictionaries, in writing order.
-  void add(const PdfObject& object, std::shared_ptr<PdfDict> prepared);
-  void output(const PdfObject& catalog, PdfStream& stream, const PdfSettings& settings) const;
-  void outputAsync(const PdfObject& catalog, PdfStream& stream, const PdfSettings& settings) const;
-
-  static constexpr const char* kComment = "ardentis PDF writer";
-
- private:
-  void write(const PdfObject& catalog, PdfStream& stream, const PdfSettings& settings,
-             EventLoopBalancer* balancer) const;
-  std::size_t writeXrefStream(std::vector<PdfXref> entries, PdfStream& stream, PdfDict& trailer,
-                              const PdfSettings& settings) const;
-  std::size_t writeXrefTable(std::vector<PdfXref> entries, PdfStream& stream,
-                             PdfDict& trailer) const;
-
-  int lastObjectNumber_;
-  std::vector<std::pair<const PdfObject*, std::shared_ptr<PdfDict>>> objects_;
+  std::unique_ptr<PdfStream> streamBuffer_;
+  std::unique_ptr<PdfFileWriter> streamWriter_;
+  PdfSaveState streamState_;
+  std::size_t streamed_ = 0;
 };
 
 }  // namespace tp_pdf

@@ -206,6 +206,20 @@ std::optional<PngPlanes> decodePng(std::span<const std::uint8_t> bytes,
 // RGBA raster of a decoded image.
 PdfRasterBase rasterFromImage(const PngPlanes& image);
 
+// An image file decoded and compressed away from any document, on any
+// thread: embedding it later (PdfImage::fromPrepared) gives the same bytes as
+// PdfImage::file on a document with the same settings, without the work.
+struct PdfPreparedImage {
+  int width = 0;
+  int height = 0;
+  Bytes jpeg;               // a JPEG is embedded as it is
+  PdfEncodedData colour;    // otherwise the RGB plane
+  PdfEncodedData mask;      // and the alpha plane, as the stream writer encodes them
+};
+// Throws PdfException("Unable to decode image") as PdfImage::file does.
+PdfPreparedImage prepareImageFile(std::span<const std::uint8_t> bytes, const PdfSettings& settings,
+                                  const PdfDecodeLimits& limits = {});
+
 class PdfImage : public PdfXObject {
  public:
   PdfImage(PdfDocument& document, int width, int height, PdfImageOrientation orientation);
@@ -218,6 +232,8 @@ class PdfImage : public PdfXObject {
   static PdfImage& fromImage(PdfDocument& document, const PngPlanes& image);
   // A JPEG is embedded as is; anything else the codec decodes.
   static PdfImage& file(PdfDocument& document, std::span<const std::uint8_t> bytes);
+  // Embeds a prepared image; its data moves into the document.
+  static PdfImage& fromPrepared(PdfDocument& document, PdfPreparedImage&& prepared);
 
   int width() const { return width_; }
   int height() const { return height_; }

@@ -63,18 +63,35 @@ void Document::addPage(std::unique_ptr<Page> page) {
   pages_.push_back(std::move(page));
 }
 
+void Document::layOutPending() {
+  const std::size_t count = pages_.size();
+  for (; laidOutPages_ < pages_.size(); ++laidOutPages_) {
+    pages_[laidOutPages_]->postProcess(*this);
+    if (pages_.size() != count) {
+      throw std::logic_error("Pages were added while the document was being saved");
+    }
+  }
+}
+
 Bytes Document::save() {
   if (!laidOut_) {
-    const std::size_t count = pages_.size();
-    for (std::size_t i = 0; i < pages_.size(); ++i) {
-      pages_[i]->postProcess(*this);
-      if (pages_.size() != count) {
-        throw std::logic_error("Pages were added while the document was being saved");
-      }
-    }
+    layOutPending();
     laidOut_ = true;
   }
   return document_->save();
+}
+
+void Document::beginStreaming(PdfByteSink sink) { document_->beginStreaming(std::move(sink)); }
+
+void Document::flush() {
+  layOutPending();
+  document_->flushStreaming();
+}
+
+void Document::finish() {
+  layOutPending();
+  laidOut_ = true;
+  document_->finishStreaming();
 }
 
 }  // namespace tp_pdf

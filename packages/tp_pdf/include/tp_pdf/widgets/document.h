@@ -57,14 +57,25 @@ class Document {
   // Synchronous: callers already run in the background worker of the run.
   Bytes save();
 
+  // Streamed output for long documents (see PdfDocument::beginStreaming):
+  // after beginStreaming, flush() lays out and paints the pages added since
+  // the last flush and writes them with their images to the sink; finish()
+  // flushes and ends the file. save() is not available on such a document.
+  void beginStreaming(PdfByteSink sink);
+  void flush();
+  void finish();
+
   PdfDocument& document() { return *document_; }
   const std::vector<std::unique_ptr<Page>>& pages() const { return pages_; }
   bool laidOut() const { return laidOut_; }
 
  private:
+  void layOutPending();
+
   std::unique_ptr<PdfDocument> document_;
   std::vector<std::unique_ptr<Page>> pages_;
   bool laidOut_ = false;
+  std::size_t laidOutPages_ = 0;
 };
 
 }  // namespace tp_pdf

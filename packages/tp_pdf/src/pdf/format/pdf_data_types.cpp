@@ -478,12 +478,23 @@ std::shared_ptr<PdfIndirect> PdfObjectBase::ref() const {
   return std::make_shared<PdfIndirect>(objectNumber_, 0);
 }
 
-std::size_t PdfObjectBase::output(PdfStream& stream) const {
-  std::size_t offset = stream.offset();
-  stream.putString(std::to_string(objectNumber_) + " " + std::to_string(generation_) + " obj\n");
-  writeContent(stream);
+std::size_t writeFramedObject(PdfStream& stream, int objectNumber, int generation,
+                              const std::function<void(PdfStream&)>& body) {
+  const std::size_t offset = stream.offset();
+  stream.putString(std::to_string(objectNumber) + " " + std::to_string(generation) + " obj\n");
+  body(stream);
   stream.putString("endobj\n");
   return offset;
+}
+
+std::size_t PdfObjectBase::output(PdfStream& stream) const {
+  return writeFramedObject(stream, objectNumber_, generation_,
+                           [this](PdfStream& out) { writeContent(out); });
+}
+
+void PdfObjectBase::writePrepared(PdfStream& stream, const PdfDict& prepared) const {
+  prepared.output(*this, stream);
+  stream.putByte('\n');
 }
 
 void PdfObjectBase::writeContent(PdfStream& stream) const {

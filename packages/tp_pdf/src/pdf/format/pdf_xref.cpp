@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "tp_pdf/pdf_document.h"
+#include "tp_pdf/pdf_xref.h"
 
 namespace tp_pdf {
 
@@ -14,10 +14,6 @@ bool PdfXref::equals(const PdfDataType& other) const {
 std::string PdfXref::toString() const {
   return std::to_string(objectNumber_) + " " + std::to_string(generation_) + " obj " +
          (type == PdfCrossRefEntryType::inUse ? "inUse" : "free") + " " + std::to_string(offset);
-}
-
-void PdfXrefTable::add(const PdfObject& object, std::shared_ptr<PdfDict> prepared) {
-  objects_.emplace_back(&object, std::move(prepared));
 }
 
 namespace {
@@ -62,12 +58,16 @@ void EventLoopBalancer::yieldIfNeeded() {
 
 void EventLoopBalancer::stop() { running_ = false; }
 
-void PdfXrefTable::output(const PdfObject& catalog, PdfStream& stream,
+void PdfXrefTable::add(const PdfObjectBase& object, std::shared_ptr<PdfDict> prepared) {
+  objects_.emplace_back(&object, std::move(prepared));
+}
+
+void PdfXrefTable::output(const PdfObjectBase& catalog, PdfStream& stream,
                           const PdfSettings& settings) const {
   write(catalog, stream, settings, nullptr);
 }
 
-void PdfXrefTable::outputAsync(const PdfObject& catalog, PdfStream& stream,
+void PdfXrefTable::outputAsync(const PdfObjectBase& catalog, PdfStream& stream,
                                const PdfSettings& settings) const {
   EventLoopBalancer balancer;
   balancer.start();
@@ -75,40 +75,64 @@ void PdfXrefTable::outputAsync(const PdfObject& catalog, PdfStream& stream,
   balancer.stop();
 }
 
-void PdfXrefTable::write(const PdfObject& catalog, PdfStream& stream, const PdfSettings& settings,
-                         EventLoopBalancer* balancer) const {
-  stream.putString(settings.version == PdfVersion::pdf_1_5 ? "%PDF-1.5\n" : "%PDF-1.4\n");
-  stream.putBytes(kBinaryMarker);
-  stream.putComment(kComment);
-
-  std::vector<PdfXref> entries;
-  entries.reserve(objects_.size() + 1);
+void PdfXrefTable::write(const PdfObjectBase& catalog, PdfStream& stream,
+                         const PdfSettings& settings, EventLoopBalancer* balancer) const {
+  PdfFileWriter writer(stream);
+  writer.begin(settings);
   for (auto& [object, prepared] : objects_) {
     if (balancer) balancer->yieldIfNeeded();
-    std::size_t offset = stream.offset();
-    stream.putString(std::to_string(object->objectNumber()) + " " +
-                     std::to_string(object->generation()) + " obj\n");
-    object->writePrepared(stream, *prepared);
-    stream.putString("endobj\n");
-    entries.emplace_back(object->objectNumber(), 0, offset);
+    writer.add(*object, *prepared);
   }
-
-  PdfDict trailerCopy(trailer);
-  trailerCopy.set("/Root", catalog.ref());
-  std::size_t xrefOffset = settings.version == PdfVersion::pdf_1_5
-                               ? writeXrefStream(std::move(entries), stream, trailerCopy, settings)
-                               : writeXrefTable(std::move(entries), stream, trailerCopy);
   if (balancer) balancer->yieldIfNeeded();
-  stream.putString("startxref\n" + std::to_string(xrefOffset) + "\n%%EOF\n");
+  writer.finish(catalog, trailer, lastObjectNumber_, settings);
 }
 
-std::size_t PdfXrefTable::writeXrefStream(std::vector<PdfXref> entries, PdfStream& stream,
-                                          PdfDict& trailer, const PdfSettings& settings) const {
-  const std::size_t a = stream.offset();
+// ---- PdfFileWriter ----
+
+PdfFileWriter::PdfFileWriter(PdfStream& stream, PdfByteSink sink, std::size_t chunk)
+    : stream_(&stream), sink_(std::move(sink)), chunk_(chunk) {}
+
+void PdfFileWriter::begin(const PdfSettings& settings) {
+  stream_->putString(settings.version == PdfVersion::pdf_1_5 ? "%PDF-1.5\n" : "%PDF-1.4\n");
+  stream_->putBytes(kBinaryMarker);
+  stream_->putComment(kComment);
+}
+
+void PdfFileWriter::add(const PdfObjectBase& object, const PdfDict& prepared) {
+  const std::size_t offset = base_ + writeFramedObject(*stream_, object.objectNumber(),
+                                                       object.generation(), [&](PdfStream& out) {
+                                                         object.writePrepared(out, prepared);
+                                                       });
+  entries_.emplace_back(object.objectNumber(), 0, offset);
+  if (sink_ && stream_->offset() >= chunk_) drain();
+}
+
+void PdfFileWriter::drain() {
+  if (!sink_ || stream_->offset() == 0) return;
+  const Bytes bytes = stream_->take();
+  sink_(bytes);
+  base_ += bytes.size();
+}
+
+void PdfFileWriter::finish(const PdfObjectBase& catalog, const PdfDict& trailer,
+                           int lastObjectNumber, const PdfSettings& settings) {
+  PdfDict trailerCopy(trailer);
+  trailerCopy.set("/Root", catalog.ref());
+  const std::size_t xrefOffset = settings.version == PdfVersion::pdf_1_5
+                                     ? writeXrefStream(trailerCopy, lastObjectNumber, settings)
+                                     : writeXrefTable(trailerCopy, lastObjectNumber);
+  stream_->putString("startxref\n" + std::to_string(xrefOffset) + "\n%%EOF\n");
+  drain();
+}
+
+std::size_t PdfFileWriter::writeXrefStream(PdfDict& trailer, int lastObjectNumber,
+                                           const PdfSettings& settings) {
+  std::vector<PdfXref> entries = std::move(entries_);
+  const std::size_t a = offset();
   std::sort(entries.begin(), entries.end(),
             [](const PdfXref& l, const PdfXref& r) { return l.objectNumber() < r.objectNumber(); });
   int largest = entries.empty() ? 0 : entries.back().objectNumber();
-  int n = std::max(lastObjectNumber_, largest + 1);
+  int n = std::max(lastObjectNumber, largest + 1);
   entries.emplace_back(n, 0, a);
 
   trailer.set("/Type", std::make_shared<PdfName>("/XRef"));
@@ -135,25 +159,25 @@ std::size_t PdfXrefTable::writeXrefStream(std::vector<PdfXref> entries, PdfStrea
   auto settingsCopy = std::make_shared<PdfSettings>(settings);
   auto value = std::make_shared<PdfDictStream>(trailer, std::move(data), false, false, true);
   XrefStreamObject object(n, 0, value, settingsCopy);
-  object.output(stream);
+  object.output(*stream_);
   return a;
 }
 
-std::size_t PdfXrefTable::writeXrefTable(std::vector<PdfXref> entries, PdfStream& stream,
-                                         PdfDict& trailer) const {
-  const std::size_t offset = stream.offset();
-  stream.putString("xref\n");
+std::size_t PdfFileWriter::writeXrefTable(PdfDict& trailer, int lastObjectNumber) {
+  std::vector<PdfXref> entries = std::move(entries_);
+  const std::size_t offset = this->offset();
+  stream_->putString("xref\n");
   std::sort(entries.begin(), entries.end(),
             [](const PdfXref& l, const PdfXref& r) { return l.objectNumber() < r.objectNumber(); });
   std::vector<PdfXref> block{PdfXref(0, 65535, 0, PdfCrossRefEntryType::free)};
   int firstNumber = 0;
   auto writeBlock = [&]() {
-    stream.putString(std::to_string(firstNumber) + " " + std::to_string(block.size()) + "\n");
+    stream_->putString(std::to_string(firstNumber) + " " + std::to_string(block.size()) + "\n");
     for (auto& e : block) {
       char line[32];
       std::snprintf(line, sizeof line, "%010zu %05d %s\n", e.offset, e.generation(),
                     e.type == PdfCrossRefEntryType::inUse ? "n " : "f ");
-      stream.putString(line);  // 20 bytes per entry
+      stream_->putString(line);  // 20 bytes per entry
     }
   };
   int c = 0;
@@ -168,12 +192,12 @@ std::size_t PdfXrefTable::writeXrefTable(std::vector<PdfXref> entries, PdfStream
   }
   writeBlock();
   int largest = entries.empty() ? 0 : entries.back().objectNumber();
-  stream.putString("trailer\n");
-  trailer.set("/Size", std::make_shared<PdfNum>(std::max(lastObjectNumber_, largest + 1)));
+  stream_->putString("trailer\n");
+  trailer.set("/Size", std::make_shared<PdfNum>(std::max(lastObjectNumber, largest + 1)));
   PdfDict copy(trailer);
   XrefStreamObject scratch(0, 0, nullptr, std::make_shared<PdfSettings>());
-  copy.output(scratch, stream);
-  stream.putByte('\n');
+  copy.output(scratch, *stream_);
+  stream_->putByte('\n');
   return offset;
 }
 

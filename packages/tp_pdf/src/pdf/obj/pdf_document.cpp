@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <stdexcept>
 
 namespace tp_pdf {
 
@@ -24,11 +25,6 @@ PdfObject::PdfObject(PdfDocument& document, std::shared_ptr<PdfDict> params)
 
 std::shared_ptr<PdfDict> PdfObject::prepare(PdfSaveState&) const {
   return std::make_shared<PdfDict>(*params_);
-}
-
-void PdfObject::writePrepared(PdfStream& stream, const PdfDict& prepared) const {
-  prepared.output(*this, stream);
-  stream.putByte('\n');
 }
 
 std::string PdfObject::toString() const { return kindName() + " " + params_->toString(); }
@@ -77,12 +73,22 @@ void PdfObjectStream::seal() {
 
 void PdfObjectStream::sealData(Bytes bytes) {
   auto data = std::make_shared<const Bytes>(std::move(bytes));
-  buffer_ = PdfStream();
+  buffer_.take();  // frees the reserve too
   if (params().containsKey("/Filter")) {
     sealed_ = PdfEncodedData{std::move(data), ""};
   } else {
     sealed_ = encodeStreamData(settings(), std::move(data), isBinary_);
   }
+}
+
+void PdfObjectStream::sealEncoded(PdfEncodedData encoded) {
+  buffer_.take();
+  sealed_ = std::move(encoded);
+}
+
+void PdfObjectStream::releaseWritten() {
+  buffer_.take();
+  if (sealed_) sealed_->bytes.reset();
 }
 
 void PdfObjectStream::writePrepared(PdfStream& stream, const PdfDict& prepared) const {
@@ -211,7 +217,18 @@ Bytes PdfDocument::save(bool balanced) const {
   return stream.take();
 }
 
+PdfDict PdfDocument::trailer() const {
+  PdfDict trailer;
+  auto id = std::make_shared<PdfString>(documentID(), PdfStringFormat::binary);
+  auto ids = std::make_shared<PdfArray>();
+  ids->add(id);
+  ids->add(id);
+  trailer.set("/ID", ids);
+  return trailer;
+}
+
 void PdfDocument::write(PdfStream& stream, bool balanced) const {
+  if (streamWriter_) throw std::logic_error("A streamed document cannot be saved again");
   PdfXrefTable table(nextSerial_);
   PdfSaveState state;
   for (auto& object : objects_) {
@@ -219,16 +236,48 @@ void PdfDocument::write(PdfStream& stream, bool balanced) const {
     auto prepared = object->prepare(state);
     table.add(*object, std::move(prepared));
   }
-  auto id = std::make_shared<PdfString>(documentID(), PdfStringFormat::binary);
-  auto ids = std::make_shared<PdfArray>();
-  ids->add(id);
-  ids->add(id);
-  table.trailer.set("/ID", ids);
+  table.trailer = trailer();
   if (balanced) {
     table.outputAsync(*catalog_, stream, *settings_);
   } else {
     table.output(*catalog_, stream, *settings_);
   }
+}
+
+}  // namespace tp_pdf
+
+namespace tp_pdf {
+
+void PdfDocument::beginStreaming(PdfByteSink sink) {
+  if (streamWriter_) throw std::logic_error("The document is already streaming");
+  streamBuffer_ = std::make_unique<PdfStream>();
+  streamWriter_ = std::make_unique<PdfFileWriter>(*streamBuffer_, std::move(sink));
+  streamWriter_->begin(*settings_);
+  streamWriter_->drain();
+}
+
+void PdfDocument::flushStreaming() {
+  if (!streamWriter_) throw std::logic_error("The document is not streaming");
+  const PdfObject* pageList = &catalog_->pageList();
+  for (; streamed_ < objects_.size(); ++streamed_) {
+    PdfObject& object = *objects_[streamed_];
+    if (&object == catalog_ || &object == pageList) continue;
+    if (object.inUse && streamState_.isInUse(object.objectNumber())) {
+      auto prepared = object.prepare(streamState_);
+      streamWriter_->add(object, *prepared);
+    }
+    object.releaseWritten();
+  }
+  streamWriter_->drain();
+}
+
+void PdfDocument::finishStreaming() {
+  flushStreaming();
+  const PdfObject& pageList = catalog_->pageList();
+  for (const PdfObject* object : {&pageList, static_cast<const PdfObject*>(catalog_)}) {
+    streamWriter_->add(*object, *object->prepare(streamState_));
+  }
+  streamWriter_->finish(*catalog_, trailer(), nextSerial_, *settings_);
 }
 
 }  // namespace tp_pdf

@@ -41,12 +41,9 @@ PdfImage& PdfImage::jpeg(PdfDocument& document, std::span<const std::uint8_t> by
   return image;
 }
 
-PdfImage& PdfImage::fromPlanes(PdfDocument& document, int width, int height, Bytes rgb,
-                               Bytes alpha) {
-  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (width < 0 || height < 0 || rgb.size() != pixels * 3 || alpha.size() != pixels) {
-    throw PdfException("Image data does not match its size");
-  }
+namespace {
+// The colour image and its soft mask, unsealed.
+std::pair<PdfImage*, PdfImage*> makePlaneImages(PdfDocument& document, int width, int height) {
   auto& image = document.make<PdfImage>(width, height, PdfImageOrientation::topLeft);
   putCommonEntries(image);
   image.params().set("/ColorSpace", std::make_shared<PdfName>("/DeviceRGB"));
@@ -55,6 +52,19 @@ PdfImage& PdfImage::fromPlanes(PdfDocument& document, int width, int height, Byt
   putCommonEntries(mask);
   mask.params().set("/ColorSpace", std::make_shared<PdfName>("/DeviceGray"));
   image.params().set("/SMask", mask.ref());
+  return {&image, &mask};
+}
+}  // namespace
+
+PdfImage& PdfImage::fromPlanes(PdfDocument& document, int width, int height, Bytes rgb,
+                               Bytes alpha) {
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (width < 0 || height < 0 || rgb.size() != pixels * 3 || alpha.size() != pixels) {
+    throw PdfException("Image data does not match its size");
+  }
+  auto [imagePtr, maskPtr] = makePlaneImages(document, width, height);
+  PdfImage& image = *imagePtr;
+  PdfImage& mask = *maskPtr;
 
   // Compressed now, so the raw pixels are not held until the save; the two
   // planes are independent, and the bytes are the same either way.
@@ -121,6 +131,41 @@ PdfImage& PdfImage::file(PdfDocument& document, std::span<const std::uint8_t> by
       break;
   }
   throw PdfException("Unable to decode image");
+}
+
+PdfPreparedImage prepareImageFile(std::span<const std::uint8_t> bytes, const PdfSettings& settings,
+                                  const PdfDecodeLimits& limits) {
+  PdfPreparedImage prepared;
+  switch (guessImageFormat(bytes)) {
+    case PdfImageFormat::jpeg:
+      prepared.jpeg.assign(bytes.begin(), bytes.end());
+      return prepared;
+    case PdfImageFormat::png: {
+      auto planes = decodePng(bytes, limits);
+      if (!planes) break;
+      prepared.width = planes->width;
+      prepared.height = planes->height;
+      prepared.colour = encodeStreamData(
+          settings, std::make_shared<const Bytes>(std::move(planes->rgb)), true);
+      prepared.mask = encodeStreamData(
+          settings, std::make_shared<const Bytes>(std::move(planes->alpha)), true);
+      return prepared;
+    }
+    case PdfImageFormat::unknown:
+      break;
+  }
+  throw PdfException("Unable to decode image");
+}
+
+PdfImage& PdfImage::fromPrepared(PdfDocument& document, PdfPreparedImage&& prepared) {
+  if (!prepared.jpeg.empty()) return jpeg(document, prepared.jpeg);
+  if (!prepared.colour.bytes || !prepared.mask.bytes) {
+    throw PdfException("The prepared image was already embedded");
+  }
+  auto [image, mask] = makePlaneImages(document, prepared.width, prepared.height);
+  mask->sealEncoded(std::move(prepared.mask));
+  image->sealEncoded(std::move(prepared.colour));
+  return *image;
 }
 
 }  // namespace tp_pdf

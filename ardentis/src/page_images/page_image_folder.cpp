@@ -1,0 +1,101 @@
+#include "page_images/page_image_folder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "pkg_core/rv_paths.h"
+
+namespace ardentis {
+namespace {
+
+// Field 22 of /proc/<pid>/stat: the start time, which tells a reused
+// process id from the process that made the folder.
+std::string startTimeOf(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return "";
+  const auto close = line.rfind(')');  // the command name may hold blanks
+  if (close == std::string::npos) return "";
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+    if (i == 22) return field;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string PageImageFolder::folderNameOf(long pid) {
+  const std::string start = startTimeOf(pid);
+  return start.empty() ? "" : std::to_string(pid) + "-" + start;
+}
+
+int PageImageFolder::removeStale(const std::string& root) {
+  static const std::regex kName("([0-9]+)-([0-9]+)");
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
+    const std::string name = entry.path().filename().string();
+    std::smatch match;
+    if (!std::regex_match(name, match, kName)) continue;
+    if (!entry.is_directory(ec) || entry.is_symlink(ec)) continue;
+    if (folderNameOf(std::stol(match[1].str())) == name) continue;  // still running
+    std::error_code removeError;
+    std::filesystem::remove_all(entry.path(), removeError);
+    if (!removeError) ++removed;
+  }
+  return removed;
+}
+
+PageImageFolder& PageImageFolder::forThisProcess() {
+  static PageImageFolder folder(pkg_core::RVPaths::instance().privateTmp("ardentis"));
+  return folder;
+}
+
+PageImageFolder::PageImageFolder(const std::string& root) {
+  std::filesystem::create_directories(root);
+  removeStale(root);
+  const std::string name = folderNameOf(::getpid());
+  path_ = (std::filesystem::path(root) / (name.empty() ? std::to_string(::getpid()) : name))
+              .string();
+  if (::mkdir(path_.c_str(), 0700) != 0 && errno != EEXIST) {
+    throw std::runtime_error("Cannot create " + path_ + ": " + std::strerror(errno));
+  }
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+    throw std::runtime_error(path_ + " is not a folder of this user");
+  }
+}
+
+PageImageFolder::~PageImageFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+bool PageImageFolder::owns(const std::string& image) const {
+  if (image.empty()) return false;
+  const std::filesystem::path p = std::filesystem::path(image).lexically_normal();
+  return p.parent_path() == std::filesystem::path(path_).lexically_normal();
+}
+
+int PageImageFolder::remove(const std::vector<std::string>& images) const {
+  int removed = 0;
+  for (const std::string& image : images) {
+    if (!owns(image)) continue;
+    std::error_code ec;
+    if (std::filesystem::remove(image, ec)) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace ardentis

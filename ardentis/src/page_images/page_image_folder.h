@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ardentis {
+
+// Page images belong to the process that made them. Each process writes into
+// a folder of its own, named after its process id and start time, inside the
+// user's private folder; the folder goes when the process ends normally, and
+// the folders of processes that no longer run are removed when the next
+// process makes its own. Only images in this process's folder are deleted.
+class PageImageFolder {
+ public:
+  // This process's folder under the private folder "ardentis", made on first
+  // use (stale folders are cleared then); removed at exit.
+  static PageImageFolder& forThisProcess();
+
+  // This process's folder under `root` (created with its parents), clearing
+  // the stale folders there first. Removed with everything in it by the
+  // destructor.
+  explicit PageImageFolder(const std::string& root);
+  ~PageImageFolder();
+  PageImageFolder(const PageImageFolder&) = delete;
+  PageImageFolder& operator=(const PageImageFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Whether the file lies directly in this folder.
+  bool owns(const std::string& image) const;
+  // Deletes the given images that lie in this folder (others are left
+  // alone, "" is skipped); answers how many were deleted.
+  int remove(const std::vector<std::string>& images) const;
+
+  // Removes the folders under root of processes that no longer run;
+  // answers how many.
+  static int removeStale(const std::string& root);
+  // The folder name of a process: "<pid>-<start time>", or "" when it is
+  // not running.
+  static std::string folderNameOf(long pid);
+
+ private:
+  std::string path_;
+};
+
+}  // namespace ardentis

@@ -1,0 +1,255 @@
+#include "page_images/page_image_renderer.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QPdfDocument>
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "page_images/page_region.h"
+#include "page_images/png_writer.h"
+#include "rur_eridu/page_info.h"
+#include "run/input_file.h"
+#include "tp_pdf/pdf_image.h"
+
+namespace ardentis {
+namespace {
+
+std::string fileName(const std::string& path) {
+  const auto slash = path.find_last_of(path.find('\\') != std::string::npos ? "\\" : "/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string beforeLastDot(const std::string& name) {
+  const auto dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string openFailure(QPdfDocument::Error error) {
+  switch (error) {
+    case QPdfDocument::Error::FileNotFound:
+      return "file not found";
+    case QPdfDocument::Error::IncorrectPassword:
+      return "the document is protected by a password";
+    case QPdfDocument::Error::UnsupportedSecurityScheme:
+      return "unsupported security scheme";
+    case QPdfDocument::Error::InvalidFileFormat:
+      return "invalid file format";
+    default:
+      return "the document cannot be opened";
+  }
+}
+
+// The writer refuses images past its limits, so such a page is refused here
+// before its pixels are ever allocated.
+std::string sizeRefusal(const PageRegion& region) {
+  const tp_pdf::PdfDecodeLimits limits;
+  const auto w = static_cast<std::uint64_t>(region.width);
+  const auto h = static_cast<std::uint64_t>(region.height);
+  if (w * h <= limits.maxPixels && w <= limits.maxDimension && h <= limits.maxDimension) {
+    return "";
+  }
+  return "the page image would be " + std::to_string(w) + " x " + std::to_string(h) +
+         " pixels, more than the writer takes (" + std::to_string(limits.maxPixels) + " pixels, " +
+         std::to_string(limits.maxDimension) + " per side)";
+}
+
+// Rendered pages waiting for an encoder, with the bytes they hold.
+class EncodeQueue {
+ public:
+  struct Job {
+    int index;
+    QImage image;
+    std::string path;
+    std::size_t reserved;  // what the job counts against the budget
+  };
+
+  explicit EncodeQueue(std::size_t budget) : budget_(budget) {}
+
+  // Waits until `bytes` more fit the budget (or nothing is in flight).
+  void reserve(std::size_t bytes) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return inFlight_ == 0 || inFlight_ + bytes <= budget_; });
+    inFlight_ += bytes;
+  }
+  void release(std::size_t bytes) {
+    {
+      std::lock_guard lock(mutex_);
+      inFlight_ -= bytes;
+    }
+    changed_.notify_all();
+  }
+  void push(Job job) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    changed_.notify_all();
+  }
+  void close() {
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    changed_.notify_all();
+  }
+  bool pop(Job& job) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return closed_ || !jobs_.empty(); });
+    if (jobs_.empty()) return false;
+    job = std::move(jobs_.front());
+    jobs_.pop_front();
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Job> jobs_;
+  std::size_t budget_;
+  std::size_t inFlight_ = 0;
+  bool closed_ = false;
+};
+
+std::size_t bytesOf(const PageRegion& region) {
+  return static_cast<std::size_t>(region.width) * static_cast<std::size_t>(region.height) * 4;
+}
+
+}  // namespace
+
+std::string PageImageNames::reserve(const std::string& inputPath) {
+  const std::string base = beforeLastDot(fileName(inputPath));
+  std::string name = base;
+  for (int n = 2; used_.count(name) != 0; ++n) name = base + " (" + std::to_string(n) + ")";
+  used_[name] = 1;
+  return name;
+}
+
+PageImageRenderer::PageImageRenderer(std::string imageFolder, int encoders,
+                                     std::size_t memoryBudget)
+    : imageFolder_(std::move(imageFolder)),
+      // One core stays with the rasteriser, which must never wait for them.
+      encoders_(encoders > 0
+                    ? encoders
+                    : std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1)),
+      memoryBudget_(memoryBudget),
+      debug_([](const std::string& line) { std::cerr << line << '\n'; }) {}
+
+std::vector<std::string> PageImageRenderer::convertPdfToImages(const std::string& file,
+                                                               PageImageNames& names) {
+  return render(file, names).images;
+}
+
+PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNames& names,
+                                           const std::atomic<bool>* cancel) {
+  // Read once, as a regular file only: the reader and the rasteriser both
+  // work on these bytes, so a pipe or a swapped file is never waited on.
+  std::vector<std::uint8_t> bytes;
+  switch (readInputFile(file, bytes)) {
+    case InputState::regular:
+      break;
+    case InputState::missing:
+      throw std::runtime_error(file + ": file not found");
+    case InputState::notRegular:
+      throw std::runtime_error(file + ": not a regular file");
+    case InputState::unreadable:
+      throw std::runtime_error(file + ": the file cannot be read");
+  }
+  const rur_eridu::PageInfoResult info = rur_eridu::readPageInfo(bytes);
+  if (info.status == rur_eridu::PageInfoStatus::unreadable ||
+      info.status == rur_eridu::PageInfoStatus::encrypted) {
+    throw std::runtime_error(file + ": " + info.message);
+  }
+  QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  bytes.clear();
+  bytes.shrink_to_fit();
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QPdfDocument document;
+  document.load(&buffer);
+  if (document.error() != QPdfDocument::Error::None) {
+    throw std::runtime_error(file + ": " + openFailure(document.error()));
+  }
+  const int pageCount = document.pageCount();
+  if (static_cast<int>(info.pages.size()) < pageCount) {
+    throw std::runtime_error(file + ": the reader finds " + std::to_string(info.pages.size()) +
+                             " pages, the rasteriser " + std::to_string(pageCount));
+  }
+
+  const std::string name = names.reserve(file);
+  std::filesystem::create_directories(imageFolder_);
+  PageImagesResult result;
+  result.images.assign(static_cast<std::size_t>(pageCount), "");
+  std::mutex resultMutex;
+  auto fail = [&](int index, const std::string& why) {
+    std::lock_guard lock(resultMutex);
+    result.failures.emplace_back(index, why);
+    if (debug_) debug_("Error processing page: " + why);
+  };
+
+  EncodeQueue queue(memoryBudget_);
+  auto encode = [&]() noexcept {
+    EncodeQueue::Job job;
+    while (queue.pop(job)) {
+      const std::size_t held = job.reserved;
+      try {
+        writePagePng(job.image, job.path);
+        std::lock_guard lock(resultMutex);
+        result.images[static_cast<std::size_t>(job.index)] = job.path;
+      } catch (const std::exception& e) {
+        fail(job.index, e.what());
+      } catch (...) {
+        fail(job.index, "the page image could not be written");
+      }
+      job.image = QImage();
+      queue.release(held);
+    }
+  };
+  std::vector<std::thread> pool;
+  const int encoderCount = std::min(encoders_, std::max(pageCount, 1));
+  for (int t = 0; t < encoderCount; ++t) pool.emplace_back(encode);
+
+  for (int i = 0; i < pageCount; ++i) {
+    if (cancel && cancel->load()) {
+      result.cancelled = true;
+      break;
+    }
+    try {
+      const PageRegion region = pageRegionOf(info.pages[static_cast<std::size_t>(i)]);
+      if (region.isEmpty()) throw std::runtime_error("the page has no area");
+      const std::string refusal = sizeRefusal(region);
+      if (!refusal.empty()) throw std::runtime_error(refusal);
+      const std::size_t need = bytesOf(region);
+      queue.reserve(need);
+      QPdfDocumentRenderOptions options;
+      options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+      options.setScaledSize(QSize(region.fullWidth, region.fullHeight));
+      options.setScaledClipRect(QRect(region.left, region.top, region.width, region.height));
+      QImage image = document.render(i, QSize(region.width, region.height), options);
+      if (image.isNull()) {
+        queue.release(need);
+        throw std::runtime_error("the rasteriser gave no image");
+      }
+      const std::string path =
+          (std::filesystem::path(imageFolder_) / (name + "_" + std::to_string(i) + ".png"))
+              .lexically_normal()
+              .string();
+      queue.push({i, std::move(image), path, need});
+    } catch (const std::exception& e) {
+      fail(i, e.what());
+    }
+  }
+  queue.close();
+  for (auto& thread : pool) thread.join();
+  std::sort(result.failures.begin(), result.failures.end());
+  return result;
+}
+
+}  // namespace ardentis

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ardentis {
+
+// Hands out the page-image name of each input file of one batch (one open or
+// drop): the file's name without its extension, and for a later input with
+// a name already taken, that name with " (2)", " (3)", ... added.
+class PageImageNames {
+ public:
+  std::string reserve(const std::string& inputPath);
+
+ private:
+  std::map<std::string, int> used_;
+};
+
+// What rendering one file gave.
+struct PageImagesResult {
+  // One entry per page in page order: the written image, or "" for a page
+  // that has none.
+  std::vector<std::string> images;
+  // Why a page has no image: (page index from 0, reason).
+  std::vector<std::pair<int, std::string>> failures;
+  // Set when the work was cancelled before every page was tried.
+  bool cancelled = false;
+};
+
+// Renders every page of a PDF file to a PNG page image cut to its trim box
+// at 2 pixels per point. The file is read once and opened once; pages are
+// rendered one after another (the rasteriser works one page at a time
+// anyway) while other threads encode the pages already rendered. The images
+// in flight stay within a memory budget; a page whose image would pass the
+// writer's pixel limit gets no image.
+class PageImageRenderer {
+ public:
+  // imageFolder: where the images go (created with its parents when absent).
+  // encoders: 0 for one per core. memoryBudget: bytes of rendered pixels in
+  // flight at once (one page is always allowed).
+  explicit PageImageRenderer(std::string imageFolder, int encoders = 0,
+                             std::size_t memoryBudget = std::size_t{512} << 20);
+
+  // Throws std::runtime_error naming the file when it cannot be read or
+  // opened as a whole, or is no regular file (nothing is written then).
+  // Stops between pages once *cancel is set.
+  PageImagesResult render(const std::string& file, PageImageNames& names,
+                          const std::atomic<bool>* cancel = nullptr);
+  // The images of render().
+  std::vector<std::string> convertPdfToImages(const std::string& file, PageImageNames& names);
+
+  // Where the failure text of a page goes ("Error processing page: ...").
+  void setDebugOutput(std::function<void(const std::string&)> debug) { debug_ = std::move(debug); }
+
+  const std::string& imageFolder() const { return imageFolder_; }
+
+ private:
+  std::string imageFolder_;
+  int encoders_;
+  std::size_t memoryBudget_;
+  std::function<void(const std::string&)> debug_;
+};
+
+}  // namespace ardentis

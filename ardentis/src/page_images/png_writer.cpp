@@ -1,0 +1,135 @@
+#include "page_images/png_writer.h"
+
+#include <png.h>
+
+#include <QImage>
+#include <span>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "run/file_output.h"
+
+namespace ardentis {
+namespace {
+
+// Measured on rendered document pages (1224 x 1584): zlib level 1 without a
+// row filter takes about 13 ms, the Up filter twice that, the toolkit's own
+// writer about 120 ms; text pages stay small without filtering.
+constexpr int kZlibLevel = 1;
+constexpr int kFilter = PNG_FILTER_NONE;
+
+struct PngSink {
+  FileOutput* out;
+  std::string message;
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+  if (sink->message.empty()) sink->message = message ? message : "PNG error";
+  png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+// No exception may cross libpng's C frames: a failed write is noted and
+// turned into a libpng error.
+void onPngWrite(png_structp png, png_bytep data, png_size_t length) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  bool failed = false;
+  try {
+    sink->out->write(std::span<const std::uint8_t>(data, length));
+  } catch (const std::exception& e) {
+    sink->message = e.what();
+    failed = true;
+  }
+  // Outside the handler: the jump must not leave a live exception behind.
+  if (failed) png_error(png, "write failed");
+}
+
+void onPngFlush(png_structp) {}
+
+// Kept apart from writePagePng so no C++ object with a destructor lives in
+// the frame that setjmp returns to.
+bool encode(PngSink& sink, const QImage& image) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
+  if (!png) {
+    sink.message = "out of memory";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  const int width = image.width();
+  const int height = image.height();
+  png_bytep row = static_cast<png_bytep>(std::malloc(static_cast<std::size_t>(width) * 3));
+  if (!info || !row) {
+    std::free(row);
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    sink.message = "out of memory";
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    std::free(row);
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &sink, onPngWrite, onPngFlush);
+  png_set_compression_level(png, kZlibLevel);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, kFilter);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+  for (int y = 0; y < height; ++y) {
+    const auto* source = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+    png_bytep out = row;
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t pixel = source[x];
+      unsigned a = pixel >> 24;
+      unsigned r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
+      if (a != 255) {
+        if (!premultiplied) {
+          r = r * a / 255;
+          g = g * a / 255;
+          b = b * a / 255;
+        }
+        r += 255 - a;
+        g += 255 - a;
+        b += 255 - a;
+      }
+      *out++ = static_cast<png_byte>(r);
+      *out++ = static_cast<png_byte>(g);
+      *out++ = static_cast<png_byte>(b);
+    }
+    png_write_row(png, row);
+  }
+  png_write_end(png, nullptr);
+  std::free(row);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+void writePagePng(const QImage& source, const std::string& path) {
+  if (source.isNull() || source.width() <= 0 || source.height() <= 0) {
+    throw std::runtime_error("empty image");
+  }
+  QImage converted;
+  const QImage* image = &source;
+  if (source.format() != QImage::Format_ARGB32 &&
+      source.format() != QImage::Format_ARGB32_Premultiplied &&
+      source.format() != QImage::Format_RGB32) {
+    converted = source.convertToFormat(QImage::Format_ARGB32);
+    image = &converted;
+  }
+  // Scratch files: private, and not synced to the disk.
+  FileOutput out(path, 0600, false);
+  PngSink sink{&out, {}};
+  if (!encode(sink, *image)) throw std::runtime_error(path + ": " + sink.message);
+  out.commit();
+}
+
+}  // namespace ardentis

@@ -1,0 +1,360 @@
+#include "run/build_runnable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <stdexcept>
+
+#include "run/file_output.h"
+#include "tp_pdf/widgets.h"
+
+namespace ardentis {
+namespace {
+
+std::string lastSegment(const std::string& path) {
+  const auto slash = path.find_last_of(path.find('\\') != std::string::npos ? "\\" : "/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Images are prepared this many cells ahead of the sheet being laid out
+// (at least a sheet more): enough to keep every core busy, few enough that
+// memory does not follow the length of the job.
+std::size_t lookaheadCells(int threads, int perSheet) {
+  return static_cast<std::size_t>(std::max(4 * threads, 2 * perSheet));
+}
+
+}  // namespace
+
+int extraTurnOf(const SheetFormat& format, int rotate) {
+  const bool quarter = rotate == 90 || rotate == 270;
+  if (format.turned == quarter) return 0;  // the shapes match already
+  // The displayed image shows the content turned clockwise by `rotate`; the
+  // content of an unrotated page lies a quarter turn counterclockwise in a
+  // format that turns pages and upright otherwise.
+  const int wanted = format.turned ? 90 : 0;
+  const int turn = ((wanted + rotate) % 360 + 360) % 360;
+  return turn == 90 ? 90 : -90;
+}
+
+BuildRunnable::BuildRunnable(std::vector<std::string> files,
+                             std::map<std::string, std::vector<std::string>> pages,
+                             PrintProperties properties, RunReporter reporter,
+                             std::shared_ptr<const KorvoVantorText> text, int threads)
+    : files_(std::move(files)),
+      pages_(std::move(pages)),
+      properties_(std::move(properties)),
+      reporter_(std::move(reporter)),
+      text_(text ? std::move(text) : std::make_shared<const KorvoVantorTextEn>()),
+      images_(threads),
+      names_(files_) {
+  std::filesystem::create_directories(properties_.outputDirectory);
+}
+
+BuildRunnable::~BuildRunnable() = default;
+
+std::string BuildRunnable::leftOutReason(const PageInfoCache::Lookup& lookup) const {
+  switch (lookup.state) {
+    case InputState::missing:
+      return text_->noLongerExists();
+    case InputState::notRegular:
+      return text_->notARegularFile();
+    case InputState::unreadable:
+      return text_->unreadable("");
+    case InputState::regular:
+      break;
+  }
+  const rur_eridu::PageInfoResult& info = *lookup.info;
+  switch (info.status) {
+    case rur_eridu::PageInfoStatus::encrypted:
+      return text_->encrypted();
+    case rur_eridu::PageInfoStatus::noPages:
+      return text_->noPages();
+    case rur_eridu::PageInfoStatus::unreadable:
+      return text_->unreadable(info.message);
+    case rur_eridu::PageInfoStatus::ok:
+      break;
+  }
+  if (info.pages.empty()) return text_->noPages();
+  if (!hasArea(pageRectOf(info.pages.front()))) return text_->noPageBox();
+  return "";
+}
+
+void BuildRunnable::reportRepaired(const std::string& file, const rur_eridu::PageInfoResult& info) {
+  if (info.warnings.empty() || !repairedReported_.insert(file).second) return;
+  std::string detail = info.warnings.front();
+  if (info.warnings.size() > 1) detail += "; +" + std::to_string(info.warnings.size() - 1);
+  reporter_.warning(text_->repaired(file, detail));
+}
+
+void BuildRunnable::run() {
+  for (const Group& group : getFilesByPageSize()) {
+    if (properties_.outputPerFile) {
+      doProcessPerFile(group.files);
+    } else {
+      doProcessFiles(group.files);
+    }
+  }
+}
+
+// ---- pass 1: groups ----
+
+std::vector<BuildRunnable::Group> BuildRunnable::getFilesByPageSize() {
+  std::vector<Group> groups;
+  for (const std::string& file : files_) {
+    const PageInfoCache::Lookup lookup = infos_.lookup(file);
+    const std::string why = leftOutReason(lookup);
+    if (!why.empty()) {
+      reporter_.warning(text_->leftOut(file, why));
+      continue;
+    }
+    reportRepaired(file, *lookup.info);
+    const std::string key = pageRectOf(lookup.info->pages.front()).toDimensionsInMm();
+    auto it =
+        std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.key == key; });
+    if (it == groups.end()) {
+      groups.push_back(Group{key, {file}});
+    } else {
+      it->files.push_back(file);
+    }
+  }
+  return groups;
+}
+
+void BuildRunnable::doProcessPerFile(const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    if (files_.size() > 1) {
+      const auto position = std::find(files_.begin(), files_.end(), file) - files_.begin();
+      reporter_.progress(static_cast<int>(position) + 1, static_cast<int>(files_.size()));
+    }
+    doProcessFiles({file});
+  }
+}
+
+// ---- pass 2: one output document ----
+
+void BuildRunnable::doProcessFiles(const std::vector<std::string>& files) {
+  const SheetFormat* format = recognise(files);
+  const std::string wanted = outputFileFor(properties_.outputDirectory, files.front());
+  if (!format) {
+    reporter_.warning(text_->nothingWritten(wanted));
+    return;
+  }
+  applyLayout(properties_, *format);
+
+  std::string renamed;
+  const std::string output = names_.reserve(wanted, *text_, renamed);
+  if (!renamed.empty()) reporter_.info(renamed);
+  reporter_.info(output);
+
+  const std::vector<PlacedCell> cells = place(files, *format);
+  const bool anyImage =
+      std::any_of(cells.begin(), cells.end(), [](const PlacedCell& c) { return !c.image.empty(); });
+  if (!anyImage) {
+    reporter_.warning(text_->notWrittenNoImages(output));
+    return;
+  }
+  try {
+    sheets_ += makeSheets(cells, *format, output);
+    written_.push_back(output);
+  } catch (const FileOutputError& e) {
+    // The earlier file of that name stays; the next document may still fit.
+    reporter_.error(text_->writeFailed(output, e.what()));
+  }
+}
+
+const SheetFormat* BuildRunnable::recognise(const std::vector<std::string>& files) {
+  const SheetFormat* format = nullptr;
+  int step = 0;
+  for (const std::string& file : files) {
+    if (files.size() > 1) reporter_.progress(++step, static_cast<int>(files.size()));
+    const auto info = infos_.get(file);
+    if (!info || !info->ok() || info->pages.empty()) continue;
+    if (!format) {
+      format = &formatOfRect(pageRectOf(info->pages.front()));
+      reporter_.diagnostic(formatDiagnosticLine(lastSegment(file), *format));
+      reporter_.breadCrumb(format->name);
+    }
+  }
+  return format;
+}
+
+std::vector<PlacedCell> BuildRunnable::place(const std::vector<std::string>& files,
+                                             const SheetFormat& format) {
+  const int perSheet = format.rows * format.columns;
+  const int repetitions = properties_.duplicatePerPage ? perSheet : 1;
+  std::vector<PlacedCell> cells;
+  std::set<std::pair<std::string, int>> reported;
+  double x = 0, y = 0;
+  int cellsLeft = 0;
+  for (const std::string& file : files) {
+    const PageInfoCache::Lookup lookup = infos_.lookup(file);
+    const std::string why = leftOutReason(lookup);
+    if (!why.empty()) {
+      reporter_.warning(text_->leftOut(file, why));
+      continue;
+    }
+    const auto found = pages_.find(file);
+    const std::vector<std::string> none;
+    const std::vector<std::string>& images = found != pages_.end() ? found->second : none;
+    if (std::all_of(images.begin(), images.end(), [](const std::string& i) { return i.empty(); })) {
+      // The rasteriser could not make anything of it: one line, no blank sheets.
+      reporter_.error(text_->leftOut(file, text_->noPageImages()));
+      continue;
+    }
+    const auto& pages = lookup.info->pages;
+    for (int repetition = 0; repetition < repetitions; ++repetition) {
+      for (std::size_t j = 0; j < pages.size(); ++j) {
+        const pkg_core::PdfRect rect = pageRectOf(pages[j]);
+        if (cells.size() % static_cast<std::size_t>(perSheet) == 0) {
+          x = properties_.margins.left;
+          y = properties_.margins.top;
+          cellsLeft = format.rows;
+        }
+        PlacedCell placed;
+        placed.file = file;
+        placed.page = static_cast<int>(j);
+        placed.cell = cellOf(rect.width(), rect.height(), format, properties_);
+        placed.x = x;
+        placed.y = y;
+        placed.pageWidth = rect.width();
+        placed.pageHeight = rect.height();
+        placed.rotate = pages[j].rotate;
+        if (j < images.size() && !images[j].empty() &&
+            inputStateOf(images[j]) == InputState::regular) {
+          placed.image = images[j];
+          reporter_.diagnostic("\t" + placed.image);
+          if (format.turned) reporter_.diagnostic(tp_pdf::doubleToText(x) + ", " + tp_pdf::doubleToText(y));
+        } else if (reported.insert({file, static_cast<int>(j)}).second) {
+          reporter_.error(text_->pageWithoutImage(file, static_cast<int>(j) + 1));
+        }
+        cells.push_back(placed);
+
+        if (cellsLeft == 1 && format.columns > 1) {
+          x += placed.cell.width + properties_.spacing.horizontal;
+          y = properties_.margins.top;
+          cellsLeft = format.rows;
+        } else {
+          y += placed.cell.height + properties_.spacing.vertical;
+          --cellsLeft;
+        }
+      }
+    }
+  }
+  return cells;
+}
+
+// ---- pass 3: sheets ----
+
+std::unique_ptr<tp_pdf::Widget> BuildRunnable::imageWidget(
+    std::shared_ptr<tp_pdf::ImageProvider> image, const SheetFormat& format,
+    const PlacedCell& placed) {
+  using namespace tp_pdf;
+  const int turn = extraTurnOf(format, placed.rotate);
+  if (turn == 0) {
+    return std::make_unique<Positioned>(
+        placed.x, placed.y,
+        std::make_unique<Image>(image, BoxFit::fitWidth, Alignment::center(), placed.cell.width,
+                                placed.cell.height));
+  }
+  // The image unturned is the cell with width and height swapped; turned a
+  // quarter about the lower-left corner of a box whose bottom edge is the
+  // cell's top edge, it covers the cell.
+  const double w = placed.cell.height;
+  const double h = placed.cell.width;
+  auto drawn = std::make_unique<Image>(image, BoxFit::fitWidth, Alignment::center(), w, h);
+  std::unique_ptr<Widget> turned;
+  if (turn == 90) {
+    turned = Transform::rotate(std::numbers::pi / 2, Transform::translate(-w, -h, std::move(drawn)),
+                               Alignment(-1, -1));
+  } else {
+    turned = Transform::rotate(-std::numbers::pi / 2, std::move(drawn), Alignment(-1, -1));
+  }
+  return std::make_unique<Positioned>(placed.x, placed.y - h, std::move(turned));
+}
+
+int BuildRunnable::makeSheets(const std::vector<PlacedCell>& cells, const SheetFormat& format,
+                              const std::string& output) {
+  using namespace tp_pdf;
+  const PdfPageFormat sheetFormat = PdfPageFormat::a4().copyWith(kSheetWidth, kSheetHeight);
+  const std::size_t perSheet = static_cast<std::size_t>(format.rows * format.columns);
+  FileOutput file(output);
+  Document document;
+  document.beginStreaming([&file](std::span<const std::uint8_t> bytes) { file.write(bytes); });
+  images_.startDocument(document.document().settings());
+
+  const std::size_t ahead = lookaheadCells(images_.threadCount(), static_cast<int>(perSheet));
+  std::size_t prefetched = 0;
+  int sheets = 0;
+  for (std::size_t first = 0; first < cells.size(); first += perSheet) {
+    const std::size_t end = std::min(cells.size(), first + perSheet);
+    for (; prefetched < std::min(cells.size(), end + ahead); ++prefetched) {
+      if (!cells[prefetched].image.empty()) images_.prefetch(cells[prefetched].image);
+    }
+    auto children = std::make_shared<std::vector<std::unique_ptr<Widget>>>();
+    std::vector<PlacedCell> firstColumn;
+    for (std::size_t k = first; k < end; ++k) {
+      const PlacedCell& placed = cells[k];
+      if (!placed.image.empty()) {
+        std::shared_ptr<ImageProvider> image;
+        try {
+          image = images_.get(placed.image);
+        } catch (const std::exception& e) {
+          throw std::runtime_error(text_->pageFailed(placed.file, placed.page + 1, e.what()));
+        }
+        children->push_back(imageWidget(std::move(image), format, placed));
+      }
+      if (k - first < static_cast<std::size_t>(format.rows)) firstColumn.push_back(placed);
+    }
+    for (auto& mark : putPageInfo(firstColumn)) children->push_back(std::move(mark));
+    PageTheme theme;
+    theme.pageFormat = sheetFormat;
+    theme.orientation = PageOrientation::natural;
+    document.addPage(std::make_unique<Page>(theme, [children](const Context&) {
+      return std::make_unique<FullPage>(
+          true, std::make_unique<Stack>(std::move(*children), Alignment::topLeft(), StackFit::loose,
+                                        Overflow::visible));
+    }));
+    // Written at once: the file, not memory, holds the finished sheets.
+    document.flush();
+    ++sheets;
+  }
+  document.finish();
+  file.commit();
+  return sheets;
+}
+
+std::vector<std::unique_ptr<tp_pdf::Widget>> BuildRunnable::putPageInfo(
+    const std::vector<PlacedCell>& firstColumn) const {
+  using namespace tp_pdf;
+  constexpr double kGap = 5.669291338582678;         // 2 mm
+  constexpr double kLineWidth = 0.5669291338582678;  // 0.2 mm
+  auto line = [](double left, double top, double length) -> std::unique_ptr<Widget> {
+    auto paint = std::make_unique<CustomPaint>(
+        [length](PdfGraphics& canvas, PdfPoint) {
+          canvas.setStrokeColor(PdfColor(0, 0, 0));
+          canvas.setLineWidth(kLineWidth);
+          canvas.moveTo(0, 100);
+          canvas.lineTo(length, 100);
+          canvas.strokePath();
+        },
+        PdfPoint(100, 100));
+    return std::make_unique<Positioned>(left, top, std::move(paint));
+  };
+  std::vector<std::unique_ptr<Widget>> marks;
+  for (const PlacedCell& b : firstColumn) marks.push_back(line(0, b.y, b.x - kGap));
+  for (const PlacedCell& b : firstColumn) {
+    marks.push_back(line(0, b.y + b.cell.height, b.x - kGap));
+  }
+  for (const PlacedCell& b : firstColumn) {
+    const double start = b.x + b.cell.width + kGap;
+    marks.push_back(line(start, b.y, kSheetWidth - start));
+  }
+  for (const PlacedCell& b : firstColumn) {
+    const double start = b.x + b.cell.width + kGap;
+    marks.push_back(line(start, b.y + b.cell.height, kSheetWidth - start));
+  }
+  return marks;
+}
+
+}  // namespace ardentis

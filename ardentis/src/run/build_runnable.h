@@ -1,0 +1,108 @@
+#pragma once
+
+// The imposition job of one run, in passes:
+//   1. group   the sorted input files by the size of their first page;
+//   2. per output document (a group, or a file with "Output per file"):
+//      recognise  its format from the first existing file's first page,
+//      place      every page (repeated with "Duplicate per page") in a cell,
+//      make sheets  of rows x columns cells with cut marks, streamed into
+//                 the output file while the next images are prepared.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pkg_core/pdf_rect.h"
+#include "rur_eridu/page_info.h"
+#include "run/output_names.h"
+#include "run/page_image_cache.h"
+#include "run/page_info_cache.h"
+#include "run/run_reporter.h"
+#include "run/sheet_geometry.h"
+#include "run/vo/print_properties.h"
+#include "texts/korvo_vantor_text.h"
+
+namespace tp_pdf {
+class Widget;
+class ImageProvider;
+}  // namespace tp_pdf
+
+namespace ardentis {
+
+// One page image in its cell: what the placement pass decides and the
+// sheets pass draws. Position from the sheet's top-left corner, in points.
+struct PlacedCell {
+  std::string file;
+  int page = 0;       // counted from 0
+  std::string image;  // "" when the page has no image: the cell stays empty
+  Cell cell;
+  double x = 0;
+  double y = 0;
+  double pageWidth = 0;  // the page rectangle, unturned
+  double pageHeight = 0;
+  int rotate = 0;
+};
+
+// The quarter turn (in degrees counterclockwise: 0, 90 or -90) that makes a
+// page image's displayed shape match its cell; the content then sits as on
+// an unrotated page of the format.
+int extraTurnOf(const SheetFormat& format, int rotate);
+
+class BuildRunnable {
+ public:
+  // Creates the output folder with its parents when it does not exist.
+  // threads: for preparing page images, 0 for one per core.
+  BuildRunnable(std::vector<std::string> files,
+                std::map<std::string, std::vector<std::string>> pages, PrintProperties properties,
+                RunReporter reporter, std::shared_ptr<const KorvoVantorText> text,
+                int threads = 0);
+  ~BuildRunnable();
+
+  // Returns when every output file is written; throws the failure that ends
+  // the run (its message names the file and page it came from).
+  void run();
+
+  const std::vector<std::string>& writtenFiles() const { return written_; }
+  int sheetCount() const { return sheets_; }
+  int parseCount() const { return infos_.parseCount(); }
+
+ private:
+  struct Group {
+    std::string key;
+    std::vector<std::string> files;
+  };
+
+  std::vector<Group> getFilesByPageSize();
+  void doProcessPerFile(const std::vector<std::string>& files);
+  void doProcessFiles(const std::vector<std::string>& files);
+
+  const SheetFormat* recognise(const std::vector<std::string>& files);
+  std::vector<PlacedCell> place(const std::vector<std::string>& files, const SheetFormat& format);
+  // Answers the number of sheets written; throws FileOutputError when the
+  // file cannot be written.
+  int makeSheets(const std::vector<PlacedCell>& cells, const SheetFormat& format,
+                 const std::string& output);
+
+  std::unique_ptr<tp_pdf::Widget> imageWidget(std::shared_ptr<tp_pdf::ImageProvider> image,
+                                              const SheetFormat& format, const PlacedCell& cell);
+  std::vector<std::unique_ptr<tp_pdf::Widget>> putPageInfo(const std::vector<PlacedCell>& firstColumn) const;
+  // The reason a file is left out, for its warning line; "" when it is usable.
+  std::string leftOutReason(const PageInfoCache::Lookup& lookup) const;
+  void reportRepaired(const std::string& file, const rur_eridu::PageInfoResult& info);
+
+  std::vector<std::string> files_;
+  std::map<std::string, std::vector<std::string>> pages_;
+  PrintProperties properties_;
+  RunReporter reporter_;
+  std::shared_ptr<const KorvoVantorText> text_;
+  PageInfoCache infos_;
+  PageImageCache images_;
+  OutputNames names_;
+  std::set<std::string> repairedReported_;
+  std::vector<std::string> written_;
+  int sheets_ = 0;
+};
+
+}  // namespace ardentis

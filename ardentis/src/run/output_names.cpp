@@ -1,0 +1,57 @@
+#include "run/output_names.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace ardentis {
+namespace {
+
+std::string lastSegment(const std::string& path) {
+  const auto slash = path.find_last_of(path.find('\\') != std::string::npos ? "\\" : "/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string withoutExtension(const std::string& name) {
+  const auto dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string canonical(const std::string& path) {
+  std::error_code ec;
+  const auto resolved = std::filesystem::weakly_canonical(path, ec);
+  return ec ? std::filesystem::absolute(path).lexically_normal().string() : resolved.string();
+}
+
+}  // namespace
+
+std::string outputFileFor(const std::string& folder, const std::string& firstFile) {
+  return (std::filesystem::path(folder) /
+          (withoutExtension(lastSegment(firstFile)) + "_vantor.pdf"))
+      .lexically_normal()
+      .string();
+}
+
+OutputNames::OutputNames(const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs) inputs_.insert(canonical(input));
+}
+
+bool OutputNames::taken(const std::string& path) const {
+  const std::string key = canonical(path);
+  return inputs_.count(key) != 0 || written_.count(key) != 0;
+}
+
+std::string OutputNames::reserve(const std::string& wanted, const KorvoVantorText& text,
+                                 std::string& line) {
+  line.clear();
+  std::string path = wanted;
+  if (taken(path)) {
+    const bool isInput = inputs_.count(canonical(wanted)) != 0;
+    const std::string stem = wanted.substr(0, wanted.size() - 4);  // without ".pdf"
+    for (int n = 2; taken(path); ++n) path = stem + " (" + std::to_string(n) + ").pdf";
+    line = isInput ? text.renamedInput(wanted, path) : text.renamedWritten(wanted, path);
+  }
+  written_.insert(canonical(path));
+  return path;
+}
+
+}  // namespace ardentis

@@ -1,0 +1,51 @@
+#include "texts/korvo_vantor_text.h"
+
+#include <stdexcept>
+
+namespace ardentis {
+namespace {
+
+enum class PluralForm { zero, one, other };
+
+// English and Dutch have only "one" and "other"; exact 0 and 1 pick their own
+// texts before the language's rule is asked.
+PluralForm pluralForm(int count) {
+  if (count == 0) return PluralForm::zero;
+  if (count == 1) return PluralForm::one;
+  return PluralForm::other;
+}
+
+}  // namespace
+
+std::string KorvoVantorTextEn::dropFileHere(int count) const {
+  switch (pluralForm(count)) {
+    case PluralForm::zero:
+      return "Do not drop files here";
+    case PluralForm::one:
+      return "Drop file here";
+    default:
+      return "Drop files here, or click to select";
+  }
+}
+
+std::string KorvoVantorTextNl::dropFileHere(int count) const {
+  switch (pluralForm(count)) {
+    case PluralForm::zero:
+      return "Sleep hier geen bestanden naar toe";
+    case PluralForm::one:
+      return "Sleep hier een bestand naar toe";
+    default:
+      return "Sleep hier bestanden naar toe, of klik om te selecteren";
+  }
+}
+
+std::shared_ptr<const KorvoVantorText> lookupKorvoVantorText(const std::string& locale) {
+  const std::string language = locale.substr(0, locale.find_first_of("_-"));
+  if (language == "en") return std::make_shared<KorvoVantorTextEn>();
+  if (language == "nl") return std::make_shared<KorvoVantorTextNl>();
+  throw std::invalid_argument(
+      "KorvoVantorText.delegate failed to load unsupported locale \"" + locale +
+      "\". This is likely an issue with the generator of the localisation classes.");
+}
+
+}  // namespace ardentis

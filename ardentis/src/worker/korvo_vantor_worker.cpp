@@ -1,0 +1,64 @@
+#include "worker/korvo_vantor_worker.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+#include "pkg_simple_runner/send_port_extension.h"
+#include "run/build_runnable.h"
+
+namespace ardentis {
+namespace {
+
+std::string mark(bool on) { return on ? "\u2713" : "\u2717"; }
+
+// A plain information entry: the runner's rule for texts never reads it, so
+// a folder named "Error" does not make the line an error.
+void sendInfo(const pkg_simple_runner::SendPort& port, const std::string& line) {
+  port.send(pkg_simple_runner::RunMessage{
+      pkg_core_ui::RVLogInfo(pkg_core::ErrorSeverity::info, line)});
+}
+
+}  // namespace
+
+RunReporter KorvoVantorWorker::reporterFor(const pkg_simple_runner::SendPort& port) {
+  using pkg_simple_runner::SendPortExtension;
+  RunReporter reporter;
+  reporter.info = [port](const std::string& line) { sendInfo(port, line); };
+  reporter.warning = [port](const std::string& line) {
+    SendPortExtension::sendWarning(port, line);
+  };
+  reporter.error = [port](const std::string& line) { SendPortExtension::sendError(port, line); };
+  reporter.breadCrumb = [port](const std::string& crumb) {
+    SendPortExtension::sendBreadCrumb(port, crumb);
+  };
+  reporter.progress = [port](int current, int total) {
+    SendPortExtension::sendProgress(port, current, total);
+  };
+  reporter.diagnostic = [](const std::string& line) { std::cout << line << '\n'; };
+  return reporter;
+}
+
+void KorvoVantorWorker::run() {
+  const KorvoVantorWorkerParameters& p = *parameters;
+  const pkg_simple_runner::SendPort port = p.messagePort;
+  std::shared_ptr<const KorvoVantorText> text =
+      p.text ? p.text : std::make_shared<const KorvoVantorTextEn>();
+
+  const std::string folder = std::filesystem::path(p.file).parent_path().string();
+  sendInfo(port, text->outputFolder() + ": " + folder);
+  sendInfo(port, text->duplicatePerPage() + ": " + mark(p.duplicatePerPage));
+  sendInfo(port, text->outputPerFile() + ": " + mark(p.outputPerFile));
+  sendInfo(port, ".");
+
+  // Our own copy; the form keeps its order.
+  std::vector<std::string> files = p.files;
+  std::sort(files.begin(), files.end());
+
+  BuildRunnable job(std::move(files), p.pages,
+                    PrintProperties(folder, p.duplicatePerPage, p.outputPerFile),
+                    reporterFor(port), std::move(text));
+  job.run();
+}
+
+}  // namespace ardentis

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "texts/korvo_vantor_text.h"
+#include "pkg_simple_runner/worker.h"
+
+namespace ardentis {
+
+// What crosses into the background worker for one run: paths and flags only,
+// copied whole.
+class KorvoVantorWorkerParameters : public pkg_simple_runner::WorkerParameters {
+ public:
+  using pkg_simple_runner::WorkerParameters::WorkerParameters;
+
+  std::shared_ptr<pkg_simple_runner::WorkerParameters> clone() const override {
+    return std::make_shared<KorvoVantorWorkerParameters>(*this);
+  }
+
+  // The form's output file "KORVO vantor"; its folder receives the output.
+  std::string file;
+  bool duplicatePerPage = false;
+  bool outputPerFile = false;
+  std::vector<std::string> files;
+  // Per input file its page images in page order; "" for a page without one.
+  std::map<std::string, std::vector<std::string>> pages;
+  std::shared_ptr<const KorvoVantorText> text;
+};
+
+}  // namespace ardentis

@@ -1,0 +1,202 @@
+// The files the run reads and writes: outputs replace an earlier file only
+// when complete, never an input; page images stay in this process's folder;
+// only regular files are read; every page image covers its cell.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "page_images/page_image_folder.h"
+#include "run/build_runnable.h"
+#include "run/file_output.h"
+#include "run/input_file.h"
+#include "run/output_names.h"
+
+namespace ardentis {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Scratch {
+ public:
+  explicit Scratch(const std::string& name)
+      : path_(fs::path(ARDENTIS_BINARY_DIR) / "test-tmp" /
+              (name + "-" + std::to_string(::getpid()))) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(path_)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void put(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(FileOutput, ReplacesOnlyWhenComplete) {
+  Scratch dir("file-output");
+  const std::string target = dir.file("a_vantor.pdf");
+  put(target, "earlier");
+  {
+    FileOutput out(target);
+    out.write(bytesOf("new "));
+    out.write(bytesOf("bytes"));
+    EXPECT_EQ(contents(target), "earlier");  // not before commit
+  }
+  // Dropped without commit: the earlier file stays, nothing else is left.
+  EXPECT_EQ(contents(target), "earlier");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"a_vantor.pdf"}));
+
+  writeFileReplacing(target, bytesOf("complete"));
+  EXPECT_EQ(contents(target), "complete");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"a_vantor.pdf"}));
+  EXPECT_THROW(FileOutput(dir.file("no/such/folder/x.pdf")), FileOutputError);
+}
+
+TEST(FileOutput, AFullDiskKeepsTheEarlierFileAndNamesTheOutput) {
+  Scratch dir("file-output-full");
+  const std::string target = dir.file("menu_vantor.pdf");
+  put(target, "earlier");
+  const std::string big(200000, 'x');
+  // A file-size limit fails writes as a full disk does.
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  const rlim_t old = limit.rlim_cur;
+  limit.rlim_cur = 4096;
+  auto* handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::string message;
+  try {
+    writeFileReplacing(target, bytesOf(big));
+  } catch (const FileOutputError& e) {
+    message = e.what();
+  }
+  limit.rlim_cur = old;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_TRUE(message.starts_with(target + ": cannot write")) << message;
+  EXPECT_EQ(contents(target), "earlier");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"menu_vantor.pdf"}));
+}
+
+TEST(OutputNames, InputsAndWrittenOutputsAreTaken) {
+  Scratch dir("output-names");
+  put(dir.file("a_vantor.pdf"), "an input");
+  fs::create_directories(dir.file("sub"));
+  const KorvoVantorTextEn en;
+  // The input is named through another path to the same file.
+  OutputNames names({dir.file("sub/../a_vantor.pdf"), dir.file("a.pdf")});
+  std::string line;
+  const std::string first = names.reserve(dir.file("a_vantor.pdf"), en, line);
+  EXPECT_EQ(first, dir.file("a_vantor (2).pdf"));
+  EXPECT_EQ(line, dir.file("a_vantor.pdf") + " is an input of this run, so: " + first);
+  EXPECT_EQ(names.reserve(dir.file("a_vantor.pdf"), en, line), dir.file("a_vantor (3).pdf"));
+  EXPECT_EQ(names.reserve(dir.file("b_vantor.pdf"), en, line), dir.file("b_vantor.pdf"));
+  EXPECT_EQ(line, "");
+  names.reserve(dir.file("b_vantor.pdf"), en, line);
+  EXPECT_EQ(line, dir.file("b_vantor.pdf") + " was already written by this run, so: " +
+                      dir.file("b_vantor (2).pdf"));
+}
+
+TEST(InputFile, OnlyRegularFilesAreRead) {
+  Scratch dir("input-file");
+  put(dir.file("a.pdf"), "%PDF");
+  ASSERT_EQ(::mkfifo(dir.file("pipe.pdf").c_str(), 0600), 0);
+  fs::create_directories(dir.file("folder.pdf"));
+  std::vector<std::uint8_t> bytes;
+  struct Case {
+    const char* name;
+    InputState state;
+  };
+  for (const Case& c : std::vector<Case>{{"a.pdf", InputState::regular},
+                                         {"pipe.pdf", InputState::notRegular},
+                                         {"folder.pdf", InputState::notRegular},
+                                         {"gone.pdf", InputState::missing}}) {
+    EXPECT_EQ(inputStateOf(dir.file(c.name)), c.state) << c.name;
+    // A pipe without a writer would block a plain open and read for ever.
+    EXPECT_EQ(readInputFile(dir.file(c.name), bytes), c.state) << c.name;
+  }
+  readInputFile(dir.file("a.pdf"), bytes);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "%PDF");
+}
+
+TEST(PageImageFolder, OneFolderPerProcessStaleOnesCleared) {
+  Scratch root("image-folders");
+  const std::string self = PageImageFolder::folderNameOf(::getpid());
+  ASSERT_FALSE(self.empty());
+  // A process that ended, our own id with another start time (a reused id),
+  // and things that are no process folders.
+  fs::create_directories(root.file("999999999-12345"));
+  put(root.file("999999999-12345/menu_0.png"), "x");
+  const std::string reused = std::to_string(::getpid()) + "-1";
+  fs::create_directories(root.file(reused));
+  fs::create_directories(root.file("keep"));
+  put(root.file("12-34"), "a file, not a folder");
+  std::string own;
+  {
+    PageImageFolder folder(root.path().string());
+    own = folder.path();
+    EXPECT_EQ(own, root.file(self));
+    std::vector<std::string> left{"12-34", "keep", self};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(root.names(), left);
+    // Another process's folder that still runs stays: the parent of this one.
+    const std::string parent = PageImageFolder::folderNameOf(::getppid());
+    fs::create_directories(root.file(parent));
+    EXPECT_EQ(PageImageFolder::removeStale(root.path().string()), 0);
+    EXPECT_TRUE(fs::exists(root.file(parent)));
+
+    put(folder.path() + "/a_0.png", "x");
+    put(root.file("keep/b_0.png"), "x");
+    EXPECT_TRUE(folder.owns(folder.path() + "/a_0.png"));
+    EXPECT_FALSE(folder.owns(root.file("keep/b_0.png")));
+    EXPECT_EQ(folder.remove({folder.path() + "/a_0.png", root.file("keep/b_0.png"), ""}), 1);
+    EXPECT_TRUE(fs::exists(root.file("keep/b_0.png")));
+    put(folder.path() + "/c_0.png", "x");
+  }
+  EXPECT_FALSE(fs::exists(own));
+}
+
+TEST(CellTurn, EveryImageCoversItsCell) {
+  const SheetFormat& a5 = findFormat(148, 210);     // turned
+  const SheetFormat& strook = findFormat(210, 50);  // not turned
+  struct Case {
+    const SheetFormat& format;
+    int rotate;
+    int turn;
+  };
+  const std::vector<Case> cases = {
+      {a5, 0, 90},       {a5, 90, 0},       {a5, 180, -90},    {a5, 270, 0},
+      {strook, 0, 0},    {strook, 90, 90},  {strook, 180, 0},  {strook, 270, -90},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(extraTurnOf(c.format, c.rotate), c.turn) << c.format.name << " " << c.rotate;
+  }
+}
+
+}  // namespace
+}  // namespace ardentis

@@ -1,0 +1,115 @@
+#include "pkg_local_services/process_runner.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+
+#include "fake_tools.h"
+
+namespace pkg_local_services {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeTools;
+
+bool processGone(pid_t pid) { return ::kill(pid, 0) == -1 && errno == ESRCH; }
+
+TEST(ProcessRunnerTest, PassesArgumentsVerbatimAndCapturesBothStreams) {
+  FakeTools tools;
+  auto tool = tools.onPath("echoer", "printf '%s|' \"$@\"; echo oops >&2; exit 3");
+  QtProcessRunner runner;
+  auto r = runner.run(tool, {"a b", "$(touch nope); *", ""}, 5s);
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(r.standardOutput, "a b|$(touch nope); *||");
+  EXPECT_EQ(r.standardError, "oops\n");
+  EXPECT_FALSE(QFile::exists("nope"));
+}
+
+TEST(ProcessRunnerTest, ToolThatCannotStartRaisesStartError) {
+  FakeTools tools;
+  auto badInterpreter = tools.write(tools.pathFolder(), "broken", "exit 0", "/nonexistent/sh");
+  QtProcessRunner runner;
+  for (const std::string& program : {badInterpreter, tools.root() + "/missing"}) {
+    try {
+      runner.run(program, {}, 5s);
+      ADD_FAILURE() << program << " started";
+    } catch (const ProcessStartException& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Could not start " + program + ": ", 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(ProcessRunnerTest, HangingToolIsKilledWithWhatItStarted) {
+  FakeTools tools;
+  std::string pids = tools.root() + "/pids";
+  auto tool = tools.onPath("hang", "sleep 30 & echo $! > " + pids + "; echo $$ >> " + pids + "; wait");
+  QtProcessRunner runner;
+  try {
+    runner.run(tool, {"x"}, 300ms);
+    FAIL() << "no timeout";
+  } catch (const ProcessTimeoutException& e) {
+    EXPECT_EQ(std::string(e.what()), tool + " x did not finish within 300 ms and was stopped");
+  }
+  std::ifstream in(pids);
+  long child = 0, script = 0;
+  in >> child >> script;
+  ASSERT_GT(child, 0);
+  ASSERT_GT(script, 0);
+  // The script is reaped by the runner; its background child is reaped by init.
+  EXPECT_TRUE(processGone(static_cast<pid_t>(script)));
+  for (int i = 0; i < 100 && !processGone(static_cast<pid_t>(child)); ++i) ::usleep(20000);
+  EXPECT_TRUE(processGone(static_cast<pid_t>(child)));
+}
+
+TEST(ProcessRunnerTest, CapturedOutputIsCapped) {
+  FakeTools tools;
+  auto tool = tools.onPath("chatty", "head -c 300000 /dev/zero | tr '\\0' a; head -c 100000 /dev/zero | tr '\\0' b >&2");
+  QtProcessRunner runner;
+  auto r = runner.run(tool, {}, 10s);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.standardOutput, std::string(kCapturedOutputLimit, 'a'));
+  EXPECT_EQ(r.standardError, std::string(kCapturedOutputLimit, 'b'));
+}
+
+TEST(FindExecutableTest, FirstExecutableFileInAbsoluteFoldersWins) {
+  FakeTools tools;
+  std::string a = tools.pathFolder(), b = tools.serviceFolder();
+  auto inB = tools.inService("tool");
+  tools.inService("plain");
+  ::chmod((b + "/plain").c_str(), 0644);
+  tools.onPath("plain");
+  QDir(QString::fromStdString(a)).mkpath("dirtool");
+  tools.inService("dirtool");
+  QFile::link(QString::fromStdString(inB), QString::fromStdString(a + "/linked"));
+
+  struct Case {
+    std::string name;
+    std::vector<std::string> folders;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"tool", {a, b}, inB},
+      {"tool", {b + "/", a}, b + "/tool"},
+      {"plain", {b, a}, a + "/plain"},        // not executable in b
+      {"dirtool", {a, b}, b + "/dirtool"},    // a folder of that name is no program
+      {"linked", {a}, a + "/linked"},
+      {"path/tool", {tools.root()}, std::nullopt},
+      {"", {a}, std::nullopt},
+      {"missing", {a, b}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(findExecutable(c.name, c.folders), c.expected) << c.name;
+
+  // Relative folders (the working folder among them) are never searched.
+  QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(b)));
+  EXPECT_EQ(findExecutable("tool", {"", ".", "service"}), std::nullopt);
+  QDir::setCurrent(previous);
+}
+
+}  // namespace
+}  // namespace pkg_local_services
