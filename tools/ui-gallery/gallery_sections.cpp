@@ -7,10 +7,17 @@ namespace gallery {
 GallerySection themesSection();
 GallerySection iconsSection();
 GallerySection textsSection();
+<<<<<<< HEAD
 GallerySection statusSection();
 
 std::vector<GallerySection> allSections() {
   return {themesSection(), iconsSection(), textsSection(), statusSection()};
+=======
+GallerySection controlsSection();
+
+std::vector<GallerySection> allSections() {
+  return {themesSection(), iconsSection(), textsSection(), controlsSection()};
+>>>>>>> kit-b
 }
 
 }  // namespace gallery

@@ -1,0 +1,33 @@
+// Errors raised inside slots, timers and paint events of the kit's controls
+// never reach the event loop: they are caught where they happen and reported
+// here. The report goes to SEVERE on the logger "RVWidgets" and then to the
+// handler the application installs (its crash handler), when there is one.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string_view>
+
+namespace pkg_widgets {
+
+using RVUiErrorHandler = std::function<void(std::string_view where, std::exception_ptr error)>;
+
+// Process-wide; an empty function removes it. UI thread only.
+void setUiErrorHandler(RVUiErrorHandler handler);
+
+// Reports one caught error; never throws.
+void reportUiError(std::string_view where, std::exception_ptr error) noexcept;
+
+// Runs `f`, reporting whatever it throws under `where`. True when it finished.
+template <class F>
+bool rvGuarded(std::string_view where, F&& f) noexcept {
+  try {
+    f();
+    return true;
+  } catch (...) {
+    reportUiError(where, std::current_exception());
+    return false;
+  }
+}
+
+}  // namespace pkg_widgets
