@@ -111,15 +111,19 @@ TEST(RVLocalizationsTest, WatchersRefreshOnLocaleChangesOnly) {
   EXPECT_EQ(label->text(), "Hello");
   scope->setLocale(RVLocale("nl", "NL"));
   EXPECT_EQ(label->text(), "Hallo");
+  // Installing again on the same host updates the scope its watchers know.
+  EXPECT_EQ(RVLocalizations::install(&root, RVLocale("en", "US"), {delegate}), scope);
+  EXPECT_EQ(label->text(), "Hello");
+  scope->setLocale(RVLocale("nl", "NL"));
   scope->setLocale(RVLocale("nl", "NL"));  // same locale: nothing to do
-  EXPECT_EQ(refreshes, 2);
-  EXPECT_EQ(delegate->loads, 2);
+  EXPECT_EQ(refreshes, 4);
+  EXPECT_EQ(delegate->loads, 4);
 
   // Same delegates, no reload asked: no reload. A delegate asking for one: reload.
   scope->update(RVLocale("nl", "NL"), {delegate});
-  EXPECT_EQ(delegate->loads, 2);
+  EXPECT_EQ(delegate->loads, 4);
   scope->update(RVLocale("nl", "NL"), {std::make_shared<GreetingDelegate>(true)});
-  EXPECT_EQ(refreshes, 3);
+  EXPECT_EQ(refreshes, 5);
 
   // A refresh that throws from a signal is logged, not passed to the event loop.
   auto* other = new QLabel(&root);

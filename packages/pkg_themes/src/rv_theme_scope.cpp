@@ -18,14 +18,21 @@ RVThemeScope* RVThemeScope::scopeOn(const QObject* object) {
 }
 
 RVThemeScope* RVThemeScope::install(QWidget* host, RVThemeData data) {
-  delete scopeOn(host);
+  // Updated in place, so the widgets that watch it keep watching.
+  if (RVThemeScope* existing = scopeOn(host)) {
+    existing->setData(std::move(data));
+    return existing;
+  }
   auto* scope = new RVThemeScope(host);
   scope->data_ = std::make_shared<const RVThemeData>(std::move(data));
   return scope;
 }
 
 RVThemeScope* RVThemeScope::installOverride(QWidget* host, Override change) {
-  delete scopeOn(host);
+  if (RVThemeScope* existing = scopeOn(host)) {
+    existing->setOverride(std::move(change));
+    return existing;
+  }
   auto* scope = new RVThemeScope(host);
   scope->change_ = std::move(change);
   return scope;

@@ -54,6 +54,10 @@ TEST(RVThemeScopeTest, NearestThemeAndOverridesForASubtree) {
   EXPECT_EQ(RVThemeScope::of(action)->colorScheme.primary, RVColor::rgb(0x4A4A4A));
   EXPECT_FALSE(RVThemeScope::extensionOf<RVButtonThemeExtension>(action)->minWidth);
   EXPECT_EQ(overrides, 2);
+  // Installing again on the root updates the scope its watchers know.
+  EXPECT_EQ(RVThemeScope::install(&root, model.light()), rootScope);
+  EXPECT_EQ(refreshed, 3);
+  EXPECT_EQ(RVThemeScope::of(action)->colorScheme.primary, RVColor::rgb(0x005CB2));
 }
 
 TEST(RVThemeStyleTest, PaletteAndStyleSheetCarryTheThemeColours) {

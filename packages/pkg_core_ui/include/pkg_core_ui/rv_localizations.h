@@ -87,8 +87,8 @@ class RVLocalizations : public QObject {
   Q_OBJECT
 
  public:
-  // Installs a scope on `host` (replacing one already there) and loads the
-  // text sets for `locale`.
+  // Installs a scope on `host` and loads the text sets for `locale`; a scope
+  // already on `host` is updated in place (see update()).
   static RVLocalizations* install(QWidget* host, const RVLocale& locale,
                                   RVLocalizationsDelegates delegates);
   // The scope of `context` or of its nearest ancestor that has one, or nullptr.

@@ -58,7 +58,11 @@ RVLocalizations::RVLocalizations(QWidget* host, const RVLocale& locale,
 
 RVLocalizations* RVLocalizations::install(QWidget* host, const RVLocale& locale,
                                           RVLocalizationsDelegates delegates) {
-  delete scopeOn(host);
+  // Updated in place, so the widgets that watch it keep watching.
+  if (RVLocalizations* scope = scopeOn(host)) {
+    scope->update(locale, std::move(delegates));
+    return scope;
+  }
   return new RVLocalizations(host, locale, std::move(delegates));
 }
 

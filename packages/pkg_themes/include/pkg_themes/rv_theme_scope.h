@@ -24,8 +24,8 @@ class RVThemeScope : public QObject {
  public:
   using Override = std::function<RVThemeData(RVThemeData outer)>;
 
-  // Serves `data` to `host` and everything below it (replacing a scope
-  // already on `host`).
+  // Serves `data` to `host` and everything below it; a scope already on
+  // `host` takes the new theme in place (its watchers are told).
   static RVThemeScope* install(QWidget* host, RVThemeData data);
   // Serves the theme of the scopes above `host`, changed by `change`; it
   // follows when those change.
