@@ -12,7 +12,9 @@
 #include "pkg_application_scaffold/rv_timers.h"
 #include "pkg_core_ui/navigator_key.h"
 #include "pkg_local_services/local_services.h"
+#include "pkg_locale/rv_locale_picker.h"
 #include "pkg_simple_runner/form_parameters_provider.h"
+#include "pkg_simple_runner/run_status_providers.h"
 #include "pkg_simple_runner/simple_runner.h"
 #include "pkg_simple_runner/simple_runner_app.h"
 #include "pkg_state_management/rv_multi_provider.h"
@@ -198,6 +200,16 @@ TEST(SimpleRunnerTest, WaitingPageInEnglishThenTheRunnerPageAfterOneSecond) {
   EXPECT_TRUE(app->ready());
   EXPECT_FALSE(qobject_cast<EmptyPage*>(app->currentPage()));
   EXPECT_EQ(pkg_core_ui::navigatorKey().currentContext(), app->frame());
+
+  // The runner page's locale picker takes no input while a run is busy.
+  auto pickers = app->currentPage()->findChildren<pkg_locale::RVLocalePicker*>();
+  ASSERT_EQ(pickers.size(), 1);
+  EXPECT_FALSE(pickers[0]->disabled());
+  auto& busy = pkg_state_management::RVProvider<BusyProvider>::of(app->frame());
+  busy.setBusy(true);
+  EXPECT_TRUE(waitUntil([&] { return pickers[0]->disabled(); }));
+  busy.setBusy(false);
+  EXPECT_TRUE(waitUntil([&] { return !pickers[0]->disabled(); }));
 }
 
 TEST(SimpleRunnerTest, AMissingToolStartsTheFailedStartScreenOnly) {
