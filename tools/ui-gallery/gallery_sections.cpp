@@ -7,17 +7,11 @@ namespace gallery {
 GallerySection themesSection();
 GallerySection iconsSection();
 GallerySection textsSection();
-<<<<<<< HEAD
+GallerySection controlsSection();
 GallerySection statusSection();
 
 std::vector<GallerySection> allSections() {
-  return {themesSection(), iconsSection(), textsSection(), statusSection()};
-=======
-GallerySection controlsSection();
-
-std::vector<GallerySection> allSections() {
-  return {themesSection(), iconsSection(), textsSection(), controlsSection()};
->>>>>>> kit-b
+  return {themesSection(), iconsSection(), textsSection(), controlsSection(), statusSection()};
 }
 
 }  // namespace gallery
