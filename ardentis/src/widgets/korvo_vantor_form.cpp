@@ -1,0 +1,679 @@
+// The form, in the order a user meets it:
+//   build/refresh/retranslate  the three blocks, redrawn when busy, the form
+//                              parameters or the language change;
+//   folder and options         choose the output file, set the two options;
+//   open and drop              take files: progress and a log line per item,
+//                              page images rendered one file at a time on a
+//                              worker thread, then files and page images handed
+//                              to the form parameters together;
+//   window close               cancel renders, delete page images, destroy.
+#include "widgets/korvo_vantor_form.h"
+
+#include <QCborMap>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "app/korvo_vantor_text_delegate.h"
+#include "page_images/page_image_folder.h"
+#include "page_images/page_image_renderer.h"
+#include "pkg_core/logging.h"
+#include "pkg_core_ui/i_application.h"
+#include "pkg_core_ui/rv_files_picker.h"
+#include "pkg_core_ui/rv_localizations.h"
+#include "pkg_core_ui/rv_preferences.h"
+#include "pkg_icons/rv_icon.h"
+#include "pkg_simple_runner/run_events.h"
+#include "pkg_simple_runner/run_status_providers.h"
+#include "pkg_simple_runner/rv_event_bus.h"
+#include "pkg_state_management/rv_consumer.h"
+#include "pkg_state_management/rv_provider.h"
+#include "pkg_widgets/rv_border_container.h"
+#include "pkg_widgets/rv_check_box.h"
+#include "pkg_widgets/rv_filled_button.h"
+#include "pkg_widgets/rv_single_directory_selector.h"
+#include "platform_engine/channels.h"
+#include "providers/korvo_vantor_form_parameters_provider.h"
+
+namespace ardentis {
+namespace {
+
+namespace ch = platform_engine::channels;
+namespace wm = ch::window_manager;
+using pkg_core::ErrorSeverity;
+using pkg_state_management::RVProvider;
+
+const pkg_core::Logger& log() {
+  static const pkg_core::Logger logger("KorvoVantorForm");
+  return logger;
+}
+
+std::string describe(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+// Runs `body`; a failure is logged instead of leaving through the event loop.
+template <class F>
+void guarded(const char* where, F&& body) {
+  try {
+    body();
+  } catch (...) {
+    log().severe(std::string(where) + " failed", describe(std::current_exception()));
+  }
+}
+
+// A path as the platform gave it; only a "file:" address is turned into one.
+QString localPath(const QString& given) {
+  if (given.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+    const QString path = QUrl(given).toLocalFile();
+    if (!path.isEmpty()) return path;
+  }
+  return given;
+}
+
+// The extension test of the open and drop flows: "x.PDF" is taken,
+// "x.pdf.txt" and a file named "pdf" are not.
+bool isPdfName(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot >= 0 && name.mid(dot + 1).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QString> folderOf(const std::optional<std::string>& file) {
+  if (!file) return std::nullopt;
+  return QString::fromStdString(std::filesystem::path(*file).parent_path().string());
+}
+
+class ClickableLabel : public QLabel {
+ public:
+  ClickableLabel(std::function<void()> onClick, QWidget* parent)
+      : QLabel(parent), onClick_(std::move(onClick)) {
+    setTextFormat(Qt::PlainText);
+  }
+  void setActive(bool active) {
+    setCursor(active ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    // The option handlers check busy themselves: the cursor may lag one turn.
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+      guarded("Option label", onClick_);
+    }
+    QLabel::mouseReleaseEvent(event);
+  }
+
+ private:
+  std::function<void()> onClick_;
+};
+
+}  // namespace
+
+// The blue panel of the drop zone: a click opens the file dialog.
+class KorvoVantorForm::DropZone : public QWidget {
+ public:
+  explicit DropZone(KorvoVantorForm& form) : form_(form) {
+    setMinimumHeight(120);
+    auto* layout = new QVBoxLayout(this);
+    layout->setAlignment(Qt::AlignCenter);
+    icon_ = new pkg_icons::RVIcon(pkg_icons::RVIcons::cloudUpload, QColor(Qt::white), 24, this);
+    text_ = new QLabel(this);
+    text_->setTextFormat(Qt::PlainText);
+    text_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon_, 0, Qt::AlignHCenter);
+    layout->addWidget(text_, 0, Qt::AlignHCenter);
+  }
+  QLabel* text() const { return text_; }
+  void setLook(bool hover, bool active) {
+    hover_ = hover;
+    QColor fore(Qt::white);
+    if (!hover) fore.setAlphaF(0.4);
+    icon_->setColor(fore);
+    QPalette palette = text_->palette();
+    palette.setColor(QPalette::WindowText, fore);
+    text_->setPalette(palette);
+    setCursor(active ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill{QRgb(kDropZoneColor)};
+    if (hover_) fill.setAlphaF(0.9);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 10, 10);
+    painter.fillPath(path, fill);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    // onOpenFiles checks busy itself: the look may lag one turn behind.
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+      form_.onOpenFiles();
+    }
+    QWidget::mouseReleaseEvent(event);
+  }
+
+ private:
+  KorvoVantorForm& form_;
+  pkg_icons::RVIcon* icon_ = nullptr;
+  QLabel* text_ = nullptr;
+  bool hover_ = false;
+};
+
+// One open or drop: the items in order and what was taken so far.
+struct KorvoVantorForm::Batch {
+  struct Item {
+    std::optional<QString> path;  // absent: the platform gave no path
+    QString name;
+  };
+  std::shared_ptr<const KorvoVantorText> texts;
+  std::vector<Item> items;
+  std::size_t next = 0;
+  std::vector<std::string> files;
+  KorvoVantorFormParametersProvider::PageMap pages;
+  // Every image written for this batch, so an abandoned batch leaves none.
+  std::vector<std::string> written;
+};
+
+struct KorvoVantorForm::RenderOutcome {
+  PageImagesResult result;
+  std::string error;
+};
+
+KorvoVantorForm::KorvoVantorForm(QWidget* parent)
+    : QWidget(parent),
+      names_(std::make_shared<PageImageNames>()),
+      cancel_(std::make_shared<std::atomic<bool>>(false)) {
+  // One file at a time; the renderer spreads the encoding over the cores.
+  renders_.setMaxThreadCount(1);
+  bus_ = RVProvider<pkg_simple_runner::RVEventBus>::maybeOf(this);
+  busyProvider_ = RVProvider<pkg_simple_runner::BusyProvider>::sharedOf(this);
+  parameters_ = RVProvider<KorvoVantorFormParametersProvider>::sharedOf(this);
+  if (!parameters_) throw std::runtime_error("Provider KorvoVantorFormParametersProvider not found.");
+  build();
+  new pkg_state_management::RVConsumer<pkg_simple_runner::BusyProvider,
+                                       KorvoVantorFormParametersProvider>(
+      this, [this](pkg_simple_runner::BusyProvider&, KorvoVantorFormParametersProvider&) {
+        refresh();
+      });
+  pkg_core_ui::RVLocalizations::watch(this, [this] { retranslate(); });
+
+  // The window's close button only reports the close from now on, so the
+  // page images are deleted before the window goes.
+  pkg_simple_runner::RVWindowManager::instance().addListener(this);
+  platform_engine::Messenger::instance().invokeMethod(
+      QString::fromLatin1(ch::kWindowManager), QString::fromLatin1(wm::kSetPreventClose),
+      QCborMap{{QString::fromLatin1(wm::kIsPreventCloseArg), true}},
+      [](const platform_engine::MethodResult& result) {
+        if (!result.isSuccess()) {
+          log().warning("Prevent close failed: " + result.toString().toStdString());
+        }
+      });
+}
+
+KorvoVantorForm::~KorvoVantorForm() {
+  cancel_->store(true);
+  renders_.waitForDone();
+  pkg_simple_runner::RVWindowManager::instance().removeListener(this);
+  if (batch_) {
+    for (const std::string& image : batch_->written) {
+      if (!parameters_->ownsImage(image)) continue;
+      std::error_code ignored;
+      std::filesystem::remove(image, ignored);
+    }
+  }
+}
+
+void KorvoVantorForm::build() {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+
+  pkg_widgets::RVFilledButton::Params button;
+  button.onPressed = [this] { onOpenOutputFolder(); };
+  button.icon = pkg_icons::RVIcons::folderCheck;
+  button.tooltip = [this] {
+    const auto* texts = pkg_core_ui::RVLocalizations::maybeOf<KorvoVantorText>(this);
+    return texts ? QString::fromStdString(texts->openOutputFolder()) : QString();
+  };
+  button.color = QColor(QRgb(kOpenFolderColor));
+  button.padding = 8;
+  openFolder_ = new pkg_widgets::RVFilledButton(std::move(button), nullptr);
+  selector_ = new pkg_widgets::RVSingleDirectorySelector(selectorParams(), this);
+  selector_->setObjectName(QStringLiteral("outputFolder"));
+  selector_->folderButton()->setObjectName(QStringLiteral("chooseOutputFolder"));
+  openFolder_->setObjectName(QStringLiteral("openOutputFolder"));
+  column->addWidget(selector_);
+
+  auto* row = new QWidget;
+  auto* rowLayout = new QHBoxLayout(row);
+  rowLayout->setContentsMargins(8, 8, 8, 8);
+  rowLayout->setSpacing(8);
+  duplicateBox_ = new pkg_widgets::RVCheckBox(
+      parameters_->duplicatePerPage(), [this](bool value) { onDuplicatePerPage(value); }, row);
+  duplicateLabel_ = new ClickableLabel(
+      [this] { onDuplicatePerPage(!parameters_->duplicatePerPage()); }, row);
+  perFileBox_ = new pkg_widgets::RVCheckBox(
+      parameters_->outputPerFile(), [this](bool value) { onOutputPerFile(value); }, row);
+  perFileLabel_ =
+      new ClickableLabel([this] { onOutputPerFile(!parameters_->outputPerFile()); }, row);
+  rowLayout->addWidget(duplicateBox_);
+  rowLayout->addWidget(duplicateLabel_);
+  rowLayout->addSpacing(24);
+  rowLayout->addWidget(perFileBox_);
+  rowLayout->addWidget(perFileLabel_);
+  rowLayout->addStretch(1);
+  options_ = new pkg_widgets::RVBorderContainer(QString(), row, false, this);
+  options_->setObjectName(QStringLiteral("options"));
+  column->addWidget(options_);
+
+  dropZone_ = new DropZone(*this);
+  dropZone_->setObjectName(QStringLiteral("dropZone"));
+  dropText_ = dropZone_->text();
+  dropArea_ = new pkg_core_ui::RVDragAndDrop(
+      dropZone_,
+      [this](std::vector<pkg_core_ui::RVPlatformFile> files) { onDragDone(std::move(files)); },
+      [this] { onDragEntered(); }, [this] { onDragExited(); }, false, this);
+  dropArea_->setOnDragSkipped([this](std::vector<pkg_core_ui::RVDropSkipped> skipped) {
+    for (auto& item : skipped) skipped_.push_back(std::move(item));
+  });
+  column->addWidget(dropArea_, 1);
+}
+
+pkg_widgets::RVSingleDirectorySelector::Params KorvoVantorForm::selectorParams() {
+  pkg_widgets::RVSingleDirectorySelector::Params params;
+  if (const auto* texts = pkg_core_ui::RVLocalizations::maybeOf<KorvoVantorText>(this)) {
+    params.label = QString::fromStdString(texts->outputFolder());
+    params.hint = QString::fromStdString(texts->selectOutputFolder());
+  }
+  params.disabled = busy();
+  params.cookieKey = kFolderCookieKey;
+  params.onSelected = [this](const QString& folder) { onOutputDirectorySelected(folder); };
+  params.directory = folderOf(parameters_->file());
+  params.trailing = openFolder_;
+  return params;
+}
+
+void KorvoVantorForm::retranslate() {
+  const auto* texts = pkg_core_ui::RVLocalizations::maybeOf<KorvoVantorText>(this);
+  if (texts == nullptr) return;
+  selector_->setParams(selectorParams());
+  openFolder_->rebuild();
+  options_->setLabel(QString::fromStdString(texts->options()));
+  duplicateLabel_->setText(QString::fromStdString(texts->duplicatePerPage()));
+  perFileLabel_->setText(QString::fromStdString(texts->outputPerFile()));
+  // The zone always asks for the plural form: "Drop files here, or click to select".
+  dropText_->setText(QString::fromStdString(texts->dropFileHere(2)));
+}
+
+void KorvoVantorForm::refresh() {
+  const bool isBusy = busy();
+  const std::optional<QString> folder = folderOf(parameters_->file());
+  selector_->setDisabled(isBusy);
+  if (folder) selector_->setDirectory(folder);
+  const bool folderExists = folder && QFileInfo(*folder).isDir();
+  openFolder_->setDisabled(!folderExists);
+  options_->setDisabled(isBusy);
+  duplicateBox_->setValue(parameters_->duplicatePerPage());
+  perFileBox_->setValue(parameters_->outputPerFile());
+  static_cast<ClickableLabel*>(duplicateLabel_)->setActive(!isBusy);
+  static_cast<ClickableLabel*>(perFileLabel_)->setActive(!isBusy);
+  dropArea_->setDropDisabled(isBusy);
+  dropZone_->setLook(dragHover_, !isBusy);
+}
+
+QWidget* KorvoVantorForm::dropZone() const { return dropZone_; }
+
+KorvoVantorFormParametersProvider& KorvoVantorForm::parameters() const { return *parameters_; }
+
+bool KorvoVantorForm::busy() const { return busyProvider_ && busyProvider_->busy(); }
+
+void KorvoVantorForm::fire(const std::string& message, ErrorSeverity severity) {
+  if (bus_) bus_->fire(pkg_simple_runner::FormInfoEvent{message, severity});
+}
+
+void KorvoVantorForm::fireProgress(int current, int total) {
+  if (bus_) bus_->fire(pkg_simple_runner::ProgressEvent{current, total, false});
+}
+
+// --- folder and options ---------------------------------------------------
+
+void KorvoVantorForm::onOutputDirectorySelected(const QString& folder) {
+  guarded("Choosing the output folder", [&] {
+    const std::filesystem::path file = std::filesystem::path(folder.toStdString()) / kOutputFileName;
+    parameters().chooseFile(file.lexically_normal().string());
+    parameters().doValidate(this);
+  });
+}
+
+void KorvoVantorForm::onDuplicatePerPage(std::optional<bool> value) {
+  if (busy()) return;
+  guarded("Duplicate per page", [&] {
+    parameters().setDuplicatePerPage(value.value_or(false));
+    parameters().doValidate(this);
+  });
+}
+
+void KorvoVantorForm::onOutputPerFile(std::optional<bool> value) {
+  if (busy()) return;
+  guarded("Output per file", [&] {
+    parameters().setOutputPerFile(value.value_or(false));
+    parameters().doValidate(this);
+  });
+}
+
+void KorvoVantorForm::onOpenOutputFolder() {
+  const std::optional<QString> folder = folderOf(parameters().file());
+  if (!folder || !QFileInfo(*folder).isDir()) return;
+  auto texts = korvoVantorTextSharedOf(this);
+  QPointer<KorvoVantorForm> self(this);
+  platform_engine::Messenger::instance().invokeMethod(
+      QString::fromLatin1(ch::kFolderOpener), QString::fromLatin1(ch::folder_opener::kOpenFolder),
+      QCborMap{{QString::fromLatin1(ch::args::kPath), *folder}},
+      [self, texts](const platform_engine::MethodResult& result) {
+        if (result.isSuccess() || !self) return;
+        const QString why = result.errorMessage().isEmpty() ? result.errorCode()
+                                                            : result.errorMessage();
+        self->fire(failedToOpenFolder(*texts, why.toStdString()), ErrorSeverity::error);
+      });
+}
+
+// --- open and drop ----------------------------------------------------------
+
+void KorvoVantorForm::onOpenFiles() {
+  if (busy() || taking() || closing_) return;
+  picking_ = true;
+  busyProvider_->setBusy(true);
+  QPointer<KorvoVantorForm> self(this);
+  // The dialog starts where the last chosen file was, else at the output folder.
+  pkg_core_ui::RVPreferences::getString(QString::fromLatin1(kInitialDirectoryKey))
+      .then(this,
+            [self](const std::optional<QString>& stored) {
+              if (!self) return;
+              std::optional<QString> start;
+              if (stored && !stored->isEmpty() && QFileInfo(*stored).isDir()) start = stored;
+              if (!start) start = folderOf(self->parameters().file());
+              self->pick(start);
+            })
+      .onFailed(this, [self](const std::exception& e) {
+        if (!self) return;
+        log().warning(std::string("Reading \"initialDirectory\" failed: ") + e.what());
+        self->pick(folderOf(self->parameters().file()));
+      });
+}
+
+void KorvoVantorForm::pick(std::optional<QString> initialDirectory) {
+  QPointer<KorvoVantorForm> self(this);
+  std::shared_ptr<const KorvoVantorText> texts;
+  try {
+    texts = korvoVantorTextSharedOf(this);
+  } catch (...) {
+    log().severe("Open files failed", describe(std::current_exception()));
+    endTaking();
+    return;
+  }
+  pkg_core_ui::RVFilesPicker::pick({QStringLiteral("pdf")}, initialDirectory)
+      .then(this,
+            [self, texts](const pkg_core_ui::RVFilesPickerResult& picked) {
+              if (!self) return;
+              self->picking_ = false;
+              if (picked.isEmpty() || self->closing_) {
+                self->endTaking();
+                return;
+              }
+              auto batch = std::make_shared<Batch>();
+              batch->texts = texts;
+              for (const pkg_core_ui::RVPlatformFile& file : picked.files) {
+                batch->items.push_back(
+                    {file.path ? std::optional<QString>(localPath(*file.path)) : std::nullopt,
+                     file.name});
+              }
+              // The next dialog starts in the folder of the first file chosen.
+              const auto& first = batch->items.front().path;
+              if (first && QFileInfo(*first).isFile()) {
+                pkg_core_ui::RVPreferences::set(QString::fromLatin1(kInitialDirectoryKey),
+                                                QFileInfo(*first).absolutePath())
+                    .onFailed([](const std::exception& e) {
+                      log().severe("Storing \"initialDirectory\" failed", e.what());
+                    });
+              }
+              self->startBatch(batch);
+            })
+      .onFailed(this, [self](const std::exception& e) {
+        if (!self) return;
+        self->picking_ = false;
+        self->fire(e.what(), ErrorSeverity::error);
+        self->endTaking();
+      });
+}
+
+void KorvoVantorForm::onDragDone(std::vector<pkg_core_ui::RVPlatformFile> files) {
+  std::vector<pkg_core_ui::RVDropSkipped> skipped = std::move(skipped_);
+  skipped_.clear();
+  if (closing_) return;
+  std::shared_ptr<const KorvoVantorText> texts;
+  try {
+    texts = korvoVantorTextSharedOf(this);
+  } catch (...) {
+    log().severe("Drop failed", describe(std::current_exception()));
+    return;
+  }
+  if (busy() || taking()) {
+    // The area refuses drags while busy; a drop that slipped in is not taken.
+    log().warning("A drop arrived while busy; it is not taken");
+    return;
+  }
+  if (files.empty()) {
+    for (const auto& item : skipped) fire(item.text().toStdString(), ErrorSeverity::warning);
+    return;
+  }
+  busyProvider_->setBusy(true);
+  auto batch = std::make_shared<Batch>();
+  batch->texts = texts;
+  for (const pkg_core_ui::RVPlatformFile& file : files) {
+    batch->items.push_back({file.path ? std::optional<QString>(localPath(*file.path)) : std::nullopt,
+                            file.name});
+  }
+  if (bus_) bus_->fire(pkg_simple_runner::FormClearEvent{});
+  for (const auto& item : skipped) fire(item.text().toStdString(), ErrorSeverity::warning);
+  batch_ = batch;
+  step(batch);
+}
+
+void KorvoVantorForm::startBatch(std::shared_ptr<Batch> batch) {
+  if (bus_) bus_->fire(pkg_simple_runner::FormClearEvent{});
+  batch_ = batch;
+  step(batch);
+}
+
+void KorvoVantorForm::step(const std::shared_ptr<Batch>& batch) {
+  if (batch != batch_ || closing_) return;
+  try {
+    const int total = static_cast<int>(batch->items.size());
+    while (batch->next < batch->items.size()) {
+      const Batch::Item& item = batch->items[batch->next++];
+      fireProgress(static_cast<int>(batch->next), total);
+      if (!item.path || item.path->isEmpty()) {
+        const QString name = item.name.isEmpty() ? QStringLiteral("?") : item.name;
+        fire(leftOutWithoutPath(*batch->texts, name.toStdString()), ErrorSeverity::warning);
+        continue;
+      }
+      if (!isPdfName(*item.path)) {
+        fire(item.path->toStdString(), ErrorSeverity::error);
+        continue;
+      }
+      render(batch, item.path->toStdString());
+      return;  // goes on when the page images are there
+    }
+    finish(batch);
+  } catch (...) {
+    abandon(batch, describe(std::current_exception()));
+  }
+}
+
+void KorvoVantorForm::render(const std::shared_ptr<Batch>& batch, const std::string& path) {
+  const std::string folder = parameters().imageFolder();
+  auto names = names_;
+  auto cancel = cancel_;
+  // The form waits for this job in its destructor, so `this` outlives it.
+  renders_.start([this, batch, path, folder, names, cancel] {
+    RenderOutcome outcome;
+    try {
+      PageImageRenderer renderer(folder);
+      renderer.setDebugOutput(nullptr);
+      outcome.result = renderer.render(path, *names, cancel.get());
+    } catch (...) {
+      outcome.error = describe(std::current_exception());
+    }
+    QMetaObject::invokeMethod(
+        this, [this, batch, path, outcome] { rendered(batch, path, outcome); },
+        Qt::QueuedConnection);
+  });
+}
+
+void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const std::string& path,
+                               const RenderOutcome& outcome) {
+  for (const std::string& image : outcome.result.images) {
+    if (!image.empty()) batch->written.push_back(image);
+  }
+  if (batch != batch_ || closing_) return;  // abandoned: its images go with it
+  try {
+    if (outcome.result.cancelled) {
+      abandon(batch, "cancelled");
+      return;
+    }
+    if (!outcome.error.empty()) {
+      // The file is left out; the others are still taken.
+      fire(path + ": " + outcome.error, ErrorSeverity::error);
+    } else {
+      batch->files.push_back(path);
+      batch->pages[path] = outcome.result.images;
+      fire(path, ErrorSeverity::info);
+      for (const auto& [page, why] : outcome.result.failures) {
+        fire(batch->texts->pageFailed(path, page + 1, why), ErrorSeverity::warning);
+      }
+    }
+  } catch (...) {
+    abandon(batch, describe(std::current_exception()));
+    return;
+  }
+  step(batch);
+}
+
+void KorvoVantorForm::finish(const std::shared_ptr<Batch>& batch) {
+  fire(".", ErrorSeverity::info);
+  fire(batch->texts->pagePreviewsCreated(), ErrorSeverity::ok);
+  // Images written for a file that a later item of the batch replaced.
+  std::vector<std::string> unlisted;
+  for (const std::string& image : batch->written) {
+    bool listed = false;
+    for (const auto& [file, images] : batch->pages) {
+      for (const std::string& kept : images) listed = listed || kept == image;
+    }
+    if (!listed) unlisted.push_back(image);
+  }
+  batch->written.clear();
+  parameters().setFiles(batch->files);
+  parameters().setPages(batch->pages);
+  for (const std::string& image : unlisted) {
+    if (!parameters().ownsImage(image)) continue;
+    std::error_code ignored;
+    std::filesystem::remove(image, ignored);
+  }
+  guarded("Validating the form", [&] { parameters().doValidate(this); });
+  endTaking();
+}
+
+void KorvoVantorForm::abandon(const std::shared_ptr<Batch>& batch, const std::string& why) {
+  log().severe("Taking files failed", why);
+  fire(why, ErrorSeverity::error);
+  for (const std::string& image : batch->written) {
+    if (!parameters().ownsImage(image)) continue;
+    std::error_code error;
+    std::filesystem::remove(image, error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+      log().severe("Deleting the page image " + image + " failed", error.message());
+    }
+  }
+  batch->written.clear();
+  endTaking();
+}
+
+void KorvoVantorForm::endTaking() {
+  batch_.reset();
+  picking_ = false;
+  if (busyProvider_) busyProvider_->setBusy(false);
+  emit takingEnded();
+}
+
+void KorvoVantorForm::onDragEntered() {
+  dragHover_ = true;
+  dropZone_->setLook(true, !busy());
+}
+
+void KorvoVantorForm::onDragExited() {
+  dragHover_ = false;
+  dropZone_->setLook(false, !busy());
+}
+
+// --- window close -----------------------------------------------------------
+
+void KorvoVantorForm::onWindowClose() {
+  QPointer<KorvoVantorForm> self(this);
+  platform_engine::Messenger::instance().invokeMethod(
+      QString::fromLatin1(ch::kWindowManager), QString::fromLatin1(wm::kIsPreventClose), {},
+      [self](const platform_engine::MethodResult& result) {
+        if (!self) return;
+        if (result.isSuccess() && !result.value().toBool()) return;  // the window closes itself
+        guarded("Cleaning up at close", [&] { self->cleanUp(); });
+        platform_engine::Messenger::instance().invokeMethod(
+            QString::fromLatin1(ch::kWindowManager), QString::fromLatin1(wm::kDestroy));
+      });
+}
+
+void KorvoVantorForm::cleanUp() {
+  closing_ = true;
+  cancel_->store(true);
+  renders_.waitForDone();
+  std::vector<std::string> pending;
+  if (batch_) pending = std::move(batch_->written);
+  batch_.reset();
+  if (busyProvider_) busyProvider_->setBusy(false);
+  if (parameters_ && !parameters_->disposed()) parameters_->dispose();
+  // A render that was cut short wrote images no batch has heard of yet: the
+  // process's own folder is emptied of them too.
+  const std::string folder = parameters_->imageFolder();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    pending.push_back(entry.path().string());
+  }
+  for (const std::string& image : pending) {
+    if (!parameters_->ownsImage(image)) continue;
+    std::error_code removeError;
+    if (std::filesystem::is_regular_file(image, removeError)) {
+      std::filesystem::remove(image, removeError);
+    }
+    if (removeError && removeError != std::errc::no_such_file_or_directory) {
+      log().severe("Deleting the page image " + image + " failed", removeError.message());
+    }
+  }
+}
+
+}  // namespace ardentis

@@ -1,0 +1,144 @@
+// The application's own screen, above the run log and the Start button: the
+// output folder (with a button that opens it), the two options, and the drop
+// zone that takes PDF files dropped on it or chosen in the open dialog after
+// a click. Every PDF file taken is rendered to page images at once, away
+// from the UI thread; the run log shows what happens through the event bus.
+//
+// It must be made below the runner's shared objects (event bus, busy flag,
+// form-valid flag, IApplication, the form parameters) and a localisation
+// scope holding KorvoVantorText.
+#pragma once
+
+#include <QPointer>
+#include <QThreadPool>
+#include <QWidget>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pkg_core/error_severity.h"
+#include "pkg_core_ui/rv_drag_and_drop.h"
+#include "pkg_core_ui/rv_platform_file.h"
+#include "pkg_widgets/rv_single_directory_selector.h"
+#include "pkg_simple_runner/rv_window_manager.h"
+
+class QLabel;
+
+namespace pkg_simple_runner {
+class BusyProvider;
+class RVEventBus;
+}  // namespace pkg_simple_runner
+
+namespace pkg_widgets {
+class RVBorderContainer;
+class RVCheckBox;
+class RVFilledButton;
+}  // namespace pkg_widgets
+
+namespace ardentis {
+
+class KorvoVantorFormParametersProvider;
+class KorvoVantorText;
+class PageImageNames;
+
+class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListener {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kInitialDirectoryKey = "initialDirectory";
+  static constexpr const char* kFolderCookieKey = "last.folder";
+  static constexpr const char* kOutputFileName = "KORVO vantor";
+  static constexpr unsigned kDropZoneColor = 0x2196F3;
+  static constexpr unsigned kOpenFolderColor = 0x198754;
+
+  explicit KorvoVantorForm(QWidget* parent);
+  ~KorvoVantorForm() override;
+
+  // The handlers, as the controls call them.
+  void onOutputDirectorySelected(const QString& folder);
+  void onDuplicatePerPage(std::optional<bool> value);
+  void onOutputPerFile(std::optional<bool> value);
+  void onOpenOutputFolder();
+  void onOpenFiles();
+  void onDragDone(std::vector<pkg_core_ui::RVPlatformFile> files);
+  void onDragEntered();
+  void onDragExited();
+  // The window manager's close event: cancels running renders, deletes the
+  // page images, destroys the window.
+  void onWindowClose() override;
+
+  // The parts, for tests and screenshots.
+  pkg_widgets::RVSingleDirectorySelector* folderSelector() const { return selector_; }
+  pkg_widgets::RVFilledButton* openFolderButton() const { return openFolder_; }
+  pkg_widgets::RVBorderContainer* optionsBox() const { return options_; }
+  pkg_widgets::RVCheckBox* duplicatePerPageBox() const { return duplicateBox_; }
+  pkg_widgets::RVCheckBox* outputPerFileBox() const { return perFileBox_; }
+  QLabel* duplicatePerPageLabel() const { return duplicateLabel_; }
+  QLabel* outputPerFileLabel() const { return perFileLabel_; }
+  pkg_core_ui::RVDragAndDrop* dropArea() const { return dropArea_; }
+  QWidget* dropZone() const;
+  QLabel* dropText() const { return dropText_; }
+  bool dragHover() const { return dragHover_; }
+  // Whether an open or drop is under way.
+  bool taking() const { return batch_ != nullptr || picking_; }
+
+ signals:
+  // An open or drop has ended, also when it failed or took nothing.
+  void takingEnded();
+
+ private:
+  struct Batch;
+  struct RenderOutcome;
+  class DropZone;
+
+  void build();
+  pkg_widgets::RVSingleDirectorySelector::Params selectorParams();
+  void refresh();
+  void retranslate();
+  KorvoVantorFormParametersProvider& parameters() const;
+  bool busy() const;
+  void fire(const std::string& message, pkg_core::ErrorSeverity severity);
+  void fireProgress(int current, int total);
+
+  void pick(std::optional<QString> initialDirectory);
+  void startBatch(std::shared_ptr<Batch> batch);
+  void step(const std::shared_ptr<Batch>& batch);
+  void render(const std::shared_ptr<Batch>& batch, const std::string& path);
+  void rendered(const std::shared_ptr<Batch>& batch, const std::string& path,
+                const RenderOutcome& outcome);
+  void finish(const std::shared_ptr<Batch>& batch);
+  void abandon(const std::shared_ptr<Batch>& batch, const std::string& why);
+  void endTaking();
+  void cleanUp();
+
+  QPointer<pkg_simple_runner::RVEventBus> bus_;
+  std::shared_ptr<pkg_simple_runner::BusyProvider> busyProvider_;
+  std::shared_ptr<KorvoVantorFormParametersProvider> parameters_;
+
+  pkg_widgets::RVSingleDirectorySelector* selector_ = nullptr;
+  pkg_widgets::RVFilledButton* openFolder_ = nullptr;
+  pkg_widgets::RVBorderContainer* options_ = nullptr;
+  pkg_widgets::RVCheckBox* duplicateBox_ = nullptr;
+  pkg_widgets::RVCheckBox* perFileBox_ = nullptr;
+  QLabel* duplicateLabel_ = nullptr;
+  QLabel* perFileLabel_ = nullptr;
+  pkg_core_ui::RVDragAndDrop* dropArea_ = nullptr;
+  DropZone* dropZone_ = nullptr;
+  QLabel* dropText_ = nullptr;
+  bool dragHover_ = false;
+
+  // Items the drop area left out, reported with the drop that follows.
+  std::vector<pkg_core_ui::RVDropSkipped> skipped_;
+  std::shared_ptr<Batch> batch_;
+  bool picking_ = false;
+  bool closing_ = false;
+  // Names stay unique for the life of the form, so a new batch never writes
+  // over an image the form parameters still list.
+  std::shared_ptr<PageImageNames> names_;
+  std::shared_ptr<std::atomic<bool>> cancel_;
+  QThreadPool renders_;
+};
+
+}  // namespace ardentis
