@@ -1,6 +1,8 @@
 // The two exported symbols of libApp.so (see platform_engine/app_abi.h).
 #include "app_entry.h"
 
+#include <ardentis_build_info.h>
+
 #include <platform_engine/app_abi.h>
 #include <platform_engine/channels.h>
 #include <platform_engine/messenger.h>
@@ -45,8 +47,8 @@ extern "C" {
 
 __attribute__((visibility("default"))) extern const ArdentisAppData ardentis_app_data;
 const ArdentisAppData ardentis_app_data = {kArdentisAppAbiVersion, "ardentis",
-                                           "Build 2026-11-01 - 12:41:56", "Revision 50988",
-                                           "Version 0.0.13"};
+                                           ARDENTIS_BUILD_TEXT, ARDENTIS_REVISION_TEXT,
+                                           ARDENTIS_VERSION_TEXT};
 
 __attribute__((visibility("default"))) int ardentis_app_code(
     platform_engine::ViewController* view) {

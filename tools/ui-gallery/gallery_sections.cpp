@@ -8,9 +8,10 @@ GallerySection themesSection();
 GallerySection iconsSection();
 GallerySection textsSection();
 GallerySection controlsSection();
+GallerySection statusSection();
 
 std::vector<GallerySection> allSections() {
-  return {themesSection(), iconsSection(), textsSection(), controlsSection()};
+  return {themesSection(), iconsSection(), textsSection(), controlsSection(), statusSection()};
 }
 
 }  // namespace gallery

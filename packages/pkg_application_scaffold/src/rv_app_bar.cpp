@@ -57,7 +57,14 @@ RVAppBar::RVAppBar(std::vector<QWidget*> title, std::vector<QWidget*> actions, Q
     });
     row->addWidget(holder, 0, Qt::AlignVCenter);
   }
-  RVThemeScope::watch(this, [this] { update(); });
+  RVThemeScope::watch(this, [this] {
+    // The title row's texts are drawn in the bar's foreground colour.
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, foregroundColor());
+    colours.setColor(QPalette::Text, foregroundColor());
+    setPalette(colours);
+    update();
+  });
 }
 
 QColor RVAppBar::foregroundColor() const { return appBarForeground(*RVThemeScope::of(this)); }

@@ -109,6 +109,7 @@ TEST(AppBarTest, ActionsGetTheBarsIconColourAndTheButtonExtension) {
   EXPECT_FALSE(extension->minWidth.has_value());
   EXPECT_EQ(extension->showIcon, std::optional<bool>(true));
   EXPECT_EQ(bar->foregroundColor(), QColor(0xAA, 0, 0));
+  EXPECT_EQ(bar->palette().color(QPalette::WindowText), QColor(0xAA, 0, 0));
 }
 
 TEST(ScaffoldTest, RendersAgainWhenTheModelNotifies) {

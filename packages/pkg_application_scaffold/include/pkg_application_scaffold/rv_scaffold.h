@@ -5,11 +5,12 @@
 #include <QWidget>
 #include <array>
 
+#include "pkg_application_scaffold/rv_app_bar.h"
 #include "pkg_state_management/rv_change_notifier.h"
 
 namespace pkg_application_scaffold {
 
-class RVAppBar;
+
 
 // Four switches of the page frame, all off; nothing in the application
 // turns them on, so the normal layout is the only one.

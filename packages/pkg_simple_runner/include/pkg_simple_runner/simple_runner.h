@@ -102,6 +102,10 @@ struct SimpleRunnerArguments {
   std::function<std::shared_ptr<FormParametersProvider>(const QObject* context)> formParametersOf;
 };
 
+// The 22 shared objects in provider order, the outermost first.
+std::vector<pkg_state_management::RVProviderEntry> sharedObjects(
+    const SimpleRunnerArguments& arguments, const SimpleRunnerApplication& application);
+
 // Starts the application in `view`. Answers 0 when start-up is under way
 // (its end is reported through options.done), or 1 when it failed before
 // the event loop could take over; the failure is then printed on standard

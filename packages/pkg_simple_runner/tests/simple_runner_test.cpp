@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <QCborMap>
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <map>
+
+#include <platform_engine/channels.h>
+#include <platform_engine/testing.h>
+#include <platform_engine/view_controller.h>
+
+#include "pkg_application_scaffold/rv_timers.h"
+#include "pkg_core_ui/navigator_key.h"
+#include "pkg_local_services/local_services.h"
+#include "pkg_locale/rv_locale_picker.h"
+#include "pkg_simple_runner/form_parameters_provider.h"
+#include "pkg_simple_runner/run_status_providers.h"
+#include "pkg_simple_runner/simple_runner.h"
+#include "pkg_simple_runner/simple_runner_app.h"
+#include "pkg_state_management/rv_multi_provider.h"
+#include "pkg_widgets/rv_failed_application.h"
+
+namespace pkg_simple_runner {
+namespace {
+
+using namespace std::chrono_literals;
+namespace ch = platform_engine::channels;
+namespace wm = ch::window_manager;
+using platform_engine::MethodCall;
+using platform_engine::Reply;
+using platform_engine::testing::FakeChannel;
+using platform_engine::testing::waitUntil;
+
+class TestFormParameters : public FormParametersProvider {
+ public:
+  bool doValidate(QWidget*) override { return true; }
+};
+
+// A window manager that records its calls and reports the given window state.
+struct FakeWindowManager {
+  FakeChannel channel{ch::kWindowManager};
+  bool fullScreen = false, maximized = false, minimized = false;
+  FakeWindowManager() {
+    for (const char* m : {wm::kEnsureInitialized, wm::kWaitUntilReadyToShow, wm::kSetTitleBarStyle,
+                          wm::kSetFullScreen, wm::kUnmaximize, wm::kRestore, wm::kSetMinimumSize,
+                          wm::kSetSkipTaskbar, wm::kSetTitle, wm::kShow, wm::kFocus, wm::kSetSize})
+      channel.answer(m, QCborValue());
+    channel.handle(wm::kIsFullScreen, [this](const MethodCall&, Reply r) { r.success(fullScreen); });
+    channel.handle(wm::kIsMaximized, [this](const MethodCall&, Reply r) { r.success(maximized); });
+    channel.handle(wm::kIsMinimized, [this](const MethodCall&, Reply r) { r.success(minimized); });
+  }
+  QStringList methods() const {
+    QStringList names;
+    for (const MethodCall& c : channel.calls()) names << c.method;
+    return names;
+  }
+};
+
+struct FakePreferences {
+  FakeChannel channel{ch::kPreferences};
+  FakePreferences() {
+    channel.answer(ch::preferences::kGetString, QCborValue(QCborValue::Null));
+    channel.answer(ch::preferences::kGetBool, QCborValue(QCborValue::Null));
+    channel.answer(ch::preferences::kSetString, true);
+  }
+};
+
+struct StartupRun {
+  QMainWindow window;
+  platform_engine::ViewController* view = new platform_engine::ViewController();
+  pkg_application_scaffold::RVManualTimers clock;
+  std::vector<std::string> steps;
+  std::optional<SimpleRunnerOutcome> outcome;
+  std::shared_ptr<TestFormParameters> form = std::make_shared<TestFormParameters>();
+
+  StartupRun() { window.setCentralWidget(view); }
+  ~StartupRun() { pkg_core_ui::navigatorKey().attach(nullptr); }
+
+  int start(std::vector<pkg_local_services::LocalService> required = {},
+            pkg_local_services::LocalServices* services = nullptr) {
+    SimpleRunnerOptions options;
+    options.done = [this](SimpleRunnerOutcome o, std::exception_ptr) { outcome = o; };
+    options.trace = [this](const std::string& s) { steps.push_back(s); };
+    options.timers = &clock;
+    options.services = services;
+    options.checkPackageManager = false;
+    options.installDiagnostics = false;
+    int status = simpleRunner<TestFormParameters>(
+        *view, std::make_shared<pkg_application_scaffold::FooterProvider>(),
+        std::make_shared<pkg_application_scaffold::HeaderProvider>(), std::move(required), {},
+        form, {"KORVO vantor", {"ardentis", "Build 2026-11-01 - 12:41:56", "Revision 50988",
+                                "Version 0.0.13"},
+               [](QWidget* parent) { return new QWidget(parent); }, {}},
+        options);
+    waitUntil([this] { return outcome.has_value(); }, 10000);
+    return status;
+  }
+};
+
+TEST(SimpleRunnerTest, StartsInOrderAndSetsTheWindowUp) {
+  struct Case {
+    const char* name;
+    bool full, max, min;
+    QStringList expected;
+  } cases[] = {
+      {"normal window", false, false, false,
+       {"ensureInitialized", "waitUntilReadyToShow", "setTitleBarStyle", "isFullScreen",
+        "isMaximized", "isMinimized", "setMinimumSize", "setSkipTaskbar", "setTitle", "show",
+        "focus", "setSize"}},
+      {"full screen and minimised", true, false, true,
+       {"ensureInitialized", "waitUntilReadyToShow", "setTitleBarStyle", "isFullScreen",
+        "setFullScreen", "isMaximized", "isMinimized", "restore", "setMinimumSize",
+        "setSkipTaskbar", "setTitle", "show", "focus", "setSize"}},
+      {"maximised", false, true, false,
+       {"ensureInitialized", "waitUntilReadyToShow", "setTitleBarStyle", "isFullScreen",
+        "isMaximized", "unmaximize", "isMinimized", "setMinimumSize", "setSkipTaskbar",
+        "setTitle", "show", "focus", "setSize"}},
+  };
+  for (const Case& c : cases) {
+    FakeWindowManager windows;
+    windows.fullScreen = c.full;
+    windows.maximized = c.max;
+    windows.minimized = c.min;
+    FakePreferences preferences;
+    StartupRun run;
+    EXPECT_EQ(run.start(), 0);
+    ASSERT_EQ(run.outcome, SimpleRunnerOutcome::running) << c.name;
+    waitUntil([&] { return windows.methods().size() >= c.expected.size(); });
+    EXPECT_EQ(windows.methods(), c.expected) << c.name;
+    EXPECT_EQ(run.steps, (std::vector<std::string>{"binding", "date formats", "crash handler",
+                                                   "window manager", "colour tables", "logging",
+                                                   "licence", "window options", "wrapper",
+                                                   "required services", "shared objects",
+                                                   "root view"}))
+        << c.name;
+    for (const char* sized : {wm::kSetMinimumSize, wm::kSetSize}) {
+      auto calls = windows.channel.callsOf(sized);
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0].argument(ch::args::kWidth).toInteger(), 1280);
+      EXPECT_EQ(calls[0].argument(ch::args::kHeight).toInteger(), 720);
+    }
+    EXPECT_EQ(windows.channel.callsOf(wm::kSetTitle)[0].argument(ch::args::kTitle).toString(),
+              "KORVO vantor");
+    EXPECT_FALSE(
+        windows.channel.callsOf(wm::kSetSkipTaskbar)[0].argument(wm::kIsSkipTaskbarArg).toBool());
+  }
+}
+
+TEST(SimpleRunnerTest, SharedObjectsInTheirOrder) {
+  SimpleRunnerArguments args{
+      std::make_shared<pkg_application_scaffold::FooterProvider>(),
+      std::make_shared<pkg_application_scaffold::HeaderProvider>(), {}, {},
+      [] { return pkg_state_management::RVProvider<TestFormParameters>{
+               .create = [](QWidget*) { return std::make_shared<TestFormParameters>(); },
+               .dispose = false}; },
+      {}};
+  auto entries = sharedObjects(args, {"KORVO vantor", {}, {}, {}});
+  struct Expected {
+    const char* type;
+    bool disposed;
+  } expected[] = {
+      {"IApplication", true},        {"FeedbackData", true},
+      {"HeaderProvider", true},      {"FooterProvider", true},
+      {"QueueProvider", true},       {"AutoRunProvider", true},
+      {"BusyProvider", true},        {"SqlApplicationPorts", true},
+      {"vector", true},              {"HeaderWidgetsBuilder", true},
+      {"FooterWidgetsBuilder", true}, {"MyFormIsValidProvider", true},
+      {"CanForwardToProvider", true}, {"TestFormParameters", false},
+      {"RVLocaleModel", true},       {"RVScaffoldModel", true},
+      {"RVDarkModeModel", true},     {"RVThemeModel", true},
+      {"RVBuildVersion", false},     {"RVEventBus", true},
+      {"Worker", true},              {"RouteTable", true},
+  };
+  ASSERT_EQ(entries.size(), std::size(expected));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_NE(entries[i].typeName.find(expected[i].type), std::string::npos)
+        << i << ": " << entries[i].typeName;
+    EXPECT_EQ(entries[i].dispose, expected[i].disposed) << entries[i].typeName;
+  }
+}
+
+TEST(SimpleRunnerTest, WaitingPageInEnglishThenTheRunnerPageAfterOneSecond) {
+  FakeWindowManager windows;
+  FakePreferences preferences;
+  StartupRun run;
+  run.start();
+  ASSERT_EQ(run.outcome, SimpleRunnerOutcome::running);
+  auto* tree = qobject_cast<pkg_state_management::RVMultiProvider*>(run.view->rootView());
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->size(), 22u);
+  auto* app = qobject_cast<SimpleRunnerApp*>(tree->child());
+  ASSERT_TRUE(app);
+  EXPECT_TRUE(qobject_cast<EmptyPage*>(app->currentPage()));
+  EXPECT_EQ(pkg_core_ui::RVLocalizations::localeOf(app->frame()).toString(), "en_US");
+  QCoreApplication::processEvents();  // the ready path starts after the first build
+  run.clock.advance(999ms);
+  EXPECT_FALSE(app->ready());
+  EXPECT_TRUE(qobject_cast<EmptyPage*>(app->currentPage()));
+  run.clock.advance(1ms);
+  EXPECT_TRUE(app->ready());
+  EXPECT_FALSE(qobject_cast<EmptyPage*>(app->currentPage()));
+  EXPECT_EQ(pkg_core_ui::navigatorKey().currentContext(), app->frame());
+
+  // The runner page's locale picker takes no input while a run is busy.
+  auto pickers = app->currentPage()->findChildren<pkg_locale::RVLocalePicker*>();
+  ASSERT_EQ(pickers.size(), 1);
+  EXPECT_FALSE(pickers[0]->disabled());
+  auto& busy = pkg_state_management::RVProvider<BusyProvider>::of(app->frame());
+  busy.setBusy(true);
+  EXPECT_TRUE(waitUntil([&] { return pickers[0]->disabled(); }));
+  busy.setBusy(false);
+  EXPECT_TRUE(waitUntil([&] { return !pickers[0]->disabled(); }));
+}
+
+TEST(SimpleRunnerTest, AMissingToolStartsTheFailedStartScreenOnly) {
+  FakeWindowManager windows;
+  FakePreferences preferences;
+  pkg_local_services::ServiceSettings settings = pkg_local_services::ServiceSettings::defaults();
+  settings.processSearchPath = {};
+  settings.serviceFolders = {};
+  settings.brewFolders = {};
+  pkg_local_services::LocalServices services(settings);
+  StartupRun run;
+  run.start({pkg_local_services::LocalService::pdfInfo}, &services);
+  ASSERT_EQ(run.outcome, SimpleRunnerOutcome::failedStart);
+  auto* failed = qobject_cast<pkg_widgets::RVFailedApplication*>(run.view->rootView());
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->title(), "KORVO vantor");
+  EXPECT_EQ(pkg_core_ui::navigatorKey().currentContext(), nullptr);
+  waitUntil([&] { return !windows.channel.callsOf(wm::kSetSize).empty(); });
+  EXPECT_EQ(windows.channel.callsOf(wm::kSetSize).size(), 1u);
+  EXPECT_EQ(windows.channel.callsOf(wm::kSetMinimumSize).size(), 1u);
+}
+
+TEST(SimpleRunnerTest, AFailureDuringStartUpIsShownNotLeftBlank) {
+  // No window manager at all: its first call fails.
+  FakeChannel windows(ch::kWindowManager);
+  StartupRun run;
+  EXPECT_EQ(run.start(), 0);
+  ASSERT_EQ(run.outcome, SimpleRunnerOutcome::aborted);
+  auto* failed = qobject_cast<pkg_widgets::RVFailedApplication*>(run.view->rootView());
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->title(), "KORVO vantor");
+}
+
+}  // namespace
+}  // namespace pkg_simple_runner

@@ -1,0 +1,143 @@
+#include "pkg_widgets/rv_about.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "pkg_core_ui/rv_localizations.h"
+#include "pkg_icons/rv_icon.h"
+#include "pkg_state_management/rv_multi_provider.h"
+#include "pkg_widgets/blink_text.h"
+#include "pkg_widgets/pkg_widgets_text.h"
+#include "pkg_widgets/rv_build_version_text.h"
+#include "pkg_widgets/rv_license_registry.h"
+#include "platform_engine/channels.h"
+#include "platform_engine/testing.h"
+
+namespace pkg_widgets {
+namespace {
+
+using pkg_core::RVBuildVersion;
+using pkg_core_ui::RVLocale;
+using pkg_core_ui::RVLocalizations;
+using pkg_state_management::RVMultiProvider;
+using pkg_state_management::RVProvider;
+
+// A window whose content sits below an optional RVBuildVersion and the kit's texts.
+struct Footer {
+  explicit Footer(std::optional<RVBuildVersion> version, RVLocale locale = RVLocale("en", "US")) {
+    std::vector<pkg_state_management::RVProviderEntry> providers;
+    if (version) providers.push_back(RVProvider<RVBuildVersion>::make(*version));
+    auto* layout = new QVBoxLayout(&window);
+    scope = new RVMultiProvider(
+        std::move(providers),
+        [&](QWidget* parent) {
+          auto* page = new QWidget(parent);
+          localizations = RVLocalizations::install(page, locale, {PkgWidgetsText::delegate()});
+          auto* row = new QVBoxLayout(page);
+          about = new RVAbout("KORVO vantor", page);
+          line = new RVBuildVersionText(page);
+          row->addWidget(about);
+          row->addWidget(line);
+          return page;
+        },
+        &window);
+    layout->addWidget(scope);
+  }
+  QWidget window;
+  RVMultiProvider* scope = nullptr;
+  RVLocalizations* localizations = nullptr;
+  RVAbout* about = nullptr;
+  RVBuildVersionText* line = nullptr;
+};
+
+TEST(RVAboutTest, YearOfABuildText) {
+  const std::pair<const char*, std::optional<QString>> cases[] = {
+      {"Build 2026-11-01 - 12:41:56", "2026"},
+      {"Build 1970-01-01 - 00:00:00", "1970"},
+      {"Build 2031", "2031"},
+      {"Build", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [build, year] : cases) EXPECT_EQ(buildYear(build), year) << build;
+}
+
+TEST(RVAboutTest, DefaultsWhenNoBuildVersionIsProvided) {
+  Footer footer(std::nullopt);
+  EXPECT_EQ(footer.line->text(),
+            "Build 1970-01-01 - 00:00:00 \u2022 Revision 0 \u2022 Version 0.0.0");
+  EXPECT_FALSE(footer.line->notice()->showsSomething());
+  auto* dialog = static_cast<RVAboutDialog*>(footer.about->onTap());
+  EXPECT_EQ(dialog->versionLine(), "Build 1970-01-01 - 00:00:00, Revision 0");
+  EXPECT_EQ(dialog->legalLine(), "\u00A9 1970 Tallis Merrow");
+  EXPECT_EQ(dialog->findChild<QLabel*>("aboutTitle")->text(), "KORVO vantor");
+  dialog->close();
+}
+
+TEST(RVAboutTest, ProvidedBuildTextsAndABuildTextWithoutBlank) {
+  {
+    Footer footer(RVBuildVersion{"ardentis", "Build 2026-11-01 - 12:41:56", "Revision 50988",
+                                 "Version 0.0.13"});
+    EXPECT_EQ(footer.line->text(),
+              "Build 2026-11-01 - 12:41:56 \u2022 Revision 50988 \u2022 Version 0.0.13");
+    auto* dialog = static_cast<RVAboutDialog*>(footer.about->onTap());
+    EXPECT_EQ(dialog->versionLine(), "Build 2026-11-01 - 12:41:56, Revision 50988");
+    EXPECT_EQ(dialog->legalLine(), "\u00A9 2026 Tallis Merrow");
+  }
+  Footer footer(RVBuildVersion{"ardentis", "nightly", "Revision 1", "Version 1"});
+  auto* dialog = static_cast<RVAboutDialog*>(footer.about->onTap());
+  EXPECT_EQ(dialog->legalLine(), "\u00A9 Tallis Merrow");
+}
+
+TEST(RVAboutTest, TooltipFollowsTheLanguage) {
+  Footer footer(std::nullopt, RVLocale("nl", "NL"));
+  EXPECT_EQ(footer.about->toolTip(), "Over KORVO vantor");
+  footer.localizations->setLocale(RVLocale("en", "US"));
+  EXPECT_EQ(footer.about->toolTip(), "About KORVO vantor");
+  EXPECT_EQ(footer.about->sizeHint().width(), RVAbout::kLogoWidth);
+}
+
+TEST(RVAboutTest, LicencePageListsRegisteredNoticesThenTheBundledOnes) {
+  RVLicenseRegistry::reset();
+  RVLicenseRegistry::addLicense(
+      {{"KORVO vantor"}, "\u00A9 2026 Tallis Merrow. All rights reserved."});
+  Footer footer(std::nullopt);
+  auto* dialog = static_cast<RVAboutDialog*>(footer.about->onTap());
+  auto* page = static_cast<RVLicensePage*>(dialog->showLicenses());
+  const QStringList packages = page->packages();
+  ASSERT_GE(packages.size(), 4);
+  EXPECT_EQ(packages[0], "KORVO vantor");
+  EXPECT_TRUE(packages.contains("Material Icons"));
+  EXPECT_TRUE(packages.contains("Font Awesome"));
+  EXPECT_TRUE(packages.contains("Logo, block-stacking animation and flag pictures"));
+  EXPECT_EQ(page->noticesOf("KORVO vantor"), "\u00A9 2026 Tallis Merrow. All rights reserved.");
+  EXPECT_TRUE(page->noticesOf("Material Icons").contains("Apache License, Version 2.0"));
+  RVLicenseRegistry::reset();
+}
+
+TEST(RVQuorvelVersionTest, NoticeShowsANewVersionOrAFailedLookup) {
+  platform_engine::testing::FakeChannel launcher(platform_engine::channels::kUrlLauncher);
+  launcher.answer(platform_engine::channels::url_launcher::kLaunch, QCborValue(true));
+  Footer footer(std::nullopt, RVLocale("nl", "NL"));
+  RVQuorvelVersion* notice = footer.line->notice();
+  notice->setState({.newVersion = "Version 0.0.14", .downloadUrl = QUrl("https://example.com/d")});
+  EXPECT_TRUE(notice->showsSomething());
+  auto* blink = notice->findChild<BlinkText*>("newVersion");
+  ASSERT_NE(blink, nullptr);
+  EXPECT_EQ(blink->currentColor(), QColor(0x9E, 0x9E, 0x9E));
+  QTest::mouseClick(blink, Qt::LeftButton);
+  ASSERT_TRUE(platform_engine::testing::waitUntil([&] { return !launcher.calls().empty(); }));
+  EXPECT_EQ(launcher.calls()[0].argument("url").toString(), "https://example.com/d");
+
+  notice->setState({.fetchFailed = true});
+  auto* icon = notice->findChild<pkg_icons::RVIcon*>("fetchFailed");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->toolTip(), "Kan versie informatie niet ophalen");
+  notice->setState({.newVersion = "Version 0.0.14"});  // no address: nothing to offer
+  EXPECT_FALSE(notice->showsSomething());
+}
+
+}  // namespace
+}  // namespace pkg_widgets

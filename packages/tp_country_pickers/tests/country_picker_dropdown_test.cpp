@@ -1,0 +1,169 @@
+#include "tp_country_pickers/country_picker_dropdown.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <memory>
+#include <stdexcept>
+
+#include "pkg_core/logging.h"
+#include "tp_country_pickers/utils.h"
+
+namespace tp_country_pickers {
+namespace {
+
+// Collects this thread's log records for the life of the object.
+struct LogCapture {
+  LogCapture() {
+    pkg_core::setThreadRecordSink([this](const pkg_core::LogRecord& r) { records.push_back(r); });
+  }
+  ~LogCapture() { pkg_core::resetThreadRecordSink(); }
+  std::vector<pkg_core::LogRecord> records;
+};
+
+void click(QWidget* widget) {
+  const QPointF at = QRectF(widget->rect()).center();
+  const QPointF global = widget->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(widget, &release);
+}
+
+void key(QWidget* widget, int code) {
+  QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+}
+
+bool netherlandsOrUs(const Country& c) { return c.isoCode == "NL" || c.isoCode == "US"; }
+
+QWidget* nameOf(const Country& c) {
+  auto* label = new QLabel(QString::fromStdString(c.isoCode));
+  label->setObjectName(QStringLiteral("name"));
+  return label;
+}
+
+struct Picker {
+  explicit Picker(std::string initial, bool withHandler = true) {
+    CountryPickerDropdown::Params params{.itemFilter = netherlandsOrUs,
+                                         .itemBuilder = nameOf,
+                                         .initialValue = std::move(initial),
+                                         .iconDisabledColor = QColor(0xDC, 0xDC, 0xDC),
+                                         .iconEnabledColor = QColor(0x12, 0x34, 0x56)};
+    if (withHandler) params.onValuePicked = [this](const Country& c) { picked.push_back(c); };
+    dropdown = std::make_unique<CountryPickerDropdown>(std::move(params));
+    dropdown->show();
+  }
+  QString shownName() const {
+    auto* label = dropdown->findChild<QLabel*>(QStringLiteral("name"));
+    return label ? label->text() : QString();
+  }
+  std::vector<Country> picked;
+  std::unique_ptr<CountryPickerDropdown> dropdown;
+};
+
+TEST(CountryPickerDropdownTest, FilterKeepsListOrderAndInitialValueIgnoresCase) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"us", "US"}, {"US", "US"}, {"nl", "NL"}, {"Nl", "NL"}};
+  for (auto [initial, selected] : cases) {
+    Picker picker(initial);
+    ASSERT_EQ(picker.dropdown->countries().size(), 2u);
+    EXPECT_EQ(picker.dropdown->countries()[0].isoCode, "NL");
+    EXPECT_EQ(picker.dropdown->countries()[1].isoCode, "US");
+    ASSERT_TRUE(picker.dropdown->selectedCountry()) << initial;
+    EXPECT_EQ(picker.dropdown->selectedCountry()->isoCode, selected);
+    EXPECT_EQ(picker.shownName(), selected);
+  }
+}
+
+TEST(CountryPickerDropdownTest, UnsupportedInitialValueShowsNothingAndIsLogged) {
+  for (const char* initial : {"DE", "", "nl_NL"}) {
+    LogCapture log;
+    std::unique_ptr<Picker> picker;
+    ASSERT_NO_THROW(picker = std::make_unique<Picker>(initial));
+    EXPECT_TRUE(picker->dropdown->failed());
+    EXPECT_FALSE(picker->dropdown->selectedCountry());
+    EXPECT_EQ(picker->dropdown->size(), QSize(0, 0));
+    EXPECT_EQ(picker->shownName(), QString());
+    picker->dropdown->showPopup();
+    EXPECT_EQ(picker->dropdown->popup(), nullptr);
+    ASSERT_EQ(log.records.size(), 1u) << initial;
+    EXPECT_EQ(log.records[0].level, pkg_core::Level::SEVERE);
+    EXPECT_EQ(log.records[0].message,
+              std::string("The initialValue provided is not a supported iso code! (\"") + initial +
+                  "\")");
+  }
+  try {
+    CountryPickerDropdown::selectInitial({Country{"NL"}, Country{"US"}}, "DE");
+    FAIL() << "no exception";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "The initialValue provided is not a supported iso code!");
+  }
+}
+
+TEST(CountryPickerDropdownTest, ClickingAnEntryPicksItOnce) {
+  Picker picker("nl");
+  click(picker.dropdown.get());
+  QWidget* popup = picker.dropdown->popup();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->isVisible());
+  auto* us = popup->findChild<QWidget*>(QStringLiteral("countryPickerEntry1"));
+  ASSERT_NE(us, nullptr);
+  EXPECT_EQ(us->height(), 48);
+  EXPECT_EQ(us->findChild<QLabel*>()->text(), "US");
+  click(us);
+  ASSERT_EQ(picker.picked.size(), 1u);
+  EXPECT_EQ(picker.picked[0].isoCode, "US");
+  EXPECT_EQ(picker.dropdown->selectedCountry()->isoCode, "US");
+  EXPECT_EQ(picker.shownName(), "US");
+  EXPECT_FALSE(popup->isVisible());
+}
+
+TEST(CountryPickerDropdownTest, KeyboardOpensMovesAndPicks) {
+  Picker picker("NL");
+  key(picker.dropdown.get(), Qt::Key_Space);
+  QWidget* popup = picker.dropdown->popup();
+  ASSERT_NE(popup, nullptr);
+  key(popup, Qt::Key_Down);
+  key(popup, Qt::Key_Down);  // stays on the last entry
+  key(popup, Qt::Key_Return);
+  ASSERT_EQ(picker.picked.size(), 1u);
+  EXPECT_EQ(picker.picked[0].isoCode, "US");
+}
+
+TEST(CountryPickerDropdownTest, EmptyPickIsIgnored) {
+  Picker picker("US");
+  for (int index : {-1, 2, 99}) picker.dropdown->pickIndex(index);
+  EXPECT_TRUE(picker.picked.empty());
+  EXPECT_EQ(picker.dropdown->selectedCountry()->isoCode, "US");
+}
+
+TEST(CountryPickerDropdownTest, WithoutHandlerNothingOpensAndTheArrowIsDisabled) {
+  Picker picker("US", /*withHandler=*/false);
+  EXPECT_EQ(picker.dropdown->arrowColor(), QColor(0xDC, 0xDC, 0xDC));
+  click(picker.dropdown.get());
+  EXPECT_EQ(picker.dropdown->popup(), nullptr);
+  Picker enabled("US");
+  EXPECT_EQ(enabled.dropdown->arrowColor(), QColor(0x12, 0x34, 0x56));
+}
+
+TEST(CountryPickerDropdownTest, HandlerFailureIsLoggedNotThrown) {
+  LogCapture log;
+  CountryPickerDropdown dropdown(
+      {.itemFilter = netherlandsOrUs, .initialValue = "NL", .onValuePicked = [](const Country&) {
+         throw std::runtime_error("store gone");
+       }});
+  EXPECT_NO_THROW(dropdown.pickIndex(1));
+  EXPECT_EQ(dropdown.selectedCountry()->isoCode, "US");
+  ASSERT_EQ(log.records.size(), 1u);
+  EXPECT_EQ(log.records[0].message, "Picking US failed");
+  EXPECT_EQ(log.records[0].error, "store gone");
+}
+
+}  // namespace
+}  // namespace tp_country_pickers
