@@ -26,6 +26,7 @@
 #include "pkg_local_services/local_services.h"
 #include "pkg_locale/pkg_locale_text.h"
 #include "pkg_locale/rv_locale_model.h"
+#include "pkg_simple_runner/simple_runner_page.h"
 #include "pkg_simple_runner/simple_runner_text.h"
 #include "pkg_sql_socket_connection/sql_query_service.h"
 #include "pkg_state_management/rv_consumer.h"
@@ -71,11 +72,12 @@ class FeedbackOverlayStandIn : public QWidget {
 };
 
 // The runner page's frame: the app bar with the application's icon, title and
-// header actions over the application's form, with the footer in the corners.
+// header actions over the application's form and the worker runner, with the
+// footer in the corners.
 class RunnerPageFrame : public QWidget {
  public:
   RunnerPageFrame(const QString& title, const std::function<QWidget*(QWidget*)>& form,
-                  QWidget* parent)
+                  const WorkerRunner::FormParametersOf& formParametersOf, QWidget* parent)
       : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -88,14 +90,14 @@ class RunnerPageFrame : public QWidget {
     gap->setFixedWidth(20);
     auto* body = new QWidget();
     auto* bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(20, 20, 20, 50);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
     auto* scaffold = new pkg_application_scaffold::RVScaffold(
         new pkg_application_scaffold::RVAppBar(
             {new pkg_application_scaffold::HeaderIcon(title), gap, titleText},
             pkg_application_scaffold::headerWidgets(this)),
         body, true, false, this);
     layout->addWidget(scaffold);
-    if (form) bodyLayout->addWidget(form(body), 1);
+    bodyLayout->addWidget(SimpleRunnerPage::create(form, formParametersOf, body), 1);
     pkg_application_scaffold::placeFooter(body,
                                           pkg_application_scaffold::footerWidgets(body, title));
   }
@@ -107,8 +109,8 @@ RouteTable initRoutes(const QString& title, std::function<QWidget*(QWidget* pare
                       std::function<std::shared_ptr<FormParametersProvider>(const QObject*)>
                           formParametersOf) {
   RouteTable table;
-  table.routes[kRunnerRoute] = [title, form](QWidget* context) -> QWidget* {
-    return new RunnerPageFrame(title, form, context);
+  table.routes[kRunnerRoute] = [title, form, formParametersOf](QWidget* context) -> QWidget* {
+    return new RunnerPageFrame(title, form, formParametersOf, context);
   };
   table.routes[kEmptyRoute] = [title](QWidget* context) -> QWidget* {
     return new EmptyPage(title, context);

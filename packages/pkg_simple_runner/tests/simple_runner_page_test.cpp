@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QVBoxLayout>
+#include <atomic>
 
+#include "pkg_simple_runner/simple_runner_page.h"
 #include "pkg_simple_runner/simple_runner_page_controller.h"
 #include "pkg_simple_runner/worker_progress.h"
 #include "pkg_state_management/rv_multi_provider.h"
+#include "pkg_widgets/rv_filled_button.h"
+#include "pkg_widgets/rv_log_viewer.h"
 #include "runner_test_support.h"
 
 namespace pkg_simple_runner {
@@ -185,6 +191,100 @@ TEST(WorkerProgress, ShowsWhatTheModelHolds) {
   EXPECT_FALSE(panel->secondaryCounter()->isVisibleTo(panel));
   EXPECT_FALSE(panel->secondaryBar()->isVisibleTo(panel));
   EXPECT_TRUE(panel->statusLine()->text().isEmpty());
+}
+
+// The whole page over a fake worker: Start shows only while idle, and a press
+// runs the application's job once, with the progress panel up meanwhile.
+TEST(SimpleRunnerPageView, StartShowsWhenIdleAndRunsTheJob) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto form = std::make_shared<TestForm>();
+  form->setFile(dir.path().toStdString() + "/KORVO vantor");
+  RVEventBus bus;
+  BackgroundWorker worker;
+  auto busy = std::make_shared<BusyProvider>();
+  auto valid = std::make_shared<MyFormIsValidProvider>();
+  valid->setValid(true);
+  auto texts = std::make_shared<const SimpleRunnerTextNl>();
+  std::atomic<int> jobs = 0;
+  int parameterCalls = 0;
+
+  QWidget window;
+  window.resize(900, 600);
+  auto* layout = new QVBoxLayout(&window);
+  auto* page = new SimpleRunnerPage(
+      SimpleRunnerPageEnvironment{&bus, busy, [texts] { return texts; }},
+      [](QWidget* parent) { return new QLabel("the form", parent); },
+      [&](bool isBusy, QWidget* parent) {
+        WorkerRunnerEnvironment env;
+        env.bus = &bus;
+        env.worker.workerCallback = [&jobs](std::shared_ptr<WorkerParameters>) { ++jobs; };
+        env.worker.parametersCallback = [&parameterCalls](QWidget*, FormParametersProvider&,
+                                                          const WorkerParameters& base) {
+          ++parameterCalls;
+          return base.clone();
+        };
+        env.formParameters = form;
+        env.queue = std::make_shared<QueueProvider>();
+        env.texts = [texts] { return texts; };
+        env.backgroundWorker = &worker;
+        env.portLinger = std::chrono::milliseconds(20);
+        return new WorkerRunner(std::move(env), busy, valid, isBusy, parent);
+      },
+      &window);
+  layout->addWidget(page);
+  window.show();
+  settle();
+
+  WorkerRunner* runner = page->runner();
+  ASSERT_NE(runner, nullptr);
+  auto* formLabel = page->findChild<QLabel*>();
+  ASSERT_NE(formLabel, nullptr);
+  EXPECT_LT(formLabel->mapTo(page, QPoint(0, formLabel->height())).y(),
+            runner->mapTo(page, QPoint(0, 0)).y() + 1);
+  ASSERT_NE(runner->logViewer(), nullptr);
+  EXPECT_TRUE(runner->logViewer()->isVisible());
+  ASSERT_NE(runner->startButton(), nullptr);
+  EXPECT_TRUE(runner->startButton()->isVisible());
+  EXPECT_FALSE(runner->startButton()->disabled());
+  EXPECT_EQ(runner->startButton()->params().label(), "Start verwerking");
+  EXPECT_EQ(page->progress(), nullptr);
+
+  // Busy from elsewhere (the form opening files): no Start, the panel shows.
+  busy->setBusy(true);
+  settle();
+  EXPECT_EQ(runner->startButton(), nullptr);
+  EXPECT_NE(page->progress(), nullptr);
+  busy->setBusy(false);
+  settle();
+  ASSERT_NE(runner->startButton(), nullptr);
+  EXPECT_EQ(page->progress(), nullptr);
+
+  // An invalid form dims Start.
+  valid->setValid(false);
+  settle();
+  ASSERT_NE(runner->startButton(), nullptr);
+  EXPECT_TRUE(runner->startButton()->disabled());
+  valid->setValid(true);
+  settle();
+  ASSERT_NE(runner->startButton(), nullptr);
+  EXPECT_FALSE(runner->startButton()->disabled());
+
+  bool sawBusy = false;
+  auto busyWatch = busy->addListener([&] {
+    if (busy->busy()) sawBusy = runner->controller().isRunning();
+  });
+  runner->startButton()->button()->click();
+  ASSERT_TRUE(waitFor([&] { return jobs == 1 && !runner->controller().isRunning(); }));
+  ASSERT_TRUE(waitFor([&] { return runner->startButton() != nullptr; }));
+  busy->removeListener(busyWatch);
+  EXPECT_TRUE(sawBusy);
+  EXPECT_EQ(parameterCalls, 1);
+  EXPECT_EQ(jobs, 1);
+  EXPECT_FALSE(busy->busy());
+  EXPECT_EQ(page->progress(), nullptr);
+  EXPECT_EQ(crumbTexts().back(), "Klaar");
+  EXPECT_EQ(runner->crumbsText().toStdString().substr(0, 5), "Start");
 }
 
 }  // namespace
