@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pkg_core/logging.h"
+#include "platform_engine/uncaught_error.h"
 
 namespace pkg_widgets {
 
@@ -30,7 +31,11 @@ void reportUiError(std::string_view where, std::exception_ptr error) noexcept {
   try {
     const std::string text = describe(error);
     pkg_core::Logger("RVWidgets").severe(std::string(where) + " failed: " + text, text);
-    if (handler()) handler()(where, error);
+    if (handler()) {
+      handler()(where, error);
+    } else {
+      platform_engine::reportUncaughtError(error);
+    }
   } catch (...) {
     // A failing report must not become the next uncaught error.
   }

@@ -1,7 +1,8 @@
 // Errors raised inside slots, timers and paint events of the kit's controls
 // never reach the event loop: they are caught where they happen and reported
 // here. The report goes to SEVERE on the logger "RVWidgets" and then to the
-// handler the application installs (its crash handler), when there is one.
+// handler set here, else to the process's uncaught-error handler
+// (platform_engine::reportUncaughtError), which the runner's crash handler serves.
 #pragma once
 
 #include <exception>
