@@ -3,6 +3,7 @@
 #include "host/app_delegate.h"
 #include "host/main_window.h"
 
+#include <platform_engine/uncaught_error.h>
 #include <platform_engine/view_controller.h>
 
 #include <QApplication>
@@ -66,7 +67,9 @@ class CloseAfterShow : public QObject {
 }  // namespace
 
 int ApplicationMain(int argc, char** argv) {
-  QApplication app(argc, argv);
+  // Every event goes through the guard: what a handler throws is reported,
+  // never carried through the event loop.
+  platform_engine::GuardedApplication app(argc, argv);
   AppDelegate delegate;
   delegate.install(app);
 

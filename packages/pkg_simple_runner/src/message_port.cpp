@@ -69,6 +69,12 @@ std::optional<RunMessage> ReceivePort::tryReceive() {
   return message;
 }
 
+bool ReceivePort::hasMessage() const {
+  checkOwner();
+  std::lock_guard lock(channel_->queueMutex);
+  return !channel_->closed && !channel_->messages.empty();
+}
+
 bool ReceivePort::waitForMessage(std::chrono::milliseconds timeout) {
   checkOwner();
   std::unique_lock lock(channel_->queueMutex);

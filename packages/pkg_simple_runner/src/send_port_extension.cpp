@@ -14,7 +14,7 @@ void SendPortExtension::sendWarning(const SendPort& port, const std::string& tex
 }
 
 void SendPortExtension::sendBreadCrumb(const SendPort& port, const std::string& text) {
-  port.send(RunMessage{BreadCrumb{text}});
+  port.send(RunMessage{BreadCrumb{text, false}});
 }
 
 void SendPortExtension::sendProgress(const SendPort& port, int current, int total) {

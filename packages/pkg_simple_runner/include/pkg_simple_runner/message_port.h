@@ -48,6 +48,8 @@ class ReceivePort {
   // The oldest message, or none. Owner thread only (throws std::logic_error
   // otherwise).
   std::optional<RunMessage> tryReceive();
+  // Whether a message is waiting. Owner thread only.
+  bool hasMessage() const;
 
   // Blocks the owner until a message is queued, the port is closed or the
   // time is over; answers whether a message is waiting.

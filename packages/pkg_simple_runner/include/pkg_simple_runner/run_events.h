@@ -9,7 +9,11 @@ namespace pkg_simple_runner {
 // Events of a run. They are plain values so they can cross from the
 // background worker to the UI thread by copy.
 struct BusyEvent {};
-struct ReadyEvent {};
+// The end of a run; `aborted` tells a failed run from one that ended
+// normally, so nothing announces a failure as "Ready".
+struct ReadyEvent {
+  bool aborted = false;
+};
 struct ClearEvent {};
 struct FormClearEvent {};
 
@@ -30,9 +34,22 @@ struct ExceptionEvent {
   std::string stackTrace;
 };
 
+// Kinds the runner listens for that nothing sends yet; they carry no effect.
+struct FormErrorEvent {
+  std::string message;
+};
+struct ForwardToEvent {
+  std::string target;
+};
+struct ProgressImageEvent {
+  std::string path;
+};
+
 // One item of the breadcrumb trail.
 struct BreadCrumb {
   std::string text;
+  // The "..." that stands for crumbs trimmed from the front of the trail.
+  bool ellipsis = false;
 };
 
 }  // namespace pkg_simple_runner

@@ -3,6 +3,12 @@
 #include <memory>
 #include <string>
 
+class QObject;
+
+namespace pkg_core_ui {
+class RVLocalizationsDelegateBase;
+}
+
 namespace pkg_simple_runner {
 
 // The runner's own texts in one language. Stateless; a run carries the set of
@@ -21,6 +27,14 @@ class SimpleRunnerText {
   virtual std::string completedWithWarnings() const = 0;
   virtual std::string brewUpgradeHint() const = 0;
   virtual std::string sqlConnectorAddressInUse() const = 0;
+
+  // The set of the nearest localisation scope above `context`; throws
+  // std::logic_error when there is none (a programming error).
+  static const SimpleRunnerText& of(const QObject* context);
+  static std::shared_ptr<const SimpleRunnerText> sharedOf(const QObject* context);
+  // The constant delegate the root view lists among its delegates: English
+  // and Dutch, loaded at once, never reloaded.
+  static std::shared_ptr<const pkg_core_ui::RVLocalizationsDelegateBase> delegate();
 };
 
 class SimpleRunnerTextEn final : public SimpleRunnerText {

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <platform_engine/testing.h>
+#include <memory>
+
+#include "pkg_application_scaffold/header_footer.h"
+#include "pkg_application_scaffold/rv_app_bar.h"
+#include "pkg_application_scaffold/rv_scaffold.h"
+#include "pkg_application_scaffold/rv_snack_bars.h"
+#include "pkg_application_scaffold/rv_timers.h"
+#include "pkg_core_ui/color_extension.h"
+#include "pkg_state_management/rv_multi_provider.h"
+#include "pkg_themes/rv_button_theme_extension.h"
+#include "pkg_themes/rv_theme_scope.h"
+
+namespace pkg_application_scaffold {
+namespace {
+
+using namespace std::chrono_literals;
+using pkg_themes::RVColor;
+using pkg_themes::RVThemeData;
+using pkg_themes::RVThemeScope;
+
+TEST(HeaderIconTest, BrandWordOfTitles) {
+  struct Case {
+    const char* title;
+    const char* brand;
+  } cases[] = {
+      {"KORVO vantor", "KORVO"},
+      {"KORVO big vantor", "KORVO"},
+      {"Acme Tools - Sheet maker", "Acme Tools"},
+      {"A - B - C", "A"},
+      {"Single", "Single"},
+      {"", ""},
+      {" lead", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(brandWord(QString::fromUtf8(c.title)), QString::fromUtf8(c.brand)) << c.title;
+  }
+}
+
+TEST(HeaderIconTest, SameBrandSameColourAndAContrastingIcon) {
+  EXPECT_EQ(brandColor("KORVO vantor"), brandColor("KORVO other"));
+  EXPECT_EQ(brandColor("KORVO vantor"), pkg_core_ui::ColorExtension::fromText("KORVO"));
+  EXPECT_NE(brandColor("KORVO vantor"), brandColor("LUMA vantor"));
+  HeaderIcon icon("KORVO vantor");
+  EXPECT_EQ(icon.iconColor(),
+            pkg_core_ui::ColorExtension::mostContrastingBlackOrWhite(brandColor("KORVO")));
+  // 24 for the icon, a third of 20 around it, a ring of 2 around that.
+  EXPECT_EQ(icon.sizeHint(), QSize(42, 42));
+}
+
+TEST(AppBarTest, DividersStandOnlyBetweenNeighbours) {
+  for (int count = 0; count <= 4; ++count) {
+    std::vector<QWidget*> actions;
+    for (int i = 0; i < count; ++i) actions.push_back(new QLabel(QString::number(i)));
+    std::vector<QWidget*> result = withDividers(actions);
+    ASSERT_EQ(result.size(), static_cast<std::size_t>(count == 0 ? 0 : 2 * count - 1));
+    for (std::size_t i = 0; i < result.size(); ++i) {
+      bool divider = qobject_cast<RVAppBarActionsDivider*>(result[i]) != nullptr;
+      EXPECT_EQ(divider, i % 2 == 1) << count << " actions, item " << i;
+      if (!divider) {
+        EXPECT_EQ(result[i], actions[i / 2]);
+      }
+    }
+    RVAppBar bar({new QLabel("title")}, result);
+    EXPECT_EQ(bar.actions().size(), result.size());
+    EXPECT_EQ(bar.sizeHint().height(), 56);
+  }
+}
+
+TEST(AppBarTest, DividerColourFollowsTheBrightness) {
+  struct Case {
+    pkg_themes::RVBrightness brightness;
+    std::optional<RVColor> dividerColor;
+    QColor expected;
+  } cases[] = {
+      {pkg_themes::RVBrightness::light, std::nullopt, QColor(189, 189, 189, 100)},
+      {pkg_themes::RVBrightness::light, RVColor::rgb(0x123456), QColor(0x12, 0x34, 0x56)},
+      {pkg_themes::RVBrightness::dark, RVColor::rgb(0x101010), QColor(Qt::white)},
+      {pkg_themes::RVBrightness::dark, RVColor::rgb(0xF0F0F0), QColor(Qt::black)},
+  };
+  for (const Case& c : cases) {
+    QWidget host;
+    RVThemeData theme = pkg_themes::defaultThemeData(c.brightness);
+    theme.dividerTheme.color = c.dividerColor;
+    RVThemeScope::install(&host, theme);
+    auto* divider = new RVAppBarActionsDivider(&host);
+    EXPECT_EQ(divider->lineColor(), c.expected);
+    EXPECT_EQ(divider->sizeHint().width(), 20);
+  }
+}
+
+TEST(AppBarTest, ActionsGetTheBarsIconColourAndTheButtonExtension) {
+  QWidget host;
+  RVThemeData theme = pkg_themes::defaultThemeData(pkg_themes::RVBrightness::light);
+  theme.appBarTheme.foregroundColor = RVColor::rgb(0xAA0000);
+  RVThemeScope::install(&host, theme);
+  auto* action = new QLabel("action");
+  auto* bar = new RVAppBar({}, {action}, &host);
+  auto inner = RVThemeScope::of(action);
+  ASSERT_TRUE(inner->iconTheme.color.has_value());
+  EXPECT_EQ(*inner->iconTheme.color, RVColor::rgb(0xAA0000));
+  ASSERT_EQ(inner->extensions.size(), 1u);
+  auto extension = RVThemeScope::extensionOf<pkg_themes::RVButtonThemeExtension>(action);
+  ASSERT_TRUE(extension);
+  EXPECT_FALSE(extension->minWidth.has_value());
+  EXPECT_EQ(extension->showIcon, std::optional<bool>(true));
+  EXPECT_EQ(bar->foregroundColor(), QColor(0xAA, 0, 0));
+}
+
+TEST(ScaffoldTest, RendersAgainWhenTheModelNotifies) {
+  QWidget window;
+  auto model = std::make_shared<RVScaffoldModel>();
+  auto* scope = new pkg_state_management::RVMultiProvider(
+      {pkg_state_management::RVProvider<RVScaffoldModel>{.create = [model](QWidget*) { return model; },
+                                                         .dispose = false}},
+      {}, &window);
+  auto* scaffold = new RVScaffold(new RVAppBar({new QLabel("t")}, {}), new QLabel("body"), true,
+                                  false, scope);
+  EXPECT_EQ(scaffold->renderCount(), 1);
+  EXPECT_EQ(model->flags(), (std::array<bool, 4>{false, false, false, false}));
+  model->notifyListeners();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(scaffold->renderCount(), 2);
+  EXPECT_TRUE(scaffold->appBar()->actions().empty());
+}
+
+TEST(ProvidersTest, StartingValues) {
+  EXPECT_EQ(HeaderProvider().flags(), (std::array<bool, 2>{true, false}));
+  EXPECT_EQ(FooterProvider().flags(), (std::array<bool, 4>{true, false, false, false}));
+  std::unique_ptr<QWidget> empty(emptyComponent(nullptr));
+  EXPECT_EQ(empty->size(), QSize(0, 0));
+}
+
+TEST(SnackBarTest, EachClosesAfterItsDurationAndTheNextFollows) {
+  RVManualTimers clock;
+  QWidget frame;
+  frame.resize(800, 600);
+  RVSnackBarHost host(&frame, clock);
+  host.show({"first", QColor(220, 53, 69), 5s});
+  host.show({"second", Qt::black, 15s});
+  EXPECT_EQ(host.currentText(), "first");
+  EXPECT_EQ(host.currentBackground(), QColor(0xDC, 0x35, 0x45));
+  EXPECT_EQ(host.waiting(), 1u);
+  clock.advance(4999ms);
+  EXPECT_EQ(host.currentText(), "first");
+  clock.advance(1ms);
+  EXPECT_EQ(host.currentText(), "second");
+  clock.advance(14999ms);
+  EXPECT_TRUE(host.isShowing());
+  clock.advance(1ms);
+  EXPECT_FALSE(host.isShowing());
+  EXPECT_EQ(host.currentText(), "");
+}
+
+TEST(SnackBarTest, ClearingDropsTheShownAndTheWaitingOnes) {
+  RVManualTimers clock;
+  QWidget frame;
+  RVSnackBarHost host(&frame, clock);
+  host.show({"old", Qt::black, 5s});
+  host.show({"queued", Qt::black, 5s});
+  clock.advance(2s);
+  host.clearSnackBars();
+  host.show({"hint", QColor(220, 53, 69), 5s});
+  // The old one's timer must not close the new one early.
+  clock.advance(4s);
+  EXPECT_EQ(host.currentText(), "hint");
+  EXPECT_EQ(host.waiting(), 0u);
+  clock.advance(1s);
+  EXPECT_FALSE(host.isShowing());
+  EXPECT_EQ(RVSnackBarHost::of(&frame), &host);
+}
+
+TEST(ToastTest, ShowsCentredTextUntilItsTimeIsUp) {
+  RVManualTimers clock;
+  RVToastLayer layer(nullptr, clock);
+  layer.resize(1000, 600);
+  auto* child = new QLabel("frame");
+  layer.setChild(child);
+  EXPECT_EQ(child->geometry(), layer.rect());
+  EXPECT_EQ(RVToastLayer::of(child), &layer);
+  layer.showToast("<b>not bold</b>", 2s);
+  EXPECT_EQ(layer.currentToast(), "<b>not bold</b>");
+  clock.advance(2s);
+  // Fading out takes its 250 ms on the event loop.
+  EXPECT_TRUE(platform_engine::testing::waitUntil([&] { return layer.currentToast().isEmpty(); },
+                                                 2000));
+}
+
+TEST(ManualTimersTest, RunsDueCallsInTimeOrderAndSkipsGoneContexts) {
+  RVManualTimers clock;
+  std::vector<int> order;
+  QObject keep;
+  auto gone = std::make_unique<QObject>();
+  clock.singleShot(20ms, &keep, [&] { order.push_back(2); });
+  clock.singleShot(10ms, &keep, [&] {
+    order.push_back(1);
+    clock.singleShot(5ms, &keep, [&] { order.push_back(15); });
+  });
+  clock.singleShot(10ms, gone.get(), [&] { order.push_back(-1); });
+  gone.reset();
+  clock.advance(30ms);
+  EXPECT_EQ(order, (std::vector<int>{1, 15, 2}));
+  EXPECT_EQ(clock.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace pkg_application_scaffold

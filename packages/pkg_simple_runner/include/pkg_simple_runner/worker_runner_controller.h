@@ -1,0 +1,99 @@
+// The logic behind the worker runner, without widgets: Start, the run's port,
+// the end or failure of a run, and the handlers of the bus events.
+//
+// How a run's messages are ordered on the UI thread (all of it one Qt
+// posted-event queue, first in, first out):
+// - the port is drained by a chain of queued steps, one message per step;
+//   each step queues the next only after handling its message, so the bus
+//   events and store actions that message caused come before the next one;
+// - bus events fired before a message was sent were queued before its step;
+// - the job's end is queued by the worker thread after its last message and
+//   is handled only once the port is empty, one turn later still, so every
+//   line and event of the job has landed in the run log first;
+// - the log file is written the same way, after the closing lines.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "pkg_core/rv_build_version.h"
+#include "pkg_simple_runner/background_worker.h"
+#include "pkg_simple_runner/form_parameters_provider.h"
+#include "pkg_simple_runner/rv_event_bus.h"
+#include "pkg_simple_runner/run_status_providers.h"
+#include "pkg_simple_runner/simple_runner_text.h"
+#include "pkg_simple_runner/worker.h"
+#include "pkg_simple_runner/worker_runner_model.h"
+
+namespace pkg_simple_runner {
+
+// What the controller takes from the shared objects.
+struct WorkerRunnerEnvironment {
+  RVEventBus* bus = nullptr;
+  Worker worker;
+  std::shared_ptr<FormParametersProvider> formParameters;
+  std::shared_ptr<QueueProvider> queue;
+  std::optional<pkg_core::RVBuildVersion> buildVersion;
+  // The runner texts of the current language.
+  std::function<std::shared_ptr<const SimpleRunnerText>()> texts;
+  // Handed to the application's validation and parameters callback.
+  QPointer<QWidget> context;
+  BackgroundWorker* backgroundWorker = nullptr;  // the process-wide one when null
+  // How long a run's port is still read after the run has ended.
+  std::chrono::milliseconds portLinger{5000};
+};
+
+class WorkerRunnerController : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit WorkerRunnerController(WorkerRunnerEnvironment environment, QObject* parent = nullptr);
+  ~WorkerRunnerController() override;
+
+  WorkerRunnerModel& model() { return *model_; }
+  std::shared_ptr<WorkerRunnerModel> sharedModel() const { return model_; }
+  const WorkerRunnerEnvironment& environment() const { return env_; }
+
+  // Start. Ignored while a run is in progress: the guard is set here, at the
+  // press, and released only when the run (with its log file) has ended.
+  void process();
+  bool isRunning() const { return running_; }
+
+ signals:
+  // A failure that crossed the port whole: shown as a toast.
+  void toastRequested(const QString& message);
+  // The run has ended and its log file (if any) is written.
+  void runEnded(bool aborted);
+
+ private:
+  struct Run;
+
+  void handle(const std::shared_ptr<Run>& run, RunMessage message);
+  void drainStep(const std::shared_ptr<Run>& run);
+  void scheduleDrain(const std::shared_ptr<Run>& run);
+  void afterPortSettles(const std::shared_ptr<Run>& run, std::function<void()> then);
+  void onJobDone(const std::shared_ptr<Run>& run, std::exception_ptr failure);
+  void complete(const std::shared_ptr<Run>& run);
+  void fail(const std::shared_ptr<Run>& run, std::exception_ptr error);
+  void writeLogFile(const std::shared_ptr<Run>& run);
+  void endRun(const std::shared_ptr<Run>& run, bool aborted);
+  void onException(const ExceptionEvent& event);
+  std::shared_ptr<const SimpleRunnerText> texts() const;
+  // Runs `step` on this object's thread on a later turn, if this still exists.
+  void later(std::function<void()> step);
+
+  WorkerRunnerEnvironment env_;
+  std::shared_ptr<WorkerRunnerModel> model_;
+  std::vector<RVEventSubscription> subscriptions_;
+  std::vector<std::shared_ptr<Run>> runs_;  // ports still read
+  bool running_ = false;
+};
+
+}  // namespace pkg_simple_runner

@@ -1,0 +1,74 @@
+#include "pkg_simple_runner/simple_runner_page_controller.h"
+
+#include <QMetaObject>
+#include <stdexcept>
+
+#include "pkg_core/logging.h"
+
+namespace pkg_simple_runner {
+
+SimpleRunnerPageController::SimpleRunnerPageController(SimpleRunnerPageEnvironment environment,
+                                                       QObject* parent)
+    : QObject(parent),
+      env_(std::move(environment)),
+      model_(std::make_shared<SimpleRunnerPageModel>()) {
+  if (env_.bus == nullptr || !env_.busy) {
+    throw std::invalid_argument("The runner page needs the event bus and the busy flag");
+  }
+  RVEventBus& bus = *env_.bus;
+  subscriptions_.push_back(bus.on<BusyEvent>([this](const BusyEvent&) { onBusy(); }));
+  subscriptions_.push_back(bus.on<ReadyEvent>([this](const ReadyEvent& e) { onReady(e); }));
+  subscriptions_.push_back(bus.on<ProgressEvent>([this](const ProgressEvent& e) { onProgress(e); }));
+  // Nothing sends page images yet.
+  subscriptions_.push_back(bus.on<ProgressImageEvent>([](const ProgressImageEvent&) {}));
+}
+
+SimpleRunnerPageController::~SimpleRunnerPageController() {
+  model_->dispose();
+  subscriptions_.clear();
+}
+
+void SimpleRunnerPageController::later(std::function<void()> step) {
+  QMetaObject::invokeMethod(
+      this,
+      [step = std::move(step)] {
+        try {
+          step();
+        } catch (const std::exception& e) {
+          pkg_core::Logger("SimpleRunnerPage").severe(std::string("A page step failed: ") + e.what());
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+void SimpleRunnerPageController::resetProgress() {
+  model_->setCurrent(1);
+  model_->setTotal(1);
+}
+
+void SimpleRunnerPageController::onBusy() {
+  env_.busy->setBusy(true);
+  later([this] { resetProgress(); });
+  emit snackBarsCleared();
+}
+
+void SimpleRunnerPageController::onReady(const ReadyEvent& event) {
+  env_.busy->setBusy(false);
+  const bool aborted = event.aborted;
+  later([this, aborted] {
+    resetProgress();
+    emit snackBarsCleared();
+    std::shared_ptr<const SimpleRunnerText> texts = env_.texts ? env_.texts() : nullptr;
+    if (!texts) texts = std::make_shared<SimpleRunnerTextEn>();
+    // A failed run is never announced as ready.
+    const std::string text = aborted ? texts->processingAborted() : texts->ready() + "...";
+    emit snackBarRequested(QString::fromStdString(text), aborted, kSnackBarMs);
+  });
+}
+
+void SimpleRunnerPageController::onProgress(const ProgressEvent& event) {
+  model_->setCurrent(event.current);
+  model_->setTotal(event.total);
+}
+
+}  // namespace pkg_simple_runner

@@ -1,0 +1,356 @@
+#include "pkg_simple_runner/worker_runner_controller.h"
+
+// Start, in order: validate the form, write its form file, open the run's
+// port, build the parameters, delete the old log file, announce the run, send
+// the header lines, hand the job to the background worker. The end: drain the
+// port, send the closing lines, then write the log file. A failure anywhere
+// after the port is open takes the failure path and ends the run.
+
+#include <QMetaObject>
+#include <QTimer>
+#include <atomic>
+#include <mutex>
+#include <system_error>
+
+#include "pkg_core/file_extension.h"
+#include "pkg_core/logging.h"
+#include "pkg_simple_runner/line_rule.h"
+#include "pkg_simple_runner/run_log.h"
+#include "pkg_simple_runner/send_port_extension.h"
+#include "safe_file_write.h"
+
+namespace pkg_simple_runner {
+namespace {
+
+using pkg_core::ErrorSeverity;
+
+pkg_core::Logger& logger() {
+  static pkg_core::Logger log("WorkerRunner");
+  return log;
+}
+
+std::string reasonOf(const std::exception& e) {
+  if (const auto* system = dynamic_cast<const std::system_error*>(&e)) {
+    return system->code().message();
+  }
+  return e.what();
+}
+
+// Reaches the controller from other threads; detached before it goes, so a
+// late job never posts to a deleted object.
+struct RunLink {
+  explicit RunLink(QObject* target) : target(target) {}
+  void post(std::function<void()> step) {
+    std::lock_guard lock(mutex);
+    if (target != nullptr) QMetaObject::invokeMethod(target, std::move(step), Qt::QueuedConnection);
+  }
+  void detach() {
+    std::lock_guard lock(mutex);
+    target = nullptr;
+  }
+  std::mutex mutex;
+  QObject* target;
+};
+
+}  // namespace
+
+struct WorkerRunnerController::Run {
+  std::unique_ptr<ReceivePort> port;
+  SendPort sendPort;
+  std::shared_ptr<RunLink> link;
+  std::atomic<bool> drainPending{false};
+  std::shared_ptr<const SimpleRunnerText> texts;
+  std::shared_ptr<WorkerParameters> parameters;
+  std::optional<std::string> logPath;
+  std::chrono::steady_clock::time_point started;
+  bool completing = false;
+  bool failed = false;
+  bool ended = false;
+};
+
+WorkerRunnerController::WorkerRunnerController(WorkerRunnerEnvironment environment,
+                                               QObject* parent)
+    : QObject(parent),
+      env_(std::move(environment)),
+      model_(std::make_shared<WorkerRunnerModel>(env_.buildVersion)) {
+  if (env_.bus == nullptr) throw std::invalid_argument("The worker runner needs the event bus");
+  if (!env_.formParameters) throw std::invalid_argument("The worker runner needs the form");
+  if (env_.backgroundWorker == nullptr) env_.backgroundWorker = &BackgroundWorker::instance();
+  RVEventBus& bus = *env_.bus;
+  subscriptions_.push_back(
+      bus.on<ExceptionEvent>([this](const ExceptionEvent& event) { onException(event); }));
+  subscriptions_.push_back(bus.on<ClearEvent>([this](const ClearEvent&) { model_->clear(); }));
+  // Nothing sends these two yet; the runner listens so a sender has a place.
+  subscriptions_.push_back(bus.on<ForwardToEvent>([](const ForwardToEvent&) {}));
+  subscriptions_.push_back(bus.on<FormErrorEvent>([](const FormErrorEvent&) {}));
+  subscriptions_.push_back(bus.on<FormInfoEvent>([this](const FormInfoEvent& event) {
+    model_->addLogInfo(pkg_core_ui::RVLogInfo(event.severity, event.message, false));
+  }));
+  subscriptions_.push_back(
+      bus.on<FormClearEvent>([this](const FormClearEvent&) { model_->clear(); }));
+}
+
+WorkerRunnerController::~WorkerRunnerController() {
+  for (const auto& run : runs_) {
+    run->link->detach();
+    run->port->close();
+  }
+  model_->dispose();
+  subscriptions_.clear();
+}
+
+std::shared_ptr<const SimpleRunnerText> WorkerRunnerController::texts() const {
+  std::shared_ptr<const SimpleRunnerText> current = env_.texts ? env_.texts() : nullptr;
+  return current ? current : std::make_shared<SimpleRunnerTextEn>();
+}
+
+void WorkerRunnerController::later(std::function<void()> step) {
+  QMetaObject::invokeMethod(
+      this,
+      [step = std::move(step)] {
+        try {
+          step();
+        } catch (const std::exception& e) {
+          logger().severe(std::string("A runner step failed: ") + e.what());
+        } catch (...) {
+          logger().severe("A runner step failed");
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+void WorkerRunnerController::process() {
+  if (running_) return;
+  running_ = true;
+  FormParametersProvider& form = *env_.formParameters;
+  try {
+    form.notifyListeners();
+    if (!form.doValidate(env_.context)) {
+      running_ = false;
+      return;
+    }
+  } catch (const std::exception& e) {
+    logger().severe(std::string("The form's validation failed: ") + e.what());
+    RunLog::add(ErrorSeverity::error, e.what());
+    running_ = false;
+    return;
+  }
+  try {
+    form.doWriteToGuiJson();
+  } catch (const std::exception& e) {
+    // No run starts; the user learns why from the run log.
+    RunLog::add(ErrorSeverity::error, form.guiFile().value_or("--") + ": " + reasonOf(e));
+    running_ = false;
+    return;
+  }
+
+  auto run = std::make_shared<Run>();
+  try {
+    run->texts = texts();
+  } catch (const std::exception& e) {
+    logger().severe(std::string("No runner texts: ") + e.what());
+    running_ = false;
+    return;
+  }
+  run->port = std::make_unique<ReceivePort>();
+  run->sendPort = run->port->sendPort();
+  run->link = std::make_shared<RunLink>(this);
+  runs_.push_back(run);
+  try {
+    std::weak_ptr<Run> weak = run;
+    run->port->setWakeUp([this, weak, link = run->link] {
+      auto current = weak.lock();
+      if (current && !current->drainPending.exchange(true)) {
+        link->post([this, current] { drainStep(current); });
+      }
+    });
+    WorkerParameters base(run->sendPort, run->texts);
+    run->parameters = env_.worker.parametersCallback
+                          ? env_.worker.parametersCallback(env_.context, form, base)
+                          : base.clone();
+    if (!run->parameters) throw std::runtime_error("The application gave no run parameters");
+    // Taken now: the folder may change while the run goes on.
+    run->logPath = form.logFile();
+    if (!run->logPath) throw std::runtime_error("The form has no output file");
+    pkg_core::FileExtension::deleteSyncIfExists(*run->logPath);
+    env_.bus->fire(BusyEvent{});
+    env_.bus->fire(ClearEvent{});
+    const SendPort& port = run->sendPort;
+    port.send(model_->logHeader());
+    port.send(".");
+    SendPortExtension::sendBreadCrumb(port, "Start");
+    port.send("Start");
+    port.send(".");
+    run->started = std::chrono::steady_clock::now();
+    env_.backgroundWorker->run(env_.worker, *run->parameters,
+                               [this, weak, link = run->link](std::exception_ptr failure) {
+                                 if (auto current = weak.lock()) {
+                                   link->post([this, current, failure] {
+                                     onJobDone(current, failure);
+                                   });
+                                 }
+                               });
+  } catch (...) {
+    fail(run, std::current_exception());
+  }
+}
+
+void WorkerRunnerController::scheduleDrain(const std::shared_ptr<Run>& run) {
+  if (!run->drainPending.exchange(true)) later([this, run] { drainStep(run); });
+}
+
+void WorkerRunnerController::drainStep(const std::shared_ptr<Run>& run) {
+  if (auto message = run->port->tryReceive()) {
+    try {
+      handle(run, std::move(*message));
+    } catch (const std::exception& e) {
+      logger().severe(std::string("A run message could not be handled: ") + e.what());
+    }
+  }
+  // Cleared before looking, so a message sent meanwhile always gets a step.
+  run->drainPending.store(false);
+  if (run->port->hasMessage()) scheduleDrain(run);
+}
+
+void WorkerRunnerController::handle(const std::shared_ptr<Run>& /*run*/, RunMessage message) {
+  std::visit(
+      [this](auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, TextMessage>) {
+          // The error word follows the language of this moment.
+          for (auto& entry : logInfosOfText(value.text, *texts())) model_->addLogInfo(entry);
+        } else if constexpr (std::is_same_v<T, pkg_core_ui::RVLogInfo>) {
+          model_->addLogInfo(std::move(value));
+        } else if constexpr (std::is_same_v<T, ClearEvent>) {
+          model_->clear();
+        } else if constexpr (std::is_same_v<T, BreadCrumb>) {
+          model_->addCrumb(std::move(value));
+        } else {
+          env_.bus->fire(std::move(value));
+        }
+      },
+      message);
+}
+
+void WorkerRunnerController::afterPortSettles(const std::shared_ptr<Run>& run,
+                                              std::function<void()> then) {
+  if (run->port->hasMessage()) {
+    scheduleDrain(run);
+    later([this, run, then = std::move(then)]() mutable { afterPortSettles(run, std::move(then)); });
+    return;
+  }
+  // One turn more: the events and store actions of the last message land first.
+  later(std::move(then));
+}
+
+void WorkerRunnerController::onJobDone(const std::shared_ptr<Run>& run,
+                                       std::exception_ptr failure) {
+  afterPortSettles(run, [this, run, failure] {
+    if (failure) {
+      fail(run, failure);
+    } else {
+      complete(run);
+    }
+  });
+}
+
+void WorkerRunnerController::complete(const std::shared_ptr<Run>& run) {
+  if (run->completing || run->failed) return;
+  run->completing = true;
+  try {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - run->started)
+                             .count();
+    const SendPort port = run->parameters->messagePort;
+    const auto texts =
+        run->parameters->simpleRunnerText ? run->parameters->simpleRunnerText : run->texts;
+    port.send(".");
+    port.send(texts->readyTimed(WorkerRunnerModel::formattedDuration(elapsed)));
+    SendPortExtension::sendBreadCrumb(port, texts->ready());
+    const bool aborted = model_->aborting();
+    env_.bus->fire(ReadyEvent{aborted});
+    if (aborted) {
+      SendPortExtension::sendError(port, texts->processingAborted());
+      if (env_.queue) env_.queue->clear();
+    }
+    // Every line of the job is counted here; the closing lines are not yet.
+    const bool hasErrors = RunLog::hasErrors();
+    const bool hasWarnings = RunLog::hasWarnings();
+    if (hasErrors || hasWarnings) port.send(".");
+    if (env_.queue) {
+      env_.queue->setErrors(*env_.formParameters, RunLog::errors());
+      env_.queue->setWarnings(*env_.formParameters, RunLog::warnings());
+    }
+    if (hasErrors) {
+      SendPortExtension::sendError(port, texts->completedWithErrors(), true);
+    } else if (hasWarnings) {
+      SendPortExtension::sendWarning(port, texts->completedWithWarnings());
+    }
+    model_->setAborting(false);
+    afterPortSettles(run, [this, run, aborted] {
+      later([this, run, aborted] {
+        writeLogFile(run);
+        endRun(run, aborted);
+      });
+    });
+  } catch (...) {
+    fail(run, std::current_exception());
+  }
+}
+
+void WorkerRunnerController::fail(const std::shared_ptr<Run>& run, std::exception_ptr error) {
+  if (run->failed || run->ended) return;
+  run->failed = true;
+  try {
+    env_.bus->fire(ReadyEvent{true});
+    model_->setAborting(true);
+    const SendPort& port = run->sendPort;
+    SendPortExtension::sendException(port, error);
+    SendPortExtension::sendBreadCrumb(port, run->texts->error());
+    port.send(".");
+    SendPortExtension::sendError(port, run->texts->error());
+    SendPortExtension::sendError(port, run->texts->processingAborted());
+  } catch (const std::exception& e) {
+    logger().severe(std::string("The failure of a run could not be reported: ") + e.what());
+  }
+  afterPortSettles(run, [this, run] { endRun(run, true); });
+}
+
+void WorkerRunnerController::writeLogFile(const std::shared_ptr<Run>& run) {
+  if (!run->logPath) return;
+  try {
+    std::string text;
+    for (const auto& entry : RunLog::store().messages()) {
+      text += entry.toString();
+      text += '\n';
+    }
+    writeFileSafely(*run->logPath, text);
+  } catch (const std::exception& e) {
+    RunLog::add(ErrorSeverity::error, *run->logPath + ": " + reasonOf(e));
+  }
+}
+
+void WorkerRunnerController::endRun(const std::shared_ptr<Run>& run, bool aborted) {
+  if (run->ended) return;
+  run->ended = true;
+  running_ = false;
+  QTimer::singleShot(env_.portLinger, this, [this, run] {
+    run->port->close();
+    run->link->detach();
+    std::erase(runs_, run);
+  });
+  emit runEnded(aborted);
+}
+
+void WorkerRunnerController::onException(const ExceptionEvent& event) {
+  const std::string message = event.message.empty() ? "--" : event.message;
+  model_->addLogInfo(pkg_core_ui::RVLogInfo(ErrorSeverity::error, message, true));
+  if (!event.stackTrace.empty()) {
+    for (auto& line : splitLines(event.stackTrace)) {
+      if (!line.empty()) model_->addLogInfo(pkg_core_ui::RVLogInfo(ErrorSeverity::error, line));
+    }
+  }
+  emit toastRequested(QString::fromStdString(message));
+}
+
+}  // namespace pkg_simple_runner

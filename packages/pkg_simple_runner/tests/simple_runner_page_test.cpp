@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "pkg_simple_runner/simple_runner_page_controller.h"
+#include "pkg_simple_runner/worker_progress.h"
+#include "pkg_state_management/rv_multi_provider.h"
+#include "runner_test_support.h"
+
+namespace pkg_simple_runner {
+namespace {
+
+using namespace pkg_simple_runner::testing;
+
+TEST(SimpleRunnerPageModel, TotalNeverBelowOneAndNotifiesOnTheGivenValue) {
+  struct Case {
+    int start;
+    int given;
+    int stored;
+    int notifications;
+  };
+  for (const Case& c : {Case{1, 1, 1, 0}, Case{1, 5, 5, 1}, Case{1, 0, 1, 1}, Case{1, -3, 1, 1},
+                        Case{5, 0, 1, 1}}) {
+    SimpleRunnerPageModel model;
+    model.setTotal(c.start);
+    int notified = 0;
+    model.addListener([&] { ++notified; });
+    model.setTotal(c.given);
+    EXPECT_EQ(model.total(), c.stored) << c.start << " <- " << c.given;
+    EXPECT_EQ(notified, c.notifications) << c.start << " <- " << c.given;
+  }
+  SimpleRunnerPageModel model;
+  int notified = 0;
+  model.addListener([&] { ++notified; });
+  model.setCurrent(1);
+  EXPECT_EQ(notified, 0);
+  model.setCurrent(-1);
+  EXPECT_EQ(notified, 1);
+  EXPECT_EQ(model.currentSecondary(), 1);
+  EXPECT_EQ(model.totalSecondary(), 1);
+  EXPECT_EQ(model.statusText(), std::nullopt);
+}
+
+TEST(SimpleRunnerPageModel, ProgressDisplayEdgeCases) {
+  struct Case {
+    int current;
+    int total;
+    std::optional<double> bar;
+    bool counter;
+  };
+  for (const Case& c : {Case{1, 1, 1.0, false}, Case{1, 2, 0.5, true}, Case{3, 1, 1.0, false},
+                        Case{-1, 5, std::nullopt, true}, Case{2, 0, std::nullopt, false},
+                        Case{0, 4, 0.0, true}}) {
+    EXPECT_EQ(ProgressDisplay::barValue(c.current, c.total), c.bar) << c.current << "/" << c.total;
+    EXPECT_EQ(ProgressDisplay::showsPrimaryCounter(c.total), c.counter) << c.total;
+  }
+  EXPECT_EQ(ProgressDisplay::counterText(-1, 5), "-1 / 5");
+  // The model raises a total of 0 to 1, so current 3 of "0" shows a full bar.
+  SimpleRunnerPageModel model;
+  model.setCurrent(3);
+  model.setTotal(0);
+  EXPECT_EQ(ProgressDisplay::barValue(model.current(), model.total()), 1.0);
+  EXPECT_FALSE(ProgressDisplay::showsPrimaryCounter(model.total()));
+
+  struct Secondary {
+    int current;
+    int total;
+    bool counter;
+    bool bar;
+  };
+  for (const Secondary& s : {Secondary{1, 1, false, false}, Secondary{1, 2, true, true},
+                             Secondary{1, 4999, true, true}, Secondary{1, 5000, false, true},
+                             Secondary{-1, -1, false, true}, Secondary{1, -1, false, false}}) {
+    EXPECT_EQ(ProgressDisplay::showsSecondaryCounter(s.total), s.counter) << s.total;
+    EXPECT_EQ(ProgressDisplay::showsSecondaryBar(s.current, s.total), s.bar)
+        << s.current << "/" << s.total;
+  }
+}
+
+class SimpleRunnerPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    controller = std::make_unique<SimpleRunnerPageController>(
+        SimpleRunnerPageEnvironment{&bus, busy, [this] { return texts; }});
+    QObject::connect(controller.get(), &SimpleRunnerPageController::snackBarsCleared,
+                     [this] { shown.clear(); ++clears; });
+    QObject::connect(controller.get(), &SimpleRunnerPageController::snackBarRequested,
+                     [this](const QString& text, bool error, int ms) {
+                       shown.push_back({text.toStdString(), error});
+                       EXPECT_EQ(ms, 15000);
+                     });
+  }
+  struct Snack {
+    std::string text;
+    bool error;
+    bool operator==(const Snack&) const = default;
+  };
+  RVEventBus bus;
+  std::shared_ptr<BusyProvider> busy = std::make_shared<BusyProvider>();
+  std::shared_ptr<const SimpleRunnerText> texts = std::make_shared<SimpleRunnerTextEn>();
+  std::unique_ptr<SimpleRunnerPageController> controller;
+  std::vector<Snack> shown;
+  int clears = 0;
+};
+
+TEST_F(SimpleRunnerPageTest, BusyResetsProgressAndClearsSnackBars) {
+  bus.fire(ReadyEvent{false});
+  settle();
+  ASSERT_EQ(shown, (std::vector<Snack>{{"Ready...", false}}));
+  bus.fire(ProgressEvent{3, 10, false});
+  settle();
+  EXPECT_EQ(controller->model().current(), 3);
+  EXPECT_EQ(controller->model().total(), 10);
+
+  bus.fire(BusyEvent{});
+  settle();
+  EXPECT_TRUE(busy->busy());
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(controller->model().current(), 1);
+  EXPECT_EQ(controller->model().total(), 1);
+}
+
+TEST_F(SimpleRunnerPageTest, ReadyAnnouncesTheEndButNeverAFailureAsReady) {
+  struct Case {
+    std::shared_ptr<const SimpleRunnerText> texts;
+    bool aborted;
+    Snack snack;
+  };
+  const std::vector<Case> cases = {
+      {std::make_shared<SimpleRunnerTextEn>(), false, {"Ready...", false}},
+      {std::make_shared<SimpleRunnerTextNl>(), false, {"Klaar...", false}},
+      {std::make_shared<SimpleRunnerTextEn>(), true,
+       {"Processing is aborted, output may be incomplete (or removed)!", true}},
+      {std::make_shared<SimpleRunnerTextNl>(), true,
+       {"Verwerking is afgebroken, de uitvoer kan onvolledig zijn (of verwijderd)!", true}},
+  };
+  for (const Case& c : cases) {
+    texts = c.texts;
+    busy->setBusy(true);
+    bus.fire(ReadyEvent{c.aborted});
+    settle();
+    EXPECT_FALSE(busy->busy());
+    EXPECT_EQ(shown, std::vector<Snack>{c.snack});
+  }
+  // Two in a row: the second clears the first.
+  const int before = clears;
+  bus.fire(ReadyEvent{false});
+  bus.fire(ReadyEvent{false});
+  settle();
+  EXPECT_EQ(clears, before + 2);
+  EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST(WorkerProgress, ShowsWhatTheModelHolds) {
+  auto model = std::make_shared<SimpleRunnerPageModel>();
+  QWidget window;
+  auto* scope = new pkg_state_management::RVMultiProvider(
+      {pkg_state_management::RVProvider<SimpleRunnerPageModel>{
+          .create = [model](QWidget*) { return model; }, .dispose = false}},
+      {}, &window);
+  auto* panel = new WorkerProgress(scope);
+  scope->setChild(panel);
+  window.show();
+  settle();
+  EXPECT_EQ(panel->width(), 520);
+  EXPECT_EQ(panel->primaryBar()->size(), QSize(358, 10));
+
+  struct Case {
+    int current;
+    int total;
+    std::optional<double> bar;
+    const char* counter;  // empty: hidden
+  };
+  for (const Case& c : {Case{1, 1, 1.0, ""}, Case{1, 2, 0.5, "1 / 2"}, Case{-1, 5, std::nullopt, "-1 / 5"},
+                        Case{3, 0, 1.0, ""}}) {
+    model->setCurrent(c.current);
+    model->setTotal(c.total);
+    settle();
+    SCOPED_TRACE(std::to_string(c.current) + "/" + std::to_string(c.total));
+    EXPECT_EQ(panel->primaryBar()->value(), c.bar);
+    EXPECT_EQ(panel->primaryCounter()->isVisibleTo(panel), std::string(c.counter) != "");
+    if (std::string(c.counter) != "") EXPECT_EQ(panel->primaryCounter()->text().toStdString(), c.counter);
+  }
+  // The secondary pair stays 1 of 1 here: its counter and bar never show.
+  EXPECT_FALSE(panel->secondaryCounter()->isVisibleTo(panel));
+  EXPECT_FALSE(panel->secondaryBar()->isVisibleTo(panel));
+  EXPECT_TRUE(panel->statusLine()->text().isEmpty());
+}
+
+}  // namespace
+}  // namespace pkg_simple_runner
