@@ -36,12 +36,26 @@ class CloseAfterShow : public QObject {
     if (watched == &window && event->type() == QEvent::Show && !fired) {
       fired = true;
       // Let the first layout and paint pass before looking at the window.
-      QTimer::singleShot(300, this, [this] { reportAndClose(); });
+      QTimer::singleShot(300, this, [this] { waitForContent(); });
     }
     return false;
   }
 
  private:
+  // With ARDENTIS_TEST_WAIT_FOR naming a widget, the report waits (up to
+  // 20 s) until the content holds a widget of that object name.
+  void waitForContent() {
+    const QString name = qEnvironmentVariable(kTestWaitFor);
+    QWidget* content = window.viewController()->rootView();
+    if (name.isEmpty() || waited >= 200 ||
+        (content && content->findChild<QWidget*>(name) != nullptr)) {
+      QTimer::singleShot(name.isEmpty() ? 0 : 300, this, [this] { reportAndClose(); });
+      return;
+    }
+    ++waited;
+    QTimer::singleShot(100, this, [this] { waitForContent(); });
+  }
+
   void reportAndClose() {
     QWidget* content = window.viewController()->rootView();
     QStringList labels;
@@ -49,6 +63,14 @@ class CloseAfterShow : public QObject {
       for (QLabel* label : content->findChildren<QLabel*>()) labels << label->text();
       if (auto* self = qobject_cast<QLabel*>(content)) labels.prepend(self->text());
     }
+    QStringList names;
+    if (content) {
+      for (QWidget* widget : content->findChildren<QWidget*>()) {
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
+          names << widget->objectName();
+      }
+    }
+    std::printf("shown: names=%s\n", qPrintable(names.join(QLatin1Char('|'))));
     std::printf("shown: title=%s; content=%s; labels=%s; size=%dx%d\n",
                 qPrintable(window.windowTitle()),
                 content ? content->metaObject()->className() : "none",
@@ -62,6 +84,7 @@ class CloseAfterShow : public QObject {
   MainWindow& window;
   QString grab;
   bool fired = false;
+  int waited = 0;
 };
 
 }  // namespace

@@ -14,5 +14,7 @@ int ApplicationMain(int argc, char** argv);
 // closes it as the user would.
 inline constexpr char kTestCloseAfterShow[] = "ARDENTIS_TEST_CLOSE_AFTER_SHOW";
 inline constexpr char kTestGrab[] = "ARDENTIS_TEST_GRAB";
+// With the hook on: the object name of a widget to wait for before reporting.
+inline constexpr char kTestWaitFor[] = "ARDENTIS_TEST_WAIT_FOR";
 
 }  // namespace host

@@ -1,0 +1,199 @@
+#include "providers/korvo_vantor_form_parameters_provider.h"
+
+#include <QPromise>
+#include <QString>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "page_images/page_image_folder.h"
+#include "pkg_core/logging.h"
+#include "pkg_core_ui/rv_preferences.h"
+#include "pkg_simple_runner/run_status_providers.h"
+#include "pkg_state_management/rv_provider.h"
+
+namespace ardentis {
+namespace {
+
+const pkg_core::Logger& log() {
+  static const pkg_core::Logger logger("KorvoVantorFormParametersProvider");
+  return logger;
+}
+
+void store(const char* key, const QVariant& value) {
+  pkg_core_ui::RVPreferences::set(QString::fromUtf8(key), value)
+      .onFailed([key](const std::exception& e) {
+        log().severe(std::string("Storing \"") + key + "\" failed", e.what());
+      });
+}
+
+}  // namespace
+
+KorvoVantorFormParametersProvider::KorvoVantorFormParametersProvider(
+    std::optional<std::string> imageFolder)
+    : imageFolder_(std::move(imageFolder)) {
+  startRestore();
+}
+
+KorvoVantorFormParametersProvider::~KorvoVantorFormParametersProvider() = default;
+
+void KorvoVantorFormParametersProvider::startRestore() {
+  // Three reads, each applied when it arrives; a value the user set in the
+  // meantime wins over the stored one.
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  restored_ = promise->future();
+  auto pending = std::make_shared<int>(3);
+  auto done = [promise, pending] {
+    if (--*pending == 0) promise->finish();
+  };
+  auto alive = lifetime();
+  auto usable = [this, alive] { return !alive.expired() && !disposed(); };
+
+  pkg_core_ui::RVPreferences::getString(QString::fromUtf8(kFileKey))
+      .then([this, usable, done](const std::optional<QString>& stored) {
+        if (stored && usable() && !fileChosen_ && !file()) {
+          try {
+            setFile(stored->toStdString());
+          } catch (const std::exception& e) {
+            log().severe("Restoring the output file failed", e.what());
+          }
+        }
+        done();
+      })
+      .onFailed([done](const std::exception& e) {
+        log().warning(std::string("Reading \"file\" failed: ") + e.what());
+        done();
+      });
+  pkg_core_ui::RVPreferences::getBool(QString::fromUtf8(kDuplicatePerPageKey))
+      .then([this, usable, done](const std::optional<bool>& stored) {
+        if (stored && usable() && !duplicatePerPageSet_) {
+          if (duplicatePerPage_ != *stored) {
+            duplicatePerPage_ = *stored;
+            notifyListeners();
+          }
+        }
+        done();
+      })
+      .onFailed([done](const std::exception& e) {
+        log().warning(std::string("Reading \"duplicatePerPage\" failed: ") + e.what());
+        done();
+      });
+  pkg_core_ui::RVPreferences::getBool(QString::fromUtf8(kOutputPerFileKey))
+      .then([this, usable, done](const std::optional<bool>& stored) {
+        if (stored && usable() && !outputPerFileSet_) {
+          if (outputPerFile_ != *stored) {
+            outputPerFile_ = *stored;
+            notifyListeners();
+          }
+        }
+        done();
+      })
+      .onFailed([done](const std::exception& e) {
+        log().warning(std::string("Reading \"outputPerFile\" failed: ") + e.what());
+        done();
+      });
+}
+
+void KorvoVantorFormParametersProvider::setDuplicatePerPage(bool value) {
+  duplicatePerPageSet_ = true;
+  if (duplicatePerPage_ == value) return;
+  duplicatePerPage_ = value;
+  notifyListeners();
+}
+
+void KorvoVantorFormParametersProvider::setOutputPerFile(bool value) {
+  outputPerFileSet_ = true;
+  if (outputPerFile_ == value) return;
+  outputPerFile_ = value;
+  notifyListeners();
+}
+
+void KorvoVantorFormParametersProvider::chooseFile(std::string file) {
+  fileChosen_ = true;
+  setFile(std::move(file));
+}
+
+void KorvoVantorFormParametersProvider::setFiles(std::vector<std::string> files) {
+  files_ = std::move(files);
+  notifyListeners();
+}
+
+void KorvoVantorFormParametersProvider::setPages(PageMap pages) {
+  // The new map is held first, so a failed delete can never leave the
+  // provider listing images that are gone while its files say otherwise.
+  PageMap old = std::move(pages_);
+  pages_ = std::move(pages);
+  std::vector<std::string> gone;
+  for (const auto& [file, images] : old) {
+    for (const std::string& image : images) {
+      if (image.empty()) continue;
+      bool kept = false;
+      for (const auto& [newFile, newImages] : pages_) {
+        for (const std::string& other : newImages) {
+          if (other == image) {
+            kept = true;
+            break;
+          }
+        }
+        if (kept) break;
+      }
+      if (!kept) gone.push_back(image);
+    }
+  }
+  deleteOwned(gone);
+  notifyListeners();
+}
+
+bool KorvoVantorFormParametersProvider::doValidate(QWidget* context) {
+  const bool hasFile = file().has_value();
+  pkg_state_management::RVProvider<pkg_simple_runner::MyFormIsValidProvider>::of(context).setValid(
+      hasFile);
+  if (hasFile) {
+    store(kFileKey, QString::fromStdString(*file()));
+    store(kDuplicatePerPageKey, duplicatePerPage_);
+    store(kOutputPerFileKey, outputPerFile_);
+  }
+  return hasFile && !files_.empty();
+}
+
+void KorvoVantorFormParametersProvider::dispose() {
+  if (disposed()) return;
+  std::vector<std::string> images;
+  for (const auto& [file, list] : pages_) {
+    for (const std::string& image : list) {
+      if (!image.empty()) images.push_back(image);
+    }
+  }
+  deleteOwned(images);
+  FormParametersProvider::dispose();
+}
+
+const std::string& KorvoVantorFormParametersProvider::imageFolder() const {
+  if (!imageFolder_) imageFolder_ = PageImageFolder::forThisProcess().path();
+  return *imageFolder_;
+}
+
+bool KorvoVantorFormParametersProvider::ownsImage(const std::string& image) const {
+  if (image.empty()) return false;
+  const std::filesystem::path path = std::filesystem::path(image).lexically_normal();
+  if (!path.is_absolute() || !path.has_filename()) return false;
+  std::filesystem::path folder = std::filesystem::path(imageFolder()).lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();  // a trailing "/"
+  return path.parent_path() == folder;
+}
+
+void KorvoVantorFormParametersProvider::deleteOwned(const std::vector<std::string>& images) const {
+  for (const std::string& image : images) {
+    if (!ownsImage(image)) continue;
+    std::error_code error;
+    std::filesystem::remove(image, error);
+    // A path listed twice is gone the second time: not a failure.
+    if (error && error != std::errc::no_such_file_or_directory) {
+      log().severe("Deleting the page image " + image + " failed", error.message());
+    }
+  }
+}
+
+}  // namespace ardentis

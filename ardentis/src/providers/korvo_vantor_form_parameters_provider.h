@@ -1,0 +1,87 @@
+// What the user set on the imposition form: the output file (and with it the
+// output folder), the two options, the PDF files taken and their page
+// images. The output file and the options outlive the program in the
+// preferences store ("file", "duplicatePerPage", "outputPerFile"). UI thread
+// only.
+//
+// The provider owns the page images it lists that this process wrote into its
+// own page-image folder: it deletes them when they leave the map and when it
+// is disposed. Any other listed file is never deleted.
+#pragma once
+
+#include <QFuture>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pkg_simple_runner/form_parameters_provider.h"
+
+namespace ardentis {
+
+class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParametersProvider {
+ public:
+  // Per input file its page images in page order; "" for a page without one.
+  using PageMap = std::map<std::string, std::vector<std::string>>;
+
+  static constexpr const char* kFileKey = "file";
+  static constexpr const char* kDuplicatePerPageKey = "duplicatePerPage";
+  static constexpr const char* kOutputPerFileKey = "outputPerFile";
+
+  // Starts restoring the three stored values (not awaited). `imageFolder` is
+  // the folder whose images this provider may delete; by default this
+  // process's page-image folder.
+  explicit KorvoVantorFormParametersProvider(std::optional<std::string> imageFolder = {});
+  ~KorvoVantorFormParametersProvider() override;
+
+  bool duplicatePerPage() const { return duplicatePerPage_; }
+  bool outputPerFile() const { return outputPerFile_; }
+  const std::vector<std::string>& files() const { return files_; }
+  const PageMap& pages() const { return pages_; }
+
+  // Notify only on a change. A value set here is never overwritten by a
+  // restore that completes later.
+  void setDuplicatePerPage(bool value);
+  void setOutputPerFile(bool value);
+  // Always notifies: a new list replaces the old one.
+  void setFiles(std::vector<std::string> files);
+  // Holds the new map, then deletes the owned images of the old one that the
+  // new one no longer lists (a failed delete is logged), then notifies.
+  void setPages(PageMap pages);
+  // The user's choice of output file: a restore that completes later keeps it.
+  void chooseFile(std::string file);
+
+  // Sets the form-valid flag found above `context` to "has an output file";
+  // with one, stores the three values (not awaited). True when there is an
+  // output file and at least one input file.
+  bool doValidate(QWidget* context) override;
+
+  // Deletes the owned page images, then disposes as a notifier.
+  void dispose() override;
+
+  // Completes once the three restores have been applied (or failed).
+  QFuture<void> restored() const { return restored_; }
+
+  // Whether `image` lies directly in this provider's page-image folder,
+  // compared path component by path component.
+  bool ownsImage(const std::string& image) const;
+  const std::string& imageFolder() const;
+
+ private:
+  void deleteOwned(const std::vector<std::string>& images) const;
+  void startRestore();
+
+  bool duplicatePerPage_ = false;
+  bool outputPerFile_ = false;
+  std::vector<std::string> files_;
+  PageMap pages_;
+  mutable std::optional<std::string> imageFolder_;
+  // Set by the user's own changes, so a late restore leaves them alone.
+  bool fileChosen_ = false;
+  bool duplicatePerPageSet_ = false;
+  bool outputPerFileSet_ = false;
+  QFuture<void> restored_;
+};
+
+}  // namespace ardentis

@@ -1,0 +1,272 @@
+// The imposition window's state in process, with fake platform channels: the
+// form parameters (validation, stored values, page-image ownership), the
+// parameters of a run and the text delegate.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <memory>
+
+#include "app/korvo_vantor_worker_parameters_callback.h"
+#include "imposition_test_support.h"
+#include "app/korvo_vantor_text_delegate.h"
+#include "pkg_core_ui/rv_localizations.h"
+#include "pkg_simple_runner/run_status_providers.h"
+#include "pkg_state_management/rv_multi_provider.h"
+#include "pkg_state_management/rv_provider.h"
+#include "platform_engine/channels.h"
+#include "platform_engine/testing.h"
+#include "providers/korvo_vantor_form_parameters_provider.h"
+#include "worker/korvo_vantor_worker_parameters.h"
+
+namespace ardentis {
+namespace {
+
+namespace ch = platform_engine::channels;
+namespace fs = std::filesystem;
+using platform_engine::MethodCall;
+using platform_engine::Reply;
+using platform_engine::testing::FakeChannel;
+using platform_engine::testing::waitUntil;
+using pkg_simple_runner::MyFormIsValidProvider;
+using pkg_state_management::RVMultiProvider;
+using pkg_state_management::RVProvider;
+using testing::TempFolder;
+
+// The preferences store as a map; reads can be held back to race them.
+class FakePreferences {
+ public:
+  FakePreferences() {
+    for (const char* method : {ch::preferences::kGetString, ch::preferences::kGetBool}) {
+      channel.handle(method, [this](const MethodCall& call, Reply reply) {
+        const QString key = call.argument(ch::args::kKey).toString();
+        const QCborValue value = values.count(key) ? values[key] : QCborValue(nullptr);
+        if (holdReads) {
+          held.emplace_back([value, reply] { reply.success(value); });
+        } else {
+          reply.success(value);
+        }
+      });
+    }
+    for (const char* method : {ch::preferences::kSetString, ch::preferences::kSetBool}) {
+      channel.handle(method, [this](const MethodCall& call, Reply reply) {
+        const QString key = call.argument(ch::args::kKey).toString();
+        if (failWrites.count(key)) return reply.error("write_failed", "disk full");
+        values[key] = call.argument(ch::args::kValue);
+        reply.success(true);
+      });
+    }
+  }
+  void release() {
+    holdReads = false;
+    for (auto& answer : held) answer();
+    held.clear();
+  }
+
+  std::map<QString, QCborValue> values;
+  std::set<QString> failWrites;
+  bool holdReads = false;
+  std::vector<std::function<void()>> held;
+  FakeChannel channel{ch::kPreferences};
+};
+
+void touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+// --- form parameters ---------------------------------------------------------
+
+class FormParametersTest : public ::testing::Test {
+ protected:
+  FormParametersTest() : folder_("form_parameters") {
+    fs::create_directories(images());
+  }
+  std::string images() const { return folder_.file("images"); }
+  std::string image(const std::string& name) const {
+    const std::string path = (fs::path(images()) / name).string();
+    touch(path);
+    return path;
+  }
+  // A provider below a scope that has the form-valid flag.
+  std::shared_ptr<KorvoVantorFormParametersProvider> make() {
+    auto provider = std::make_shared<KorvoVantorFormParametersProvider>(images());
+    platform_engine::testing::await(provider->restored());
+    scope_ = std::make_unique<RVMultiProvider>(std::vector<pkg_state_management::RVProviderEntry>{
+        RVProvider<MyFormIsValidProvider>::make()});
+    return provider;
+  }
+  MyFormIsValidProvider& valid() { return RVProvider<MyFormIsValidProvider>::of(scope_.get()); }
+
+  FakePreferences prefs_;
+  TempFolder folder_;
+  std::unique_ptr<RVMultiProvider> scope_;
+};
+
+TEST_F(FormParametersTest, ValidationSetsTheFlagStoresTheValuesAndNeedsFiles) {
+  struct Case {
+    bool file;
+    bool files;
+    bool flag;
+    bool answer;
+  };
+  for (const Case c : {Case{false, false, false, false}, Case{false, true, false, false},
+                       Case{true, false, true, false}, Case{true, true, true, true}}) {
+    SCOPED_TRACE(::testing::Message() << "file " << c.file << ", files " << c.files);
+    prefs_.values.clear();
+    auto provider = make();
+    if (c.file) provider->chooseFile(folder_.file("KORVO vantor"));
+    if (c.files) provider->setFiles({folder_.file("a.pdf")});
+    provider->setOutputPerFile(true);
+    EXPECT_EQ(provider->doValidate(scope_.get()), c.answer);
+    EXPECT_EQ(valid().isValid(), c.flag);
+    waitUntil([&] { return !c.file || prefs_.values.size() == 3; }, 2000);
+    if (c.file) {
+      EXPECT_EQ(prefs_.values["file"].toString().toStdString(), folder_.file("KORVO vantor"));
+      EXPECT_EQ(prefs_.values["duplicatePerPage"], QCborValue(false));
+      EXPECT_EQ(prefs_.values["outputPerFile"], QCborValue(true));
+    } else {
+      EXPECT_TRUE(prefs_.values.empty());
+    }
+  }
+}
+
+TEST_F(FormParametersTest, StoredValuesComeBackWithoutValidating) {
+  prefs_.values["file"] = QString::fromStdString(folder_.file("gone/KORVO vantor"));
+  prefs_.values["duplicatePerPage"] = true;
+  prefs_.values["outputPerFile"] = true;
+  auto provider = make();
+  EXPECT_EQ(provider->file(), folder_.file("gone/KORVO vantor"));  // restored though missing
+  EXPECT_TRUE(provider->duplicatePerPage());
+  EXPECT_TRUE(provider->outputPerFile());
+  EXPECT_FALSE(valid().isValid());
+}
+
+TEST_F(FormParametersTest, ARestoreArrivingAfterTheUsersChangeKeepsTheUsersValue) {
+  prefs_.values["file"] = QStringLiteral("/stored/KORVO vantor");
+  prefs_.values["duplicatePerPage"] = true;
+  prefs_.values["outputPerFile"] = true;
+  prefs_.holdReads = true;
+  auto provider = std::make_shared<KorvoVantorFormParametersProvider>(images());
+  waitUntil([&] { return prefs_.held.size() == 3; });
+  provider->chooseFile(folder_.file("KORVO vantor"));
+  provider->setDuplicatePerPage(false);
+  prefs_.release();
+  platform_engine::testing::await(provider->restored());
+  EXPECT_EQ(provider->file(), folder_.file("KORVO vantor"));
+  EXPECT_FALSE(provider->duplicatePerPage());
+  EXPECT_TRUE(provider->outputPerFile());  // untouched by the user: restored
+}
+
+TEST_F(FormParametersTest, OnlyImagesInTheProcessFolderThatLeaveTheMapAreDeleted) {
+  auto provider = make();
+  const std::string kept = image("a_0.png");
+  const std::string dropped = image("a_1.png");
+  // Same text prefix as the image folder, but another folder.
+  fs::create_directories(images() + "-other");
+  const std::string lookalike = images() + "-other/a_2.png";
+  touch(lookalike);
+  const std::string outside = folder_.file("outside.png");
+  touch(outside);
+  const std::string traversal = images() + "/../outside2.png";
+  touch(folder_.file("outside2.png"));
+  // A "page image" that cannot be deleted: a folder with something in it.
+  const std::string stuck = (fs::path(images()) / "stuck.png").string();
+  fs::create_directories(stuck);
+  touch(stuck + "/inside");
+  provider->setFiles({"/in/a.pdf"});
+  provider->setPages({{"/in/a.pdf", {kept, dropped, "", lookalike, outside, traversal, stuck}}});
+
+  int notified = 0;
+  provider->addListener([&] { ++notified; });
+  provider->setPages({{"/in/b.pdf", {kept}}});
+  EXPECT_EQ(notified, 1);
+  EXPECT_TRUE(fs::exists(kept));
+  EXPECT_FALSE(fs::exists(dropped));
+  EXPECT_TRUE(fs::exists(lookalike));
+  EXPECT_TRUE(fs::exists(outside));
+  EXPECT_TRUE(fs::exists(folder_.file("outside2.png")));
+  EXPECT_TRUE(fs::exists(stuck));  // its failed delete is logged; the new map is held all the same
+  EXPECT_EQ(provider->pages(),
+            (KorvoVantorFormParametersProvider::PageMap{{"/in/b.pdf", {kept}}}));
+
+  provider->setPages({{"/in/c.pdf", {lookalike, outside}}});
+  provider->dispose();
+  EXPECT_FALSE(fs::exists(kept));
+  EXPECT_TRUE(fs::exists(lookalike));
+  EXPECT_TRUE(fs::exists(outside));
+}
+
+TEST_F(FormParametersTest, OptionSettersNotifyOnlyOnChange) {
+  auto provider = make();
+  int notified = 0;
+  provider->addListener([&] { ++notified; });
+  provider->setDuplicatePerPage(false);
+  provider->setOutputPerFile(false);
+  EXPECT_EQ(notified, 0);
+  provider->setDuplicatePerPage(true);
+  provider->setFiles(provider->files());  // a new list, same content
+  EXPECT_EQ(notified, 2);
+}
+
+// --- parameters of a run and the texts -----------------------------------------
+
+TEST(WorkerParametersCallbackTest, CopiesTheFormAsItStandsWithTheTextsOfTheMoment) {
+  FakePreferences prefs;
+  QWidget root;
+  auto* scope = pkg_core_ui::RVLocalizations::install(&root, pkg_core_ui::RVLocale("nl", "NL"),
+                                                      {korvoVantorTextDelegate()});
+  KorvoVantorFormParametersProvider provider("/nowhere");
+  platform_engine::testing::await(provider.restored());
+  const pkg_simple_runner::WorkerParameters base({}, nullptr);
+  EXPECT_THROW(korvo_vantorWorkerParametersCallback(&root, provider, base), std::logic_error);
+
+  provider.chooseFile("/out/KORVO vantor");
+  provider.setOutputPerFile(true);
+  provider.setFiles({"/in/c.pdf", "/in/a.pdf", "/in/b.pdf"});
+  provider.setPages({{"/in/a.pdf", {"/img/a_0.png"}}});
+  auto made = korvo_vantorWorkerParametersCallback(&root, provider, base);
+  auto* parameters = dynamic_cast<KorvoVantorWorkerParameters*>(made.get());
+  ASSERT_NE(parameters, nullptr);
+  EXPECT_EQ(parameters->file, "/out/KORVO vantor");
+  EXPECT_FALSE(parameters->duplicatePerPage);
+  EXPECT_TRUE(parameters->outputPerFile);
+  EXPECT_EQ(parameters->files, (std::vector<std::string>{"/in/c.pdf", "/in/a.pdf", "/in/b.pdf"}));
+  EXPECT_EQ(parameters->pages, provider.pages());
+  EXPECT_EQ(parameters->text->localeName, "nl");
+
+  scope->setLocale(pkg_core_ui::RVLocale("en", "US"));
+  made = korvo_vantorWorkerParametersCallback(&root, provider, base);
+  EXPECT_EQ(dynamic_cast<KorvoVantorWorkerParameters&>(*made).text->localeName, "en");
+
+  QWidget bare;  // no texts loaded above it
+  EXPECT_THROW(korvo_vantorWorkerParametersCallback(&bare, provider, base), std::logic_error);
+}
+
+TEST(KorvoVantorTextDelegateTest, SupportsEnglishAndDutchByLanguageOnly) {
+  const auto& delegate = static_cast<const KorvoVantorTextDelegate&>(*korvoVantorTextDelegate());
+  struct Case {
+    const char* language;
+    const char* country;
+    bool supported;
+  };
+  for (const Case c : {Case{"en", "US", true}, Case{"nl", "NL", true}, Case{"nl", "BE", true},
+                       Case{"en", "", true}, Case{"de", "DE", false}, Case{"fr", "NL", false}}) {
+    const pkg_core_ui::RVLocale locale(c.language, c.country);
+    EXPECT_EQ(delegate.isSupported(locale), c.supported) << locale.toString().toStdString();
+    if (c.supported) {
+      EXPECT_EQ(delegate.load(locale)->localeName, c.language);
+    } else {
+      try {
+        delegate.load(locale);
+        ADD_FAILURE() << "loaded " << locale.toString().toStdString();
+      } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find(locale.toString().toStdString()), std::string::npos);
+      }
+    }
+  }
+  EXPECT_FALSE(delegate.shouldReload(delegate));
+  EXPECT_EQ(korvoVantorTextDelegate(), korvoVantorTextDelegate());
+}
+
+}  // namespace
+}  // namespace ardentis
