@@ -7,10 +7,11 @@ namespace gallery {
 GallerySection themesSection();
 GallerySection iconsSection();
 GallerySection textsSection();
+GallerySection controlsSection();
 GallerySection statusSection();
 
 std::vector<GallerySection> allSections() {
-  return {themesSection(), iconsSection(), textsSection(), statusSection()};
+  return {themesSection(), iconsSection(), textsSection(), controlsSection(), statusSection()};
 }
 
 }  // namespace gallery
