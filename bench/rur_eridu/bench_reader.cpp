@@ -32,7 +32,8 @@ const std::string& generated(int pages) {
 }
 
 std::size_t buildTable(const std::string& pdf) {
-  Byter bytes(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
+  // Read where the bytes are, as readPageInfo does with a caller's buffer.
+  Byter bytes = Byter::borrow(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
   rur_eridu::PDFTokenizer tokenizer(bytes);
   rur_eridu::ReaderOptions options;
   options.sink = rur_eridu::ReaderDiagnostics::quiet();

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Decode every stream the way the content steps will.
     for (const auto& p : objecter.objects()) {
-      if (auto* o = dynamic_cast<PDFObject*>(p.get())) {
+      if (auto* o = parsedAs<PDFObject>(p.get())) {
         (void)o->getType();
         (void)o->dictionary().parsed().toText();
         if (o->hasStream()) (void)o->getData(true);

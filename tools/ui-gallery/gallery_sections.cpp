@@ -7,9 +7,10 @@ namespace gallery {
 GallerySection themesSection();
 GallerySection iconsSection();
 GallerySection textsSection();
+GallerySection controlsSection();
 
 std::vector<GallerySection> allSections() {
-  return {themesSection(), iconsSection(), textsSection()};
+  return {themesSection(), iconsSection(), textsSection(), controlsSection()};
 }
 
 }  // namespace gallery

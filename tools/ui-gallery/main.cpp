@@ -7,10 +7,14 @@
 #include <iostream>
 
 #include "gallery.h"
+#include "pkg_core_ui/rv_event_loop_scheduling.h"
 #include "pkg_icons/rv_icon.h"
+#include "pkg_widgets/rv_custom_scroll_behavior.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  pkg_core_ui::RVEventLoopScheduling scheduling;  // action listeners and timers on this loop
+  pkg_widgets::RVCustomScrollBehavior::install();
   QCommandLineParser parser;
   parser.setApplicationDescription("Shows every theme, control and icon of the UI kit.");
   parser.addHelpOption();

@@ -8,10 +8,32 @@
 
 namespace rur_eridu {
 
-Byter::Byter() : data_(std::make_shared<Bytes>()) {}
-Byter::Byter(Bytes bytes) : data_(std::make_shared<Bytes>(std::move(bytes))) {}
+std::shared_ptr<ByteStore> ByteStore::borrowed(const std::uint8_t* data, std::size_t size) {
+  auto store = std::make_shared<ByteStore>();
+  if (size > 0) {
+    store->borrowed_ = data;
+    store->borrowedSize_ = size;
+  }
+  return store;
+}
+
+std::vector<std::uint8_t>& ByteStore::owned() {
+  if (borrowed_) {
+    owned_.assign(borrowed_, borrowed_ + borrowedSize_);
+    borrowed_ = nullptr;
+    borrowedSize_ = 0;
+  }
+  return owned_;
+}
+
+Byter::Byter() : data_(std::make_shared<ByteStore>()) {}
+Byter::Byter(Bytes bytes) : data_(std::make_shared<ByteStore>(std::move(bytes))) {}
 Byter::Byter(const std::uint8_t* data, std::size_t size)
-    : data_(std::make_shared<Bytes>(data, data + size)) {}
+    : data_(std::make_shared<ByteStore>(Bytes(data, data + size))) {}
+
+Byter Byter::borrow(const std::uint8_t* data, std::size_t size) {
+  return Byter(std::shared_ptr<const ByteStore>(ByteStore::borrowed(data, size)));
+}
 
 Byter Byter::fromFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -42,7 +64,7 @@ int Byter::at(std::int64_t i) const {
 
 void Byter::set(std::int64_t i, std::uint8_t v) {
   at(i);
-  (*data_)[static_cast<std::size_t>(offset_ + i)] = v;
+  data_->owned()[static_cast<std::size_t>(offset_ + i)] = v;
 }
 
 int Byter::byte() {
@@ -62,18 +84,19 @@ Byter Byter::bytes(std::size_t n) {
 
 Byter Byter::clone() {
   Byter out(toList());
-  data_ = std::make_shared<Bytes>();
+  data_ = std::make_shared<ByteStore>();
   return out;
 }
 
-void Byter::clear() { data_ = std::make_shared<Bytes>(); }
+void Byter::clear() { data_ = std::make_shared<ByteStore>(); }
 
-void Byter::add(int value) { data_->push_back(static_cast<std::uint8_t>(value)); }
+void Byter::add(int value) { data_->owned().push_back(static_cast<std::uint8_t>(value)); }
 
 void Byter::add(const Byter& other) {
   // Copy first: other may share this buffer.
-  Bytes copy(*other.data_);
-  data_->insert(data_->end(), copy.begin(), copy.end());
+  Bytes copy(other.data_->begin(), other.data_->end());
+  auto& mine = data_->owned();
+  mine.insert(mine.end(), copy.begin(), copy.end());
 }
 
 void Byter::addAll(const std::vector<int>& list) {

@@ -96,7 +96,8 @@ PageInfoResult readPageInfo(const std::string& path) {
 }
 
 PageInfoResult readPageInfo(std::span<const std::uint8_t> bytes) {
-  return readFrom(Byter(bytes.data(), bytes.size()));
+  // The caller's bytes outlive this call: read them where they are.
+  return readFrom(Byter::borrow(bytes.data(), bytes.size()));
 }
 
 }  // namespace rur_eridu

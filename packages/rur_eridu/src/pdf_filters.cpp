@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "rur_eridu/run_length_codec.h"
+
 namespace rur_eridu {
 
 namespace {
@@ -236,25 +238,21 @@ FilterOutcome ascii85Decode(std::span<const std::uint8_t> in) {
 }
 
 FilterOutcome runLengthDecode(std::span<const std::uint8_t> in, std::size_t maxOutput) {
+  // The one run-length decoder of the reader is the chunked filter; this drives it to the cap.
   FilterOutcome out;
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const std::uint8_t n = in[i++];
-    if (n == 128) break;
-    if (n < 128) {
-      const std::size_t len = std::min<std::size_t>(n + 1u, in.size() - i);
-      out.data.insert(out.data.end(), in.begin() + static_cast<std::ptrdiff_t>(i),
-                      in.begin() + static_cast<std::ptrdiff_t>(i + len));
-      i += len;
-    } else {
-      if (i >= in.size()) break;
-      out.data.insert(out.data.end(), 257u - n, in[i++]);
-    }
-    if (out.data.size() > maxOutput) {
-      out.data.resize(maxOutput);
+  RunLengthDecoderFilter filter;
+  std::uint8_t chunk[4096];
+  std::size_t used = 0;
+  for (;;) {
+    const ChunkResult r = filter.process(in.subspan(used), chunk);
+    used += r.consumed;
+    if (out.data.size() + r.produced > maxOutput) {
+      out.data.insert(out.data.end(), chunk, chunk + (maxOutput - out.data.size()));
       out.problem = capMessage("RunLengthDecode", maxOutput);
       break;
     }
+    out.data.insert(out.data.end(), chunk, chunk + r.produced);
+    if (r.produced == 0) break;
   }
   return out;
 }

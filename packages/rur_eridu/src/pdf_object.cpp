@@ -42,7 +42,7 @@ const ParsedValue& PDFDictionary::parsed() const {
 
 PDFObject::PDFObject(std::int64_t position, std::int32_t id, std::int32_t gen, PdfValue value,
                      StreamSpan stream, std::shared_ptr<DocumentContext> context, bool imageDump)
-    : PDFParsedObject(position),
+    : PDFParsedObject(position, kKind),
       order(position),
       imageDump(imageDump),
       id_(id),
@@ -54,7 +54,7 @@ PDFObject::PDFObject(std::int64_t position, std::int32_t id, std::int32_t gen, P
   dictionary_.empty_ = false;
 }
 
-void PDFObject::setLazyValue(std::shared_ptr<const ByteList> source, std::size_t start) {
+void PDFObject::setLazyValue(std::shared_ptr<const ByteStore> source, std::size_t start) {
   lazySource_ = std::move(source);
   lazyStart_ = start;
   type_.reset();
@@ -84,7 +84,7 @@ const PDFDictionary& PDFObject::dictionary() const {
 
 PDFObject::PDFObject(std::int64_t position, const Byter& numberBytes, const Byter& generationBytes,
                      const std::vector<PDFToken>& tokens, bool imageDump)
-    : PDFParsedObject(position),
+    : PDFParsedObject(position, kKind),
       order(position),
       imageDump(imageDump),
       id_(static_cast<std::int32_t>(Alm::any2int(numberBytes.str()))),
@@ -96,7 +96,8 @@ PDFObject::PDFObject(std::int64_t position, const Byter& numberBytes, const Byte
   dictionary_ = PDFDictionary(std::vector<PDFToken>(tokens.begin(), streamAt));
   if (streamAt != tokens.end()) {
     // Data: after the keyword's end-of-line, up to "endstream".
-    auto buffer = std::make_shared<ByteList>();
+    ByteList bufferBytes;
+    ByteList* buffer = &bufferBytes;
     bool first = true;
     for (auto it = streamAt + 1; it != tokens.end(); ++it) {
       std::string_view v = it->view();
@@ -122,7 +123,7 @@ PDFObject::PDFObject(std::int64_t position, const Byter& numberBytes, const Byte
     s.length = s.rawLength;
     if (s.length > 0 && (*buffer)[s.length - 1] == '\n') --s.length;
     if (s.length > 0 && (*buffer)[s.length - 1] == '\r') --s.length;
-    s.buffer = std::move(buffer);
+    s.buffer = std::make_shared<const ByteStore>(std::move(bufferBytes));
     stream_ = std::move(s);
   }
   context_ = std::make_shared<DocumentContext>(ReaderDiagnostics());
@@ -300,7 +301,7 @@ std::int64_t intBeforePoint(std::string_view t) {
 }  // namespace
 
 PDFXref::PDFXref(std::int64_t position, const std::vector<PDFToken>& tokens)
-    : PDFParsedObject(position) {
+    : PDFParsedObject(position, kKind) {
   std::size_t i = 1;
   while (i + 1 < tokens.size()) {
     const std::int64_t first = intBeforePoint(tokens[i].view());
@@ -324,7 +325,7 @@ PDFXref::PDFXref(std::int64_t position, const std::vector<PDFToken>& tokens)
 }
 
 PDFXref::PDFXref(std::int64_t position, std::vector<XrefInfo> inUse, std::vector<XrefInfo> free)
-    : PDFParsedObject(position), inUse(std::move(inUse)), free(std::move(free)) {}
+    : PDFParsedObject(position, kKind), inUse(std::move(inUse)), free(std::move(free)) {}
 
 std::string PDFXref::toString() const {
   std::string s = "PDFXref{\nposition: " + std::to_string(position) + "\n";
@@ -335,7 +336,7 @@ std::string PDFXref::toString() const {
 }
 
 PDFTrailer::PDFTrailer(std::int64_t position, PdfValue dictionary)
-    : PDFParsedObject(position), dictionary(std::move(dictionary)) {
+    : PDFParsedObject(position, kKind), dictionary(std::move(dictionary)) {
   this->dictionary.empty_ = false;
 }
 

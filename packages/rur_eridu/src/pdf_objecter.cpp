@@ -8,6 +8,9 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "byte_search.h"
+#include "object_body_scan.h"
+#include "objecter_index.h"
 #include "char_class.h"
 #include "value_parser.h"
 
@@ -28,10 +31,6 @@ std::string toString(PdfContext context) {
 }
 
 namespace {
-std::uint64_t keyOf(PdfRef r) {
-  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.num)) << 32) |
-         static_cast<std::uint32_t>(r.gen);
-}
 
 bool parseRefText(const std::string& text, PdfRef& out) {
   // Exactly "num gen R" with single blanks.
@@ -46,23 +45,14 @@ bool parseRefText(const std::string& text, PdfRef& out) {
   return true;
 }
 
-const std::uint8_t* findBytes(const std::uint8_t* from, const std::uint8_t* end,
-                              std::string_view needle) {
-  if (!from || from >= end) return nullptr;
-  const void* p = memmem(from, static_cast<std::size_t>(end - from), needle.data(), needle.size());
-  return static_cast<const std::uint8_t*>(p);
-}
 }  // namespace
 
-struct PDFObjecter::Index {
-  std::unordered_map<std::uint64_t, std::vector<PDFObject*>> byRef;
-  std::vector<PDFObject*> all;
-  void add(PDFObject* o) {
-    byRef[keyOf(o->pdfRef())].push_back(o);
-    all.push_back(o);
-  }
-};
 
+// The recipe: scan the bytes for objects, cross-reference sections, trailers
+// and startxref (stream ends: stream_end.cpp); settle stream lengths given by
+// reference; look for /Encrypt; read the cross-reference data
+// (xref_sections.cpp); drop superseded revisions; expand object streams (not
+// in encrypted files) and drop again; keep the table in file order.
 PDFObjecter::PDFObjecter(std::int64_t baseOffset, PDFTokenizer& tokenizer, bool imageDump,
                          ReaderOptions options)
     : baseOffset_(baseOffset),
@@ -70,9 +60,8 @@ PDFObjecter::PDFObjecter(std::int64_t baseOffset, PDFTokenizer& tokenizer, bool 
       context_(std::make_shared<DocumentContext>(ReaderDiagnostics(options.sink, options.limits))),
       index_(std::make_shared<Index>()) {
   context_->lookup = [index = index_](PdfRef r) -> const PdfValue* {
-    auto it = index->byRef.find(keyOf(r));
-    return (it == index->byRef.end() || it->second.empty()) ? nullptr
-                                                            : &it->second.front()->value();
+    const PDFObject* o = index->front(r);
+    return o ? &o->value() : nullptr;
   };
   buffer_ = tokenizer.input().shared();
   scan(tokenizer);
@@ -107,17 +96,14 @@ void PDFObjecter::addObject(std::unique_ptr<PDFParsedObject> object) {
         ReaderError::Kind::limit,
         "more than " + std::to_string(context_->diagnostics.limits().maxObjects) + " objects");
   }
-  if (auto* o = dynamic_cast<PDFObject*>(object.get())) index_->add(o);
+  if (auto* o = parsedAs<PDFObject>(object.get())) index_->add(o);
   objects_.push_back(std::move(object));
 }
 
 void PDFObjecter::rebuildIndex() {
-  index_->byRef.clear();
-  index_->all.clear();
-  index_->byRef.reserve(objects_.size());
-  index_->all.reserve(objects_.size());
+  index_->clear(objects_.size());
   for (const auto& p : objects_) {
-    if (auto* o = dynamic_cast<PDFObject*>(p.get())) index_->add(o);
+    if (auto* o = parsedAs<PDFObject>(p.get())) index_->add(o);
   }
 }
 
@@ -160,64 +146,7 @@ void PDFObjecter::scan(PDFTokenizer& tokenizer) {
                                       e.what());
       }
     } else if (v.starts_with("xref")) {
-      // Subsection headers and entries, read as they come; the section ends
-      // at the first token that does not fit.
-      std::vector<XrefInfo> inUse, free;
-      enum { first, count, offset, generation, type } state = first;
-      std::int64_t start = 0, number = 0, left = 0, off = 0, gen = 0;
-      while (auto e = tokenizer.getSolidToken()) {
-        const std::string_view ev = e->view();
-        std::optional<std::int64_t> n;
-        if (e->type == CharType::regular && state != type) n = parseInteger(ev);
-        if (state == type) {
-          if (e->type != CharType::regular || (ev != "n" && ev != "f")) {
-            tokenizer.doUngetToken(*e);
-            break;
-          }
-          if (number >= 0 && number <= INT32_MAX) {
-            (ev == "n" ? inUse : free)
-                .push_back(
-                    {static_cast<std::int32_t>(number), off,
-                     static_cast<std::int32_t>(std::clamp<std::int64_t>(gen, 0, INT32_MAX))});
-          }
-          ++number;
-          state = --left > 0 ? offset : first;
-          continue;
-        }
-        if (!n) {
-          tokenizer.doUngetToken(*e);
-          break;
-        }
-        switch (state) {
-          case first:
-            start = *n;
-            state = count;
-            break;
-          case count:
-            // Out-of-range numbers are dropped below; clamping keeps the count from overflowing.
-            number = std::clamp<std::int64_t>(start, -1, std::int64_t{INT32_MAX} + 1);
-            left = *n;
-            state = left > 0 ? offset : first;
-            break;
-          case offset:
-            off = *n;
-            state = generation;
-            break;
-          case generation:
-            gen = *n;
-            state = type;
-            break;
-          case type:
-            break;
-        }
-      }
-      auto byPosition = [](const XrefInfo& a, const XrefInfo& b) {
-        return a.position < b.position;
-      };
-      std::stable_sort(inUse.begin(), inUse.end(), byPosition);
-      std::stable_sort(free.begin(), free.end(), byPosition);
-      addObject(
-          std::make_unique<PDFXref>(baseOffset_ + t->position, std::move(inUse), std::move(free)));
+      readXrefSection(tokenizer, *t);
     } else if (v.starts_with("startxref")) {
       auto t2 = tokenizer.getSolidToken();
       if (t2 && t2->type == CharType::regular) {
@@ -234,19 +163,6 @@ void PDFObjecter::scan(PDFTokenizer& tokenizer) {
     context_->diagnostics.message("unhandled: " + std::to_string(strayTokens_) +
                                   " delimiter tokens outside objects skipped");
   }
-}
-
-// The offset of "endstream" when `length` bytes of data from dataStart are
-// followed by it (whitespace between allowed); -1 otherwise.
-std::int64_t PDFObjecter::fitsLength(std::size_t dataStart, std::int64_t length) const {
-  const auto& b = *buffer_;
-  if (length < 0 || static_cast<std::uint64_t>(length) > b.size() - dataStart) return -1;
-  std::size_t p = dataStart + static_cast<std::size_t>(length);
-  while (p < b.size() && isWhitespace(b[p])) ++p;
-  if (b.size() - p >= 9 && std::memcmp(b.data() + p, "endstream", 9) == 0) {
-    return static_cast<std::int64_t>(p);
-  }
-  return -1;
 }
 
 void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
@@ -268,33 +184,12 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
   // Find the object's end without building its value: most objects are
   // never looked at. Strings and comments are single tokens, so keywords
   // inside them do not count.
-  std::optional<PDFToken> t, prev1, prev2;
-  auto isNumber = [](const std::optional<PDFToken>& p) {
-    return p && p->type == CharType::regular && isDigit(static_cast<std::uint8_t>(p->view()[0]));
-  };
+  std::optional<PDFToken> t;
   bool lazy = true;
-  for (;;) {
+  const ObjectBodyEnd bodyEnd = scanObjectBody(buffer_->data(), buffer_->size(), valueStart);
+  tokenizer.seek(static_cast<std::int64_t>(bodyEnd.at));
+  if (bodyEnd.kind == ObjectBodyEnd::Kind::endobj || bodyEnd.kind == ObjectBodyEnd::Kind::stream) {
     t = tokenizer.getSolidToken();
-    if (!t) break;
-    if (t->type == CharType::regular) {
-      const std::string_view v = t->view();
-      if (v.starts_with("endobj") || v.starts_with("stream")) break;
-      if (v.starts_with("obj") && isNumber(prev1) && isNumber(prev2)) {
-        // The next object starts: this one lacks its end.
-        tokenizer.doUngetToken(*t);
-        tokenizer.doUngetToken(*prev1);
-        tokenizer.doUngetToken(*prev2);
-        t.reset();
-        break;
-      }
-      if (v.starts_with("xref") || v.starts_with("trailer") || v.starts_with("startxref")) {
-        tokenizer.doUngetToken(*t);
-        t.reset();
-        break;
-      }
-    }
-    prev2 = std::move(prev1);
-    prev1 = std::move(t);
   }
 
   PdfValue value;
@@ -330,9 +225,8 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
     if (lengthValue && lengthValue->kind() == PdfValue::Kind::integer) {
       length = lengthValue->integer();
     } else if (lengthValue && lengthValue->isRef()) {
-      auto it = index_->byRef.find(keyOf(lengthValue->ref()));
-      if (it != index_->byRef.end() && !it->second.empty()) {
-        const PdfValue& lv = it->second.back()->value();
+      if (const PDFObject* lengthObject = index_->back(lengthValue->ref())) {
+        const PdfValue& lv = lengthObject->value();
         if (lv.kind() == PdfValue::Kind::integer) length = lv.integer();
       } else {
         pendingRef = lengthValue->ref();
@@ -346,22 +240,8 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
         diag.message(where() + ": /Length " + std::to_string(*length) +
                      " does not end at \"endstream\"; searching for it");
       }
-      // Search; an "endstream" inside binary data is taken only when "endobj" follows it.
-      const std::uint8_t* from = b.data() + q;
-      const std::uint8_t* found = nullptr;
-      for (;;) {
-        found = findBytes(from, b.data() + b.size(), "endstream");
-        if (!found) break;
-        const std::uint8_t* p = found + 9;
-        while (p < b.data() + b.size() && isWhitespace(*p)) ++p;
-        if (b.data() + b.size() - p >= 6 && std::memcmp(p, "endobj", 6) == 0) break;
-        const std::uint8_t* next = findBytes(found + 9, b.data() + b.size(), "endstream");
-        if (!next) break;  // keep the last candidate
-        from = found + 9;
-      }
-      if (found) {
-        end = found - b.data();
-      } else {
+      end = searchStreamEnd(q);
+      if (end < 0) {
         diag.message(where() + ": stream without \"endstream\"");
         end = static_cast<std::int64_t>(b.size());
       }
@@ -392,12 +272,12 @@ void PDFObjecter::resolvePendingLengths() {
   std::vector<std::string> unresolved;
   std::vector<std::pair<std::int64_t, std::int64_t>> swallowed;  // spans taken into streams
   for (const auto& p : pending_) {
-    auto it = index_->byRef.find(keyOf(p.lengthRef));
-    if (it == index_->byRef.end() || it->second.empty()) {
+    const PDFObject* lengthObject = index_->back(p.lengthRef);
+    if (!lengthObject) {
       unresolved.push_back(p.object->ref());
       continue;
     }
-    const PdfValue& lv = it->second.back()->value();
+    const PdfValue& lv = lengthObject->value();
     if (lv.kind() != PdfValue::Kind::integer) continue;
     StreamSpan s = p.object->stream();
     const std::int64_t end = fitsLength(s.start, lv.integer());
@@ -433,9 +313,9 @@ void PDFObjecter::resolvePendingLengths() {
 
 void PDFObjecter::detectEncryption() {
   for (const auto& o : objects_) {
-    if (auto* t = dynamic_cast<PDFTrailer*>(o.get())) {
+    if (auto* t = parsedAs<PDFTrailer>(o.get())) {
       if (t->dictionary.value().get("Encrypt")) encrypted_ = true;
-    } else if (auto* x = dynamic_cast<PDFObject*>(o.get())) {
+    } else if (auto* x = parsedAs<PDFObject>(o.get())) {
       // Only a stream can be a cross-reference stream; other values stay unparsed.
       if (x->hasStream() && x->getType() == "/XRef" && x->value().get("Encrypt")) {
         encrypted_ = true;
@@ -444,163 +324,33 @@ void PDFObjecter::detectEncryption() {
   }
 }
 
-void PDFObjecter::collectXrefEntries() {
-  auto& diag = context_->diagnostics;
-  struct Section {
-    std::int64_t position = 0;
-    std::vector<std::pair<std::int32_t, XrefEntry>> entries;
-    const PdfValue* dict = nullptr;
-  };
-  std::map<std::int64_t, Section> sections;  // by file position
-  // Classic sections and the trailer that follows each.
-  const PDFXref* lastXref = nullptr;
-  for (const auto& o : objects_) {
-    if (auto* x = dynamic_cast<PDFXref*>(o.get())) {
-      lastXref = x;
-      Section s;
-      s.position = x->position - baseOffset_;
-      for (const auto& e : x->inUse) s.entries.push_back({e.id, {1, e.position, e.generation}});
-      for (const auto& e : x->free) s.entries.push_back({e.id, {0, e.position, e.generation}});
-      sections[s.position] = std::move(s);
-    } else if (auto* t = dynamic_cast<PDFTrailer*>(o.get())) {
-      if (lastXref) {
-        auto& s = sections[lastXref->position - baseOffset_];
-        if (!s.dict) s.dict = &t->dictionary.value();
-      }
-    }
-  }
-  // Cross-reference streams.
-  for (PDFObject* o : index_->all) {
-    if (!o->hasStream() || o->getType() != "/XRef" || encrypted_) continue;
-    const PdfValue& d = o->value();
-    ByteList data;
-    try {
-      data = o->getData(true);
-    } catch (const ReaderError& e) {
-      if (e.kind() == ReaderError::Kind::limit) throw;
-      diag.message("cross-reference stream " + o->ref() + ": " + e.what());
-      continue;
-    }
-    const PdfValue& w = context_->get(d, "W");
-    int widths[3] = {0, 0, 0};
-    bool ok = w.isArray() && w.items().size() >= 3;
-    for (int i = 0; ok && i < 3; ++i) {
-      const PdfValue& wi = resolve(w.items()[static_cast<std::size_t>(i)]);
-      if (wi.kind() != PdfValue::Kind::integer || wi.integer() < 0 || wi.integer() > 8)
-        ok = false;
-      else
-        widths[i] = static_cast<int>(wi.integer());
-    }
-    const int rowLen = widths[0] + widths[1] + widths[2];
-    if (!ok || rowLen == 0) {
-      diag.message("cross-reference stream " + o->ref() + ": bad /W");
-      continue;
-    }
-    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
-    const PdfValue& index = context_->get(d, "Index");
-    if (index.isArray()) {
-      for (std::size_t i = 0; i + 1 < index.items().size(); i += 2) {
-        const PdfValue& a = resolve(index.items()[i]);
-        const PdfValue& n = resolve(index.items()[i + 1]);
-        if (a.kind() == PdfValue::Kind::integer && n.kind() == PdfValue::Kind::integer) {
-          ranges.emplace_back(a.integer(), n.integer());
-        }
-      }
-    } else {
-      const PdfValue& size = context_->get(d, "Size");
-      ranges.emplace_back(0, size.kind() == PdfValue::Kind::integer ? size.integer() : 0);
-    }
-    Section s;
-    s.position = o->position - baseOffset_;
-    s.dict = &d;
-    std::size_t row = 0;
-    const std::size_t rows = data.size() / static_cast<std::size_t>(rowLen);
-    auto field = [&](std::size_t at, int width) {
-      std::uint64_t v = 0;
-      for (int i = 0; i < width; ++i) v = (v << 8) | data[at + static_cast<std::size_t>(i)];
-      return static_cast<std::int64_t>(std::min<std::uint64_t>(v, INT64_MAX));
-    };
-    for (const auto& [first, count] : ranges) {
-      if (first < 0 || first > INT32_MAX) continue;
-      for (std::int64_t j = 0; j < count && row < rows; ++j, ++row) {
-        const std::size_t at = row * static_cast<std::size_t>(rowLen);
-        const std::int64_t type = widths[0] == 0 ? 1 : field(at, widths[0]);
-        const std::int64_t num = first + j;
-        if (type > 2 || num < 0 || num > INT32_MAX) continue;
-        s.entries.push_back(
-            {static_cast<std::int32_t>(num),
-             {static_cast<int>(type), field(at + static_cast<std::size_t>(widths[0]), widths[1]),
-              field(at + static_cast<std::size_t>(widths[0] + widths[1]), widths[2])}});
-      }
-    }
-    sections[s.position] = std::move(s);
-  }
-  if (sections.empty()) return;
-
-  auto sectionAt = [&](std::int64_t offset) -> Section* {
-    for (std::int64_t o : {offset, offset + headerShift_}) {
-      auto it = sections.find(o);
-      if (it != sections.end()) return &it->second;
-    }
-    return nullptr;
-  };
-  std::set<std::int64_t> visited;
-  std::vector<Section*> order;
-  auto visit = [&](Section* s) {
-    if (!s || !visited.insert(s->position).second) return false;
-    if (static_cast<int>(visited.size()) > diag.limits().maxXrefSections) {
-      diag.message("more than " + std::to_string(diag.limits().maxXrefSections) +
-                   " cross-reference sections; the rest ignored");
-      return false;
-    }
-    // A hybrid file's stream entries count before the classic section's.
-    if (s->dict) {
-      const PdfValue* stm = s->dict->get("XRefStm");
-      if (stm && stm->kind() == PdfValue::Kind::integer) {
-        if (Section* x = sectionAt(stm->integer()); x && visited.insert(x->position).second) {
-          order.push_back(x);
-        }
-      }
-    }
-    order.push_back(s);
-    return true;
-  };
-  // Newest first: the chain from the last startxref through /Prev ...
-  const PDFStartXref* start = nullptr;
-  for (const auto& o : objects_) {
-    if (auto* sx = dynamic_cast<PDFStartXref*>(o.get())) start = sx;
-  }
-  Section* s = start ? sectionAt(start->value) : nullptr;
-  if (s && s->dict) trailer_ = *s->dict;
-  while (visit(s)) {
-    const PdfValue* prev = s->dict ? s->dict->get("Prev") : nullptr;
-    s = (prev && prev->isNumber()) ? sectionAt(static_cast<std::int64_t>(prev->number())) : nullptr;
-  }
-  // ... then whatever the chain missed, later in the file first.
-  for (auto it = sections.rbegin(); it != sections.rend(); ++it) {
-    if (static_cast<int>(visited.size()) > diag.limits().maxXrefSections) break;
-    visit(&it->second);
-  }
-  if (!trailer_) {
-    for (auto it = sections.rbegin(); it != sections.rend() && !trailer_; ++it) {
-      if (it->second.dict) trailer_ = *it->second.dict;
-    }
-  }
-  for (Section* sec : order) {
-    for (const auto& [num, entry] : sec->entries) xrefEntries_.try_emplace(num, entry);
-  }
-}
-
 void PDFObjecter::removeSuperseded() {
+  // Only numbers met twice or more get a list: most files have none. The
+  // first object of each number sits in a table by number when the numbers
+  // are dense, else in a map.
+  const std::size_t n = index_->all.size();
+  std::int32_t highest = -1;
+  for (PDFObject* o : index_->all) highest = std::max(highest, o->id());
+  const bool dense = static_cast<std::size_t>(highest) + 1 <= 4 * n + 4096;
+  std::vector<PDFObject*> firstDense(dense ? static_cast<std::size_t>(highest) + 1 : 0, nullptr);
+  std::unordered_map<std::int32_t, PDFObject*> firstSparse;
   std::unordered_map<std::int32_t, std::vector<PDFObject*>> byNumber;
-  for (PDFObject* o : index_->all) byNumber[o->id()].push_back(o);
+  for (PDFObject* o : index_->all) {
+    PDFObject*& first = dense ? firstDense[static_cast<std::size_t>(o->id())] : firstSparse[o->id()];
+    if (!first) {
+      first = o;
+      continue;
+    }
+    auto& list = byNumber[o->id()];
+    if (list.empty()) list.push_back(first);
+    list.push_back(o);
+  }
   std::unordered_set<const PDFParsedObject*> drop;
   for (auto& [num, list] : byNumber) {
     if (list.size() < 2) continue;
     PDFObject* winner = nullptr;
-    auto it = xrefEntries_.find(num);
-    if (it != xrefEntries_.end()) {
-      const XrefEntry& e = it->second;
+    if (const XrefEntry* found = xrefEntry(num)) {
+      const XrefEntry& e = *found;
       for (PDFObject* o : list) {
         const std::int64_t pos = o->position - baseOffset_;
         if (e.type == 1 && o->fromObjectStream < 0 &&
@@ -703,13 +453,11 @@ void PDFObjecter::expandObjectStream(PDFObject& stream,
 std::vector<PDFObject*> PDFObjecter::find(const std::string& ref) const {
   PdfRef r;
   if (!parseRefText(ref, r)) return {};
-  auto it = index_->byRef.find(keyOf(r));
-  return it == index_->byRef.end() ? std::vector<PDFObject*>{} : it->second;
+  return index_->list(r);
 }
 
 PDFObject* PDFObjecter::find(PdfRef ref) const {
-  auto it = index_->byRef.find(keyOf(ref));
-  return (it == index_->byRef.end() || it->second.empty()) ? nullptr : it->second.front();
+  return index_->front(ref);
 }
 
 std::vector<PDFObject*> PDFObjecter::getByType(const std::string& type) const {
@@ -724,16 +472,15 @@ const PDFDictionary* PDFObjecter::info() const {
   auto fromDict = [&](const PdfValue& d) -> const PDFDictionary* {
     const PdfValue* i = d.get("Info");
     if (!i || !i->isRef()) return nullptr;
-    auto it = index_->byRef.find(keyOf(i->ref()));
-    if (it == index_->byRef.end() || it->second.empty()) return nullptr;
-    return &it->second.back()->dictionary();
+    const PDFObject* o = index_->back(i->ref());
+    return o ? &o->dictionary() : nullptr;
   };
   for (auto it = index_->all.rbegin(); it != index_->all.rend(); ++it) {
     if (!(*it)->hasStream() || (*it)->getType() != "/XRef") continue;
     if (auto* d = fromDict((*it)->value())) return d;
   }
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
-    if (auto* t = dynamic_cast<const PDFTrailer*>(it->get())) {
+    if (auto* t = parsedAs<PDFTrailer>(it->get())) {
       if (auto* d = fromDict(t->dictionary.value())) return d;
     }
   }
@@ -743,7 +490,7 @@ const PDFDictionary* PDFObjecter::info() const {
 std::vector<const PDFXref*> PDFObjecter::xrefs() const {
   std::vector<const PDFXref*> out;
   for (const auto& o : objects_) {
-    if (auto* x = dynamic_cast<const PDFXref*>(o.get())) out.push_back(x);
+    if (auto* x = parsedAs<PDFXref>(o.get())) out.push_back(x);
   }
   return out;
 }

@@ -1,6 +1,9 @@
 #include "rur_eridu/run_length_codec.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "rur_eridu/pdf_filters.h"
 
 namespace rur_eridu {
 
@@ -84,17 +87,7 @@ ChunkResult RunLengthEncoderFilter::process(std::span<const std::uint8_t> in,
 }
 
 std::vector<std::uint8_t> RunLengthDecoder::convert(std::span<const std::uint8_t> in) const {
-  RunLengthDecoderFilter filter;
-  std::vector<std::uint8_t> out;
-  std::uint8_t chunk[4096];
-  std::size_t used = 0;
-  for (;;) {
-    const ChunkResult r = filter.process(in.subspan(used), chunk);
-    used += r.consumed;
-    out.insert(out.end(), chunk, chunk + r.produced);
-    if (r.produced == 0) break;
-  }
-  return out;
+  return runLengthDecode(in, SIZE_MAX).data;
 }
 
 std::vector<std::uint8_t> RunLengthEncoder::convert(std::span<const std::uint8_t> in) const {

@@ -100,7 +100,7 @@ XDocument XExtractor::extract() const {
   }
   if (!catalog) {
     for (const auto& p : objecter.objects()) {
-      const auto* o = dynamic_cast<const PDFObject*>(p.get());
+      const auto* o = parsedAs<PDFObject>(p.get());
       if (o && o->getType() == "/Catalog") {
         catalog = o;
         break;

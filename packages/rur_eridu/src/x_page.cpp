@@ -57,18 +57,16 @@ XPage::XPage(const PDFObject& page, const PDFObjecter& objecter,
   if (!r) r = inherited.rotate;
   if (r) {
     const PdfValue& rv = objecter.resolve(*r);
-    if (rv.kind() == PdfValue::Kind::integer && std::llabs(rv.integer()) <= 360000) {
-      rotate = static_cast<int>(rv.integer());
-    } else if (rv.kind() == PdfValue::Kind::real && std::abs(rv.number()) <= 360000 &&
-               rv.number() == std::trunc(rv.number())) {
-      rotate = static_cast<int>(rv.number());
+    // The rasteriser takes the whole number of any finite value (90.5 turns like 90).
+    if (rv.isNumber() && std::isfinite(rv.number()) && std::abs(rv.number()) <= 360000) {
+      rotate = static_cast<int>(std::trunc(rv.number()));
     } else {
       diag.message("page " + page.ref() + ": /Rotate " + rv.scalarText() + " read as 0");
     }
   }
   if (rotate % 90 != 0) {
     diag.message("page " + page.ref() + ": /Rotate " + std::to_string(rotate) +
-                 " is no multiple of 90; treated as 0");
+                 " is no multiple of 90; read as " + std::to_string(normalizedRotate()));
   }
   const PdfValue* res = d.get("Resources");
   if (!res) res = inherited.resources;
@@ -82,8 +80,9 @@ XPage::XPage(const PDFObject& page, const PDFObjecter& objecter,
 }
 
 int XPage::normalizedRotate() const {
-  if (rotate % 90 != 0) return 0;
-  return ((rotate % 360) + 360) % 360;
+  // Truncated towards zero, as the rasteriser does: 135 turns like 90, -135 like -90.
+  const int quarter = rotate / 90 * 90;
+  return ((quarter % 360) + 360) % 360;
 }
 
 }  // namespace rur_eridu

@@ -89,6 +89,17 @@ TEST(Filters, PngAndTiffPredictors) {
   EXPECT_TRUE(r.data.empty());
 }
 
+TEST(Filters, RunLengthStopsAtTheCapWithinARun) {
+  // 129 repeats 128 copies; the cap cuts inside the run and says so.
+  const std::vector<std::uint8_t> in{129, 'x', 1, 'a', 'b', 128};
+  FilterOutcome r = runLengthDecode(in, 200);
+  EXPECT_EQ(r.data.size(), 130u);
+  EXPECT_TRUE(r.problem.empty());
+  r = runLengthDecode(in, 100);
+  EXPECT_EQ(r.data, ByteList(100, 'x'));
+  EXPECT_NE(r.problem.find("RunLengthDecode"), std::string::npos);
+}
+
 TEST(Filters, RunLengthAndLzwGarbageStayBounded) {
   std::string noise;
   for (int i = 0; i < 5000; ++i) noise += static_cast<char>((i * 131 + 7) & 0xFF);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -125,6 +126,34 @@ TEST(XDocument, Rotations) {
     EXPECT_EQ(r.pages[i].rotate, want[i].normalised) << i;
   }
   EXPECT_FALSE(r.warnings.empty()) << "45 is reported";
+}
+
+// Read the way the rasteriser turns the page: the whole number, truncated to a
+// multiple of 90.
+TEST(XDocument, RotationsThatAreNoMultipleOf90) {
+  struct Case {
+    const char* written;
+    int raw;
+    int normalised;
+  } cases[] = {{"135", 135, 90},  {"-135", -135, 270}, {"100", 100, 90},   {"90.5", 90, 90},
+               {"269.9", 269, 180}, {"-45", -45, 0},   {"/Ninety", 0, 0}, {"1e999", 0, 0}};
+  std::vector<std::string> entries;
+  for (const auto& c : cases) {
+    entries.push_back(std::string("/MediaBox [0 0 100 200] /Rotate ") + c.written);
+  }
+  const PageInfoResult r = infoOf(pdf_fixtures::pagesDocument(entries));
+  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_EQ(r.pages.size(), std::size(cases));
+  for (std::size_t i = 0; i < r.pages.size(); ++i) {
+    EXPECT_EQ(r.pages[i].rotateRaw, cases[i].raw) << cases[i].written;
+    EXPECT_EQ(r.pages[i].rotate, cases[i].normalised) << cases[i].written;
+  }
+  const auto mentions = [&](const std::string& text) {
+    return std::any_of(r.warnings.begin(), r.warnings.end(),
+                       [&](const std::string& w) { return w.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(mentions("/Rotate 135 is no multiple of 90; read as 90"));
+  EXPECT_TRUE(mentions("/Rotate -135 is no multiple of 90; read as 270"));
 }
 
 TEST(XDocument, BoxCombinations) {

@@ -119,6 +119,21 @@ TEST(Byter, ReadsAndCopies) {
   EXPECT_EQ(at_end.offset(), 0);
 }
 
+TEST(Byter, BorrowedBytesAreReadInPlaceAndNeverWritten) {
+  const std::string caller = "%PDF-1.7 borrowed";
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(caller.data());
+  Byter b = Byter::borrow(bytes, caller.size());
+  EXPECT_EQ(b.data(), bytes) << "no copy";
+  EXPECT_EQ(b.size(), caller.size());
+  b.set(0, 'X');  // a change copies first
+  EXPECT_EQ(caller, "%PDF-1.7 borrowed");
+  EXPECT_NE(b.data(), bytes);
+  EXPECT_EQ(b.first(), 'X');
+  b.add('!');
+  EXPECT_EQ(b.size(), caller.size() + 1);
+  EXPECT_TRUE(Byter::borrow(nullptr, 0).isEmpty());
+}
+
 TEST(RunLengthCodec, DecodesIsoForm) {
   RunLengthCodec codec;
   // 2 -> three literal bytes; 254 -> three copies; 128 ends.

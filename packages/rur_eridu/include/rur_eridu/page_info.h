@@ -33,9 +33,9 @@ struct PageInfo {
   std::optional<PageBox> bleed;
   std::optional<PageBox> trim;
   double userUnit = 1.0;
-  // /Rotate as the file gives it (a whole-number real counts as that integer).
+  // /Rotate as the file gives it, cut to its whole number.
   int rotateRaw = 0;
-  // 0, 90, 180 or 270; a value that is no multiple of 90 gives 0.
+  // 0, 90, 180 or 270: truncated to a multiple of 90 like the rasteriser (135 is 90).
   int rotate = 0;
 };
 

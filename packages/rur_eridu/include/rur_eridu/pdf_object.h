@@ -29,12 +29,28 @@ struct DocumentContext {
 
 class PDFParsedObject {
  public:
-  explicit PDFParsedObject(std::int64_t position) : position(position) {}
+  enum class Kind : std::uint8_t { object, xref, trailer, startXref, comment };
+  PDFParsedObject(std::int64_t position, Kind kind) : position(position), kind_(kind) {}
   virtual ~PDFParsedObject() = default;
   virtual std::string toString() const = 0;
   virtual std::int32_t id() const { return -1; }
+  Kind kind() const { return kind_; }
   std::int64_t position;
+
+ private:
+  Kind kind_;
 };
+
+// The entry as the kind it is, or nullptr: the table asks this of every entry
+// several times, so it is a field test, not a dynamic cast.
+template <typename T>
+T* parsedAs(PDFParsedObject* p) {
+  return p && p->kind() == T::kKind ? static_cast<T*>(p) : nullptr;
+}
+template <typename T>
+const T* parsedAs(const PDFParsedObject* p) {
+  return p && p->kind() == T::kKind ? static_cast<const T*>(p) : nullptr;
+}
 
 class PDFDictionary {
  public:
@@ -59,7 +75,7 @@ class PDFDictionary {
 
 // Where an object's stream data lies: a span of a shared buffer.
 struct StreamSpan {
-  std::shared_ptr<const ByteList> buffer;
+  std::shared_ptr<const ByteStore> buffer;
   std::size_t start = 0;
   std::size_t length = 0;     // the data proper (by /Length or up to the end-of-line)
   std::size_t rawLength = 0;  // up to "endstream", end-of-line included
@@ -68,6 +84,7 @@ struct StreamSpan {
 
 class PDFObject : public PDFParsedObject {
  public:
+  static constexpr Kind kKind = Kind::object;
   PDFObject(std::int64_t position, std::int32_t id, std::int32_t gen, PdfValue value,
             StreamSpan stream, std::shared_ptr<DocumentContext> context, bool imageDump);
   // From the tokens of an object's body (dictionary part, then optionally
@@ -103,7 +120,7 @@ class PDFObject : public PDFParsedObject {
   void setStream(StreamSpan stream) { stream_ = std::move(stream); }
   void setContext(std::shared_ptr<DocumentContext> c) { context_ = std::move(c); }
   // The value is read later from `source` at `start`.
-  void setLazyValue(std::shared_ptr<const ByteList> source, std::size_t start);
+  void setLazyValue(std::shared_ptr<const ByteStore> source, std::size_t start);
 
  private:
   ByteList decode(std::span<const std::uint8_t> data);
@@ -113,7 +130,7 @@ class PDFObject : public PDFParsedObject {
   StreamSpan stream_;
   std::shared_ptr<DocumentContext> context_;
   mutable PDFDictionary dictionary_;
-  mutable std::shared_ptr<const ByteList> lazySource_;
+  mutable std::shared_ptr<const ByteStore> lazySource_;
   std::size_t lazyStart_ = 0;
   mutable std::optional<std::string> type_;
 };
@@ -127,6 +144,7 @@ struct XrefInfo {
 
 class PDFXref : public PDFParsedObject {
  public:
+  static constexpr Kind kKind = Kind::xref;
   // From the section's non-whitespace tokens, "xref" first.
   PDFXref(std::int64_t position, const std::vector<PDFToken>& tokens);
   PDFXref(std::int64_t position, std::vector<XrefInfo> inUse, std::vector<XrefInfo> free);
@@ -137,6 +155,7 @@ class PDFXref : public PDFParsedObject {
 
 class PDFTrailer : public PDFParsedObject {
  public:
+  static constexpr Kind kKind = Kind::trailer;
   PDFTrailer(std::int64_t position, PdfValue dictionary);
   PDFDictionary dictionary;
   std::string toString() const override;
@@ -144,8 +163,9 @@ class PDFTrailer : public PDFParsedObject {
 
 class PDFStartXref : public PDFParsedObject {
  public:
+  static constexpr Kind kKind = Kind::startXref;
   PDFStartXref(std::int64_t position, std::int64_t value)
-      : PDFParsedObject(position), value(value) {}
+      : PDFParsedObject(position, kKind), value(value) {}
   std::int64_t value;
   std::string toString() const override {
     return "PDFStartXref{position: " + std::to_string(position) + ", " + std::to_string(value) +
@@ -155,8 +175,9 @@ class PDFStartXref : public PDFParsedObject {
 
 class PDFComment : public PDFParsedObject {
  public:
+  static constexpr Kind kKind = Kind::comment;
   PDFComment(std::int64_t position, std::string text)
-      : PDFParsedObject(position), text(std::move(text)) {}
+      : PDFParsedObject(position, kKind), text(std::move(text)) {}
   std::string text;
   std::string toString() const override {
     return "PDFComment{position: " + std::to_string(position) + ", " + text + "}";

@@ -63,6 +63,7 @@ class PDFObjecter {
   void scan(PDFTokenizer& tokenizer);
   void readObject(PDFTokenizer& tokenizer, const PDFToken& number, const PDFToken& generation,
                   const PDFToken& keyword);
+  void readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keyword);
   void resolvePendingLengths();
   void detectEncryption();
   void collectXrefEntries();
@@ -72,14 +73,20 @@ class PDFObjecter {
   void rebuildIndex();
   void addObject(std::unique_ptr<PDFParsedObject> object);
   std::int64_t fitsLength(std::size_t dataStart, std::int64_t length) const;
+  // The offset of the "endstream" that ends data from dataStart; -1 when none.
+  std::int64_t searchStreamEnd(std::size_t dataStart) const;
 
   std::int64_t baseOffset_;
   bool imageDump_;
   std::shared_ptr<DocumentContext> context_;
   std::shared_ptr<Index> index_;
-  std::shared_ptr<const Byter::Bytes> buffer_;
+  std::shared_ptr<const ByteStore> buffer_;
   std::vector<std::unique_ptr<PDFParsedObject>> objects_;
+  // One entry per object number, the newest revision's: a table by number
+  // when the numbers are dense (the usual case), else a map.
+  std::vector<XrefEntry> xrefByNumber_;
   std::unordered_map<std::int32_t, XrefEntry> xrefEntries_;
+  const XrefEntry* xrefEntry(std::int32_t number) const;
   std::int64_t headerShift_ = 0;
   bool encrypted_ = false;
   std::optional<PdfValue> trailer_;

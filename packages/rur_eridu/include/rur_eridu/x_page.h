@@ -1,9 +1,14 @@
 #pragma once
 
+#include <set>
 #include <string>
+#include <vector>
 
+#include "rur_eridu/graphics_path.h"
 #include "rur_eridu/p_rect.h"
 #include "rur_eridu/pdf_object.h"
+#include "rur_eridu/x_color_space.h"
+#include "rur_eridu/x_ext_g_state.h"
 
 namespace rur_eridu {
 
@@ -33,13 +38,26 @@ class XPage {
   PRect cropbox;
   PRect mediabox;
   PRect trimbox;
-  // /Rotate as given (a whole-number real counts as that integer; other values 0).
+  // /Rotate as given, cut to its whole number (90.5 is 90); 0 when it is no number.
   int rotate = 0;
   // The resources dictionary in effect (own or inherited); nullptr when none.
   const PdfValue* resources = nullptr;
 
+  // Filled by the content steps (PageContentReader) when they run; empty otherwise.
+  // The painted paths, inside the bleed box when the page has one.
+  std::vector<GraphicsPath> paths;
+  // Separations of the resources (forms' first), then the device colours the
+  // content set. Shared, so graphics states and paths can point at them.
+  std::vector<ColorSpaceRef> colorSpaces;
+  // One list per resource dictionary walked (each form's, then the page's).
+  std::vector<std::vector<ColorSpaceRef>> colorSpaceSets;
+  std::vector<XExtGState> extGStates;
+  // Names of the device colour spaces the content added.
+  std::set<std::string> deviceColorNames;
+
   bool has(Box box) const { return (present_ & box) != 0; }
-  // 0, 90, 180 or 270; a rotation that is no multiple of 90 gives 0.
+  // 0, 90, 180 or 270: the rotation truncated to a multiple of 90 (135 is 90,
+  // -135 is 270), as the rasteriser turns the page.
   int normalizedRotate() const;
   std::string toString() const { return "XPage(" + object->ref() + ")"; }
 

@@ -1,0 +1,67 @@
+#include "pkg_widgets/rv_scrollbar.h"
+
+#include <QAbstractScrollArea>
+#include <QPainter>
+#include <QStyleOptionSlider>
+
+#include "pkg_widgets/rv_ui_error.h"
+
+namespace pkg_widgets {
+
+namespace {
+constexpr int kThickness = 12;
+constexpr int kThumbThickness = 8;
+constexpr int kMinThumb = 24;
+}  // namespace
+
+RVScrollbar::RVScrollbar(QAbstractScrollArea* area) : QScrollBar(Qt::Vertical) {
+  area->setVerticalScrollBar(this);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setAttribute(Qt::WA_Hover);
+  setCursor(Qt::ArrowCursor);
+}
+
+QSize RVScrollbar::sizeHint() const { return {kThickness, QScrollBar::sizeHint().height()}; }
+
+void RVScrollbar::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  update();
+  QScrollBar::enterEvent(event);
+}
+
+void RVScrollbar::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  update();
+  QScrollBar::leaveEvent(event);
+}
+
+void RVScrollbar::paintEvent(QPaintEvent*) {
+  rvGuarded("RVScrollbar.paint", [&] {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = palette().color(QPalette::WindowText);
+    QColor track = ink;
+    track.setAlphaF(0.05);
+    p.fillRect(rect(), track);
+    QColor edge = ink;
+    edge.setAlphaF(0.1);
+    p.fillRect(QRect(0, 0, 1, height()), edge);
+
+    // Thumb geometry from the style, so dragging and painting agree.
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    QRect thumb = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
+                                          this);
+    if (maximum() <= minimum()) thumb = rect();
+    if (thumb.height() < kMinThumb) thumb.setHeight(kMinThumb);
+    const QRectF bar((width() - kThumbThickness) / 2.0, thumb.top() + 2.0, kThumbThickness,
+                     std::max(0, thumb.height() - 4));
+    QColor thumbColor = ink;
+    thumbColor.setAlphaF(isSliderDown() ? 0.6 : hovered_ ? 0.5 : 0.35);
+    p.setPen(Qt::NoPen);
+    p.setBrush(thumbColor);
+    p.drawRoundedRect(bar, kThumbThickness / 2.0, kThumbThickness / 2.0);
+  });
+}
+
+}  // namespace pkg_widgets

@@ -1,0 +1,260 @@
+#include "pkg_widgets/rv_log_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QScrollBar>
+#include <string>
+#include <vector>
+
+#include "log_viewer/rv_log_list_view.h"
+#include "pkg_core_ui/rv_log_viewer_store.h"
+#include "pkg_flux/scheduler.h"
+#include "pkg_widgets/rv_scroll_container.h"
+
+namespace pkg_widgets {
+namespace {
+
+using namespace std::chrono_literals;
+using pkg_core::ErrorSeverity;
+using pkg_core_ui::RVLogInfo;
+
+class LogViewerTest : public ::testing::Test {
+ protected:
+  LogViewerTest() : timers(clock.asClock()), store(&storeTimers) {}
+
+  void add(const std::string& message, ErrorSeverity s = ErrorSeverity::info, bool bold = false) {
+    store.actions().addItem.call(RVLogInfo(s, message, bold));
+    pkg_flux::threadMicrotasks().drain();
+  }
+  void addMany(int from, int to) {
+    for (int i = from; i <= to; ++i) add("entry " + std::to_string(i));
+  }
+  // Time passes a millisecond at a time, so timers started by timers keep their delays.
+  void advance(std::chrono::milliseconds d) {
+    for (auto i = 0ms; i < d; ++i) {
+      clock.advance(1ms);
+      timers.runDue();
+    }
+  }
+  std::unique_ptr<RVLogViewer> shownViewer(double limit, int width = 700, int height = 300) {
+    auto viewer = std::make_unique<RVLogViewer>(store, limit, std::nullopt, nullptr, &timers);
+    viewer->resize(width, height);
+    viewer->show();
+    return viewer;
+  }
+  static std::vector<std::string> messages(const RVLogViewer& viewer) {
+    std::vector<std::string> out;
+    for (int r = 0; r < viewer.model()->rowCount(); ++r) {
+      out.push_back(viewer.model()->index(r).data().toString().toStdString());
+    }
+    return out;
+  }
+  static std::vector<std::string> range(int from, int to) {
+    std::vector<std::string> out;
+    for (int i = from; i <= to; ++i) out.push_back("entry " + std::to_string(i));
+    return out;
+  }
+
+  pkg_rate_limit::ManualClock clock;
+  pkg_rate_limit::TimerQueue timers;
+  pkg_rate_limit::TimerQueue storeTimers;  // the store's own announcement limiter
+  pkg_core_ui::RVLogViewerStore store;
+};
+
+TEST_F(LogViewerTest, LimitShowsTheNewestEntriesAndUnlimitedShowsAll) {
+  auto viewer = shownViewer(100);
+  addMany(1, 150);
+  EXPECT_EQ(messages(*viewer), range(51, 150));
+  viewer->setLimit(RVLogViewer::kUnlimited);
+  EXPECT_EQ(messages(*viewer), range(1, 150));
+  // Back to busy: the oldest rows leave again.
+  viewer->setLimit(100);
+  EXPECT_EQ(messages(*viewer), range(51, 150));
+}
+
+TEST_F(LogViewerTest, ViewerMadeOnAFilledStoreShowsItsEntries) {
+  addMany(1, 5);
+  auto viewer = shownViewer(3);
+  EXPECT_EQ(messages(*viewer), range(3, 5));
+}
+
+TEST_F(LogViewerTest, EntriesStillOnTheirWayWhenTheViewerIsMadeAreShown) {
+  for (int i = 1; i <= 3; ++i) {
+    store.actions().addItem.call(RVLogInfo(ErrorSeverity::info, "entry " + std::to_string(i)));
+  }
+  auto viewer = shownViewer(RVLogViewer::kUnlimited);
+  pkg_flux::threadMicrotasks().drain();
+  EXPECT_EQ(messages(*viewer), range(1, 3));
+}
+
+TEST_F(LogViewerTest, ClearEmptiesTheViewerAndLaterEntriesShow) {
+  auto viewer = shownViewer(RVLogViewer::kUnlimited);
+  addMany(1, 20);
+  store.actions().clear.call();
+  pkg_flux::threadMicrotasks().drain();
+  EXPECT_EQ(viewer->model()->rowCount(), 0);
+  addMany(21, 22);
+  EXPECT_EQ(messages(*viewer), range(21, 22));
+}
+
+TEST_F(LogViewerTest, ABurstOfEntriesJumpsToTheEndOnce200msAfterTheLast) {
+  auto viewer = shownViewer(100);
+  QScrollBar* bar = viewer->scrollContainer()->verticalScrollBar();
+  addMany(1, 100);
+  advance(200ms);
+  ASSERT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+
+  bar->setValue(0);
+  add("a");
+  advance(100ms);
+  add("b");
+  advance(100ms);
+  add("c");
+  // 150 ms after "a" or "b" nothing may happen: each entry restarted the wait.
+  advance(199ms);
+  EXPECT_EQ(bar->value(), 0);
+  advance(1ms);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  auto* list = static_cast<RVLogListView*>(viewer->listView());
+  EXPECT_TRUE(list->atEnd());
+  EXPECT_TRUE(timers.empty());
+}
+
+TEST_F(LogViewerTest, UnlimitedViewerNeverScrollsByItself) {
+  auto viewer = shownViewer(RVLogViewer::kUnlimited);
+  addMany(1, 200);
+  advance(1s);
+  EXPECT_GT(viewer->scrollContainer()->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(viewer->scrollContainer()->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(timers.empty());
+}
+
+TEST_F(LogViewerTest, SeverityColoursByPositionAndTheTimeAlwaysInRed) {
+  const std::pair<ErrorSeverity, QColor> cases[] = {
+      {ErrorSeverity::critical, QColor(0xFF0000)}, {ErrorSeverity::error, QColor(0xDC3545)},
+      {ErrorSeverity::warning, QColor(0xFFC107)},  {ErrorSeverity::info, QColor(0x2196F3)},
+      {ErrorSeverity::ok, QColor(0x198754)},
+  };
+  for (const auto& [severity, colour] : cases) {
+    EXPECT_EQ(RVLogViewerModel::severityColor(severity), colour) << toString(severity);
+  }
+  EXPECT_EQ(RVLogViewerModel::severityColor(static_cast<ErrorSeverity>(5)), QColor(0, 0, 0, 0xDD));
+
+  auto viewer = shownViewer(RVLogViewer::kUnlimited);
+  add("broken", ErrorSeverity::error, true);
+  add("fine", ErrorSeverity::info);
+  RVLogViewerModel* model = viewer->model();
+  EXPECT_EQ(model->index(0).data(RVLogViewerModel::MessageColorRole).value<QColor>(),
+            QColor(0xDC3545));
+  EXPECT_EQ(model->index(1).data(Qt::ForegroundRole).value<QColor>(), QColor(0x2196F3));
+  EXPECT_TRUE(model->index(0).data(RVLogViewerModel::BoldRole).toBool());
+  EXPECT_FALSE(model->index(1).data(RVLogViewerModel::BoldRole).toBool());
+}
+
+// The ink of one cell of a rendered row: how many pixels come near `colour`.
+int inkNear(const QImage& image, const QRect& cell, const QColor& colour) {
+  int n = 0;
+  for (int y = cell.top(); y <= cell.bottom(); ++y) {
+    for (int x = cell.left(); x <= cell.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      const int d = std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue());
+      if (d < 60) ++n;
+    }
+  }
+  return n;
+}
+
+TEST_F(LogViewerTest, RowsAreDrawnInTheirColoursAndBoldIsHeavier) {
+  auto viewer = shownViewer(RVLogViewer::kUnlimited, 700, 200);
+  add("MMMMMMMM", ErrorSeverity::error, true);
+  add("MMMMMMMM", ErrorSeverity::error, false);
+  add("MMMMMMMM", ErrorSeverity::info, false);
+  auto* list = static_cast<RVLogListView*>(viewer->listView());
+  QImage image(list->viewport()->size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  list->viewport()->render(&image);
+
+  const int pad = RVLogListView::kPadding;
+  const int x = pad + RVLogListView::kTimeWidth;
+  QRect time[3], message[3];
+  int y = pad;
+  for (int r = 0; r < 3; ++r) {
+    const int h = list->rowHeight(r);
+    time[r] = QRect(pad, y, RVLogListView::kTimeWidth, h);
+    message[r] = QRect(x, y, 200, h);
+    y += h;
+  }
+  for (int r = 0; r < 3; ++r) EXPECT_GT(inkNear(image, time[r], QColor(0xDC3545)), 0) << r;
+  EXPECT_GT(inkNear(image, message[2], QColor(0x2196F3)), 0);
+  EXPECT_EQ(inkNear(image, message[2], QColor(0xDC3545)), 0);
+  EXPECT_GT(inkNear(image, message[0], QColor(0xDC3545)),
+            inkNear(image, message[1], QColor(0xDC3545)));
+  EXPECT_EQ(list->messageFont(true).weight(), QFont::Bold);
+  EXPECT_EQ(list->messageFont(false).weight(), QFont::Normal);
+}
+
+TEST_F(LogViewerTest, WrappedRowsStillEndExactlyAtTheBottom) {
+  auto viewer = shownViewer(RVLogViewer::kUnlimited, 500, 200);
+  const std::string longText(400, 'x');
+  for (int i = 0; i < 30; ++i) add(i % 3 == 0 ? longText : "short " + std::to_string(i));
+  auto* list = static_cast<RVLogListView*>(viewer->listView());
+  EXPECT_GT(list->rowHeight(0), list->rowHeight(1) * 3);
+  viewer->scrollContainer()->doScrollToBottom();
+  advance(50ms);
+  EXPECT_TRUE(list->atEnd());
+  EXPECT_EQ(list->firstVisibleRow() <= 29, true);
+  // One step up and back down lands on the same end.
+  QScrollBar* bar = viewer->scrollContainer()->verticalScrollBar();
+  bar->setValue(bar->maximum() - 1);
+  EXPECT_FALSE(list->atEnd());
+  bar->setValue(bar->maximum());
+  EXPECT_TRUE(list->atEnd());
+}
+
+TEST_F(LogViewerTest, ChangingTheLimitKeepsTheEntriesInSight) {
+  auto viewer = shownViewer(100);
+  addMany(1, 150);
+  advance(200ms);
+  auto* list = static_cast<RVLogListView*>(viewer->listView());
+  const auto idAt = [&] {
+    return viewer->model()->entry(list->firstVisibleRow())->id();
+  };
+  const std::string before = idAt();
+  viewer->setLimit(RVLogViewer::kUnlimited);
+  EXPECT_EQ(idAt(), before);
+  // The subscriptions survive: a new entry still arrives.
+  add("late");
+  EXPECT_EQ(viewer->model()->rowCount(), 151);
+}
+
+TEST_F(LogViewerTest, TenThousandEntriesKeepNoWidgetOrLayoutPerRow) {
+  auto viewer = shownViewer(RVLogViewer::kUnlimited, 700, 400);
+  addMany(1, 10);
+  const auto widgetsBefore = viewer->findChildren<QObject*>().size();
+  addMany(11, 10000);
+  EXPECT_EQ(viewer->model()->rowCount(), 10000);
+  auto* list = static_cast<RVLogListView*>(viewer->listView());
+  QScrollBar* bar = viewer->scrollContainer()->verticalScrollBar();
+  for (int v = 0; v <= bar->maximum(); v += bar->pageStep()) {
+    bar->setValue(v);
+    list->viewport()->repaint();
+  }
+  EXPECT_LE(list->cachedRows(), 2048u);
+  EXPECT_EQ(viewer->findChildren<QObject*>().size(), widgetsBefore);
+}
+
+TEST_F(LogViewerTest, ViewerGoneBeforeItsPendingJumpIsHarmless) {
+  auto viewer = shownViewer(100);
+  add("one");
+  viewer.reset();
+  EXPECT_TRUE(timers.empty());
+  add("two");  // the store outlives the viewer; its listeners are gone
+  EXPECT_EQ(store.actions().addItem.listenerCount(), 1u);
+}
+
+}  // namespace
+}  // namespace pkg_widgets

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "pkg_widgets/rv_custom_scroll_behavior.h"
+#include "pkg_widgets/rv_scroll_container.h"
+#include "pkg_widgets/rv_scrollbar.h"
+#include "platform_engine/testing.h"
+
+namespace pkg_widgets {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A column of fixed height with a button and a selectable label at its top.
+struct Content {
+  QWidget* widget = new QWidget;
+  QPushButton* button = new QPushButton("press");
+  QLabel* selectable = new QLabel("select me");
+  QLabel* plain = new QLabel("plain");
+  int clicks = 0;
+
+  explicit Content(int height) {
+    auto* layout = new QVBoxLayout(widget);
+    layout->addWidget(button);
+    layout->addWidget(selectable);
+    layout->addWidget(plain);
+    layout->addStretch();
+    selectable->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    widget->setFixedHeight(height);
+    QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+  }
+};
+
+class ScrollTest : public ::testing::Test {
+ protected:
+  ScrollTest() : timers(clock.asClock()) {}
+  // Time passes a millisecond at a time, so timers started by timers keep their delays.
+  void advance(std::chrono::milliseconds d) {
+    for (auto i = 0ms; i < d; ++i) {
+      clock.advance(1ms);
+      timers.runDue();
+    }
+  }
+  pkg_rate_limit::ManualClock clock;
+  pkg_rate_limit::TimerQueue timers;
+};
+
+TEST_F(ScrollTest, TwoCallsWithin50msMakeTwoJumps) {
+  Content content(2000);
+  RVScrollContainer scroll(content.widget, std::nullopt, nullptr, &timers);
+  scroll.resize(300, 400);
+  scroll.show();
+  QScrollBar* bar = scroll.verticalScrollBar();
+  const int firstEnd = bar->maximum();
+  ASSERT_GT(firstEnd, 0);
+
+  scroll.doScrollToBottom();
+  advance(20ms);
+  scroll.doScrollToBottom();
+  advance(29ms);
+  EXPECT_EQ(bar->value(), 0);
+  advance(1ms);
+  EXPECT_EQ(bar->value(), firstEnd);
+  // The content grows between the jumps: the second one reaches the new end.
+  content.widget->setFixedHeight(3000);
+  QApplication::sendPostedEvents();
+  ASSERT_GT(bar->maximum(), firstEnd);
+  advance(20ms);
+  EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(ScrollTest, ContainerGoneBeforeItsJumpIsHarmless) {
+  auto scroll = std::make_unique<RVScrollContainer>(new QLabel("x"), std::nullopt, nullptr, &timers);
+  scroll->doScrollToBottom();
+  scroll.reset();
+  advance(50ms);
+  EXPECT_TRUE(timers.empty());
+}
+
+TEST_F(ScrollTest, PromptShowsPast500AndIsJudgedAgainEvery200) {
+  Content content(5000);
+  RVScrollContainer scroll(content.widget, std::nullopt, nullptr, &timers);
+  scroll.resize(300, 400);
+  scroll.show();
+  QScrollBar* bar = scroll.verticalScrollBar();
+  // value, shown afterwards
+  const std::pair<int, bool> steps[] = {
+      {150, false},  // moved less than 200: not judged
+      {450, false},  // judged at 450: not past 500
+      {600, false},  // only 150 since the last judgement
+      {700, true},   // judged: past 500
+      {550, true},   // 150 back: not judged
+      {400, false},  // judged at 400
+  };
+  for (const auto& [value, shown] : steps) {
+    bar->setValue(value);
+    EXPECT_EQ(scroll.promptShown(), shown) << value;
+  }
+  bar->setValue(1200);
+  ASSERT_TRUE(scroll.promptShown());
+  // Pressing the prompt animates to the top, which hides it again.
+  static_cast<QAbstractButton*>(scroll.scrollToTopPrompt())->click();
+  EXPECT_TRUE(platform_engine::testing::waitUntil([&] { return bar->value() == 0; }));
+  EXPECT_FALSE(scroll.promptShown());
+}
+
+TEST(RVScrollbarTest, ReplacesTheAreasBarAndIsAlwaysShown) {
+  QScrollArea area;
+  auto* bar = new RVScrollbar(&area);
+  EXPECT_EQ(area.verticalScrollBar(), bar);
+  EXPECT_EQ(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+// The pointer stays where it is on the screen while the content moves under it.
+void sendAt(QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+  QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global),
+                    type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+void send(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+  sendAt(target, type, target->mapToGlobal(local), buttons);
+}
+
+// Press, drag 150 pixels up in steps, release, all on `target`.
+void drag(QWidget* target, QPoint from) {
+  const QPoint start = target->mapToGlobal(from);
+  sendAt(target, QEvent::MouseButtonPress, start, Qt::LeftButton);
+  for (int dy = 10; dy <= 150; dy += 10) {
+    sendAt(target, QEvent::MouseMove, start - QPoint(0, dy), Qt::LeftButton);
+  }
+  sendAt(target, QEvent::MouseButtonRelease, start - QPoint(0, 150), Qt::NoButton);
+}
+
+TEST(RVCustomScrollBehaviorTest, DragOnTheBackgroundScrollsButNotOnControlsOrText) {
+  ASSERT_NE(RVCustomScrollBehavior::install(), nullptr);
+  EXPECT_EQ(RVCustomScrollBehavior::install(), RVCustomScrollBehavior::install());
+  Content content(3000);
+  RVScrollContainer scroll(content.widget);
+  scroll.resize(300, 400);
+  scroll.show();
+  QScrollBar* bar = scroll.verticalScrollBar();
+
+  drag(content.plain, QPoint(5, 5));
+  EXPECT_EQ(bar->value(), 150);
+
+  bar->setValue(0);
+  drag(content.selectable, QPoint(5, 5));
+  EXPECT_EQ(bar->value(), 0);
+
+  drag(content.button, QPoint(5, 5));
+  EXPECT_EQ(bar->value(), 0);
+
+  // A plain click on the button still clicks.
+  send(content.button, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+  send(content.button, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
+  EXPECT_EQ(content.clicks, 1);
+  // A short wobble on the background is a click, not a drag.
+  send(content.plain, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+  send(content.plain, QEvent::MouseMove, QPoint(6, 6), Qt::LeftButton);
+  send(content.plain, QEvent::MouseButtonRelease, QPoint(6, 6), Qt::NoButton);
+  EXPECT_EQ(bar->value(), 0);
+}
+
+}  // namespace
+}  // namespace pkg_widgets

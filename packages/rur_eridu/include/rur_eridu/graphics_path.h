@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "rur_eridu/graphics_state.h"
+#include "rur_eridu/p_rect.h"
+
+namespace rur_eridu {
+
+// "M", "L", "C" or "Z" with its points (one, one, three, none) in the page frame.
+class SvgPathOperation {
+ public:
+  SvgPathOperation(std::string command, std::vector<PPoint> points)
+      : command(std::move(command)), points(std::move(points)) {}
+  std::string toString() const;
+
+  std::string command;
+  std::vector<PPoint> points;
+};
+
+// A path of SVG-style operations; `scale` applies only to its text form.
+class SvgPathGenerator {
+ public:
+  explicit SvgPathGenerator(double scale = 1) : scale(scale) {}
+
+  void opMoveTo(const PPoint& p);
+  void opLineTo(const PPoint& p);
+  void opCurveTo(const PPoint& p1, const PPoint& p2, const PPoint& p3);
+  void opClose();
+  bool isEmpty() const { return operations.empty(); }
+  // "M 10.0 20.0 L 30.0 40.0 C 1.0 2.0, 3.0 4.0 5.0 6.0 Z"
+  std::string toSvgString() const;
+  // True unless every point lies outside rect (a path without points is not contained).
+  bool isContainedIn(const PRect& rect) const;
+
+  double scale;
+  bool onlyMove = false;
+  std::vector<SvgPathOperation> operations;
+};
+
+// A painted path with the colours it was drawn in.
+class GraphicsPath : public SvgPathGenerator {
+ public:
+  GraphicsPath(ColorSpaceRef stroke, ColorSpaceRef fill, double scale)
+      : SvgPathGenerator(scale),
+        strokeColorSpace(std::move(stroke)),
+        fillColorSpace(std::move(fill)) {}
+  // "strokeName, fillName, M ..." ("null" for a missing colour space).
+  std::string toString() const;
+
+  ColorSpaceRef strokeColorSpace;
+  ColorSpaceRef fillColorSpace;
+};
+
+}  // namespace rur_eridu

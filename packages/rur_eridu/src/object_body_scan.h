@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace rur_eridu {
+
+// Where an object's body ends, found on the raw bytes without building
+// tokens: most objects are never looked at, so only their end matters. Reads
+// like the tokenizer (strings, hex strings and comments are single tokens, so
+// keywords inside them do nothing; keywords are tested by prefix).
+struct ObjectBodyEnd {
+  enum class Kind {
+    endobj,      // "endobj" at `at`
+    stream,      // "stream" at `at`
+    nextObject,  // "n g obj" of the next object starts at `at`: this one lacks its end
+    structural,  // "xref", "trailer" or "startxref" at `at`
+    end,         // the input ends
+  };
+  Kind kind = Kind::end;
+  std::size_t at = 0;
+};
+
+ObjectBodyEnd scanObjectBody(const std::uint8_t* data, std::size_t size, std::size_t from);
+
+}  // namespace rur_eridu

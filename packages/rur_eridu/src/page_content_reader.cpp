@@ -1,0 +1,175 @@
+#include "rur_eridu/page_content_reader.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "pkg_core/not_implemented_exception.h"
+#include "rur_eridu/graphics_parser.h"
+#include "rur_eridu/pdf_objecter.h"
+
+namespace rur_eridu {
+
+namespace {
+
+struct Walk {
+  XPage& page;
+  const PDFObjecter& objecter;
+  std::vector<const PDFObject*> path;  // forms being walked, to stop a form naming itself
+  std::size_t walks = 0;
+  bool limitWarned = false;
+
+  void warn(const std::string& text) const {
+    objecter.diagnostics().message("page " + page.object->ref() + ": " + text);
+  }
+
+  // The dictionaries of a resource category: the entry itself, or every
+  // object its reference finds (each must be a dictionary).
+  std::vector<const PdfValue*> dictionariesOf(const PdfValue* entry, bool strict) const {
+    std::vector<const PdfValue*> out;
+    if (!entry) return out;
+    if (entry->isDict()) {
+      out.push_back(entry);
+    } else if (entry->isRef()) {
+      for (PDFObject* o : objecter.find(entry->ref().text())) {
+        if (!o->value().isDict()) {
+          if (strict) throw pkg_core::NotImplementedException(o->toString());
+          continue;
+        }
+        out.push_back(&o->value());
+      }
+    }
+    return out;
+  }
+
+  void colorSpaceEntry(const std::string& key, const PdfValue& value,
+                       std::vector<ColorSpaceRef>& out) const {
+    std::optional<std::string> refId;
+    std::string text;
+    if (value.isRef()) {
+      refId = value.ref().text();
+      const auto found = objecter.find(*refId);
+      if (found.empty()) return;
+      text = found.front()->dictionary().parsed().toText();
+    } else {
+      text = ParsedValue::from(value).toText();
+    }
+    if (text.starts_with("/Separation")) {
+      out.push_back(std::make_shared<const XColorSpace>(key, refId, text, objecter));
+    } else if (!(text.starts_with("/ICCBased") || text.starts_with("/Indexed") ||
+                 text.starts_with("/DeviceN") || text.starts_with("/Pattern"))) {
+      warn("TODO: colorspace");
+    }
+  }
+
+  void extGStateEntry(const std::string& key, const PdfValue& value,
+                      std::vector<XExtGState>& out) const {
+    if (!value.isRef()) return;  // inline states are not read
+    const auto found = objecter.find(value.ref().text());
+    if (found.empty()) return;
+    out.push_back(XExtGState::fromDictionary(key, found.front()->dictionary().parsed()));
+  }
+
+  void walk(const PdfValue* resources) {
+    if (!resources) return;
+    const ReaderLimits& limits = objecter.diagnostics().limits();
+    if (++walks > limits.maxResourceWalks) {
+      if (!limitWarned) {
+        warn("more than " + std::to_string(limits.maxResourceWalks) +
+             " resource dictionaries (resource limit); the rest not read");
+        limitWarned = true;
+      }
+      return;
+    }
+    std::vector<ColorSpaceRef> spaces;
+    std::vector<XExtGState> states;
+    for (const PdfValue* d : dictionariesOf(resources->get("ColorSpace"), true)) {
+      for (const auto& [k, v] : d->entries()) colorSpaceEntry("/" + k, v, spaces);
+    }
+    for (const PdfValue* d : dictionariesOf(resources->get("ExtGState"), true)) {
+      for (const auto& [k, v] : d->entries()) extGStateEntry("/" + k, v, states);
+    }
+    for (const PdfValue* d : dictionariesOf(resources->get("XObject"), true)) {
+      for (const auto& [k, v] : d->entries()) {
+        if (!v.isRef()) continue;
+        for (PDFObject* form : objecter.find(v.ref().text())) {
+          const PdfValue* subtype = form->value().get("Subtype");
+          if (!subtype || !subtype->isName("Form")) continue;
+          if (std::find(path.begin(), path.end(), form) != path.end()) {
+            warn("form " + form->ref() + " names itself in its resources; not walked again");
+            continue;
+          }
+          const PdfValue* own = form->value().get("Resources");
+          if (!own) continue;
+          const PdfValue& formResources = objecter.resolve(*own);
+          if (!formResources.isDict()) continue;
+          path.push_back(form);
+          walk(&formResources);
+          path.pop_back();
+        }
+      }
+    }
+    // Added after the forms' walks, so forms' entries come first.
+    page.colorSpaceSets.push_back(spaces);
+    page.colorSpaces.insert(page.colorSpaces.end(), spaces.begin(), spaces.end());
+    page.extGStates.insert(page.extGStates.end(), std::make_move_iterator(states.begin()),
+                           std::make_move_iterator(states.end()));
+  }
+};
+
+}  // namespace
+
+void PageContentReader::parseDictionary(XPage& page, const PdfValue* resources,
+                                        const PDFObjecter& objecter) {
+  Walk walk{page, objecter, {}, 0, false};
+  walk.walk(resources);
+}
+
+std::vector<PDFObject*> PageContentReader::collectContentObjects(const XPage& page,
+                                                                 const PDFObjecter& objecter) {
+  std::vector<PDFObject*> out;
+  const PdfValue* contents = page.object->value().get("Contents");
+  if (!contents) return out;
+  std::vector<PdfRef> refs;
+  if (contents->isRef()) {
+    refs.push_back(contents->ref());
+  } else if (contents->isArray()) {
+    for (const PdfValue& item : contents->items()) {
+      if (item.isRef()) refs.push_back(item.ref());
+    }
+  }
+  for (const PdfRef& ref : refs) {
+    PDFObject* object = objecter.find(ref);
+    if (!object) continue;
+    if (object->hasStream() && object->getType().empty()) {
+      out.push_back(object);
+      continue;
+    }
+    const std::vector<std::string> listed = object->getReferences();
+    if (object->value().isArray() && !listed.empty()) {
+      for (const std::string& r : listed) {
+        const auto found = objecter.find(r);
+        if (!found.empty()) out.push_back(found.front());
+      }
+      continue;
+    }
+    objecter.diagnostics().message("asdfasdfasdfasdf asdfasd fasdf asdfasdf asdfasdf ");
+  }
+  return out;
+}
+
+void PageContentReader::run(XPage& page, const PDFObjecter& objecter) const {
+  parseDictionary(page, page.resources, objecter);
+  ByteList data;
+  for (PDFObject* object : collectContentObjects(page, objecter)) {
+    const ByteList part = object->getData(object->value().get("Filter") != nullptr);
+    data.insert(data.end(), part.begin(), part.end());
+  }
+  GraphicsParser parser(std::move(data), objecter, page);
+  parser.parse();
+  if (!page.bleedbox.isEmpty()) {
+    std::erase_if(page.paths,
+                  [&](const GraphicsPath& p) { return !p.isContainedIn(page.bleedbox); });
+  }
+}
+
+}  // namespace rur_eridu

@@ -1,0 +1,288 @@
+// Cross-reference data of a file: the classic sections as the scan meets
+// them, then every section and stream put in revision order (the chain from
+// the last startxref through /Prev first, then what the chain missed, later
+// in the file first), giving one entry per object number.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "char_class.h"
+#include "objecter_index.h"
+#include "rur_eridu/pdf_objecter.h"
+#include "value_parser.h"
+
+namespace rur_eridu {
+
+void PDFObjecter::readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keyword) {
+  // Subsection headers and entries, read as they come; the section ends
+  // at the first token that does not fit.
+  std::vector<XrefInfo> inUse, free;
+  enum { first, count, offset, generation, type } state = first;
+  std::int64_t start = 0, number = 0, left = 0, off = 0, gen = 0;
+  const auto& bytes = *buffer_;
+  // Entries in their usual fixed form ("0000000017 00000 n") are read straight
+  // from the bytes; anything else goes through the tokens below.
+  auto fixedEntry = [&](std::size_t p) {
+    auto digits = [&](std::size_t from, std::size_t n) {
+      for (std::size_t i = from; i < from + n; ++i) {
+        if (!isDigit(bytes[i])) return false;
+      }
+      return true;
+    };
+    return p + 18 <= bytes.size() && digits(p, 10) && bytes[p + 10] == ' ' &&
+           digits(p + 11, 5) && bytes[p + 16] == ' ' &&
+           (bytes[p + 17] == 'n' || bytes[p + 17] == 'f') &&
+           (p + 18 == bytes.size() || !isRegular(bytes[p + 18]));
+  };
+  auto number10 = [&](std::size_t from, std::size_t n) {
+    std::int64_t v = 0;
+    for (std::size_t i = from; i < from + n; ++i) v = v * 10 + (bytes[i] - '0');
+    return v;
+  };
+  for (;;) {
+    if (state == offset) {
+      std::size_t p = static_cast<std::size_t>(std::max<std::int64_t>(0, tokenizer.input().offset()));
+      while (p < bytes.size() && isWhitespace(bytes[p])) ++p;
+      if (fixedEntry(p)) {
+        off = number10(p, 10);
+        gen = number10(p + 11, 5);
+        if (number >= 0 && number <= INT32_MAX) {
+          (bytes[p + 17] == 'n' ? inUse : free)
+              .push_back({static_cast<std::int32_t>(number), off, static_cast<std::int32_t>(gen)});
+        }
+        ++number;
+        state = --left > 0 ? offset : first;
+        tokenizer.seek(static_cast<std::int64_t>(p + 18));
+        continue;
+      }
+    }
+    auto e = tokenizer.getSolidToken();
+    if (!e) break;
+    const std::string_view ev = e->view();
+    std::optional<std::int64_t> n;
+    if (e->type == CharType::regular && state != type) n = parseInteger(ev);
+    if (state == type) {
+      if (e->type != CharType::regular || (ev != "n" && ev != "f")) {
+        tokenizer.doUngetToken(*e);
+        break;
+      }
+      if (number >= 0 && number <= INT32_MAX) {
+        (ev == "n" ? inUse : free)
+            .push_back(
+                {static_cast<std::int32_t>(number), off,
+                 static_cast<std::int32_t>(std::clamp<std::int64_t>(gen, 0, INT32_MAX))});
+      }
+      ++number;
+      state = --left > 0 ? offset : first;
+      continue;
+    }
+    if (!n) {
+      tokenizer.doUngetToken(*e);
+      break;
+    }
+    switch (state) {
+      case first:
+        start = *n;
+        state = count;
+        break;
+      case count:
+        // Out-of-range numbers are dropped below; clamping keeps the count from overflowing.
+        number = std::clamp<std::int64_t>(start, -1, std::int64_t{INT32_MAX} + 1);
+        left = *n;
+        state = left > 0 ? offset : first;
+        break;
+      case offset:
+        off = *n;
+        state = generation;
+        break;
+      case generation:
+        gen = *n;
+        state = type;
+        break;
+      case type:
+        break;
+    }
+  }
+  auto byPosition = [](const XrefInfo& a, const XrefInfo& b) {
+    return a.position < b.position;
+  };
+  std::stable_sort(inUse.begin(), inUse.end(), byPosition);
+  std::stable_sort(free.begin(), free.end(), byPosition);
+  addObject(
+      std::make_unique<PDFXref>(baseOffset_ + keyword.position, std::move(inUse), std::move(free)));
+}
+
+void PDFObjecter::collectXrefEntries() {
+  auto& diag = context_->diagnostics;
+  struct Section {
+    std::int64_t position = 0;
+    std::vector<std::pair<std::int32_t, XrefEntry>> entries;
+    const PdfValue* dict = nullptr;
+  };
+  std::map<std::int64_t, Section> sections;  // by file position
+  // Classic sections and the trailer that follows each.
+  const PDFXref* lastXref = nullptr;
+  for (const auto& o : objects_) {
+    if (auto* x = parsedAs<PDFXref>(o.get())) {
+      lastXref = x;
+      Section s;
+      s.position = x->position - baseOffset_;
+      for (const auto& e : x->inUse) s.entries.push_back({e.id, {1, e.position, e.generation}});
+      for (const auto& e : x->free) s.entries.push_back({e.id, {0, e.position, e.generation}});
+      sections[s.position] = std::move(s);
+    } else if (auto* t = parsedAs<PDFTrailer>(o.get())) {
+      if (lastXref) {
+        auto& s = sections[lastXref->position - baseOffset_];
+        if (!s.dict) s.dict = &t->dictionary.value();
+      }
+    }
+  }
+  // Cross-reference streams.
+  for (PDFObject* o : index_->all) {
+    if (!o->hasStream() || o->getType() != "/XRef" || encrypted_) continue;
+    const PdfValue& d = o->value();
+    ByteList data;
+    try {
+      data = o->getData(true);
+    } catch (const ReaderError& e) {
+      if (e.kind() == ReaderError::Kind::limit) throw;
+      diag.message("cross-reference stream " + o->ref() + ": " + e.what());
+      continue;
+    }
+    const PdfValue& w = context_->get(d, "W");
+    int widths[3] = {0, 0, 0};
+    bool ok = w.isArray() && w.items().size() >= 3;
+    for (int i = 0; ok && i < 3; ++i) {
+      const PdfValue& wi = resolve(w.items()[static_cast<std::size_t>(i)]);
+      if (wi.kind() != PdfValue::Kind::integer || wi.integer() < 0 || wi.integer() > 8)
+        ok = false;
+      else
+        widths[i] = static_cast<int>(wi.integer());
+    }
+    const int rowLen = widths[0] + widths[1] + widths[2];
+    if (!ok || rowLen == 0) {
+      diag.message("cross-reference stream " + o->ref() + ": bad /W");
+      continue;
+    }
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+    const PdfValue& index = context_->get(d, "Index");
+    if (index.isArray()) {
+      for (std::size_t i = 0; i + 1 < index.items().size(); i += 2) {
+        const PdfValue& a = resolve(index.items()[i]);
+        const PdfValue& n = resolve(index.items()[i + 1]);
+        if (a.kind() == PdfValue::Kind::integer && n.kind() == PdfValue::Kind::integer) {
+          ranges.emplace_back(a.integer(), n.integer());
+        }
+      }
+    } else {
+      const PdfValue& size = context_->get(d, "Size");
+      ranges.emplace_back(0, size.kind() == PdfValue::Kind::integer ? size.integer() : 0);
+    }
+    Section s;
+    s.position = o->position - baseOffset_;
+    s.dict = &d;
+    std::size_t row = 0;
+    const std::size_t rows = data.size() / static_cast<std::size_t>(rowLen);
+    auto field = [&](std::size_t at, int width) {
+      std::uint64_t v = 0;
+      for (int i = 0; i < width; ++i) v = (v << 8) | data[at + static_cast<std::size_t>(i)];
+      return static_cast<std::int64_t>(std::min<std::uint64_t>(v, INT64_MAX));
+    };
+    for (const auto& [first, count] : ranges) {
+      if (first < 0 || first > INT32_MAX) continue;
+      for (std::int64_t j = 0; j < count && row < rows; ++j, ++row) {
+        const std::size_t at = row * static_cast<std::size_t>(rowLen);
+        const std::int64_t type = widths[0] == 0 ? 1 : field(at, widths[0]);
+        const std::int64_t num = first + j;
+        if (type > 2 || num < 0 || num > INT32_MAX) continue;
+        s.entries.push_back(
+            {static_cast<std::int32_t>(num),
+             {static_cast<int>(type), field(at + static_cast<std::size_t>(widths[0]), widths[1]),
+              field(at + static_cast<std::size_t>(widths[0] + widths[1]), widths[2])}});
+      }
+    }
+    sections[s.position] = std::move(s);
+  }
+  if (sections.empty()) return;
+
+  auto sectionAt = [&](std::int64_t offset) -> Section* {
+    for (std::int64_t o : {offset, offset + headerShift_}) {
+      auto it = sections.find(o);
+      if (it != sections.end()) return &it->second;
+    }
+    return nullptr;
+  };
+  std::set<std::int64_t> visited;
+  std::vector<Section*> order;
+  auto visit = [&](Section* s) {
+    if (!s || !visited.insert(s->position).second) return false;
+    if (static_cast<int>(visited.size()) > diag.limits().maxXrefSections) {
+      diag.message("more than " + std::to_string(diag.limits().maxXrefSections) +
+                   " cross-reference sections; the rest ignored");
+      return false;
+    }
+    // A hybrid file's stream entries count before the classic section's.
+    if (s->dict) {
+      const PdfValue* stm = s->dict->get("XRefStm");
+      if (stm && stm->kind() == PdfValue::Kind::integer) {
+        if (Section* x = sectionAt(stm->integer()); x && visited.insert(x->position).second) {
+          order.push_back(x);
+        }
+      }
+    }
+    order.push_back(s);
+    return true;
+  };
+  // Newest first: the chain from the last startxref through /Prev ...
+  const PDFStartXref* start = nullptr;
+  for (const auto& o : objects_) {
+    if (auto* sx = parsedAs<PDFStartXref>(o.get())) start = sx;
+  }
+  Section* s = start ? sectionAt(start->value) : nullptr;
+  if (s && s->dict) trailer_ = *s->dict;
+  while (visit(s)) {
+    const PdfValue* prev = s->dict ? s->dict->get("Prev") : nullptr;
+    s = (prev && prev->isNumber()) ? sectionAt(static_cast<std::int64_t>(prev->number())) : nullptr;
+  }
+  // ... then whatever the chain missed, later in the file first.
+  for (auto it = sections.rbegin(); it != sections.rend(); ++it) {
+    if (static_cast<int>(visited.size()) > diag.limits().maxXrefSections) break;
+    visit(&it->second);
+  }
+  if (!trailer_) {
+    for (auto it = sections.rbegin(); it != sections.rend() && !trailer_; ++it) {
+      if (it->second.dict) trailer_ = *it->second.dict;
+    }
+  }
+  std::size_t total = 0;
+  std::int64_t highest = -1;
+  for (const Section* sec : order) {
+    total += sec->entries.size();
+    for (const auto& e : sec->entries) highest = std::max<std::int64_t>(highest, e.first);
+  }
+  // The first section in `order` that names a number decides it.
+  if (highest < static_cast<std::int64_t>(4 * total + 4096)) {
+    xrefByNumber_.assign(static_cast<std::size_t>(highest + 1), XrefEntry{});
+    for (const Section* sec : order) {
+      for (const auto& [num, entry] : sec->entries) {
+        XrefEntry& slot = xrefByNumber_[static_cast<std::size_t>(num)];
+        if (slot.type < 0) slot = entry;
+      }
+    }
+  } else {
+    for (const Section* sec : order) {
+      for (const auto& [num, entry] : sec->entries) xrefEntries_.try_emplace(num, entry);
+    }
+  }
+}
+
+const PDFObjecter::XrefEntry* PDFObjecter::xrefEntry(std::int32_t number) const {
+  if (number >= 0 && static_cast<std::size_t>(number) < xrefByNumber_.size()) {
+    const XrefEntry& e = xrefByNumber_[static_cast<std::size_t>(number)];
+    return e.type < 0 ? nullptr : &e;
+  }
+  const auto it = xrefEntries_.find(number);
+  return it == xrefEntries_.end() ? nullptr : &it->second;
+}
+
+}  // namespace rur_eridu

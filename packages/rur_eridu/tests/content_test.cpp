@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf_fixture_builder.h"
+#include "pkg_core/not_implemented_exception.h"
+#include "rur_eridu/graphics_parser.h"
+#include "rur_eridu/page_content_reader.h"
+#include "rur_eridu/pdf_objecter.h"
+#include "rur_eridu/x_color_space.h"
+#include "rur_eridu/x_document.h"
+
+namespace rur_eridu {
+namespace {
+
+using pdf_fixtures::PdfFixtureBuilder;
+
+// One file read into an object table, its messages kept.
+class Loaded {
+ public:
+  explicit Loaded(const std::string& pdf, ReaderLimits limits = {})
+      : bytes_(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size()) {
+    PDFTokenizer tokenizer(bytes_);
+    ReaderOptions options;
+    options.sink = [this](const std::string& m) { messages.push_back(m); };
+    options.limits = limits;
+    objecter = std::make_unique<PDFObjecter>(0, tokenizer, false, options);
+  }
+  XDocument pages() const { return XExtractor(*objecter).extract(); }
+  XDocument interpreted() const {
+    static const PageContentReader steps;
+    return XExtractor(*objecter, &steps).extract();
+  }
+  bool said(const std::string& text) const {
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const std::string& m) { return m.find(text) != std::string::npos; });
+  }
+
+  std::vector<std::string> messages;
+  std::unique_ptr<PDFObjecter> objecter;
+
+ private:
+  Byter bytes_;
+};
+
+struct Extra {
+  Extra(int num, std::string body, std::string stream = "")
+      : num(num), body(std::move(body)), stream(std::move(stream)) {}
+  int num;
+  std::string body;    // a stream's dictionary entries (without "<<" and ">>")
+  std::string stream;  // a stream object when not empty
+};
+
+// Catalog 1, pages 2, page 3 with content 4; extra objects from 10 on.
+std::string onePage(const std::string& content, const std::string& pageEntries = "",
+                    const std::vector<Extra>& extras = {}) {
+  PdfFixtureBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.object(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R " +
+                  (pageEntries.find("/MediaBox") == std::string::npos
+                       ? std::string("/MediaBox [0 0 595 842] ")
+                       : std::string()) +
+                  pageEntries + " >>");
+  b.stream(4, "", content);
+  int size = 5;
+  for (const auto& e : extras) {
+    if (!e.stream.empty()) {
+      b.stream(e.num, e.body, e.stream);
+    } else {
+      b.object(e.num, e.body);
+    }
+    size = std::max(size, e.num + 1);
+  }
+  b.classicXref("/Size " + std::to_string(size) + " /Root 1 0 R");
+  return b.bytes();
+}
+
+std::vector<std::string> pathTexts(const XPage& page) {
+  std::vector<std::string> out;
+  for (const auto& p : page.paths) out.push_back(p.toString());
+  return out;
+}
+
+// ---- colour spaces ----
+
+TEST(XColorSpace, SeparationsAndTheirColours) {
+  const std::string inlineTint =
+      "{/FunctionType: 2, /Domain: 0 1, /C0: 0 0 0 0, /C1: 0 1 0 0, /N: 1}";
+  const Loaded file(onePage("", "", {{10, "<< /FunctionType 2 /Domain [0 1] /C1 [0 1 0 0] >>"},
+                                     {11, "/FunctionType 4 /Range [0 1 0 1 0 1 0 1]", "{}"},
+                                     {12, "[/ICCBased 13 0 R]"},
+                                     {13, "/N 4 /Alternate /DeviceCMYK", "profile"}}));
+  struct Case {
+    std::string text;
+    std::string name;
+    std::string alternate;
+    XColor color;
+  } cases[] = {
+      {"/Separation /Spot#20Red#20A /DeviceCMYK " + inlineTint, "Spot Red A", "DeviceCMYK",
+       XColor::cmyk(0, 100, 0, 0)},
+      {"/Separation /Spot /DeviceCMYK 10 0 R", "Spot", "DeviceCMYK", XColor::cmyk(0, 100, 0, 0)},
+      {"/Separation /Spot /DeviceCMYK 11 0 R", "Spot", "DeviceCMYK", XColor::black()},
+      {"/Separation /Spot 12 0 R 11 0 R", "Spot", "DeviceCMYK", XColor::black()},
+      // Numbers already in percent are taken as they are.
+      {"/Separation /P /DeviceCMYK {/C1: 0 50 0 0, /N: 1}", "P", "DeviceCMYK",
+       XColor::cmyk(0, 50, 0, 0)},
+      {"/Separation /T /DeviceCMYK {/C1: 1 0 0, /N: 1}", "T", "DeviceCMYK", XColor::rgb(100, 0, 0)},
+      // /C1 as the last entry runs to the brace: "0}" reads 0.
+      {"/Separation /L /DeviceCMYK {/N: 1, /C1: 0 0 1 0}", "L", "DeviceCMYK",
+       XColor::cmyk(0, 0, 100, 0)},
+      {"/Separation /G /DeviceGray {/C1: 0.25, /N: 1}", "G", "DeviceGray",
+       XColor::cmyk(0, 0, 0, 75)},
+      {"/Separation /F {/FunctionType: 2, /C1: 1}", "F", "FunctionType", XColor::black()},
+  };
+  for (const auto& c : cases) {
+    const XColorSpace cs("/CS0", std::nullopt, c.text, *file.objecter);
+    EXPECT_EQ(cs.name, c.name) << c.text;
+    EXPECT_EQ(cs.alternate, c.alternate) << c.text;
+    EXPECT_EQ(cs.color, c.color) << c.text << " gave " << cs.color.toString();
+  }
+  EXPECT_THROW(XColorSpace("/CS0", std::nullopt, "/Separation /N /DeviceN {/C1: 1}", *file.objecter),
+               pkg_core::NotImplementedException);
+  EXPECT_THROW(
+      XColorSpace("/CS0", std::nullopt, "/Separation /N /DeviceCMYK {/C1: 1 2, /N: 1}",
+                  *file.objecter),
+      pkg_core::NotImplementedException);
+  EXPECT_THROW(XColorSpace("/CS0", std::nullopt, "/Separation /Bad#2 /DeviceGray {/C1: 1}",
+                           *file.objecter),
+               std::out_of_range);
+  EXPECT_THROW(XColorSpace("/CS0", std::nullopt, "/Separation /X /DeviceCMYK 99 0 R",
+                           *file.objecter),
+               std::logic_error);
+  EXPECT_EQ(XColorSpace("/CS0", "5 0 R", cases[0].text, *file.objecter).toString(),
+            "XColorSpace(key: /CS0, refId: 5 0 R, name: Spot Red A)");
+}
+
+TEST(XColorSpace, AReferenceLoopEndsTheResolution) {
+  const Loaded file(onePage("", "", {{10, "[/Separation /S 10 0 R]"}, {11, "11 0 R"}}));
+  // Object 11 names itself: resolution stops instead of running for ever.
+  EXPECT_THROW(XColorSpace("/CS0", std::nullopt, "/Separation /S 11 0 R", *file.objecter),
+               pkg_core::NotImplementedException);
+}
+
+TEST(XColorSpace, DeviceColours) {
+  const Loaded file(onePage(""));
+  const auto& o = *file.objecter;
+  struct Case {
+    XColorSpace space;
+    std::string name;
+    XColor color;
+  } cases[] = {
+      {XColorSpace::forDeviceCMYK("0 0 0 1", o), "_cmyk(0,0,0,1)", XColor::cmyk(0, 0, 0, 100)},
+      {XColorSpace::forDeviceCMYK("0.1 0.2 0.3 0.4", o), "_cmyk(0.1,0.2,0.3,0.4)",
+       XColor::cmyk(10, 20, 30, 40)},
+      {XColorSpace::forDeviceGray("0", o), "_gray(0)", XColor::cmyk(0, 0, 0, 100)},
+      {XColorSpace::forDeviceGray("1", o), "_gray(1)", XColor::cmyk(0, 0, 0, 0)},
+      {XColorSpace::forDeviceGray("0.25", o), "_gray(0.25)", XColor::cmyk(0, 0, 0, 75)},
+      {XColorSpace::forDeviceRGB("1 0 0", o), "_rgb(1,0,0)", XColor::rgb(100, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.space.name, c.name);
+    EXPECT_EQ(c.space.key, "/" + c.name);
+    EXPECT_FALSE(c.space.refId);
+    EXPECT_EQ(c.space.color, c.color) << c.name << " gave " << c.space.color.toString();
+  }
+}
+
+// ---- tokens and state ----
+
+TEST(GraphicsParser, Tokens) {
+  using T = GraphicsToken;
+  struct Case {
+    std::string content;
+    std::vector<T> tokens;
+  } cases[] = {
+      {"q 1 0 0 1 10 20 cm", {T("q", ""), T("cm", "1 0 0 1 10 20")}},
+      {"/F1 12 Tf (Hello) Tj", {T("Tf", "/F1 12"), T("Tj", "(Hello)")}},
+      {"[(x) 120 (y)] TJ", {T("TJ", "[(x) 120 (y)]")}},
+      {"(a\\)b) Tj", {T("Tj", "(a\\)b)")}},
+      {"0 0 m 10 10 l S", {T("m", "0 0"), T("l", "10 10"), T("S", "")}},
+      {"/Foo null /Bar", {T("n", "/Foo")}},
+      {"1 w[3] 0 d", {T("w", "1"), T("d", "[3] 0")}},
+      {"xyz 1 w", {T("w", "xyz 1")}},
+      // Image data is skipped whole, whatever bytes it holds.
+      {"BI /W 2 ID \x01] cd) EI Q", {T("BI", ""), T("ID", "/W 2"), T("EI", ""), T("Q", "")}},
+  };
+  for (const auto& c : cases) {
+    const auto got = GraphicsParser::tokenizeData(
+        std::span(reinterpret_cast<const std::uint8_t*>(c.content.data()), c.content.size()));
+    EXPECT_EQ(got, c.tokens) << c.content;
+  }
+  for (std::string bad : {"] Tj", "0 0 m cd 1 1 l"}) {
+    EXPECT_THROW(GraphicsParser::tokenizeData(
+                     std::span(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size())),
+                 ReaderError)
+        << bad;
+  }
+  EXPECT_EQ(GraphicsToken("Tj", "(secret)").toString(), "<binary> Tj");
+  EXPECT_EQ(GraphicsToken("re", "0 0 1 1").toString(), "0 0 1 1 re");
+  EXPECT_EQ(GraphicsToken("q", "").toString(), "q");
+}
+
+TEST(GraphicsState, CopyWithAndTransform) {
+  GraphicsState s;
+  s.currentTransformationMatrix = pdfMatrix(2, 0, 0, 3, 10, 20);
+  s.alphaConstant = 0.5;
+  GraphicsState::Changes wider;
+  wider.lineWidth = 2;
+  const GraphicsState c = s.copyWith(wider);
+  EXPECT_EQ(c.lineWidth, 2);
+  EXPECT_EQ(c.currentTransformationMatrix, s.currentTransformationMatrix);
+  EXPECT_EQ(c.alphaConstant, 1) << "alpha is not copied";
+  EXPECT_EQ(c.transformPoint({1, 1}), PPoint(12, 23));
+  EXPECT_EQ(pkg_pdflib_enums::toString(c.lineCap), "LineCap.butt");
+}
+
+// ---- the interpreter on pages ----
+
+TEST(GraphicsParser, PathsByColourInThePageFrame) {
+  struct Case {
+    std::string content;
+    std::string pageEntries;
+    std::vector<std::string> paths;
+  } cases[] = {
+      // A fill colour alone gives no stroke colour space, which S drops.
+      {"0 0 1 rg 10 10 m 110 10 l S", "", {}},
+      {"0 0 1 RG 10 10 m 110 10 l S", "", {"_rgb(0,0,1), null, M 10.0 832.0 L 110.0 832.0"}},
+      {"0 0 0 1 k 150 300 m 160 300 l f", "/MediaBox [100 200 500 700]",
+       {"null, _cmyk(0,0,0,1), M 50.0 400.0 L 60.0 400.0 Z"}},
+      {"1 0 0 1 10 20 cm 0 G 0 0 m 5 0 l S", "/MediaBox [0 0 100 100]",
+       {"_gray(0), null, M 10.0 80.0 L 15.0 80.0"}},
+      // re closes the rectangle and f closes it once more.
+      {"0 g 10 10 m 20 20 l 0 0 50 50 re f", "",
+       {"null, _gray(0), M 0.0 842.0 L 50.0 842.0 L 50.0 792.0 L 0.0 792.0 Z Z"}},
+      // The page's own background is no drawing.
+      {"0 g 0 0 595 842 re f", "", {}},
+      {"0 g 9 9 577 824 re f", "/TrimBox [9 9 586 833]", {}},
+      {"0 g 9 9 577 824.6 re f", "/TrimBox [9 9 586 833]",
+       {"null, _gray(0), M 9.0 833.0 L 586.0 833.0 L 586.0 8.4 L 9.0 8.4 Z Z"}},
+      {"0 g 0 0 m 1 1 l f* 0 0 m 1 1 l B* 0 0 m 1 1 l b* 0 0 m 1 1 l n", "", {}},
+      {"0 g 0 0 m 1 1 l f 2 2 m 3 3 l f", "",
+       {"null, _gray(0), M 0.0 842.0 L 1.0 841.0 Z", "null, _gray(0), M 2.0 840.0 L 3.0 839.0 Z"}},
+      {"0 g 0 0 m 1 1 l 2 2 m 3 3 l f", "",
+       {"null, _gray(0), M 0.0 842.0 L 1.0 841.0 M 2.0 840.0 L 3.0 839.0 Z"}},
+      {"1 0 0 RG 0 g 0 0 m 10 0 20 10 30 0 c B", "",
+       {"_rgb(1,0,0), _gray(0), M 0.0 842.0 C 10.0 842.0, 20.0 832.0 30.0 842.0"}},
+      {"1 0 0 RG 5 5 m 10 0 30 0 v 40 0 50 0 y S", "",
+       {"_rgb(1,0,0), null, M 5.0 837.0 C 5.0 837.0, 10.0 842.0 30.0 842.0 C 40.0 842.0, "
+        "50.0 842.0 50.0 842.0"}},
+      // Only a move is no painting.
+      {"0 G 5 5 m S", "", {}},
+      // Curves scale with the user unit in their text form.
+      {"0 G 1 1 m 2 2 l S", "/MediaBox [0 0 10 10] /UserUnit 2",
+       {"_gray(0), null, M 2.0 18.0 L 4.0 16.0"}},
+  };
+  for (const auto& c : cases) {
+    const Loaded file(onePage(c.content, c.pageEntries));
+    const XDocument doc = file.interpreted();
+    ASSERT_EQ(doc.pages.size(), 1u) << c.content;
+    EXPECT_EQ(pathTexts(doc.pages[0]), c.paths) << c.content;
+  }
+}
+
+TEST(GraphicsParser, DeviceColoursAreSharedAndNamed) {
+  const Loaded file(onePage("0 0 0 1 k 0 0 m 1 1 l f 0 0 0 1 k 0 0 m 2 2 l f 1 g 0 0 m 1 1 l f"));
+  const XDocument doc = file.interpreted();
+  const XPage& page = doc.pages[0];
+  ASSERT_EQ(page.paths.size(), 3u);
+  EXPECT_EQ(page.paths[0].fillColorSpace, page.paths[1].fillColorSpace);
+  EXPECT_EQ(page.colorSpaces.size(), 2u);
+  EXPECT_EQ(page.deviceColorNames, (std::set<std::string>{"_cmyk(0,0,0,1)", "_gray(1)"}));
+}
+
+TEST(GraphicsParser, ResourcesFormsAndGraphicsStates) {
+  const std::string spot =
+      "[/Separation /Black /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C1 [0 0 0 1] >>]";
+  const std::string formSpot =
+      "[/Separation /Gold /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C1 [0 0.2 1 0] >>]";
+  const Loaded file(onePage(
+      "0 0 m 9 0 l S /Fm0 Do /Fm0 Do /GS0 gs", "/Resources 10 0 R",
+      {{10, "<< /ColorSpace << /CS0 " + spot + " >> /ExtGState << /GS0 12 0 R >> "
+            "/XObject << /Fm0 11 0 R /Im0 13 0 R >> >>"},
+       {11, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /ColorSpace << "
+            "/CS1 " + formSpot + " >> >>",
+        "0 g 0 0 m 5 5 l f"},
+       {12, "<< /Type /ExtGState /LW 3 /LC 1 /BM /Multiply >>"},
+       {13, "/Type /XObject /Subtype /Image /Width 1 /Height 1", "x"}}));
+  const XDocument doc = file.interpreted();
+  const XPage& page = doc.pages[0];
+  // The form's colour spaces come before the page's; one set per dictionary.
+  ASSERT_EQ(page.colorSpaceSets.size(), 2u);
+  ASSERT_GE(page.colorSpaces.size(), 2u);
+  EXPECT_EQ(page.colorSpaces[0]->name, "Gold");
+  EXPECT_EQ(page.colorSpaces[1]->name, "Black");
+  EXPECT_EQ(page.colorSpaces[1]->refId, std::nullopt);
+  ASSERT_EQ(page.extGStates.size(), 1u);
+  EXPECT_EQ(page.extGStates[0].toString(),
+            "XExtGState(key: /GS0, blendMode: /Multiply, CA: null, ca: null, LW: 3.0, LC: 1, LJ: "
+            "null, ML: null)");
+  // The Black separation is the first colour; the form, drawn twice, paints twice.
+  EXPECT_EQ(pathTexts(page),
+            (std::vector<std::string>{"Black, Black, M 0.0 842.0 L 9.0 842.0",
+                                      "Black, _gray(0), M 0.0 842.0 L 5.0 837.0 Z",
+                                      "Black, _gray(0), M 0.0 842.0 L 5.0 837.0 Z"}));
+}
+
+// The state at the end of the content, read straight from a parser.
+GraphicsState stateAfter(const Loaded& file, const std::string& content, XPage& page) {
+  PageContentReader::parseDictionary(page, page.resources, *file.objecter);
+  GraphicsParser parser(ByteList(content.begin(), content.end()), *file.objecter, page);
+  parser.parse();
+  return parser.stack.top();
+}
+
+TEST(GraphicsParser, ExtGStatesInheritedAndOverridden) {
+  const Loaded file(onePage("", "/Resources << /ExtGState << /GS0 10 0 R /GS1 11 0 R >> >>",
+                            {{10, "<< /LW 3 /LC 1 /LJ 2 /ML 4 >>"}, {11, "<< /LW 0.5 >>"}}));
+  XDocument doc = file.pages();
+  struct Case {
+    std::string content;
+    double width;
+    pkg_pdflib_enums::LineCap cap;
+    double miter;
+  } cases[] = {
+      {"/GS0 gs", 3, pkg_pdflib_enums::LineCap::round, 4},
+      // GS1 sets only the width: the rest stays from GS0.
+      {"/GS0 gs /GS1 gs", 0.5, pkg_pdflib_enums::LineCap::round, 4},
+      {"/GS0 gs q /GS1 gs Q", 3, pkg_pdflib_enums::LineCap::round, 4},
+      {"q /GS0 gs Q", 1, pkg_pdflib_enums::LineCap::butt, 10},
+      {"2 w 2 J /GS1 gs", 0.5, pkg_pdflib_enums::LineCap::projecting, 10},
+  };
+  for (const auto& c : cases) {
+    XPage page = doc.pages[0];
+    const GraphicsState s = stateAfter(file, c.content, page);
+    EXPECT_EQ(s.lineWidth, c.width) << c.content;
+    EXPECT_EQ(s.lineCap, c.cap) << c.content;
+    EXPECT_EQ(s.miterLimit, c.miter) << c.content;
+  }
+  XPage page = doc.pages[0];
+  stateAfter(file, "/GS9 gs", page);
+  EXPECT_TRUE(file.said("ExtGState \"/GS9\" not found."));
+  EXPECT_THROW(stateAfter(file, "3 J", page), std::out_of_range);
+}
+
+TEST(GraphicsParser, StateStackBalance) {
+  {
+    const Loaded file(onePage("q Q Q"));
+    EXPECT_EQ(file.interpreted().pages.size(), 1u);
+    EXPECT_TRUE(file.said("Unclosed stack (no fill/stroke)"));
+  }
+  for (std::string content : {"Q Q", "Q 1 w"}) {
+    const Loaded file(onePage(content));
+    EXPECT_THROW(file.interpreted(), std::out_of_range) << content;
+  }
+  {
+    const Loaded file(onePage("0 G 0 0 m 1 1 l"));
+    EXPECT_EQ(file.interpreted().pages[0].paths.size(), 0u);
+    EXPECT_TRUE(file.said("Unclosed path (no fill/stroke)"));
+  }
+}
+
+TEST(GraphicsParser, LimitsAreWarningsNamingTheLimit) {
+  ReaderLimits limits;
+  limits.maxGraphicsStateDepth = 4;
+  limits.maxContentOperators = 50;
+  limits.maxOperandBytes = 64;
+  {
+    // Deeper q levels are not saved, and their Q restore nothing: still balanced.
+    const Loaded file(onePage("q q q q q q 0 G 0 0 m 1 1 l S Q Q Q Q Q Q", "", {}), limits);
+    const XDocument doc = file.interpreted();
+    EXPECT_EQ(doc.pages[0].paths.size(), 1u);
+    EXPECT_TRUE(file.said("graphics state limit"));
+    EXPECT_FALSE(file.said("Unclosed stack"));
+  }
+  {
+    std::string content = "0 G ";
+    for (int i = 0; i < 40; ++i) content += "0 0 m 1 1 l S ";
+    const Loaded file(onePage(content), limits);
+    const XDocument doc = file.interpreted();
+    EXPECT_TRUE(file.said("operator budget"));
+    EXPECT_LT(doc.pages[0].paths.size(), 40u);
+  }
+  {
+    const Loaded file(onePage("0 G 0 0 m " + std::string(100, '1') + " 1 l 5 5 l S"), limits);
+    EXPECT_EQ(pathTexts(file.interpreted().pages[0]),
+              (std::vector<std::string>{"_gray(0), null, M 0.0 842.0 L 5.0 837.0"}));
+    EXPECT_TRUE(file.said("operand limit"));
+  }
+}
+
+TEST(GraphicsParser, FormsThatDrawThemselvesStop) {
+  const std::string resources = "/Resources << /XObject << /Fm0 10 0 R /Fm1 11 0 R >> >>";
+  const std::vector<Extra> forms = {
+      {10, "/Subtype /Form /BBox [0 0 1 1]", "0 g 0 0 m 1 1 l f /Fm1 Do"},
+      {11, "/Subtype /Form /BBox [0 0 1 1]", "/Fm0 Do"}};
+  const Loaded file(onePage("/Fm0 Do", resources, forms));
+  const XDocument doc = file.interpreted();
+  EXPECT_EQ(doc.pages[0].paths.size(), 1u);
+  EXPECT_TRUE(file.said("form 10 0 R draws itself (form recursion)"));
+
+  // 32 states on the stack: the form is not run.
+  std::string deepContent;
+  for (int i = 0; i < 31; ++i) deepContent += "q ";
+  const Loaded deep(onePage(deepContent + "/Fm0 Do", resources, forms));
+  EXPECT_EQ(deep.interpreted().pages[0].paths.size(), 0u);
+  EXPECT_TRUE(deep.said("preventing stack overflow: too many graphics state nestings (> 32 levels)"));
+}
+
+TEST(GraphicsParser, BleedBoxKeepsPathsThatReachIntoIt) {
+  // The paths' points are in the page frame (y from the top), as stored.
+  const Loaded file(onePage("0 G 10 832 m 20 832 l S 500 100 m 600 100 l S 90 750 m 200 200 l S",
+                            "/BleedBox [0 0 100 100]"));
+  EXPECT_EQ(pathTexts(file.interpreted().pages[0]),
+            (std::vector<std::string>{"_gray(0), null, M 10.0 10.0 L 20.0 10.0",
+                                      "_gray(0), null, M 90.0 92.0 L 200.0 642.0"}));
+}
+
+TEST(SvgPathGenerator, TextAndContainment) {
+  GraphicsPath p(nullptr, nullptr, 2);
+  p.opMoveTo({10, 20});
+  EXPECT_TRUE(p.onlyMove);
+  p.opClose();
+  EXPECT_EQ(p.toSvgString(), "M 20.0 40.0") << "a close after a lone move is dropped";
+  p.opLineTo({30, 40});
+  p.opCurveTo({1, 2}, {3, 4}, {5, 6});
+  p.opClose();
+  p.opClose();
+  EXPECT_EQ(p.toSvgString(), "M 20.0 40.0 L 60.0 80.0 C 2.0 4.0, 6.0 8.0 10.0 12.0 Z Z");
+  EXPECT_EQ(p.toString(), "null, null, M 20.0 40.0 L 60.0 80.0 C 2.0 4.0, 6.0 8.0 10.0 12.0 Z Z");
+  EXPECT_TRUE(p.isContainedIn(PRect(0, 0, 2, 2)));
+  EXPECT_FALSE(p.isContainedIn(PRect(100, 100, 5, 5)));
+  GraphicsPath nan(nullptr, nullptr, 1);
+  nan.opMoveTo({std::nan(""), 1});
+  EXPECT_FALSE(nan.isContainedIn(PRect(-1e9, -1e9, 2e9, 2e9)));
+  EXPECT_FALSE(GraphicsPath(nullptr, nullptr, 1).isContainedIn(PRect(0, 0, 1, 1)));
+  EXPECT_EQ(GraphicsPath(nullptr, nullptr, 1).toString(), "null, null, <empty>");
+}
+
+}  // namespace
+}  // namespace rur_eridu
