@@ -9,15 +9,22 @@
 //   deflate_ms      one single-thread zlib level-6 deflate of the pixels of
 //                   the page images the run embeds (the same sheets' pixels)
 //   peak_rss_mb     the process's peak memory; run_peak_rss_mb that of the
-//                   run alone (the peak is reset before it starts)
+//                   run alone (sampled)
+//   render_cpu_ms, run_cpu_ms  CPU time of all threads in those phases (on a
+//                   busy machine the wall-clock ratios say little)
 // Exits 1 when the run failed or its log holds an error line, else 0.
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <QPdfDocument>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <set>
+#include <thread>
 
 #include "page_images/page_image_job.h"
 #include "page_images/page_region.h"
@@ -50,16 +57,45 @@ const char* word(pkg_core::ErrorSeverity severity) {
   }
 }
 
-// VmHWM of this process in MB; "5" in clear_refs resets it (Linux).
-long peakRssMb() {
+// A field of /proc/self/status in MB (VmHWM: the peak so far, VmRSS: now).
+long statusMb(const char* field) {
   std::ifstream in("/proc/self/status");
   std::string line;
   while (std::getline(in, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field))) / 1024;
   }
   return -1;
 }
-void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The peak memory of one phase: VmRSS sampled every few milliseconds (the
+// kernel's own peak cannot be reset everywhere).
+class PeakSampler {
+ public:
+  PeakSampler() : thread_([this] {
+    while (!stop_) {
+      peak_ = std::max(peak_.load(), statusMb("VmRSS:"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }) {}
+  long stop() {
+    stop_ = true;
+    thread_.join();
+    return std::max(peak_.load(), statusMb("VmRSS:"));
+  }
+
+ private:
+  std::atomic<bool> stop_ = false;
+  std::atomic<long> peak_ = 0;
+  std::thread thread_;
+};
+
+// CPU time of the whole process (all threads) in ms.
+double cpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 // PDFium alone: the same page regions rendered into memory, nothing encoded.
 double renderOnlyMs(const std::vector<std::string>& files) {
@@ -141,8 +177,10 @@ int main(int argc, char** argv) {
   int pageCount = 0;
   const PageImageFolder& folder = PageImageFolder::forThisProcess();
   const auto renderStart = Clock::now();
+  const double renderCpuStart = cpuMs();
   const std::vector<PageImagesOfFile> made = makePageImages(request.files, folder);
   const double renderMs = msSince(renderStart);
+  const double renderCpu = cpuMs() - renderCpuStart;
   for (const PageImagesOfFile& entry : made) {
     if (!entry.error.empty()) {
       std::cout << "error\t" << entry.error << "\n";
@@ -157,7 +195,7 @@ int main(int argc, char** argv) {
   const double pdfiumMs = renderOnlyMs(request.files);
 
   int sheets = 0, outputs = 0;
-  double runMs = 0, referenceMs = 0;
+  double runMs = 0, runCpu = 0, referenceMs = 0;
   long runPeak = -1;
   if (!renderOnly) {
     const auto runnerTexts = lookupSimpleRunnerText(lang);
@@ -185,13 +223,15 @@ int main(int argc, char** argv) {
         print(pkg_core::ErrorSeverity::error, event->message);
       }
     };
-    resetPeakRss();
+    PeakSampler sampler;
     ReceivePort port;
     const auto runStart = Clock::now();
+    const double runCpuStart = cpuMs();
     auto done = startImposition(request, port);
     const std::exception_ptr failure = drainRun(port, done, handle);
     runMs = msSince(runStart);
-    runPeak = peakRssMb();
+    runCpu = cpuMs() - runCpuStart;
+    runPeak = sampler.stop();
     if (failure) print(pkg_core::ErrorSeverity::error, errorText(failure));
     for (const std::string& pdf : written) {
       if (!std::filesystem::exists(pdf)) continue;
@@ -208,7 +248,8 @@ int main(int argc, char** argv) {
             << ", \"render_only_ms\": " << static_cast<long>(pdfiumMs)
             << ", \"run_ms\": " << static_cast<long>(runMs)
             << ", \"deflate_ms\": " << static_cast<long>(referenceMs)
-            << ", \"peak_rss_mb\": " << peakRssMb() << ", \"run_peak_rss_mb\": " << runPeak << "}"
-            << std::endl;
+            << ", \"peak_rss_mb\": " << statusMb("VmHWM:") << ", \"run_peak_rss_mb\": " << runPeak
+            << ", \"render_cpu_ms\": " << static_cast<long>(renderCpu)
+            << ", \"run_cpu_ms\": " << static_cast<long>(runCpu) << "}" << std::endl;
   return failed ? 1 : 0;
 }

@@ -32,6 +32,9 @@ Bytes defaultDeflate(std::span<const std::uint8_t> data) {
   }
   deflateEnd(&zs);
   if (rc != Z_STREAM_END) throw PdfException("Unable to compress a stream");
+  // Compressed data may wait a while for the file; it must not keep the
+  // whole reserve (several MB for a page image) while it does.
+  out.shrink_to_fit();
   return out;
 }
 
