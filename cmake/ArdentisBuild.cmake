@@ -4,6 +4,11 @@ add_library(ardentis_warnings INTERFACE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(ardentis_warnings INTERFACE -Wall -Wextra -Wpedantic)
 endif()
+# GCC 12 warns falsely about overlapping copies in `"text" + std::string` once
+# it inlines (its bug 105329), so in optimised builds; later versions do not.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(ardentis_warnings INTERFACE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+endif()
 
 # Coverage instrumentation for every library, so fuzz targets see into the
 # packages they link, not only into their own sources.

@@ -100,7 +100,9 @@ TEST_F(DropAreaWithPluginTest, MoveOnlyDragsAndLinksAreRefusedAtHover) {
     EXPECT_EQ(deliver<QDragMoveEvent>({160, 150}, c.actions), c.taken);
     Qt::DropAction action = Qt::IgnoreAction;
     EXPECT_EQ(deliver<QDropEvent>({160, 150}, c.actions, &action), c.taken);
-    if (c.taken) EXPECT_EQ(action, Qt::CopyAction);
+    if (c.taken) {
+      EXPECT_EQ(action, Qt::CopyAction);
+    }
     waitUntil([&] { return !delivered.empty() && events.size() == 2; }, wait);
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(&view, &leave);

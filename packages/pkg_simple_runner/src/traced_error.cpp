@@ -16,7 +16,10 @@ std::string currentStackTrace(int skipFrames) {
   std::string trace;
   for (int i = skipFrames; i < count; ++i) {
     if (!trace.empty()) trace += '\n';
-    trace += "#" + std::to_string(i - skipFrames) + "  " + symbols.get()[i];
+    trace += '#';
+    trace += std::to_string(i - skipFrames);
+    trace += "  ";
+    trace += symbols.get()[i];
   }
   return trace;
 }

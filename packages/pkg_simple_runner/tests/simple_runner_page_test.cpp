@@ -185,7 +185,9 @@ TEST(WorkerProgress, ShowsWhatTheModelHolds) {
     SCOPED_TRACE(std::to_string(c.current) + "/" + std::to_string(c.total));
     EXPECT_EQ(panel->primaryBar()->value(), c.bar);
     EXPECT_EQ(panel->primaryCounter()->isVisibleTo(panel), std::string(c.counter) != "");
-    if (std::string(c.counter) != "") EXPECT_EQ(panel->primaryCounter()->text().toStdString(), c.counter);
+    if (std::string(c.counter) != "") {
+      EXPECT_EQ(panel->primaryCounter()->text().toStdString(), c.counter);
+    }
   }
   // The secondary pair stays 1 of 1 here: its counter and bar never show.
   EXPECT_FALSE(panel->secondaryCounter()->isVisibleTo(panel));

@@ -50,7 +50,9 @@ TEST(PdfStreamTest, StreamedDocumentIsCompleteAndLetsWrittenDataGo) {
     // Everything made so far is in the file; its stream data is gone.
     for (const auto& object : document.document().objects()) {
       auto* stream = dynamic_cast<PdfObjectStream*>(object.get());
-      if (stream && stream->sealed()) EXPECT_EQ(stream->buffer().capacity(), 0u);
+      if (stream && stream->sealed()) {
+        EXPECT_EQ(stream->buffer().capacity(), 0u);
+      }
     }
   }
   const std::size_t beforeFinish = file.size();

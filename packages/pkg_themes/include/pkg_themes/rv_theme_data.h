@@ -59,11 +59,12 @@ struct RVBoxDecoration {
 };
 
 struct RVTextStyle {
-  std::optional<double> fontSize;
-  std::optional<int> fontWeight;  // 100..900
-  std::optional<RVColor> color;
-  std::optional<std::string> fontFamily;
-  std::optional<double> letterSpacing;
+  // Braces on every field: designated initialisers may leave any of them out.
+  std::optional<double> fontSize{};
+  std::optional<int> fontWeight{};  // 100..900
+  std::optional<RVColor> color{};
+  std::optional<std::string> fontFamily{};
+  std::optional<double> letterSpacing{};
   // Fields set in `other` replace ours.
   RVTextStyle merge(const RVTextStyle& other) const;
   friend bool operator==(const RVTextStyle&, const RVTextStyle&) = default;

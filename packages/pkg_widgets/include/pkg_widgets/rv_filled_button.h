@@ -28,11 +28,11 @@ class RVFilledButton : public QWidget {
 
  public:
   struct Params {
-    std::function<void()> onPressed;
-    std::optional<pkg_icons::RVIcons> icon;
-    RVTextFn label;    // none when empty
-    RVTextFn tooltip;  // none when empty
-    std::optional<QColor> color;  // the theme's primary colour when unset
+    std::function<void()> onPressed{};
+    std::optional<pkg_icons::RVIcons> icon{};
+    RVTextFn label{};    // none when empty
+    RVTextFn tooltip{};  // none when empty
+    std::optional<QColor> color{};  // the theme's primary colour when unset
     double iconSize = 24;
     bool disabled = false;
     int padding = 20;  // left and right of the content

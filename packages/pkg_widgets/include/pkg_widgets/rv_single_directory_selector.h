@@ -35,8 +35,8 @@ class RVSingleDirectorySelector : public QWidget {
     QString label;  // names the field
     QString hint;   // asks for a choice
     std::string cookieKey;
-    std::function<void(const QString& path)> onSelected;
-    std::optional<QString> directory;
+    std::function<void(const QString& path)> onSelected{};
+    std::optional<QString> directory{};
     QWidget* trailing = nullptr;  // between the field and the folder button
   };
 

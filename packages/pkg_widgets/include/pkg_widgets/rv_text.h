@@ -23,11 +23,11 @@ class RVText : public QWidget {
 
  public:
   struct Params {
-    std::optional<pkg_themes::RVTextStyle> style;
+    std::optional<pkg_themes::RVTextStyle> style{};
     QString text;
     bool fade = false;
-    std::optional<bool> softWrap;  // wraps when unset
-    std::optional<int> maxLines;
+    std::optional<bool> softWrap{};  // wraps when unset
+    std::optional<int> maxLines{};
   };
 
   explicit RVText(const QString& text, QWidget* parent = nullptr);
