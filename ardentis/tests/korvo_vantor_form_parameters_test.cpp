@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <set>
 #include <memory>
 
 #include "app/korvo_vantor_worker_parameters_callback.h"
+#include "form_test_support.h"
 #include "imposition_test_support.h"
 #include "app/korvo_vantor_text_delegate.h"
 #include "pkg_core_ui/rv_localizations.h"
@@ -24,55 +22,14 @@
 namespace ardentis {
 namespace {
 
-namespace ch = platform_engine::channels;
 namespace fs = std::filesystem;
-using platform_engine::MethodCall;
-using platform_engine::Reply;
-using platform_engine::testing::FakeChannel;
 using platform_engine::testing::waitUntil;
 using pkg_simple_runner::MyFormIsValidProvider;
 using pkg_state_management::RVMultiProvider;
 using pkg_state_management::RVProvider;
+using testing::FakePreferences;
 using testing::TempFolder;
-
-// The preferences store as a map; reads can be held back to race them.
-class FakePreferences {
- public:
-  FakePreferences() {
-    for (const char* method : {ch::preferences::kGetString, ch::preferences::kGetBool}) {
-      channel.handle(method, [this](const MethodCall& call, Reply reply) {
-        const QString key = call.argument(ch::args::kKey).toString();
-        const QCborValue value = values.count(key) ? values[key] : QCborValue(nullptr);
-        if (holdReads) {
-          held.emplace_back([value, reply] { reply.success(value); });
-        } else {
-          reply.success(value);
-        }
-      });
-    }
-    for (const char* method : {ch::preferences::kSetString, ch::preferences::kSetBool}) {
-      channel.handle(method, [this](const MethodCall& call, Reply reply) {
-        const QString key = call.argument(ch::args::kKey).toString();
-        if (failWrites.count(key)) return reply.error("write_failed", "disk full");
-        values[key] = call.argument(ch::args::kValue);
-        reply.success(true);
-      });
-    }
-  }
-  void release() {
-    holdReads = false;
-    for (auto& answer : held) answer();
-    held.clear();
-  }
-
-  std::map<QString, QCborValue> values;
-  std::set<QString> failWrites;
-  bool holdReads = false;
-  std::vector<std::function<void()>> held;
-  FakeChannel channel{ch::kPreferences};
-};
-
-void touch(const std::string& path) { std::ofstream(path) << "x"; }
+using testing::touch;
 
 // --- form parameters ---------------------------------------------------------
 

@@ -12,10 +12,10 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <set>
 
 #include "worker/korvo_vantor_worker_callback.h"
 #include "app/korvo_vantor_worker_parameters_callback.h"
+#include "form_test_support.h"
 #include "imposition_test_support.h"
 #include "app/korvo_vantor_text_delegate.h"
 #include "pkg_core_ui/i_application.h"
@@ -54,44 +54,9 @@ using pkg_simple_runner::MyFormIsValidProvider;
 using pkg_simple_runner::RVEventBus;
 using pkg_state_management::RVMultiProvider;
 using pkg_state_management::RVProvider;
+using testing::FakePreferences;
 using testing::TempFolder;
-
-// The preferences store as a map; reads can be held back to race them.
-class FakePreferences {
- public:
-  FakePreferences() {
-    for (const char* method : {ch::preferences::kGetString, ch::preferences::kGetBool}) {
-      channel.handle(method, [this](const MethodCall& call, Reply reply) {
-        const QString key = call.argument(ch::args::kKey).toString();
-        const QCborValue value = values.count(key) ? values[key] : QCborValue(nullptr);
-        if (holdReads) {
-          held.emplace_back([value, reply] { reply.success(value); });
-        } else {
-          reply.success(value);
-        }
-      });
-    }
-    for (const char* method : {ch::preferences::kSetString, ch::preferences::kSetBool}) {
-      channel.handle(method, [this](const MethodCall& call, Reply reply) {
-        const QString key = call.argument(ch::args::kKey).toString();
-        if (failWrites.count(key)) return reply.error("write_failed", "disk full");
-        values[key] = call.argument(ch::args::kValue);
-        reply.success(true);
-      });
-    }
-  }
-  void release() {
-    holdReads = false;
-    for (auto& answer : held) answer();
-    held.clear();
-  }
-
-  std::map<QString, QCborValue> values;
-  std::set<QString> failWrites;
-  bool holdReads = false;
-  std::vector<std::function<void()>> held;
-  FakeChannel channel{ch::kPreferences};
-};
+using testing::touch;
 
 class FakeApplication : public pkg_core_ui::IApplication {
  public:
@@ -109,8 +74,6 @@ std::string writePdf(const TempFolder& folder, const std::string& name, int page
                      double widthMm = 148, double heightMm = 210) {
   return testing::writeFixture(folder, name, impose_fixtures::pagesMm(pages, widthMm, heightMm));
 }
-
-void touch(const std::string& path) { std::ofstream(path) << "x"; }
 
 // A left click in the middle of the widget, as the user gives it.
 void click(QWidget* widget) {

@@ -3,7 +3,24 @@
 namespace pkg_themes {
 namespace {
 
-OptColor c(const OptColor& a, const OptColor& b, double t) { return RVColor::lerp(a, b, t); }
+OptColor lerpField(const OptColor& a, const OptColor& b, double t) { return RVColor::lerp(a, b, t); }
+std::optional<RVBoxDecoration> lerpField(const std::optional<RVBoxDecoration>& a,
+                                         const std::optional<RVBoxDecoration>& b, double t) {
+  return RVBoxDecoration::lerp(a, b, t);
+}
+std::optional<RVEdgeInsets> lerpField(const std::optional<RVEdgeInsets>& a,
+                                      const std::optional<RVEdgeInsets>& b, double t) {
+  return RVEdgeInsets::lerp(a, b, t);
+}
+
+// A value of `E` whose listed fields lie between `a`'s and `b`'s at t; the
+// fields not listed keep `a`'s.
+template <class E, class... Field>
+E lerpFields(const E& a, const E& b, double t, Field E::*... fields) {
+  E r = a;
+  ((r.*fields = lerpField(a.*fields, b.*fields, t)), ...);
+  return r;
+}
 
 }  // namespace
 
@@ -25,88 +42,55 @@ RVButtonThemeExtension RVButtonThemeExtension::lerpWith(const RVButtonThemeExten
 
 RVApplicationScaffoldThemeExtension RVApplicationScaffoldThemeExtension::lerpWith(
     const RVApplicationScaffoldThemeExtension& o, double t) const {
-  RVApplicationScaffoldThemeExtension r;
-  r.color1 = c(color1, o.color1, t);
-  r.color2 = c(color2, o.color2, t);
-  return r;
+  using E = RVApplicationScaffoldThemeExtension;
+  return lerpFields(*this, o, t, &E::color1, &E::color2);
 }
 
 RVCampaignThemeExtension RVCampaignThemeExtension::lerpWith(const RVCampaignThemeExtension& o,
                                                             double t) const {
-  RVCampaignThemeExtension r;
-  r.color1 = c(color1, o.color1, t);
-  r.color2 = c(color2, o.color2, t);
-  r.color3 = c(color3, o.color3, t);
-  r.color4 = c(color4, o.color4, t);
-  r.color5 = c(color5, o.color5, t);
-  r.color6 = c(color6, o.color6, t);
-  r.color7 = c(color7, o.color7, t);
-  r.color8 = c(color8, o.color8, t);
-  r.color9 = c(color9, o.color9, t);
-  return r;
+  using E = RVCampaignThemeExtension;
+  return lerpFields(*this, o, t, &E::color1, &E::color2, &E::color3, &E::color4, &E::color5,
+                    &E::color6, &E::color7, &E::color8, &E::color9);
 }
 
 RVCustomerStorageUsedIndicatorThemeExtension RVCustomerStorageUsedIndicatorThemeExtension::lerpWith(
     const RVCustomerStorageUsedIndicatorThemeExtension& o, double t) const {
-  RVCustomerStorageUsedIndicatorThemeExtension r;
-  r.color1 = c(color1, o.color1, t);
-  r.color2 = c(color2, o.color2, t);
-  r.color3 = c(color3, o.color3, t);
-  return r;
+  using E = RVCustomerStorageUsedIndicatorThemeExtension;
+  return lerpFields(*this, o, t, &E::color1, &E::color2, &E::color3);
 }
 
 RVDesktopThemeExtension RVDesktopThemeExtension::lerpWith(const RVDesktopThemeExtension& o,
                                                           double t) const {
-  RVDesktopThemeExtension r;
+  using E = RVDesktopThemeExtension;
+  E r = lerpFields(*this, o, t, &E::color1, &E::color2);
   r.size = *lerpDouble(size, o.size, t);
-  r.color1 = c(color1, o.color1, t);
-  r.color2 = c(color2, o.color2, t);
   return r;
 }
 
 RVDialogThemeExtension RVDialogThemeExtension::lerpWith(const RVDialogThemeExtension& o,
                                                         double t) const {
-  RVDialogThemeExtension r;
+  using E = RVDialogThemeExtension;
   // No theme sets the text style: it stays as this side has it.
-  r.textStyle = textStyle;
-  r.color1 = c(color1, o.color1, t);
-  r.color2 = c(color2, o.color2, t);
-  r.color3 = c(color3, o.color3, t);
-  r.color4 = c(color4, o.color4, t);
-  r.color5 = c(color5, o.color5, t);
-  r.color6 = c(color6, o.color6, t);
-  r.decoration1 = RVBoxDecoration::lerp(decoration1, o.decoration1, t);
-  r.decoration2 = RVBoxDecoration::lerp(decoration2, o.decoration2, t);
-  r.decoration3 = RVBoxDecoration::lerp(decoration3, o.decoration3, t);
-  return r;
+  return lerpFields(*this, o, t, &E::color1, &E::color2, &E::color3, &E::color4, &E::color5,
+                    &E::color6, &E::decoration1, &E::decoration2, &E::decoration3);
 }
 
 RVDrawerMenuItemThemeExtension RVDrawerMenuItemThemeExtension::lerpWith(
     const RVDrawerMenuItemThemeExtension& o, double t) const {
-  RVDrawerMenuItemThemeExtension r;
-  r.color1 = c(color1, o.color1, t);
-  r.color2 = c(color2, o.color2, t);
-  r.color3 = c(color3, o.color3, t);
-  r.color4 = c(color4, o.color4, t);
-  return r;
+  using E = RVDrawerMenuItemThemeExtension;
+  return lerpFields(*this, o, t, &E::color1, &E::color2, &E::color3, &E::color4);
 }
 
 RVDrawerMenuThemeExtension RVDrawerMenuThemeExtension::lerpWith(
     const RVDrawerMenuThemeExtension& o, double t) const {
-  RVDrawerMenuThemeExtension r;
-  r.color1 = c(color1, o.color1, t);
-  r.color2 = c(color2, o.color2, t);
-  return r;
+  using E = RVDrawerMenuThemeExtension;
+  return lerpFields(*this, o, t, &E::color1, &E::color2);
 }
 
 RVFormFieldThemeExtension RVFormFieldThemeExtension::lerpWith(const RVFormFieldThemeExtension& o,
                                                               double t) const {
-  RVFormFieldThemeExtension r;
-  r.padding1 = RVEdgeInsets::lerp(padding1, o.padding1, t);
-  r.decoration1 = RVBoxDecoration::lerp(decoration1, o.decoration1, t);
-  r.padding2 = RVEdgeInsets::lerp(padding2, o.padding2, t);
-  r.decoration2 = RVBoxDecoration::lerp(decoration2, o.decoration2, t);
-  return r;
+  using E = RVFormFieldThemeExtension;
+  return lerpFields(*this, o, t, &E::padding1, &E::decoration1, &E::padding2, &E::decoration2);
 }
 
 }  // namespace pkg_themes
