@@ -16,6 +16,7 @@
 #include "pkg_application_scaffold/header_footer.h"
 #include "pkg_application_scaffold/rv_scaffold.h"
 #include "pkg_colors/color_table.h"
+#include "pkg_core_ui/rv_event_loop_scheduling.h"
 #include "pkg_dark_mode/rv_dark_mode_model.h"
 #include "pkg_local_services/local_services.h"
 #include "pkg_locale/rv_locale_model.h"
@@ -55,6 +56,21 @@ QString buildYear(const std::string& buildText) {
   return words.size() > 1 ? words[1].section('-', 0, 0) : QString();
 }
 
+// The stores' action listeners and rate-limit timers (the run log's among
+// them) run on the event loop from here on, once per process; the object
+// goes with the application.
+void bindEventLoop() {
+  static const char kName[] = "rvEventLoopScheduling";
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app->findChild<QObject*>(QLatin1String(kName), Qt::FindDirectChildrenOnly)) return;
+  struct Binding : QObject {
+    pkg_core_ui::RVEventLoopScheduling scheduling;
+  };
+  auto* binding = new Binding;
+  binding->setObjectName(QLatin1String(kName));
+  binding->setParent(app);
+}
+
 class Startup : public QObject {
  public:
   Startup(platform_engine::ViewController& view, SimpleRunnerArguments arguments,
@@ -67,6 +83,7 @@ class Startup : public QObject {
     step("binding");
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
       throw std::logic_error("The toolkit's binding needs the application object first");
+    bindEventLoop();
     step("date formats");  // Qt's locale data carries them
     step("crash handler");
     if (options_.installDiagnostics) installCrashReportHandler(app_.buildVersion);

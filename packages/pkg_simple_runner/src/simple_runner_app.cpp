@@ -10,8 +10,10 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QStackedLayout>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -71,6 +73,54 @@ class FeedbackOverlayStandIn : public QWidget {
   void setChild(QWidget* child) { layout()->addWidget(child); }
 };
 
+// A change of theme shown over 200 ms: the frame's old look lies on top of
+// the new one and fades out linearly, which blends every colour linearly.
+class ThemeFade : public QWidget {
+ public:
+  ThemeFade(QPixmap before, QWidget* frame) : QWidget(frame), before_(std::move(before)) {
+    setObjectName(QStringLiteral("themeFade"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(frame->rect());
+    auto* fade = new QVariantAnimation(this);
+    fade->setDuration(200);
+    fade->setEasingCurve(QEasingCurve::Linear);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+      opacity_ = value.toDouble();
+      update();
+    });
+    connect(fade, &QVariantAnimation::finished, this, &QObject::deleteLater);
+    raise();
+    show();
+    fade->start();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setOpacity(opacity_);
+    painter.drawPixmap(rect(), before_);
+  }
+
+ private:
+  QPixmap before_;
+  double opacity_ = 1.0;
+};
+
+// The app bar's title of both pages: the application's icon, a gap of 20 and
+// its title.
+std::vector<QWidget*> titleRow(const QString& title) {
+  auto* text = new QLabel(title);
+  text->setTextFormat(Qt::PlainText);
+  QFont font = text->font();
+  font.setPixelSize(20);
+  text->setFont(font);
+  auto* gap = new QWidget();
+  gap->setFixedWidth(20);
+  return {new pkg_application_scaffold::HeaderIcon(title), gap, text};
+}
+
 // The runner page's frame: the app bar with the application's icon, title and
 // header actions over the application's form and the worker runner, with the
 // footer in the corners.
@@ -81,25 +131,23 @@ class RunnerPageFrame : public QWidget {
       : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* titleText = new QLabel(title);
-    titleText->setTextFormat(Qt::PlainText);
-    QFont font = titleText->font();
-    font.setPixelSize(20);
-    titleText->setFont(font);
-    auto* gap = new QWidget();
-    gap->setFixedWidth(20);
     auto* body = new QWidget();
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     auto* scaffold = new pkg_application_scaffold::RVScaffold(
-        new pkg_application_scaffold::RVAppBar(
-            {new pkg_application_scaffold::HeaderIcon(title), gap, titleText},
-            pkg_application_scaffold::headerWidgets(this)),
+        new pkg_application_scaffold::RVAppBar(titleRow(title),
+                                               pkg_application_scaffold::headerWidgets(this)),
         body, true, false, this);
     layout->addWidget(scaffold);
     bodyLayout->addWidget(SimpleRunnerPage::create(form, formParametersOf, body), 1);
-    pkg_application_scaffold::placeFooter(body,
-                                          pkg_application_scaffold::footerWidgets(body, title));
+    const auto footer = pkg_application_scaffold::footerWidgets(body, title);
+    // The page stands clear of the footer: its own bottom inset then leaves a
+    // gap between the Start bar and the footer's line.
+    int footerHeight = 0;
+    for (const auto& item : footer)
+      footerHeight = std::max(footerHeight, item.widget->sizeHint().height());
+    bodyLayout->setContentsMargins(0, 0, 0, footerHeight);
+    pkg_application_scaffold::placeFooter(body, footer);
   }
 };
 
@@ -121,18 +169,10 @@ RouteTable initRoutes(const QString& title, std::function<QWidget*(QWidget* pare
 EmptyPage::EmptyPage(QString title, QWidget* parent) : QWidget(parent), title_(std::move(title)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* titleText = new QLabel(title_);
-  titleText->setTextFormat(Qt::PlainText);
-  QFont font = titleText->font();
-  font.setPixelSize(20);
-  titleText->setFont(font);
-  auto* gap = new QWidget();
-  gap->setFixedWidth(20);
   auto* body = new QWidget();
   auto* bodyLayout = new QVBoxLayout(body);
   bodyLayout->addWidget(new pkg_widgets::RVTetrisAnimation(), 0, Qt::AlignCenter);
-  auto* appBar = new pkg_application_scaffold::RVAppBar(
-      {new pkg_application_scaffold::HeaderIcon(title_), gap, titleText}, {});
+  auto* appBar = new pkg_application_scaffold::RVAppBar(titleRow(title_), {});
   layout->addWidget(new pkg_application_scaffold::RVScaffold(appBar, body, true, false, this));
 }
 
@@ -190,6 +230,13 @@ void SimpleRunnerApp::rebuild() {
   auto& locale = RVProvider<pkg_locale::RVLocaleModel>::of(this);
   const bool dark = darkMode.themeMode() == pkg_dark_mode::ThemeMode::dark;
   const pkg_themes::RVThemeData& theme = dark ? themes.dark() : themes.light();
+  if (shownTheme_ && shownTheme_ != &theme && frame_->isVisible()) {
+    // Grabbed with a running fade on top: the next fade starts from what shows now.
+    QPixmap before = frame_->grab();
+    delete themeFade_;
+    themeFade_ = new ThemeFade(std::move(before), frame_);
+  }
+  shownTheme_ = &theme;
   pkg_themes::RVThemeScope::install(frame_, theme);
   pkg_themes::applyTheme(frame_, theme);
   // While waiting the frame speaks English of the United States only.

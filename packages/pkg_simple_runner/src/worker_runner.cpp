@@ -205,6 +205,7 @@ void WorkerRunner::refresh() {
     params.disabled = busy_ || !valid_->isValid();
     if (start_ == nullptr) {
       start_ = new pkg_widgets::RVFilledButton(std::move(params), startHolder_);
+      start_->setObjectName(QStringLiteral("startProcessing"));
       startHolder_->layout()->addWidget(start_);
       start_->show();
     } else {

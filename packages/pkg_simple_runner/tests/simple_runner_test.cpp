@@ -2,18 +2,27 @@
 
 #include <QCborMap>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMainWindow>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QVariantAnimation>
+#include <atomic>
 #include <map>
 
 #include <platform_engine/channels.h>
 #include <platform_engine/testing.h>
 #include <platform_engine/view_controller.h>
 
+#include "pkg_application_scaffold/rv_snack_bars.h"
 #include "pkg_application_scaffold/rv_timers.h"
+#include "pkg_core_ui/rv_log_viewer_store.h"
+#include "pkg_dark_mode/rv_dark_mode_model.h"
 #include "pkg_core_ui/navigator_key.h"
 #include "pkg_local_services/local_services.h"
 #include "pkg_locale/rv_locale_picker.h"
 #include "pkg_simple_runner/form_parameters_provider.h"
+#include "pkg_simple_runner/run_log.h"
 #include "pkg_simple_runner/run_status_providers.h"
 #include "pkg_simple_runner/simple_runner.h"
 #include "pkg_simple_runner/simple_runner_app.h"
@@ -77,13 +86,14 @@ struct StartupRun {
   ~StartupRun() { pkg_core_ui::navigatorKey().attach(nullptr); }
 
   int start(std::vector<pkg_local_services::LocalService> required = {},
-            pkg_local_services::LocalServices* services = nullptr) {
+            pkg_local_services::LocalServices* services = nullptr,
+            bool checkPackageManager = false) {
     SimpleRunnerOptions options;
     options.done = [this](SimpleRunnerOutcome o, std::exception_ptr) { outcome = o; };
     options.trace = [this](const std::string& s) { steps.push_back(s); };
     options.timers = &clock;
     options.services = services;
-    options.checkPackageManager = false;
+    options.checkPackageManager = checkPackageManager;
     options.installDiagnostics = false;
     int status = simpleRunner<TestFormParameters>(
         *view, std::make_shared<pkg_application_scaffold::FooterProvider>(),
@@ -210,6 +220,123 @@ TEST(SimpleRunnerTest, WaitingPageInEnglishThenTheRunnerPageAfterOneSecond) {
   EXPECT_TRUE(waitUntil([&] { return pickers[0]->disabled(); }));
   busy.setBusy(false);
   EXPECT_TRUE(waitUntil([&] { return !pickers[0]->disabled(); }));
+}
+
+// The package manager's "outdated" answered without running it; `brew` must
+// still exist as a file for the presence check.
+class FakeBrew : public pkg_local_services::ProcessRunner {
+ public:
+  explicit FakeBrew(std::string outdated) : outdated_(std::move(outdated)) {}
+  pkg_local_services::ProcessResult run(const std::string&, const std::vector<std::string>& args,
+                                        std::chrono::milliseconds) override {
+    if (args == std::vector<std::string>{"outdated"}) ran = true;
+    return {0, outdated_, ""};
+  }
+  std::atomic<bool> ran{false};
+
+ private:
+  std::string outdated_;
+};
+
+TEST(SimpleRunnerTest, PackageManagerHintOneSecondAfterTheCheckForFiveSeconds) {
+  struct Case {
+    const char* name;
+    bool installed;
+    std::string outdated;
+    bool hint;
+  } cases[] = {
+      {"outdated packages", true, "qt 6.4 < 6.5\n", true},
+      {"nothing outdated", true, "", false},
+      {"no package manager", false, "", false},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir folder;
+    if (c.installed) {
+      QFile brew(folder.filePath("brew"));
+      ASSERT_TRUE(brew.open(QIODevice::WriteOnly));
+      brew.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    auto runner = std::make_shared<FakeBrew>(c.outdated);
+    pkg_local_services::ServiceSettings settings = pkg_local_services::ServiceSettings::defaults();
+    settings.runner = runner;
+    settings.processSearchPath = {};
+    settings.serviceFolders = {};
+    settings.brewFolders = {folder.path().toStdString()};
+    pkg_local_services::LocalServices services(settings);
+    FakeWindowManager windows;
+    FakePreferences preferences;
+    StartupRun run;
+    run.start({}, &services, true);
+    ASSERT_EQ(run.outcome, SimpleRunnerOutcome::running) << c.name;
+    auto* app = qobject_cast<SimpleRunnerApp*>(
+        qobject_cast<pkg_state_management::RVMultiProvider*>(run.view->rootView())->child());
+    ASSERT_TRUE(app);
+    // The check runs off the UI thread; its answer schedules the hint beside
+    // the ready path's timer.
+    if (c.installed) {
+      EXPECT_TRUE(waitUntil([&] { return runner->ran.load(); })) << c.name;
+    }
+    EXPECT_TRUE(waitUntil([&] { return run.clock.pending() == (c.hint ? 2u : 1u); })) << c.name;
+    // The check is over before `services` goes, with or without an answer to see.
+    QThreadPool::globalInstance()->waitForDone(10000);
+    auto* snackBars = app->snackBars();
+    run.clock.advance(999ms);
+    EXPECT_FALSE(snackBars->isShowing()) << c.name;
+    run.clock.advance(1ms);
+    EXPECT_TRUE(app->ready());
+    EXPECT_EQ(snackBars->isShowing(), c.hint) << c.name;
+    EXPECT_EQ(runner->ran.load(), c.installed) << c.name;
+    if (!c.hint) continue;
+    EXPECT_EQ(snackBars->currentText().toStdString(),
+              SimpleRunnerText::of(app->frame()).brewUpgradeHint());
+    EXPECT_EQ(snackBars->currentBackground(), QColor(220, 53, 69));
+    // The runner page replaced the waiting page; the hint stays for 5 s in all.
+    EXPECT_FALSE(qobject_cast<EmptyPage*>(app->currentPage()));
+    run.clock.advance(4999ms);
+    EXPECT_TRUE(snackBars->isShowing());
+    run.clock.advance(1ms);
+    EXPECT_FALSE(snackBars->isShowing());
+  }
+}
+
+TEST(SimpleRunnerTest, RunLogEntriesReachTheStoreOnTheEventLoop) {
+  FakeWindowManager windows;
+  FakePreferences preferences;
+  StartupRun run;
+  run.start();
+  ASSERT_EQ(run.outcome, SimpleRunnerOutcome::running);
+  RunLog::clear();
+  RunLog::add(pkg_core::ErrorSeverity::info, "a line of the run");
+  // Without the loop's scheduling the entry would wait in a queue nobody drains.
+  EXPECT_TRUE(waitUntil([] { return RunLog::store().messages().size() == 1; }));
+}
+
+TEST(SimpleRunnerTest, AChangeOfThemeFadesLinearlyOver200ms) {
+  FakeWindowManager windows;
+  FakePreferences preferences;
+  StartupRun run;
+  run.window.show();
+  run.start();
+  ASSERT_EQ(run.outcome, SimpleRunnerOutcome::running);
+  auto* app = qobject_cast<SimpleRunnerApp*>(
+      qobject_cast<pkg_state_management::RVMultiProvider*>(run.view->rootView())->child());
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->frame()->findChild<QWidget*>("themeFade"), nullptr);
+  const QColor light = app->frame()->palette().color(QPalette::Window);
+
+  pkg_state_management::RVProvider<pkg_dark_mode::RVDarkModeModel>::of(app).toggleMode();
+  QWidget* fade = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (fade = app->frame()->findChild<QWidget*>("themeFade")); }));
+  auto* animation = fade->findChild<QVariantAnimation*>();
+  ASSERT_TRUE(animation);
+  EXPECT_EQ(animation->duration(), 200);
+  EXPECT_EQ(animation->easingCurve().type(), QEasingCurve::Linear);
+  EXPECT_EQ(animation->startValue().toDouble(), 1.0);
+  EXPECT_EQ(animation->endValue().toDouble(), 0.0);
+  EXPECT_EQ(fade->geometry(), app->frame()->rect());
+  // Under the fade the frame already has the dark theme.
+  EXPECT_NE(app->frame()->palette().color(QPalette::Window), light);
+  EXPECT_TRUE(waitUntil([&] { return !app->frame()->findChild<QWidget*>("themeFade"); }, 3000));
 }
 
 TEST(SimpleRunnerTest, AMissingToolStartsTheFailedStartScreenOnly) {

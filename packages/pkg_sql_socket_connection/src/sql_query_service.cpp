@@ -154,6 +154,11 @@ void SqlQueryService::start(SqlApplicationPorts application, QObject* context,
                             std::function<void(qint64)> done) {
   requireAvailable();
   if (!guard_) guard_ = std::make_unique<QObject>();
+  if (!quitHooked_ && QCoreApplication::instance()) {
+    quitHooked_ = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, guard_.get(),
+                     [this] { stopBeforeExit(); });
+  }
   QPointer<QObject> ctx(context);
   auto complete = [this, ctx, done](qint64 pid) {
     if (ctx) guarded(log_, [&] { done(pid); });
@@ -216,6 +221,7 @@ void SqlQueryService::stopHeld(std::function<void()> done) {
     return;
   }
   QProcess* p = held.release();
+  stopping_ = p;
   auto handled = std::make_shared<bool>(false);
   auto finish = [this, p, handled, done](bool ended) {
     if (*handled) return;
@@ -232,6 +238,20 @@ void SqlQueryService::stopHeld(std::function<void()> done) {
   QObject::connect(p, &QProcess::finished, p, [finish] { finish(true); });
   QTimer::singleShot(connector_.stopWait, p, [finish] { finish(false); });
   p->terminate();
+}
+
+void SqlQueryService::stopBeforeExit() {
+  std::unique_ptr<QProcess> held = std::move(process_);
+  for (QProcess* p : {held.get(), stopping_.data()}) {
+    if (!p || p->state() == QProcess::NotRunning) continue;
+    p->terminate();
+    if (!p->waitForFinished(static_cast<int>(connector_.stopWait.count()))) {
+      RVTracerMixin::error(log_, "SqlQueryService could not be killed...");
+      // Still ours and unreaped, so this ends the connector and nothing else.
+      p->kill();
+      p->waitForFinished(1000);
+    }
+  }
 }
 
 }  // namespace pkg_sql_socket_connection

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QObject>
+#include <QTimer>
 #include <cerrno>
 #include <fstream>
 
@@ -199,6 +200,32 @@ TEST_F(SqlQueryServiceTest, ConnectorIgnoringTerminationIsLoggedAndKilled) {
   EXPECT_NE(lines[0].find("(SqlQueryService could not be killed...)"), std::string::npos) << lines[0];
   waitFor([&] { return processGone(pid); });
   EXPECT_TRUE(processGone(pid));
+}
+
+TEST_F(SqlQueryServiceTest, ConnectorStillRunningIsEndedWhenTheApplicationQuits) {
+  std::string pidFile = tools.root() + "/pid";
+  struct Case {
+    const char* name;
+    std::string body;
+    bool stopFirst;  // a window-close stop still under way at the quit
+  } cases[] = {
+      {"running", "echo $$ > " + pidFile + "; exec sleep 30", false},
+      {"ignores termination", "trap '' TERM; echo $$ > " + pidFile + "; while :; do sleep 0.05; done",
+       false},
+      {"stop under way", "trap '' TERM; echo $$ > " + pidFile + "; while :; do sleep 0.05; done",
+       true},
+  };
+  SqlQueryService& sql = present("exit 0");
+  for (const Case& c : cases) {
+    tools.inService("mono", c.body);
+    const qint64 pid = start(sql);
+    ASSERT_GT(pid, 0) << c.name;
+    if (c.stopFirst) sql.stop(&context, [] {});
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();  // returns after the application's quit signal
+    EXPECT_FALSE(sql.holdsProcess()) << c.name;
+    EXPECT_TRUE(processGone(pid)) << c.name;
+  }
 }
 
 TEST_F(SqlQueryServiceTest, CapturedOutputIsCapped) {

@@ -107,6 +107,9 @@ class SimpleRunnerApp : public QWidget, public RVWindowListener {
   QWidget* frame_ = nullptr;
   QStackedLayout* navigator_ = nullptr;
   pkg_application_scaffold::RVSnackBarHost* snackBars_ = nullptr;
+  // The theme the frame shows, and the fade of its last change while it runs.
+  const void* shownTheme_ = nullptr;
+  QPointer<QWidget> themeFade_;
 };
 
 }  // namespace pkg_simple_runner

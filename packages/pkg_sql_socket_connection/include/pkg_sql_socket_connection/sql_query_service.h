@@ -21,10 +21,13 @@
 // check ("SqlQueryService is not initialized.") or after a failed one
 // ("SqlQueryService is not available."). The service holds the connector's
 // process: stop() ends only a process that still runs, so it never signals
-// an id that may belong to another program by now.
+// an id that may belong to another program by now. When the application
+// quits, a connector still held or still stopping is ended before the
+// program exits.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QtGlobal>
 #include <chrono>
 #include <functional>
@@ -69,6 +72,9 @@ class SqlQueryService : public pkg_local_services::AbstractService {
 
   void start(SqlApplicationPorts application, QObject* context, std::function<void(qint64 pid)> done);
   void stop(QObject* context, std::function<void()> done);
+  // Ends the connector at once and waits for it (no event loop needed): the
+  // application's quit runs it; a connector that ignores termination is killed.
+  void stopBeforeExit();
 
   std::string monoPath() const { return commandPath(); }
   std::string connectorPath() const;
@@ -90,6 +96,9 @@ class SqlQueryService : public pkg_local_services::AbstractService {
   ConnectorSettings connector_;
   std::string connectorPath_;
   std::unique_ptr<QProcess> process_;
+  // A connector told to end whose end is not yet seen.
+  QPointer<QProcess> stopping_;
+  bool quitHooked_ = false;
   std::shared_ptr<Run> run_;
   // Context of the service's own timers, made on the UI thread at first use.
   std::unique_ptr<QObject> guard_;
