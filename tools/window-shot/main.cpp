@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QEventLoop>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -40,6 +41,12 @@ QWidget* findByName(QWidget* root, const char* name) {
 QAbstractButton* buttonIn(QWidget* widget) {
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button;
   return widget ? widget->findChild<QAbstractButton*>() : nullptr;
+}
+
+// Progress on standard error, so a wait that runs out says where it stood.
+void step(const char* what) {
+  std::fprintf(stderr, "window-shot: %s\n", what);
+  std::fflush(stderr);
 }
 
 void pause(int ms) {
@@ -79,19 +86,10 @@ bool save(QWidget& window, const QString& file) {
   return false;
 }
 
-// The Start button: the one button whose label reads START PROCESSING (or
-// its Dutch text), wherever the runner page puts it.
+// The Start button of the runner page, while it is shown.
 QAbstractButton* startButton(QWidget* root) {
-  for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
-    if (!button->isVisible()) continue;
-    QStringList texts{button->text()};
-    for (QObject* child : button->findChildren<QObject*>()) {
-      const QVariant text = child->property("text");
-      if (text.isValid()) texts << text.toString();
-    }
-    for (const QString& text : texts) {
-      if (text.contains(QLatin1String("START"), Qt::CaseInsensitive)) return button;
-    }
+  for (QWidget* start : root->findChildren<QWidget*>(QStringLiteral("startProcessing"))) {
+    if (start->isVisible()) return buttonIn(start);
   }
   return nullptr;
 }
@@ -142,6 +140,12 @@ int main(int argc, char** argv) {
   int status = window.viewController()->runApplication();
   if (status != 0) return status;
 
+  // A picture of the window as it stood when a wait ran out.
+  auto fail = [&](const char* why) {
+    std::fprintf(stderr, "%s\n", why);
+    save(window, outDir + QStringLiteral("/failed.png"));
+    app.exit(1);
+  };
   QTimer::singleShot(0, [&] {
     status = 1;
     QWidget* root = window.viewController()->rootView();
@@ -150,23 +154,32 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the form did not appear\n");
       return app.exit(1);
     }
+    step("the form is shown");
     root = window.viewController()->rootView();
     QAbstractButton* folderButton = buttonIn(findByName(root, "chooseOutputFolder"));
-    if (!folderButton) return app.exit(1);
+    if (!folderButton) return fail("no output-folder button");
     folderButton->click();
+    step("output folder chosen");
     pause(300);
+    // While the files are taken the runner is busy and Start goes; the one
+    // that comes back afterwards is a new button.
+    const QPointer<QAbstractButton> before = startButton(root);
     click(findByName(root, "dropZone"));
+    step("drop zone clicked");
     QAbstractButton* start = nullptr;
-    if (!waitFor([&] { return (start = startButton(root)) && start->isEnabled(); }, 120000)) {
-      std::fprintf(stderr, "Start did not become available\n");
-      return app.exit(1);
+    if (!waitFor([&] { return !before && (start = startButton(root)) && start->isEnabled(); },
+                 120000)) {
+      return fail("Start did not become available");
     }
     if (!save(window, outDir + QStringLiteral("/before-run.png"))) return app.exit(1);
+    // The picture's pause may have rebuilt the button: look it up again.
+    start = startButton(root);
+    if (!start || !start->isEnabled()) return fail("Start went away");
+    step("Start pressed");
     start->click();
     const QString log = output + QStringLiteral("/KORVO vantor.log");
     if (!waitFor([&] { return QFileInfo::exists(log); }, 300000)) {
-      std::fprintf(stderr, "the run wrote no log file\n");
-      return app.exit(1);
+      return fail("the run wrote no log file");
     }
     pause(1500);  // the closing lines and the snack bar
     if (!save(window, outDir + QStringLiteral("/after-run.png"))) return app.exit(1);

@@ -136,14 +136,19 @@ class KorvoVantorForm::DropZone : public QWidget {
     text_ = new QLabel(this);
     text_->setTextFormat(Qt::PlainText);
     text_->setAlignment(Qt::AlignCenter);
+    QFont font = text_->font();
+    font.setPixelSize(16);
+    font.setWeight(QFont::Medium);
+    text_->setFont(font);
     layout->addWidget(icon_, 0, Qt::AlignHCenter);
     layout->addWidget(text_, 0, Qt::AlignHCenter);
   }
   QLabel* text() const { return text_; }
   void setLook(bool hover, bool active) {
     hover_ = hover;
+    // Nearly opaque even at rest: white at 40 % on the blue panel was hard to read.
     QColor fore(Qt::white);
-    if (!hover) fore.setAlphaF(0.4);
+    if (!hover) fore.setAlphaF(0.9);
     icon_->setColor(fore);
     QPalette palette = text_->palette();
     palette.setColor(QPalette::WindowText, fore);
