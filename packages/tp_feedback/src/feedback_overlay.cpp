@@ -1,6 +1,17 @@
+// The overlay, in the order it works:
+//  1. FeedbackOverlay holds the controller and the chosen theme, and hands
+//     both to FeedbackWidget on every notification and every rebuild;
+//  2. FeedbackWidget keeps the application where it is (Screenshot around
+//     PaintOnChild around the application). Hidden, that is all there is;
+//  3. displayed, an opaque area covers it and draws the live application
+//     scaled into its place, with the controls column and the sheet on top;
+//     the area turns input into strokes (draw) or hands it to the
+//     application (navigate);
+//  4. a submission captures the chain, awaits the handler, then closes.
 #include "tp_feedback/feedback_overlay.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,7 +20,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "pkg_core/debug_print.h"
+#include <platform_engine/uncaught_error.h>
+
 #include "tp_feedback/back_button_interceptor.h"
 #include "tp_feedback/controls_column.h"
 #include "tp_feedback/feedback_bottom_sheet.h"
@@ -26,26 +38,21 @@ RVBrightness platformBrightness() {
              : RVBrightness::light;
 }
 
-void reportDefault(std::exception_ptr error, const QString& context) {
-  std::string what = "unknown error";
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    what = e.what();
-  } catch (...) {
-  }
-  pkg_core::debugPrint(context.toStdString() + ": " + what);
+void reportToProcess(std::exception_ptr error, const QString&) {
+  platform_engine::reportUncaughtError(error);
 }
 
-// The area that shows the shrunken application while the overlay is
-// displayed; it hands painting and input back to the overlay.
+// Covers the overlay while it is displayed: the backdrop with the shrunken
+// application, and the parent of the controls column and the sheet.
 class ApplicationArea : public QWidget {
  public:
   ApplicationArea(FeedbackWidget* owner, std::function<void(QPainter&)> paint,
-                  std::function<void(QMouseEvent*)> mouse)
-      : QWidget(owner), paint_(std::move(paint)), mouse_(std::move(mouse)) {
+                  std::function<void(QMouseEvent*)> mouse, std::function<void(QWheelEvent*)> wheel)
+      : QWidget(owner), paint_(std::move(paint)), mouse_(std::move(mouse)),
+        wheel_(std::move(wheel)) {
     setObjectName("screenshot_id");
-    setMouseTracking(false);
+    // It paints every pixel, so the application below need not be painted.
+    setAttribute(Qt::WA_OpaquePaintEvent);
   }
 
  protected:
@@ -57,10 +64,12 @@ class ApplicationArea : public QWidget {
   void mouseMoveEvent(QMouseEvent* e) override { mouse_(e); }
   void mouseReleaseEvent(QMouseEvent* e) override { mouse_(e); }
   void mouseDoubleClickEvent(QMouseEvent* e) override { mouse_(e); }
+  void wheelEvent(QWheelEvent* e) override { wheel_(e); }
 
  private:
   std::function<void(QPainter&)> paint_;
   std::function<void(QMouseEvent*)> mouse_;
+  std::function<void(QWheelEvent*)> wheel_;
 };
 
 }  // namespace
@@ -70,15 +79,15 @@ class ApplicationArea : public QWidget {
 FeedbackOverlay::FeedbackOverlay(QWidget* application, FeedbackOverlayOptions options,
                                  QWidget* parent)
     : QWidget(parent), options_(std::move(options)) {
+  setObjectName("feedback_overlay");
   if (!options_.lightTheme) options_.lightTheme = std::make_shared<FeedbackThemeData>();
-  if (!options_.reportError) options_.reportError = reportDefault;
+  if (!options_.reportError) options_.reportError = reportToProcess;
   new FeedbackData(&controller_, this);
-  FeedbackLocalization::install(this);
   chooseTheme();
   widget_ = new FeedbackWidget(application, options_, this);
   widget_->setGeometry(rect());
   listener_ = controller_.addListener([this] { onUpdateOfController(); });
-  widget_->update(controller_.isVisible(), *theme_);
+  widget_->update(controller_.isVisible(), theme_);
 }
 
 FeedbackOverlay::~FeedbackOverlay() {
@@ -89,19 +98,27 @@ FeedbackOverlay::~FeedbackOverlay() {
 
 FeedbackController* FeedbackOverlay::of(const QObject* context) {
   for (const QObject* o = context; o; o = o->parent()) {
-    if (auto* data = o->findChild<FeedbackData*>(QString(), Qt::FindDirectChildrenOnly)) {
-      return data->controller();
+    for (const QObject* child : o->children()) {
+      if (auto* data = dynamic_cast<const FeedbackData*>(child)) return data->controller();
     }
   }
   throw std::logic_error("FeedbackOverlay.of() called outside a feedback overlay");
 }
 
 void FeedbackOverlay::onUpdateOfController() {
-  if (widget_) widget_->update(controller_.isVisible(), *theme_);
+  if (widget_) widget_->update(controller_.isVisible(), theme_);
 }
 
 void FeedbackOverlay::setThemeMode(pkg_dark_mode::ThemeMode mode) {
+  setThemes(mode, options_.lightTheme, options_.darkTheme);
+}
+
+void FeedbackOverlay::setThemes(pkg_dark_mode::ThemeMode mode,
+                                std::shared_ptr<const FeedbackThemeData> light,
+                                std::shared_ptr<const FeedbackThemeData> dark) {
   options_.themeMode = mode;
+  if (light) options_.lightTheme = std::move(light);
+  options_.darkTheme = std::move(dark);
   chooseTheme();
   onUpdateOfController();
 }
@@ -116,6 +133,7 @@ void FeedbackOverlay::resizeEvent(QResizeEvent*) {
 }
 
 void FeedbackOverlay::changeEvent(QEvent* event) {
+  // Following the system: a changed platform palette may switch the theme.
   if (event->type() == QEvent::ApplicationPaletteChange) {
     chooseTheme();
     onUpdateOfController();
@@ -130,11 +148,20 @@ FeedbackWidget::FeedbackWidget(QWidget* application, const FeedbackOverlayOption
     : QWidget(parent), options_(options), mode_(options.initialMode), application_(application) {
   painter_.setThickness(5.0);
   painter_.setDrawColor(qcolor(FeedbackThemeData::penColors[0]));
+  const bool shown = application && !application->isHidden();
   paintOnChild_ = new PaintOnChild(application, &painter_);
   chain_ = new Screenshot(paintOnChild_, &screenshot_, this);
   chain_->setGeometry(rect());
+  // Re-parenting hides a widget; the application stays as it was.
+  if (application && (shown || !application->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+    application->show();
+  }
   area_ = new ApplicationArea(
-      this, [this](QPainter& p) { paintArea(p); }, [this](QMouseEvent* e) { areaMouse(e); });
+      this, [this](QPainter& p) { paintArea(p); }, [this](QMouseEvent* e) { areaMouse(e); },
+      [this](QWheelEvent* e) { areaWheel(e); });
+  // The overlay's texts live beside the application, not above it, so the
+  // application's own lookups never meet them.
+  FeedbackLocalization::install(area_);
   area_->hide();
   animation_.setStartValue(0.0);
   animation_.setEndValue(0.0);
@@ -156,17 +183,18 @@ FeedbackWidget::FeedbackWidget(QWidget* application, const FeedbackOverlayOption
 FeedbackWidget::~FeedbackWidget() {
   BackButtonInterceptor::remove(this);
   animation_.stop();
+  liveRefresh_.stop();
   painter_.removeListener(painterListener_);
-  delete controls_;
-  delete sheet_;
+  delete area_;  // with the controls and the sheet
+  area_ = nullptr;
   controls_ = nullptr;
   sheet_ = nullptr;
   delete chain_;  // holds the Painter, which listens to painter_
   chain_ = nullptr;
 }
 
-void FeedbackWidget::update(bool visible, const FeedbackThemeData& theme) {
-  theme_ = &theme;
+void FeedbackWidget::update(bool visible, std::shared_ptr<const FeedbackThemeData> theme) {
+  theme_ = std::move(theme);
   mode_ = options_.initialMode;
   const bool was = visible_;
   visible_ = visible;
@@ -181,6 +209,7 @@ void FeedbackWidget::update(bool visible, const FeedbackThemeData& theme) {
 }
 
 void FeedbackWidget::runAnimation(double target) {
+  // Turning round mid-way starts from where the animation is.
   animation_.stop();
   const double from = rawValue_;
   animation_.setStartValue(from);
@@ -206,10 +235,16 @@ void FeedbackWidget::setSheetProgress(double progress) {
   sheetProgress_ = progress;
   if (progress == 0.0 && sheet_) sheet_->resetToRest();
   if (controls_) {
-    controls_->setWindowOpacity(1);
-    controls_->setVisible(scaleAndFadeOpacity(0, progress) > 0.01);
+    // The column fades out completely while the sheet is pulled up.
+    auto* effect = static_cast<QGraphicsOpacityEffect*>(controls_->graphicsEffect());
+    const double opacity = scaleAndFadeOpacity(0, progress);
+    if (effect) {
+      effect->setOpacity(opacity);
+      effect->setEnabled(opacity < 1);  // drawn straight when fully shown
+    }
+    controls_->setVisible(opacity > 0.01);
   }
-  area_->update();
+  relayout();
 }
 
 void FeedbackWidget::refreshDrawing() {
@@ -225,11 +260,10 @@ void FeedbackWidget::onAnimation() {
   area_->setVisible(display);
   if (display) {
     area_->raise();
-    controls_->raise();
-    sheet_->raise();
     liveRefresh_.start();
   } else {
     liveRefresh_.stop();
+    pressTarget_ = nullptr;
   }
   relayout();
 }
@@ -255,9 +289,14 @@ void FeedbackWidget::createOpenParts() {
     painter_.clear();
     hideKeyboard();
   };
-  controls_ = new ControlsColumn(pens, std::move(callbacks), this);
-  sheet_ = new FeedbackBottomSheet([this](const QString& text) { submit(text); },
-                                   [this](double p) { setSheetProgress(p); }, this);
+  const FeedbackLocalizations& texts = FeedbackLocalizations::of(area_);
+  controls_ = new ControlsColumn(texts, pens, std::move(callbacks), area_);
+  auto* fade = new QGraphicsOpacityEffect(controls_);
+  fade->setEnabled(false);
+  controls_->setGraphicsEffect(fade);
+  sheet_ = new FeedbackBottomSheet(
+      texts, [this](const QString& text) { submit(text); },
+      [this](double p) { setSheetProgress(p); }, area_);
   applyTheme();
   controls_->setState(mode_, painter_.drawColor());
   controls_->show();
@@ -276,28 +315,17 @@ void FeedbackWidget::dropOpenParts() {
 
 void FeedbackWidget::applyTheme() {
   if (!theme_) return;
-  // Built afresh on every update, so a light/dark switch reaches the
-  // controls and the sheet as well as the backdrop.
-  QPalette card = palette();
-  card.setColor(QPalette::Window, qcolor(theme_->feedbackSheetColor));
-  card.setColor(QPalette::Base, qcolor(theme_->feedbackSheetColor));
-  card.setColor(QPalette::ButtonText, qcolor(theme_->colorScheme.onSurface));
-  card.setColor(QPalette::WindowText, qcolor(theme_->colorScheme.onSurface));
-  card.setColor(QPalette::Mid, qcolor(theme_->colorScheme.onSurface.withAlpha(0x1F)));
+  // Made afresh on every update, so a light/dark switch reaches the controls
+  // and the sheet as well as the backdrop.
+  const bool dark = theme_->brightness == RVBrightness::dark;
+  const QColor foreground = QColor::fromRgba(dark ? 0xFFFFFFFF : 0xDD000000);
+  const QColor divider = QColor::fromRgba(dark ? 0x1FFFFFFF : 0x1F000000);
   if (controls_) {
-    controls_->setPalette(card);
-    controls_->setActiveModeColor(qcolor(FeedbackThemeData::activeModeColor));
+    controls_->setColors(qcolor(theme_->feedbackSheetColor), foreground, divider,
+                         qcolor(FeedbackThemeData::activeModeColor));
     controls_->setState(mode_, painter_.drawColor());
   }
-  if (sheet_) {
-    QPalette sheet = card;
-    sheet.setColor(QPalette::WindowText, qcolor(theme_->bottomSheetDescriptionStyle.color));
-    sheet_->setPalette(sheet);
-    sheet_->setProperty("dragHandleColor", qcolor(theme_->dragHandleColor));
-    QPalette field = sheet_->form()->textField()->palette();
-    field.setColor(QPalette::Text, qcolor(FeedbackThemeData::remarkFieldStyle.color));
-    sheet_->form()->textField()->setPalette(field);
-  }
+  if (sheet_) sheet_->applyTheme(*theme_);
   area_->update();
 }
 
@@ -315,15 +343,16 @@ FeedbackLayoutResult FeedbackWidget::currentLayout() const {
 
 void FeedbackWidget::relayout() {
   chain_->setGeometry(rect());
-  const FeedbackLayoutResult r = currentLayout();
   area_->setGeometry(rect());
+  const FeedbackLayoutResult r = currentLayout();
   if (controls_) controls_->setGeometry(r.controls.toRect());
   if (sheet_) {
     sheet_->setAvailable(r.sheet.height(),
                          sheetRestFraction(FeedbackThemeData::sheetHeightFraction, height(), 0, 0));
+    // Only the pulled-up part of the sheet is on screen.
     const double visibleHeight = sheet_->visibleHeight();
-    sheet_->setGeometry(QRectF(0, r.sheet.bottom() - visibleHeight, r.sheet.width(), visibleHeight)
-                            .toRect());
+    sheet_->setGeometry(
+        QRectF(0, r.sheet.bottom() - visibleHeight, r.sheet.width(), visibleHeight).toRect());
   }
   area_->update();
 }
@@ -365,6 +394,8 @@ void FeedbackWidget::areaMouse(QMouseEvent* e) {
   if (mode_ == FeedbackMode::draw && visible_) {
     auto& history = painter_.strokeHistory();
     if (e->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton) {
+      // Strokes begin on the application only, not on the backdrop.
+      if (!QRectF(chain_->rect()).contains(local)) return;
       history.add(local);
     } else if (e->type() == QEvent::MouseMove) {
       history.updateCurrent(local);
@@ -376,12 +407,31 @@ void FeedbackWidget::areaMouse(QMouseEvent* e) {
     painter_.notifyListeners();
     return;
   }
-  // Navigate mode: the application under the overlay keeps taking clicks.
+  // Navigate mode: the application keeps taking input; like a real press,
+  // the widget that took the press gets the moves and the release.
+  QWidget* target = pressTarget_;
+  if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick || !target) {
+    target = chain_->childAt(local.toPoint());
+  }
+  if (!target) return;
+  if (e->type() == QEvent::MouseButtonPress) pressTarget_ = target;
+  QMouseEvent forwarded(e->type(), target->mapFrom(chain_, local), e->globalPosition(),
+                        e->button(), e->buttons(), e->modifiers());
+  QCoreApplication::sendEvent(target, &forwarded);
+  if (e->type() == QEvent::MouseButtonRelease && e->buttons() == Qt::NoButton) {
+    pressTarget_ = nullptr;
+  }
+  area_->update();
+}
+
+void FeedbackWidget::areaWheel(QWheelEvent* e) {
+  if (mode_ == FeedbackMode::draw && visible_) return;
+  const QPointF local = appTransform().inverted().map(e->position());
   QWidget* target = chain_->childAt(local.toPoint());
   if (!target) return;
-  const QPointF targetLocal = target->mapFrom(chain_, local.toPoint());
-  QMouseEvent forwarded(e->type(), targetLocal, e->globalPosition(), e->button(), e->buttons(),
-                        e->modifiers());
+  QWheelEvent forwarded(target->mapFrom(chain_, local), e->globalPosition(), e->pixelDelta(),
+                        e->angleDelta(), e->buttons(), e->modifiers(), e->phase(),
+                        e->inverted());
   QCoreApplication::sendEvent(target, &forwarded);
   area_->update();
 }
@@ -401,45 +451,58 @@ bool FeedbackWidget::backButtonIntercept() {
   return true;
 }
 
-// Steps: keyboard away, 200 ms, capture off the UI thread, handler awaited,
-// then close and clear. A second press while one runs does nothing; a
-// failure anywhere is reported here and leaves the overlay open as it was.
+// Steps: keyboard away, 200 ms, capture (encoded off the UI thread), the
+// handler awaited, then close and clear. A second press while one runs does
+// nothing; a failure anywhere ends the submission here, is reported, and
+// leaves the overlay open with its strokes and text.
 void FeedbackWidget::submit(const QString& text) {
   if (submitting_) return;
-  FeedbackController* controller = FeedbackOverlay::of(this);
-  FeedbackSubmitHandler handler = controller->submitHandler();
   submitting_ = true;
-  hideKeyboard();
   QPointer<FeedbackWidget> self(this);
-  auto fail = [self](std::exception_ptr error) {
+  auto finish = [self](std::exception_ptr error) {
     if (self) self->finishSubmission(error);
   };
-  QTimer::singleShot(200, this, [this, text, handler, fail, self] {
-    screenshot_.capture(
-        options_.pixelRatio,
-        [text, handler, fail, self](QByteArray png) {
-          if (!self) return;
-          auto once = std::make_shared<bool>(false);
-          FeedbackDone done = [once, fail](std::exception_ptr error) {
-            if (*once) return;
-            *once = true;
-            fail(error);
-          };
-          try {
-            if (!handler) throw std::logic_error("The feedback overlay has no submit handler");
-            handler(UserFeedback{text, png}, done);
-          } catch (...) {
-            done(std::current_exception());
-          }
-        },
-        fail, options_.reportError);
-  });
+  try {
+    FeedbackSubmitHandler handler = FeedbackOverlay::of(this)->submitHandler();
+    hideKeyboard();
+    QTimer::singleShot(200, this, [this, text, handler, finish] {
+      try {
+        screenshot_.capture(
+            options_.pixelRatio,
+            [text, handler, finish](QByteArray png) {
+              // The handler may answer at once, later, or throw; only its
+              // first answer counts.
+              auto answered = std::make_shared<bool>(false);
+              FeedbackDone done = [answered, finish](std::exception_ptr error) {
+                if (*answered) return;
+                *answered = true;
+                finish(error);
+              };
+              try {
+                if (!handler) throw std::logic_error("The feedback overlay has no submit handler");
+                handler(UserFeedback{text, png}, done);
+              } catch (...) {
+                done(std::current_exception());
+              }
+            },
+            finish, options_.reportError);
+      } catch (...) {
+        finish(std::current_exception());
+      }
+    });
+  } catch (...) {
+    finish(std::current_exception());
+  }
 }
 
 void FeedbackWidget::finishSubmission(std::exception_ptr error) {
   submitting_ = false;
   if (error) {
-    options_.reportError(error, "Feedback submission failed");
+    try {
+      options_.reportError(error, "Feedback submission failed");
+    } catch (...) {
+      platform_engine::reportUncaughtError(std::current_exception());
+    }
     return;
   }
   FeedbackOverlay::of(this)->hide();

@@ -6,7 +6,10 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <stdexcept>
+
+#include <platform_engine/uncaught_error.h>
 
 #include "tp_feedback/back_button_interceptor.h"
 #include "tp_feedback/controls_column.h"
@@ -26,30 +29,23 @@ bool waitUntil(Pred pred, int ms = 3000) {
   return pred();
 }
 
-void click(QWidget* w, QPoint at) {
-  QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
-                      Qt::NoButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(w, &press);
-  QCoreApplication::sendEvent(w, &release);
+void send(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button,
+          Qt::MouseButtons buttons) {
+  QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &e);
 }
 
-void drag(QWidget* w, QPoint from, QPoint to) {
-  auto send = [w](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-  };
-  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+void drag(QWidget* w, QPointF from, QPointF to) {
+  send(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
   for (int i = 1; i <= 4; ++i) {
-    send(QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton, Qt::LeftButton);
+    send(w, QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton, Qt::LeftButton);
   }
-  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  send(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
-// A plain white application with one button.
+// A plain white 1280 x 720 application with one button, inside the overlay.
 struct Fixture {
-  Fixture() {
+  explicit Fixture(bool ownReporter = true) {
     app = new QWidget;
     app->setAutoFillBackground(true);
     QPalette pal = app->palette();
@@ -60,22 +56,36 @@ struct Fixture {
     QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
     FeedbackOverlayOptions options;
     options.darkTheme = std::make_shared<FeedbackThemeData>(FeedbackThemeData::dark());
-    options.reportError = [this](std::exception_ptr, const QString& context) {
-      reported.push_back(context);
-    };
+    if (ownReporter) {
+      options.reportError = [this](std::exception_ptr, const QString& context) {
+        reported.push_back(context);
+      };
+    }
     overlay = new FeedbackOverlay(app, options, &window);
     window.resize(1280, 720);
     overlay->setGeometry(0, 0, 1280, 720);
     window.show();
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
   }
   FeedbackWidget* widget() { return overlay->feedbackWidget(); }
+  ControlsColumn* column() { return widget()->controls(); }
   void open(FeedbackSubmitHandler handler = [](const UserFeedback&, FeedbackDone done) {
     done(nullptr);
   }) {
     overlay->controller()->show(std::move(handler));
     ASSERT_TRUE(waitUntil([&] { return widget()->animationValue() >= 1.0 - 1e-9; }));
   }
+  // A point of the application in the overlay's coordinates, while open.
+  QPointF onScreen(QPointF appPoint) {
+    const FeedbackLayoutResult r = widget()->currentLayout();
+    const QPointF centre(640, 360);
+    return r.screenshot.center() + (appPoint - centre) * r.appScale;
+  }
+  void drawStroke(QPointF from, QPointF to) {
+    drag(widget()->applicationArea(), onScreen(from), onScreen(to));
+  }
+  QPlainTextEdit* field() { return widget()->sheet()->form()->textField(); }
+  QPushButton* submitButton() { return widget()->sheet()->form()->submitButton(); }
 
   QWidget window;
   QWidget* app;
@@ -90,10 +100,12 @@ TEST(FeedbackOverlay, HiddenIsTheApplicationWithInputPassedThrough) {
   EXPECT_FALSE(f.overlay->controller()->isVisible());
   EXPECT_EQ(f.app->geometry(), QRect(0, 0, 1280, 720));
   EXPECT_EQ(f.app->mapTo(&f.window, QPoint(0, 0)), QPoint(0, 0));
+  EXPECT_TRUE(f.app->isVisible());
   EXPECT_EQ(f.widget()->controls(), nullptr);
   EXPECT_EQ(f.widget()->sheet(), nullptr);
-  EXPECT_EQ(f.window.childAt(QPoint(50, 30)), f.button);
-  click(f.button, QPoint(10, 10));
+  EXPECT_FALSE(f.widget()->applicationArea()->isVisible());
+  // Through the window, as the platform delivers a click.
+  QTest::mouseClick(f.window.windowHandle(), Qt::LeftButton, {}, QPoint(50, 30));
   EXPECT_EQ(f.clicks, 1);
   EXPECT_FALSE(BackButtonInterceptor::didPopRoute());  // the back action reaches the application
 }
@@ -104,16 +116,18 @@ TEST(FeedbackOverlay, OpeningLaysOutAndHideResetsTheMode) {
   f.overlay->controller()->addListener([&] { ++notified; });
   f.open();
   const FeedbackLayoutResult open = f.widget()->currentLayout();
-  ASSERT_NE(f.widget()->controls(), nullptr);
+  ASSERT_NE(f.column(), nullptr);
   EXPECT_DOUBLE_EQ(open.screenshot.height(), 540);
   EXPECT_DOUBLE_EQ(open.sheet.y(), 0);
-  EXPECT_EQ(f.widget()->controls()->geometry(), open.controls.toRect());
+  EXPECT_EQ(f.column()->geometry(), open.controls.toRect());
+  // The resting sheet shows its lower quarter.
+  EXPECT_EQ(f.widget()->sheet()->geometry(), QRect(0, 540, 1280, 180));
   EXPECT_EQ(f.widget()->mode(), FeedbackMode::draw);
   f.widget()->setMode(FeedbackMode::navigate);
   f.overlay->controller()->hide();
   EXPECT_EQ(f.widget()->mode(), FeedbackMode::draw);
   ASSERT_TRUE(waitUntil([&] { return !f.widget()->isDisplayed(); }));
-  EXPECT_TRUE(waitUntil([&] { return f.widget()->controls() == nullptr; }));
+  EXPECT_EQ(f.column(), nullptr);
   f.overlay->controller()->hide();  // already hidden: notifies, no animation
   EXPECT_EQ(notified, 3);
   EXPECT_FALSE(f.widget()->isDisplayed());
@@ -122,48 +136,75 @@ TEST(FeedbackOverlay, OpeningLaysOutAndHideResetsTheMode) {
 TEST(FeedbackOverlay, EnabledStateFollowsTheMode) {
   Fixture f;
   f.open();
-  ControlsColumn* column = f.widget()->controls();
-  struct Case { FeedbackMode mode; bool navigate, draw, tools; };
-  for (const Case& c : {Case{FeedbackMode::draw, true, false, true},
-                        Case{FeedbackMode::navigate, false, true, false}}) {
+  ControlsColumn* column = f.column();
+  struct Case {
+    FeedbackMode mode;
+    bool navigate, draw, tools, painting;
+  };
+  for (const Case& c : {Case{FeedbackMode::draw, true, false, true, true},
+                        Case{FeedbackMode::navigate, false, true, false, false}}) {
     f.widget()->setMode(c.mode);
     SCOPED_TRACE(toString(c.mode).toStdString());
-    EXPECT_TRUE(column->findChild<QWidget*>("close_controls_column")->isEnabled());
-    EXPECT_EQ(column->findChild<QWidget*>("navigate_button")->isEnabled(), c.navigate);
-    EXPECT_EQ(column->findChild<QWidget*>("draw_button")->isEnabled(), c.draw);
-    for (const char* key : {"undo_button", "clear_button", "0xFFF44336", "0xFFFFEB3B"}) {
-      EXPECT_EQ(column->findChild<QWidget*>(key)->isEnabled(), c.tools) << key;
-    }
+    EXPECT_TRUE(column->closeButton()->isEnabled());
+    EXPECT_EQ(column->navigateButton()->isEnabled(), c.navigate);
+    EXPECT_EQ(column->drawButton()->isEnabled(), c.draw);
+    EXPECT_EQ(column->undoButton()->isEnabled(), c.tools);
+    EXPECT_EQ(column->clearButton()->isEnabled(), c.tools);
+    ASSERT_EQ(column->colorButtons().size(), 4u);
+    for (auto* b : column->colorButtons()) EXPECT_EQ(b->isEnabled(), c.tools);
+    // Strokes are painted only while drawing.
+    EXPECT_EQ(f.widget()->findChild<QWidget*>("painter") != nullptr, c.painting);
   }
-  f.widget()->setMode(FeedbackMode::draw);
-  click(column->findChild<QWidget*>("0xFF4CAF50"), QPoint(20, 20));
+  column->drawButton()->click();
+  EXPECT_EQ(f.widget()->mode(), FeedbackMode::draw);
+  column->colorButtons()[1]->click();
   EXPECT_EQ(f.widget()->painterController().drawColor(), QColor::fromRgba(0xFF4CAF50));
-  int current = 0;
-  for (auto* b : column->findChildren<ColorSelectionIconButton*>()) current += b->isCurrent();
-  EXPECT_EQ(current, 1);
-  EXPECT_TRUE(column->findChild<ColorSelectionIconButton*>("0xFF4CAF50")->isCurrent());
+  for (size_t i = 0; i < column->colorButtons().size(); ++i) {
+    EXPECT_EQ(column->colorButtons()[i]->isCurrent(), i == 1) << i;
+  }
+  EXPECT_EQ(column->colorButtons()[1]->objectName(), "0xFF4CAF50");
+  column->closeButton()->click();
+  EXPECT_FALSE(f.overlay->controller()->isVisible());
+}
+
+TEST(FeedbackOverlay, NavigateModeHandsClicksToTheShrunkenApplication) {
+  Fixture f;
+  f.open();
+  f.column()->navigateButton()->click();
+  ASSERT_EQ(f.widget()->mode(), FeedbackMode::navigate);
+  const QPointF onButton = f.onScreen(QPointF(70, 35));
+  send(f.widget()->applicationArea(), QEvent::MouseButtonPress, onButton, Qt::LeftButton,
+       Qt::LeftButton);
+  send(f.widget()->applicationArea(), QEvent::MouseButtonRelease, onButton, Qt::LeftButton,
+       Qt::NoButton);
+  EXPECT_EQ(f.clicks, 1);
+  EXPECT_TRUE(f.widget()->painterController().strokeHistory().strokes().empty());
 }
 
 TEST(FeedbackOverlay, StrokesUndoAndBackButton) {
   Fixture f;
   f.open();
-  QWidget* area = f.widget()->findChild<QWidget*>("screenshot_id");
-  const QRect shot = f.widget()->currentLayout().screenshot.toRect();
-  for (int i = 0; i < 3; ++i) {
-    drag(area, shot.topLeft() + QPoint(50, 50 + 40 * i), shot.topLeft() + QPoint(300, 60 + 40 * i));
-  }
+  for (int i = 0; i < 3; ++i) f.drawStroke(QPointF(100, 100 + 50 * i), QPointF(500, 120 + 50 * i));
   const auto& history = f.widget()->painterController().strokeHistory();
   ASSERT_EQ(history.strokes().size(), 3u);
   EXPECT_FALSE(history.strokeInProgress());
-  // Strokes are kept in the application's own coordinates.
-  EXPECT_GT(history.strokes()[0].path.boundingRect().width(), 250 / 0.75 * 0.9);
+  // Kept in the application's own coordinates, not the shrunken ones.
+  const QRectF first = history.strokes()[0].path.boundingRect();
+  EXPECT_NEAR(first.left(), 100, 1);
+  EXPECT_NEAR(first.right(), 500, 1);
+  // A press on the backdrop starts nothing.
+  drag(f.widget()->applicationArea(), QPointF(2, 2), QPointF(4, 200));
+  EXPECT_EQ(history.strokes().size(), 3u);
   EXPECT_TRUE(BackButtonInterceptor::didPopRoute());
   EXPECT_TRUE(BackButtonInterceptor::didPopRoute());
   EXPECT_EQ(history.strokes().size(), 1u);
   f.widget()->setMode(FeedbackMode::navigate);
   EXPECT_FALSE(BackButtonInterceptor::didPopRoute());
   f.widget()->setMode(FeedbackMode::draw);
-  EXPECT_TRUE(BackButtonInterceptor::didPopRoute());
+  f.column()->undoButton()->click();
+  EXPECT_TRUE(history.strokes().empty());
+  f.drawStroke(QPointF(100, 100), QPointF(200, 100));
+  f.column()->clearButton()->click();
   EXPECT_TRUE(history.strokes().empty());
   EXPECT_TRUE(BackButtonInterceptor::didPopRoute());  // no stroke left: closes
   EXPECT_FALSE(f.overlay->controller()->isVisible());
@@ -199,15 +240,23 @@ TEST(FeedbackOverlay, SheetSnapsAndTheBackButtonResetsIt) {
   FeedbackBottomSheet* sheet = f.widget()->sheet();
   EXPECT_DOUBLE_EQ(sheet->minExtent(), 0.25);
   EXPECT_EQ(sheet->height(), 180);
-  drag(sheet, QPoint(640, 5), QPoint(640, -100));  // a short pull falls back
-  EXPECT_DOUBLE_EQ(sheet->extent(), 0.25);
-  drag(sheet, QPoint(640, 5), QPoint(640, -300));  // past half way: full height
-  EXPECT_DOUBLE_EQ(sheet->extent(), 1.0);
-  EXPECT_DOUBLE_EQ(f.widget()->sheetProgress(), 1.0);
+  struct Case {
+    double pullUp;
+    double extent;
+  };
+  // Released short of half way it falls back; past it, it goes to full height.
+  for (const Case& c : {Case{100, 0.25}, Case{300, 1.0}}) {
+    drag(sheet, QPointF(640, 5), QPointF(640, 5 - c.pullUp));
+    EXPECT_DOUBLE_EQ(sheet->extent(), c.extent) << c.pullUp;
+    EXPECT_DOUBLE_EQ(f.widget()->sheetProgress(), (c.extent - 0.25) / 0.75);
+  }
+  EXPECT_EQ(sheet->height(), 720);
+  EXPECT_FALSE(f.column()->isVisible());  // faded out behind the sheet
   EXPECT_TRUE(BackButtonInterceptor::didPopRoute());
   EXPECT_DOUBLE_EQ(sheet->extent(), 0.25);
   EXPECT_DOUBLE_EQ(f.widget()->sheetProgress(), 0.0);
   EXPECT_TRUE(f.overlay->controller()->isVisible());
+  EXPECT_TRUE(f.column()->isVisible());
 }
 
 TEST(FeedbackOverlay, CaptureAtRatioThreeShowsTheStrokes) {
@@ -216,9 +265,7 @@ TEST(FeedbackOverlay, CaptureAtRatioThreeShowsTheStrokes) {
   f.open();
   auto& pc = f.widget()->painterController();
   pc.setThickness(20);
-  pc.strokeHistory().add(QPointF(400, 400));
-  pc.strokeHistory().updateCurrent(QPointF(800, 400));
-  pc.strokeHistory().endCurrent();
+  f.drawStroke(QPointF(400, 400), QPointF(800, 400));
   QByteArray png;
   f.widget()->screenshotController().capture(3, [&](QByteArray bytes) { png = bytes; },
                                              [](std::exception_ptr) {});
@@ -229,7 +276,7 @@ TEST(FeedbackOverlay, CaptureAtRatioThreeShowsTheStrokes) {
   EXPECT_EQ(image.pixelColor(600 * 3, 600 * 3).rgb(), QColor(Qt::white).rgb());
 }
 
-TEST(FeedbackOverlay, SubmitHandsOverTextAndScreenshotOnce) {
+TEST(FeedbackOverlay, SecondSubmitWhileOneRunsDoesNothing) {
   Fixture f;
   std::vector<UserFeedback> received;
   FeedbackDone pending;
@@ -237,66 +284,92 @@ TEST(FeedbackOverlay, SubmitHandsOverTextAndScreenshotOnce) {
     received.push_back(fb);
     pending = done;
   });
-  QWidget* area = f.widget()->findChild<QWidget*>("screenshot_id");
-  drag(area, QPoint(300, 100), QPoint(500, 200));
-  auto* field = f.widget()->sheet()->findChild<QPlainTextEdit*>("text_input_field");
-  field->setPlainText("menu is cut off");
-  auto* submit = f.widget()->sheet()->findChild<QPushButton*>("submit_feedback_button");
-  submit->click();
-  submit->click();  // while the first runs: nothing
+  f.drawStroke(QPointF(300, 100), QPointF(500, 200));
+  f.field()->setPlainText("menu is cut off");
+  f.submitButton()->click();
+  f.submitButton()->click();  // while the first waits for its capture
   ASSERT_TRUE(waitUntil([&] { return !received.empty(); }));
-  submit->click();
-  QCoreApplication::processEvents();
+  f.submitButton()->click();  // while the handler has not answered
+  EXPECT_FALSE(waitUntil([&] { return received.size() > 1; }, 400));
   EXPECT_TRUE(f.overlay->controller()->isVisible());  // the handler is awaited
   pending(nullptr);
-  EXPECT_FALSE(waitUntil([&] { return received.size() > 1; }, 400));
+  pending(nullptr);  // a second answer changes nothing
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].text, "menu is cut off");
   EXPECT_EQ(QImage::fromData(received[0].screenshot, "PNG").size(), QSize(3840, 2160));
   EXPECT_FALSE(f.overlay->controller()->isVisible());
   EXPECT_TRUE(f.widget()->painterController().strokeHistory().strokes().empty());
+  EXPECT_TRUE(f.reported.empty());
 }
 
-TEST(FeedbackOverlay, FailingHandlerIsReportedAndTheOverlayStaysOpen) {
-  Fixture f;
-  int calls = 0;
-  f.open([&](const UserFeedback&, FeedbackDone) {
-    ++calls;
-    throw std::runtime_error("mail server down");
+TEST(FeedbackOverlay, ThrowingHandlerGoesToTheCrashHandlerAndTheOverlayStaysOpen) {
+  std::vector<std::string> crashes;
+  platform_engine::setUncaughtErrorHandler([&](std::exception_ptr error) {
+    crashes.push_back(platform_engine::uncaughtErrorText(error).toStdString());
   });
-  QWidget* area = f.widget()->findChild<QWidget*>("screenshot_id");
-  drag(area, QPoint(300, 100), QPoint(500, 200));
-  auto* field = f.widget()->sheet()->findChild<QPlainTextEdit*>("text_input_field");
-  field->setPlainText("");
-  f.widget()->sheet()->findChild<QPushButton*>("submit_feedback_button")->click();
-  ASSERT_TRUE(waitUntil([&] { return !f.reported.empty(); }));
-  EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(f.overlay->controller()->isVisible());
-  EXPECT_EQ(f.widget()->painterController().strokeHistory().strokes().size(), 1u);
-  EXPECT_FALSE(f.widget()->isSubmitting());
-  field->setPlainText("second try");
-  f.widget()->sheet()->findChild<QPushButton*>("submit_feedback_button")->click();
-  EXPECT_TRUE(waitUntil([&] { return calls == 2; }));
+  {
+    Fixture f(false);  // no reporter of its own: the process's handler serves
+    int calls = 0;
+    f.open([&](const UserFeedback&, FeedbackDone) {
+      ++calls;
+      throw std::runtime_error("mail server down");
+    });
+    f.drawStroke(QPointF(300, 100), QPointF(500, 200));
+    f.field()->setPlainText("keep me");
+    f.submitButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !crashes.empty(); }));
+    EXPECT_EQ(crashes, std::vector<std::string>{"mail server down"});
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(f.overlay->controller()->isVisible());
+    EXPECT_EQ(f.widget()->painterController().strokeHistory().strokes().size(), 1u);
+    EXPECT_EQ(f.field()->toPlainText(), "keep me");
+    EXPECT_FALSE(f.widget()->isSubmitting());
+    f.submitButton()->click();  // a second try runs again
+    EXPECT_TRUE(waitUntil([&] { return calls == 2; }));
+  }
+  platform_engine::setUncaughtErrorHandler({});
 }
 
-TEST(FeedbackOverlay, ThemeFollowsALightDarkSwitch) {
+TEST(FeedbackOverlay, ThemeIsBuiltAfreshAfterALightDarkSwitch) {
   Fixture f;
   f.open();
   EXPECT_EQ(f.overlay->theme().brightness, RVBrightness::light);
-  EXPECT_EQ(f.widget()->controls()->palette().color(QPalette::Window),
-            QColor::fromRgba(0xFFFAFAFA));
+  const QImage light = f.column()->grab().toImage();
+  EXPECT_EQ(light.pixelColor(light.width() / 2, light.height() - 4).rgb(),
+            QColor::fromRgba(0xFFFAFAFA).rgb());
   f.widget()->setMode(FeedbackMode::navigate);
   f.overlay->setThemeMode(pkg_dark_mode::ThemeMode::dark);
   EXPECT_EQ(f.overlay->theme().feedbackSheetColor.value(), 0xFF303030u);
-  EXPECT_EQ(f.widget()->controls()->palette().color(QPalette::Window),
-            QColor::fromRgba(0xFF303030));
-  EXPECT_EQ(f.widget()->sheet()->palette().color(QPalette::WindowText), QColor(Qt::white));
+  const QImage dark = f.column()->grab().toImage();
+  EXPECT_EQ(dark.pixelColor(dark.width() / 2, dark.height() - 4).rgb(),
+            QColor::fromRgba(0xFF303030).rgb());
+  EXPECT_EQ(f.column()->palette().color(QPalette::ButtonText), QColor(Qt::white));
+  auto* description = f.widget()->sheet()->findChild<QWidget*>("feedback_description");
+  EXPECT_EQ(description->palette().color(QPalette::WindowText), QColor(Qt::white));
   EXPECT_EQ(f.widget()->mode(), FeedbackMode::draw);  // a rebuild above resets the mode
 }
 
 TEST(FeedbackOverlay, OfOutsideAnOverlayIsAProgrammingError) {
   QWidget lone;
   EXPECT_THROW(FeedbackOverlay::of(&lone), std::logic_error);
+}
+
+// Dev hook: TP_FEEDBACK_OPEN_SHOT=file.png saves the open overlay as a picture.
+TEST(FeedbackOverlay, OpenOverlayPicture) {
+  Fixture f;
+  f.open();
+  f.widget()->painterController().setThickness(5);
+  f.drawStroke(QPointF(200, 300), QPointF(700, 420));
+  f.field()->setPlainText("The Start button is hard to find");
+  QCoreApplication::processEvents();
+  const QImage shot = f.window.grab().toImage();
+  // The backdrop shows beside the shrunken application.
+  EXPECT_EQ(shot.pixelColor(20, 200).rgb(), QColor::fromRgba(0xFF9E9E9E).rgb());
+  EXPECT_EQ(shot.pixelColor(640, 200).rgb(), QColor(Qt::white).rgb());
+  const QString file = qEnvironmentVariable("TP_FEEDBACK_OPEN_SHOT");
+  if (!file.isEmpty()) {
+    EXPECT_TRUE(shot.save(file));
+  }
 }
 
 }  // namespace

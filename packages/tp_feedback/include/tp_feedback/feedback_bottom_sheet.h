@@ -3,30 +3,42 @@
 // of the two when released.
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 #include <functional>
 
+class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace tp_feedback {
+
+class FeedbackLocalizations;
+class FeedbackThemeData;
 
 using FeedbackSubmitCallback = std::function<void(const QString& text)>;
 
 // The form: description, a two-line text field and the submit button.
 class StringFeedback : public QWidget {
  public:
-  StringFeedback(FeedbackSubmitCallback submit, bool withDragHandle, QWidget* parent = nullptr);
+  // Without a drag handle (outside a sheet) the top padding is 16, else 20.
+  StringFeedback(const FeedbackLocalizations& texts, FeedbackSubmitCallback submit,
+                 bool withDragHandle, QWidget* parent = nullptr);
   QPlainTextEdit* textField() const { return field_; }
+  QPushButton* submitButton() const { return button_; }
+  void applyTheme(const FeedbackThemeData& theme);
 
  private:
+  QLabel* description_;
   QPlainTextEdit* field_;
+  QPushButton* button_;
 };
 
 class FeedbackBottomSheet : public QWidget {
  public:
   // `progress` hears every change of how far the sheet is pulled up.
-  FeedbackBottomSheet(FeedbackSubmitCallback submit, std::function<void(double)> progress,
-                      QWidget* parent = nullptr);
+  FeedbackBottomSheet(const FeedbackLocalizations& texts, FeedbackSubmitCallback submit,
+                      std::function<void(double)> progress, QWidget* parent = nullptr);
   ~FeedbackBottomSheet() override;
 
   // The height the sheet may take and its rest size as a fraction of it.
@@ -38,6 +50,8 @@ class FeedbackBottomSheet : public QWidget {
   // Back to the rest size; false when it already rests there.
   bool resetToRest();
   StringFeedback* form() const { return form_; }
+  // Sheet and drag-handle colours and the form's text colours.
+  void applyTheme(const FeedbackThemeData& theme);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -47,6 +61,7 @@ class FeedbackBottomSheet : public QWidget {
 
  private:
   bool onBackButton();
+  double progress() const;
 
   StringFeedback* form_;
   std::function<void(double)> progress_;
@@ -56,6 +71,8 @@ class FeedbackBottomSheet : public QWidget {
   bool dragging_ = false;
   double dragStartY_ = 0;
   double dragStartExtent_ = 0;
+  QColor sheetColor_ = QColor::fromRgba(0xFFFAFAFA);
+  QColor handleColor_ = QColor::fromRgba(0x61FFFFFF);
 };
 
 }  // namespace tp_feedback

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -34,7 +35,8 @@ struct FeedbackOverlayOptions {
   std::shared_ptr<const FeedbackThemeData> darkTheme;  // may be absent
   FeedbackMode initialMode = FeedbackMode::draw;
   double pixelRatio = 3;
-  // Where a failed submission is reported (the program's crash handler).
+  // Where a failed submission is reported; unset, it goes to the process's
+  // uncaught-error handler, which the runner's crash report serves.
   std::function<void(std::exception_ptr error, const QString& context)> reportError;
 };
 
@@ -65,6 +67,10 @@ class FeedbackOverlay : public QWidget {
 
   // The root view's light/dark choice; the overlay theme is chosen afresh.
   void setThemeMode(pkg_dark_mode::ThemeMode mode);
+  // A rebuild from above with new themes (the root view's theme, dark-mode
+  // or locale change): like every rebuild it puts the mode back.
+  void setThemes(pkg_dark_mode::ThemeMode mode, std::shared_ptr<const FeedbackThemeData> light,
+                 std::shared_ptr<const FeedbackThemeData> dark);
   const FeedbackThemeData& theme() const { return *theme_; }
 
  protected:
@@ -91,7 +97,7 @@ class FeedbackWidget : public QWidget {
 
   using QWidget::update;
   // Called on every notification of the controller and every rebuild above.
-  void update(bool visible, const FeedbackThemeData& theme);
+  void update(bool visible, std::shared_ptr<const FeedbackThemeData> theme);
 
   FeedbackMode mode() const { return mode_; }
   void setMode(FeedbackMode mode);
@@ -106,6 +112,8 @@ class FeedbackWidget : public QWidget {
   ControlsColumn* controls() const { return controls_; }
   FeedbackBottomSheet* sheet() const { return sheet_; }
   QWidget* application() const { return application_; }
+  // Where the shrunken application is drawn and takes input while displayed.
+  QWidget* applicationArea() const { return area_; }
 
   bool backButtonIntercept();
   // Hands the remark and a screenshot to the controller's handler.
@@ -118,6 +126,7 @@ class FeedbackWidget : public QWidget {
   void runAnimation(double target);
   void paintArea(QPainter& p);
   void areaMouse(QMouseEvent* event);
+  void areaWheel(QWheelEvent* event);
   void relayout();
   void onAnimation();
   void createOpenParts();
@@ -129,7 +138,7 @@ class FeedbackWidget : public QWidget {
   void finishSubmission(std::exception_ptr error);
 
   FeedbackOverlayOptions options_;
-  const FeedbackThemeData* theme_ = nullptr;
+  std::shared_ptr<const FeedbackThemeData> theme_;
   bool visible_ = false;
   FeedbackMode mode_;
   PainterController painter_;
@@ -145,7 +154,7 @@ class FeedbackWidget : public QWidget {
   ControlsColumn* controls_ = nullptr;
   FeedbackBottomSheet* sheet_ = nullptr;
   bool submitting_ = false;
-  bool dragging_ = false;
+  QPointer<QWidget> pressTarget_;  // navigate mode: the widget that took the press
   pkg_state_management::RVChangeNotifier::ListenerId painterListener_ = 0;
 };
 
