@@ -295,7 +295,7 @@ TEST(SimpleRunnerTest, TheRootViewMountsTheFeedbackOverlayHiddenAndItSubmits) {
   ASSERT_EQ(widget->painterController().strokeHistory().strokes().size(), 1u);
   widget->sheet()->form()->textField()->setPlainText("Start is greyed out");
   widget->sheet()->form()->submitButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return !received.empty(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !received.empty(); }, 30000));
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].text, "Start is greyed out");
   EXPECT_TRUE(received[0].screenshot.startsWith("\x89PNG\r\n\x1a\n"));

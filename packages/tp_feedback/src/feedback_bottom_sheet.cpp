@@ -63,6 +63,12 @@ void StringFeedback::applyTheme(const FeedbackThemeData& theme) {
   setTextColor(field_, QPalette::Text, qcolor(FeedbackThemeData::remarkFieldStyle.color));
 }
 
+StringFeedback* simpleFeedbackBuilder(const FeedbackLocalizations& texts,
+                                      FeedbackSubmitCallback submit, bool inSheet,
+                                      QWidget* parent) {
+  return new StringFeedback(texts, std::move(submit), inSheet, parent);
+}
+
 FeedbackBottomSheet::FeedbackBottomSheet(const FeedbackLocalizations& texts,
                                          FeedbackSubmitCallback submit,
                                          std::function<void(double)> progress, QWidget* parent)
@@ -70,7 +76,7 @@ FeedbackBottomSheet::FeedbackBottomSheet(const FeedbackLocalizations& texts,
   setObjectName("feedback_bottom_sheet");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  form_ = new StringFeedback(texts, std::move(submit), true, this);
+  form_ = simpleFeedbackBuilder(texts, std::move(submit), true, this);
   layout->addWidget(form_);
   BackButtonInterceptor::add(this, [this] { return onBackButton(); }, 0);
 }

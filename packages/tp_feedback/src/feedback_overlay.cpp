@@ -128,6 +128,16 @@ void FeedbackOverlay::chooseTheme() {
                                options_.darkTheme);
 }
 
+QSize FeedbackOverlay::sizeHint() const {
+  QWidget* app = widget_ ? widget_->application() : nullptr;
+  return app ? app->sizeHint() : QWidget::sizeHint();
+}
+
+QSize FeedbackOverlay::minimumSizeHint() const {
+  QWidget* app = widget_ ? widget_->application() : nullptr;
+  return app ? app->minimumSizeHint() : QWidget::minimumSizeHint();
+}
+
 void FeedbackOverlay::resizeEvent(QResizeEvent*) {
   if (widget_) widget_->setGeometry(rect());
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,13 +15,14 @@
 #include "tp_feedback/back_button_interceptor.h"
 #include "tp_feedback/controls_column.h"
 #include "tp_feedback/feedback_bottom_sheet.h"
+#include "tp_feedback/feedback_localizations.h"
 #include "tp_feedback/feedback_overlay.h"
 
 namespace tp_feedback {
 namespace {
 
 template <class Pred>
-bool waitUntil(Pred pred, int ms = 3000) {
+bool waitUntil(Pred pred, int ms = 30000) {  // captures are slow under sanitizers
   QElapsedTimer timer;
   timer.start();
   while (!pred() && timer.elapsed() < ms) {
@@ -101,6 +103,7 @@ TEST(FeedbackOverlay, HiddenIsTheApplicationWithInputPassedThrough) {
   EXPECT_EQ(f.app->geometry(), QRect(0, 0, 1280, 720));
   EXPECT_EQ(f.app->mapTo(&f.window, QPoint(0, 0)), QPoint(0, 0));
   EXPECT_TRUE(f.app->isVisible());
+  EXPECT_EQ(f.overlay->minimumSizeHint(), f.app->minimumSizeHint());
   EXPECT_EQ(f.widget()->controls(), nullptr);
   EXPECT_EQ(f.widget()->sheet(), nullptr);
   EXPECT_FALSE(f.widget()->applicationArea()->isVisible());
@@ -257,6 +260,38 @@ TEST(FeedbackOverlay, SheetSnapsAndTheBackButtonResetsIt) {
   EXPECT_DOUBLE_EQ(f.widget()->sheetProgress(), 0.0);
   EXPECT_TRUE(f.overlay->controller()->isVisible());
   EXPECT_TRUE(f.column()->isVisible());
+}
+
+TEST(FeedbackOverlay, SheetWithoutRoomToPullProgressStaysZero) {
+  const auto& texts = *GlobalFeedbackLocalizationsDelegate::textsByLanguage().front().texts;
+  std::vector<double> progress;
+  FeedbackBottomSheet sheet(texts, {}, [&](double p) { progress.push_back(p); });
+  sheet.resize(800, 100);
+  // A keyboard over most of the screen: the rest size already is the whole room.
+  sheet.setAvailable(100, sheetRestFraction(0.25, 800, 0, 700));
+  EXPECT_DOUBLE_EQ(sheet.minExtent(), 1.0);
+  drag(&sheet, QPointF(400, 50), QPointF(400, 0));
+  ASSERT_FALSE(progress.empty());
+  for (double p : progress) EXPECT_EQ(p, 0.0);
+  // A form outside a sheet keeps the smaller top padding.
+  StringFeedback* alone = simpleFeedbackBuilder(texts, {}, false, nullptr);
+  EXPECT_EQ(alone->layout()->contentsMargins().top(), 16);
+  EXPECT_EQ(sheet.form()->layout()->contentsMargins().top(), 20);
+  delete alone;
+}
+
+TEST(FeedbackOverlay, CaptureWithoutAWidgetIsReportedAndFails) {
+  ScreenshotController detached;
+  QStringList reports, failures;
+  detached.capture(
+      3, [](QByteArray) { ADD_FAILURE() << "no widget, no picture"; },
+      [&](std::exception_ptr error) {
+        failures.push_back(platform_engine::uncaughtErrorText(error));
+      },
+      [&](std::exception_ptr, const QString& context) { reports.push_back(context); });
+  ASSERT_TRUE(waitUntil([&] { return !failures.empty(); }));
+  EXPECT_EQ(failures, QStringList{"Could not take screenshot"});
+  EXPECT_EQ(reports, QStringList{"Tried to find a context to use it to create a screenshot"});
 }
 
 TEST(FeedbackOverlay, CaptureAtRatioThreeShowsTheStrokes) {

@@ -34,6 +34,12 @@ class StringFeedback : public QWidget {
   QPushButton* button_;
 };
 
+// The sheet's content: the remark form. `inSheet` tells it that it lies under
+// the sheet's drag handle.
+StringFeedback* simpleFeedbackBuilder(const FeedbackLocalizations& texts,
+                                      FeedbackSubmitCallback submit, bool inSheet,
+                                      QWidget* parent);
+
 class FeedbackBottomSheet : public QWidget {
  public:
   // `progress` hears every change of how far the sheet is pulled up.

@@ -73,6 +73,10 @@ class FeedbackOverlay : public QWidget {
                  std::shared_ptr<const FeedbackThemeData> dark);
   const FeedbackThemeData& theme() const { return *theme_; }
 
+  // The application's own, so a layout treats the overlay as the application.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  protected:
   void resizeEvent(QResizeEvent*) override;
   void changeEvent(QEvent* event) override;
