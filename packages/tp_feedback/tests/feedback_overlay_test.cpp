@@ -21,8 +21,9 @@
 namespace tp_feedback {
 namespace {
 
+// Generous: a capture at ratio 3 is slow under sanitizers on a loaded machine.
 template <class Pred>
-bool waitUntil(Pred pred, int ms = 30000) {  // captures are slow under sanitizers
+bool waitUntil(Pred pred, int ms = 30000) {
   QElapsedTimer timer;
   timer.start();
   while (!pred() && timer.elapsed() < ms) {
