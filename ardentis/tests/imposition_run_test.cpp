@@ -510,6 +510,50 @@ TEST_F(ImpositionRun, ARepairedFileIsNamed) {
   EXPECT_EQ(sheetsOf(out("damaged_vantor.pdf")), 1);
 }
 
+TEST_F(ImpositionRun, ADamagedCrossReferenceOrMissingPagesNameTheFile) {
+  // The reader rebuilds a table whose startxref leads nowhere and carries on
+  // past pages the tree declares but does not hold; the run names the file.
+  struct Case {
+    const char* name;
+    std::string (*damage)(std::string);
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"startxref", [](std::string b) {
+         const auto at = b.rfind("startxref\n") + 10;
+         return b.replace(at, b.find('\n', at) - at, "1");
+       },
+       "(cross-reference table damaged: startxref points at byte 1, where no cross-reference "
+       "section is"},
+      {"count", [](std::string b) {
+         const auto at = b.find("/Count 1 ");
+         return b.replace(at, 9, "/Count 3 ");
+       },
+       "(page tree declares 3 pages (/Count) but 1 were found)"},
+  };
+  std::filesystem::create_directories(folder_.file("in"));
+  for (const Case& c : cases) {
+    // The page images come from the sound file: the rasteriser takes /Count
+    // at its word and would refuse the short file before the run.
+    const std::string sound = impose_fixtures::makePdf(pagesMm(1, 148, 210));
+    const std::string pdf = folder_.file("in/" + std::string(c.name) + ".pdf");
+    impose_fixtures::writeFile(pdf, sound);
+    pages_ = {{pdf, renderer_.convertPdfToImages(pdf, names_)}};
+    impose_fixtures::writeFile(pdf, c.damage(sound));
+    files_ = {pdf};
+    const RunResult r = run(false, false, false, std::string("out-") + c.name);
+    ASSERT_FALSE(r.failed) << c.name << ": " << r.failure;
+    const auto warnings = r.textsOf(ErrorSeverity::warning);
+    ASSERT_EQ(warnings.size(), 1u) << c.name;
+    EXPECT_TRUE(warnings[0].starts_with("Repaired while reading, check its pages: " + pdf + " " +
+                                        c.detail))
+        << warnings[0];
+    EXPECT_EQ(sheetsOf(folder_.file(std::string("out-") + c.name + "/" + c.name + "_vantor.pdf")),
+              1)
+        << c.name;
+  }
+}
+
 TEST_F(ImpositionRun, WrongParametersFailTheRun) {
   ReceivePort port;
   WorkerParameters plain(port.sendPort(), lookupSimpleRunnerText("en_US"));

@@ -72,7 +72,7 @@ void BM_ObjectTableGenerated(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(buildTable(pdf));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pdf.size()));
 }
-BENCHMARK(BM_ObjectTableGenerated)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectTableGenerated)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 double threadSeconds() {
   timespec t{};

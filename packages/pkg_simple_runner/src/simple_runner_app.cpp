@@ -38,6 +38,7 @@
 #include "pkg_themes/rv_theme_style.h"
 #include "pkg_widgets/pkg_widgets_text.h"
 #include "pkg_widgets/rv_tetris_animation.h"
+#include "tp_feedback/feedback_overlay.h"
 
 namespace pkg_simple_runner {
 
@@ -63,15 +64,27 @@ bool requiresSql(const QObject* context) {
          std::find(services->begin(), services->end(), LocalService::sqlQuery) != services->end();
 }
 
-// Stands where the feedback overlay goes: it shows its child unchanged.
-class FeedbackOverlayStandIn : public QWidget {
- public:
-  explicit FeedbackOverlayStandIn(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-  }
-  void setChild(QWidget* child) { layout()->addWidget(child); }
-};
+// The feedback overlay, hidden, around `child`. Its themes follow the
+// dark-mode and theme models; like every rebuild from above, a change of
+// those or of the locale puts its mode back to drawing.
+tp_feedback::FeedbackOverlay* mountFeedbackOverlay(QWidget* child, QWidget* parent) {
+  tp_feedback::FeedbackOverlayOptions options;
+  options.initialMode = tp_feedback::FeedbackMode::draw;
+  options.pixelRatio = 3;
+  auto* overlay = new tp_feedback::FeedbackOverlay(child, options, parent);
+  new pkg_state_management::RVConsumer<pkg_dark_mode::RVDarkModeModel, pkg_themes::RVThemeModel,
+                                       pkg_locale::RVLocaleModel>(
+      overlay, [overlay](pkg_dark_mode::RVDarkModeModel& darkMode,
+                         pkg_themes::RVThemeModel& themes, pkg_locale::RVLocaleModel&) {
+        tp_feedback::FeedbackThemeOptions light;
+        light.colorScheme = themes.light().colorScheme;
+        overlay->setThemes(darkMode.themeMode(),
+                           std::make_shared<tp_feedback::FeedbackThemeData>(light),
+                           std::make_shared<tp_feedback::FeedbackThemeData>(
+                               tp_feedback::FeedbackThemeData::dark()));
+      });
+  return overlay;
+}
 
 // A change of theme shown over 200 ms: the frame's old look lies on top of
 // the new one and fades out linearly, which blends every colour linearly.
@@ -182,11 +195,9 @@ SimpleRunnerApp::SimpleRunnerApp(QString title, pkg_core_ui::RVLocalizationsDele
       options_(options) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* overlay = new FeedbackOverlayStandIn(this);
-  overlay_ = overlay;
+  toasts_ = new RVToastLayer(this, timers());
+  overlay_ = mountFeedbackOverlay(toasts_, this);
   layout->addWidget(overlay_);
-  toasts_ = new RVToastLayer(overlay_, timers());
-  overlay->setChild(toasts_);
   frame_ = new QWidget();
   frame_->setObjectName(QStringLiteral("applicationFrame"));
   frame_->setAutoFillBackground(true);

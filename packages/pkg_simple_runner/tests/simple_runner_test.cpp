@@ -3,7 +3,11 @@
 #include <QCborMap>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QVariantAnimation>
@@ -28,6 +32,8 @@
 #include "pkg_simple_runner/simple_runner_app.h"
 #include "pkg_state_management/rv_multi_provider.h"
 #include "pkg_widgets/rv_failed_application.h"
+#include "tp_feedback/feedback_bottom_sheet.h"
+#include "tp_feedback/feedback_overlay.h"
 
 namespace pkg_simple_runner {
 namespace {
@@ -368,6 +374,62 @@ TEST(SimpleRunnerTest, AFailureDuringStartUpIsShownNotLeftBlank) {
   auto* failed = qobject_cast<pkg_widgets::RVFailedApplication*>(run.view->rootView());
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->title(), "KORVO vantor");
+}
+
+TEST(SimpleRunnerTest, TheRootViewMountsTheFeedbackOverlayHiddenAndItSubmits) {
+  FakeWindowManager windows;
+  FakePreferences preferences;
+  StartupRun run;
+  run.start();
+  ASSERT_EQ(run.outcome, SimpleRunnerOutcome::running);
+  auto* tree = qobject_cast<pkg_state_management::RVMultiProvider*>(run.view->rootView());
+  ASSERT_TRUE(tree);
+  auto* app = qobject_cast<SimpleRunnerApp*>(tree->child());
+  ASSERT_TRUE(app);
+  auto* overlay =
+      dynamic_cast<tp_feedback::FeedbackOverlay*>(app->findChild<QWidget*>("feedback_overlay"));
+  ASSERT_TRUE(overlay);
+  run.window.resize(1280, 720);
+  run.window.show();
+  ASSERT_TRUE(waitUntil([&] { return app->frame()->width() > 600; }));
+  // Hidden around the whole application: the frame fills it, nothing on top.
+  EXPECT_TRUE(overlay->isAncestorOf(app->frame()));
+  EXPECT_EQ(overlay->geometry(), app->rect());
+  EXPECT_EQ(app->frame()->mapTo(app, QPoint(0, 0)), QPoint(0, 0));
+  EXPECT_EQ(app->frame()->size(), app->size());
+  EXPECT_FALSE(overlay->controller()->isVisible());
+  EXPECT_FALSE(overlay->feedbackWidget()->applicationArea()->isVisible());
+
+  std::vector<tp_feedback::UserFeedback> received;
+  overlay->controller()->show([&](const tp_feedback::UserFeedback& feedback,
+                                  tp_feedback::FeedbackDone done) {
+    received.push_back(feedback);
+    done(nullptr);
+  });
+  auto* widget = overlay->feedbackWidget();
+  ASSERT_TRUE(waitUntil([&] { return widget->animationValue() >= 1.0 - 1e-9; }));
+  QWidget* area = widget->applicationArea();
+  const QPointF from = widget->currentLayout().screenshot.center();
+  for (auto [type, at, button, buttons] :
+       {std::tuple{QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
+        std::tuple{QEvent::MouseMove, from + QPointF(80, 30), Qt::NoButton,
+                   Qt::MouseButtons(Qt::LeftButton)},
+        std::tuple{QEvent::MouseButtonRelease, from + QPointF(80, 30), Qt::LeftButton,
+                   Qt::MouseButtons(Qt::NoButton)}}) {
+    QMouseEvent e(type, at, area->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &e);
+  }
+  ASSERT_EQ(widget->painterController().strokeHistory().strokes().size(), 1u);
+  widget->sheet()->form()->textField()->setPlainText("Start is greyed out");
+  widget->sheet()->form()->submitButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !received.empty(); }, 30000));
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].text, "Start is greyed out");
+  EXPECT_TRUE(received[0].screenshot.startsWith("\x89PNG\r\n\x1a\n"));
+  const QImage image = QImage::fromData(received[0].screenshot, "PNG");
+  EXPECT_EQ(image.size(), app->size() * 3);
+  EXPECT_FALSE(overlay->controller()->isVisible());
+  EXPECT_TRUE(widget->painterController().strokeHistory().strokes().empty());
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "pkg_widgets/rv_about.h"
+#include "pkg_widgets/rv_monospace_font.h"
+#include "pkg_widgets/rv_tooltip.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -93,10 +96,19 @@ TEST(RVAboutTest, ProvidedBuildTextsAndABuildTextWithoutBlank) {
 
 TEST(RVAboutTest, TooltipFollowsTheLanguage) {
   Footer footer(std::nullopt, RVLocale("nl", "NL"));
-  EXPECT_EQ(footer.about->toolTip(), "Over KORVO vantor");
+  EXPECT_EQ(footer.about->tooltipText(), "Over KORVO vantor");
   footer.localizations->setLocale(RVLocale("en", "US"));
-  EXPECT_EQ(footer.about->toolTip(), "About KORVO vantor");
+  EXPECT_EQ(footer.about->tooltipText(), "About KORVO vantor");
   EXPECT_EQ(footer.about->sizeHint().width(), RVAbout::kLogoWidth);
+}
+
+TEST(RVAboutTest, ClickingTheLogoOpensTheDialog) {
+  Footer footer(std::nullopt);
+  auto* logo = footer.about->findChild<QWidget*>("aboutLogo");
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(footer.about->findChild<RVTooltip*>()->child(), logo);
+  QTest::mouseClick(logo, Qt::LeftButton);
+  EXPECT_NE(footer.about->window()->findChild<RVAboutDialog*>(), nullptr);
 }
 
 TEST(RVAboutTest, LicencePageListsRegisteredNoticesThenTheBundledOnes) {
@@ -113,6 +125,9 @@ TEST(RVAboutTest, LicencePageListsRegisteredNoticesThenTheBundledOnes) {
   EXPECT_TRUE(packages.contains("Font Awesome"));
   EXPECT_TRUE(packages.contains("Logo, block-stacking animation and flag pictures"));
   EXPECT_EQ(page->noticesOf("KORVO vantor"), "\u00A9 2026 Tallis Merrow. All rights reserved.");
+  auto* text = page->findChild<QPlainTextEdit*>("licenseText");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->font().family(), RVMonospaceFont::family());
   EXPECT_TRUE(page->noticesOf("Material Icons").contains("Apache License, Version 2.0"));
   RVLicenseRegistry::reset();
 }
@@ -134,7 +149,10 @@ TEST(RVQuorvelVersionTest, NoticeShowsANewVersionOrAFailedLookup) {
   notice->setState({.fetchFailed = true});
   auto* icon = notice->findChild<pkg_icons::RVIcon*>("fetchFailed");
   ASSERT_NE(icon, nullptr);
-  EXPECT_EQ(icon->toolTip(), "Kan versie informatie niet ophalen");
+  auto* tooltip = notice->findChild<RVTooltip*>("fetchFailedTooltip");
+  ASSERT_NE(tooltip, nullptr);
+  EXPECT_EQ(tooltip->child(), icon);
+  EXPECT_EQ(tooltip->text(), "Kan versie informatie niet ophalen");
   notice->setState({.newVersion = "Version 0.0.14"});  // no address: nothing to offer
   EXPECT_FALSE(notice->showsSomething());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -15,48 +16,72 @@ inline std::uint64_t keyOf(PdfRef r) {
 
 // The table's objects by reference and in table order. Objects that share a
 // reference are rare (revisions before superseded ones are dropped), so only
-// they get a list of their own.
+// they get a list of their own. The first object of a reference sits in a
+// table by number while the numbers stay dense (the usual case: a sequential
+// walk, no hashing), else in a map.
 struct PDFObjecter::Index {
+  std::vector<PDFObject*> byNumber;
   std::unordered_map<std::uint64_t, PDFObject*> first;
   std::unordered_map<std::uint64_t, std::vector<PDFObject*>> later;
   std::vector<PDFObject*> all;
 
   void add(PDFObject* o) {
-    const std::uint64_t key = keyOf(o->pdfRef());
-    if (!first.try_emplace(key, o).second) later[key].push_back(o);
+    const PdfRef r = o->pdfRef();
+    if (front(r)) {
+      later[keyOf(r)].push_back(o);
+    } else if (PDFObject** slot = denseSlot(r.num); slot && !*slot) {
+      *slot = o;
+    } else {
+      first.emplace(keyOf(r), o);
+    }
     all.push_back(o);
   }
   void clear(std::size_t expected) {
+    byNumber.clear();
     first.clear();
     later.clear();
     all.clear();
-    first.reserve(expected);
     all.reserve(expected);
   }
   PDFObject* front(PdfRef r) const {
+    if (r.num >= 0 && static_cast<std::size_t>(r.num) < byNumber.size()) {
+      PDFObject* o = byNumber[static_cast<std::size_t>(r.num)];
+      if (o && o->generation() == r.gen) return o;
+    }
+    if (first.empty()) return nullptr;
     const auto it = first.find(keyOf(r));
     return it == first.end() ? nullptr : it->second;
   }
   PDFObject* back(PdfRef r) const {
-    const std::uint64_t key = keyOf(r);
     if (!later.empty()) {
-      const auto it = later.find(key);
+      const auto it = later.find(keyOf(r));
       if (it != later.end() && !it->second.empty()) return it->second.back();
     }
-    const auto it = first.find(key);
-    return it == first.end() ? nullptr : it->second;
+    return front(r);
   }
   std::vector<PDFObject*> list(PdfRef r) const {
     std::vector<PDFObject*> out;
-    const std::uint64_t key = keyOf(r);
-    const auto it = first.find(key);
-    if (it == first.end()) return out;
-    out.push_back(it->second);
+    PDFObject* head = front(r);
+    if (!head) return out;
+    out.push_back(head);
     if (!later.empty()) {
-      const auto more = later.find(key);
+      const auto more = later.find(keyOf(r));
       if (more != later.end()) out.insert(out.end(), more->second.begin(), more->second.end());
     }
     return out;
+  }
+
+ private:
+  // The slot for a number; the table grows while the numbers stay within a
+  // few times the object count, so a stray huge number cannot blow it up.
+  PDFObject** denseSlot(std::int32_t num) {
+    if (num < 0) return nullptr;
+    const auto n = static_cast<std::size_t>(num);
+    if (n >= byNumber.size()) {
+      if (n >= 4 * all.size() + 4096) return nullptr;
+      byNumber.resize(std::max(n + 1, byNumber.size() * 2), nullptr);
+    }
+    return &byNumber[n];
   }
 };
 

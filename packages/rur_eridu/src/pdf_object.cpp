@@ -47,20 +47,34 @@ PDFObject::PDFObject(std::int64_t position, std::int32_t id, std::int32_t gen, P
       imageDump(imageDump),
       id_(id),
       ver_(gen),
-      ref_(std::to_string(id) + " " + std::to_string(gen) + " R"),
       stream_(std::move(stream)),
-      context_(std::move(context)),
-      dictionary_(std::move(value)) {
-  dictionary_.empty_ = false;
+      context_(std::move(context)) {
+  if (!value.isNull()) details().dictionary = PDFDictionary(std::move(value));
+  if (details_) details_->dictionary.empty_ = false;
+}
+
+PDFObject::Details& PDFObject::details() const {
+  if (!details_) {
+    details_ = std::make_unique<Details>();
+    details_->dictionary.empty_ = false;
+  }
+  return *details_;
+}
+
+const std::string& PDFObject::ref() const {
+  Details& d = details();
+  if (d.ref.empty()) d.ref = std::to_string(id_) + " " + std::to_string(ver_) + " R";
+  return d.ref;
 }
 
 void PDFObject::setLazyValue(std::shared_ptr<const ByteStore> source, std::size_t start) {
   lazySource_ = std::move(source);
   lazyStart_ = start;
-  type_.reset();
+  if (details_) details_->type.reset();
 }
 
 const PDFDictionary& PDFObject::dictionary() const {
+  Details& d = details();
   if (lazySource_) {
     auto source = std::move(lazySource_);
     lazySource_.reset();
@@ -71,15 +85,15 @@ const PDFDictionary& PDFObject::dictionary() const {
     ReaderDiagnostics& diag = context_->diagnostics;
     ValueParser parser(tokens, diag.limits().maxDepth);
     try {
-      if (auto v = parser.parse()) dictionary_ = PDFDictionary(std::move(*v));
+      if (auto v = parser.parse()) d.dictionary = PDFDictionary(std::move(*v));
     } catch (const ReaderError& e) {
       if (e.kind() != ReaderError::Kind::limit) throw;
-      diag.message("object " + ref_ + ": " + e.what() + "; read as null");
+      diag.message("object " + ref() + ": " + e.what() + "; read as null");
     }
-    dictionary_.empty_ = false;
-    if (!parser.problems.empty()) diag.message("object " + ref_ + ": " + parser.problems.front());
+    d.dictionary.empty_ = false;
+    if (!parser.problems.empty()) diag.message("object " + ref() + ": " + parser.problems.front());
   }
-  return dictionary_;
+  return d.dictionary;
 }
 
 PDFObject::PDFObject(std::int64_t position, const Byter& numberBytes, const Byter& generationBytes,
@@ -89,11 +103,11 @@ PDFObject::PDFObject(std::int64_t position, const Byter& numberBytes, const Byte
       imageDump(imageDump),
       id_(static_cast<std::int32_t>(Alm::any2int(numberBytes.str()))),
       ver_(static_cast<std::int32_t>(Alm::any2int(generationBytes.str()))),
-      ref_(std::to_string(id_) + " " + std::to_string(ver_) + " R") {
+      details_(std::make_unique<Details>()) {
   auto streamAt = std::find_if(tokens.begin(), tokens.end(), [](const PDFToken& t) {
     return t.type == CharType::regular && t.isContains("stream");
   });
-  dictionary_ = PDFDictionary(std::vector<PDFToken>(tokens.begin(), streamAt));
+  details_->dictionary = PDFDictionary(std::vector<PDFToken>(tokens.begin(), streamAt));
   if (streamAt != tokens.end()) {
     // Data: after the keyword's end-of-line, up to "endstream".
     ByteList bufferBytes;
@@ -130,11 +144,12 @@ PDFObject::PDFObject(std::int64_t position, const Byter& numberBytes, const Byte
 }
 
 const std::string& PDFObject::getType() const {
-  if (!type_) {
+  Details& d = details();
+  if (!d.type) {
     const PdfValue* t = value().get("Type");
-    type_ = (t && t->isName()) ? "/" + t->text() : std::string();
+    d.type = (t && t->isName()) ? "/" + t->text() : std::string();
   }
-  return *type_;
+  return *d.type;
 }
 
 namespace {
@@ -216,7 +231,7 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data) {
   ByteList result(data.begin(), data.end());
   bool image = false;
   auto report = [&](const std::string& problem) {
-    if (!problem.empty()) diag.message("object " + ref_ + ": " + problem);
+    if (!problem.empty()) diag.message("object " + ref() + ": " + problem);
   };
   for (std::size_t i = 0; i < names.size() && !image; ++i) {
     const std::string& n = names[i];

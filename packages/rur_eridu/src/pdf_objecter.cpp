@@ -51,8 +51,10 @@ bool parseRefText(const std::string& text, PdfRef& out) {
 // The recipe: scan the bytes for objects, cross-reference sections, trailers
 // and startxref (stream ends: stream_end.cpp); settle stream lengths given by
 // reference; look for /Encrypt; read the cross-reference data
-// (xref_sections.cpp); drop superseded revisions; expand object streams (not
-// in encrypted files) and drop again; keep the table in file order.
+// (xref_sections.cpp); drop superseded revisions; warn when the
+// cross-reference data does not match what the scan found (the table was
+// rebuilt by scanning); expand object streams (not in encrypted files) and
+// drop again; keep the table in file order.
 PDFObjecter::PDFObjecter(std::int64_t baseOffset, PDFTokenizer& tokenizer, bool imageDump,
                          ReaderOptions options)
     : baseOffset_(baseOffset),
@@ -72,6 +74,7 @@ PDFObjecter::PDFObjecter(std::int64_t baseOffset, PDFTokenizer& tokenizer, bool 
   if (encrypted_) {
     context_->diagnostics.message("File is encrypted");
   } else {
+    checkXrefEntries();
     expandObjectStreams();
     removeSuperseded();
   }

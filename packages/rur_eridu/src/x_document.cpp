@@ -86,7 +86,21 @@ XDocument::XDocument(const PDFObject* catalog, const PDFObjecter& objecter,
     const InheritedAttributes inherited = top.inherited;  // visit may grow the stack
     visit(kid, inherited);
   }
-  if (pages.empty()) diag.message("could not parse any pages");
+  if (pages.empty()) {
+    diag.message("could not parse any pages");
+  } else if (root && root->isRef()) {
+    // Pages the tree declares but the reader could not reach make a
+    // repaired file: the user should check what is missing.
+    const PDFObject* node = objecter.find(root->ref());
+    const PdfValue* count = node && node->value().isDict() ? node->value().get("Count") : nullptr;
+    static const PdfValue none;
+    const PdfValue& declared = count ? objecter.resolve(*count) : none;
+    if (declared.kind() == PdfValue::Kind::integer &&
+        declared.integer() > static_cast<std::int64_t>(pages.size())) {
+      diag.message("page tree declares " + std::to_string(declared.integer()) +
+                   " pages (/Count) but " + std::to_string(pages.size()) + " were found");
+    }
+  }
 }
 
 XDocument XExtractor::extract() const {

@@ -203,6 +203,7 @@ void PDFObjecter::collectXrefEntries() {
     }
     sections[s.position] = std::move(s);
   }
+  hasXrefData_ = !sections.empty();
   if (sections.empty()) return;
 
   auto sectionAt = [&](std::int64_t offset) -> Section* {
@@ -239,6 +240,7 @@ void PDFObjecter::collectXrefEntries() {
     if (auto* sx = parsedAs<PDFStartXref>(o.get())) start = sx;
   }
   Section* s = start ? sectionAt(start->value) : nullptr;
+  if (start && !s) danglingStartXref_ = start->value;
   if (s && s->dict) trailer_ = *s->dict;
   while (visit(s)) {
     const PdfValue* prev = s->dict ? s->dict->get("Prev") : nullptr;
@@ -273,6 +275,49 @@ void PDFObjecter::collectXrefEntries() {
     for (const Section* sec : order) {
       for (const auto& [num, entry] : sec->entries) xrefEntries_.try_emplace(num, entry);
     }
+  }
+}
+
+void PDFObjecter::checkXrefEntries() {
+  // Objects are always found by scanning; a table whose entries do not lead
+  // to them was damaged, and the user should know the file was repaired.
+  auto& diag = context_->diagnostics;
+  const std::string rebuilt = "; the object table was rebuilt by scanning the file";
+  if (!hasXrefData_) {
+    diag.message("no cross-reference table" + rebuilt);
+    return;
+  }
+  if (danglingStartXref_) {
+    diag.message("cross-reference table damaged: startxref points at byte " +
+                 std::to_string(*danglingStartXref_) + ", where no cross-reference section is" +
+                 rebuilt);
+    return;
+  }
+  std::size_t wrong = 0;
+  std::int32_t firstNumber = INT32_MAX;
+  std::string first;
+  auto check = [&](std::int32_t num, const XrefEntry& e) {
+    if (e.type != 1) return;
+    const PDFObject* o = index_->front(
+        {num, static_cast<std::int32_t>(std::clamp<std::int64_t>(e.field3, 0, INT32_MAX))});
+    const std::int64_t pos = o ? o->position - baseOffset_ : -1;
+    if (o && (pos == e.field2 || pos == e.field2 + headerShift_)) return;
+    ++wrong;
+    if (num <= firstNumber) {
+      firstNumber = num;
+      first = "object " + std::to_string(num) + " " + std::to_string(e.field3) + " at byte " +
+              std::to_string(e.field2) +
+              (o ? " is at byte " + std::to_string(pos) : std::string(" is not in the file"));
+    }
+  };
+  for (std::size_t i = 0; i < xrefByNumber_.size(); ++i) {
+    check(static_cast<std::int32_t>(i), xrefByNumber_[i]);
+  }
+  for (const auto& [num, e] : xrefEntries_) check(num, e);
+  if (wrong > 0) {
+    diag.message("cross-reference table damaged: " + std::to_string(wrong) +
+                 (wrong == 1 ? " entry does" : " entries do") +
+                 " not lead to its object (first: " + first + ")" + rebuilt);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,63 @@ TEST(PageInfo, DeepPageTreeIsALimitNotACrash) {
   const PageInfoResult r = infoOf(b.bytes());
   EXPECT_EQ(r.status, PageInfoStatus::unreadable);
   EXPECT_NE(r.message.find("page tree deeper than"), std::string::npos) << r.message;
+}
+
+// Two pages under a classic section written by hand, so that an entry, the
+// startxref or the declared page count can be made wrong.
+std::string twoPageFile(int declaredPages, std::int64_t entryShift, std::int64_t startxrefShift) {
+  pdf_fixtures::PdfFixtureBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count " + std::to_string(declaredPages) + " >>");
+  b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>");
+  b.object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>");
+  const std::int64_t at = b.size();
+  std::string x = "xref\n0 5\n0000000000 65535 f \n";
+  char line[64];
+  for (int n = 1; n <= 4; ++n) {
+    std::snprintf(line, sizeof line, "%010lld 00000 n \n",
+                  static_cast<long long>(b.offsetOf(n) + (n == 3 ? entryShift : 0)));
+    x += line;
+  }
+  b.raw(x + "trailer\n<< /Size 5 /Root 1 0 R >>\n");
+  b.startxref(at + startxrefShift);
+  return b.bytes();
+}
+
+TEST(PageInfo, RepairsAreWarningsSoundFilesHaveNone) {
+  struct Case {
+    const char* name;
+    std::string pdf;
+    const char* warning;  // the start of the first warning, "" for none
+  };
+  const Case cases[] = {
+      {"sound", twoPageFile(2, 0, 0), ""},
+      {"entry off by two", twoPageFile(2, 2, 0),
+       "cross-reference table damaged: 1 entry does not lead to its object (first: object 3 0 "},
+      {"startxref into an object", twoPageFile(2, 0, -40),
+       "cross-reference table damaged: startxref points at byte "},
+      {"no cross-reference table", pdf_fixtures::fixture("no-xref"), "no cross-reference table"},
+      {"count larger than the pages", twoPageFile(3, 0, 0),
+       "page tree declares 3 pages (/Count) but 2 were found"},
+      {"count smaller than the pages", twoPageFile(1, 0, 0), ""},
+  };
+  for (const Case& c : cases) {
+    const PageInfoResult r = infoOf(c.pdf);
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.message;
+    if (*c.warning == 0) {
+      EXPECT_TRUE(r.warnings.empty()) << c.name << ": " << r.warnings.front();
+    } else {
+      ASSERT_EQ(r.warnings.size(), 1u) << c.name;
+      EXPECT_TRUE(r.warnings[0].starts_with(c.warning)) << c.name << ": " << r.warnings[0];
+    }
+  }
+  for (const char* sound : {"classic", "xref-stream-objstm", "incremental-classic",
+                            "incremental-xref-stream", "xref-prefers-earlier", "inherited",
+                            "indirect-boxes"}) {
+    const PageInfoResult r = infoOf(sound);
+    ASSERT_TRUE(r.ok()) << sound;
+    EXPECT_TRUE(r.warnings.empty()) << sound << ": " << r.warnings.front();
+  }
 }
 
 TEST(PageInfo, ReadsAFileFromDisk) {

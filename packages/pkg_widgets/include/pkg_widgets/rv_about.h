@@ -14,6 +14,8 @@
 
 namespace pkg_widgets {
 
+class RVTooltip;
+
 // The year of a build text: the part before the first "-" of its second
 // blank-separated word ("Build 2026-11-01 - 12:41:56" gives "2026"); nothing
 // for a text without a blank.
@@ -35,16 +37,21 @@ class RVAbout : public QWidget, public pkg_core::RVTracerMixin {
   // What a click does: opens the About dialog (deleted when closed) and returns it.
   QDialog* onTap();
 
+  // "About <title>" as the logo's tooltip reads it now.
+  QString tooltipText() const;
+
   QSize sizeHint() const override;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  class Logo;
   QString title_;
-  QPixmap logo_;
+  Logo* logo_ = nullptr;
+  RVTooltip* tooltip_ = nullptr;
   pkg_core::Logger log_{"RVAbout"};
 };
 

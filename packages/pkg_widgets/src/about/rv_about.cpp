@@ -15,6 +15,9 @@
 #include "pkg_state_management/rv_provider.h"
 #include "pkg_widgets/pkg_widgets_text.h"
 #include "pkg_widgets/rv_license_registry.h"
+#include "pkg_widgets/rv_monospace_font.h"
+#include "pkg_widgets/rv_tooltip.h"
+#include "pkg_widgets/rv_ui_error.h"
 
 namespace pkg_widgets {
 
@@ -78,46 +81,69 @@ std::optional<QString> buildYear(const std::string& buildText) {
   return QString::fromStdString(word.substr(0, word.find('-')));
 }
 
+// The logo itself: a round ink under the pointer or focus, a click taps.
+class RVAbout::Logo : public QWidget {
+ public:
+  Logo(RVAbout* about, QPixmap pixmap) : QWidget(about), about_(about), pixmap_(std::move(pixmap)) {
+    setObjectName(QStringLiteral("aboutLogo"));
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFixedSize(pixmap_.isNull() ? QSize(kLogoWidth, kLogoWidth)
+                                  : pixmap_.size() / pixmap_.devicePixelRatio());
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    rvGuarded("RVAbout.paint", [&] {
+      QPainter painter(this);
+      painter.setRenderHint(QPainter::Antialiasing);
+      if (underMouse() || about_->hasFocus()) {
+        QColor ink = palette().color(QPalette::WindowText);
+        ink.setAlpha(28);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawEllipse(rect());
+      }
+      if (!pixmap_.isNull()) painter.drawPixmap(0, 0, pixmap_);
+    });
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+      rvGuarded("RVAbout.tap", [&] { about_->onTap(); });
+      return;
+    }
+    QWidget::mouseReleaseEvent(event);
+  }
+
+ private:
+  RVAbout* about_;
+  QPixmap pixmap_;
+};
+
 RVAbout::RVAbout(QString title, QWidget* parent) : QWidget(parent), title_(std::move(title)) {
   setObjectName(QStringLiteral("about"));
-  setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
-  setAttribute(Qt::WA_Hover);
-  logo_ = logoPixmap(kLogoWidth, devicePixelRatioF());
+  logo_ = new Logo(this, logoPixmap(kLogoWidth, devicePixelRatioF()));
+  tooltip_ = new RVTooltip([this] { return widgetsText(this)->about(title_); }, logo_, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(tooltip_);
   setFixedSize(sizeHint());
-  auto retranslate = [this] { setToolTip(widgetsText(this)->about(title_)); };
-  if (parent != nullptr) {
-    RVLocalizations::watch(this, retranslate);
-  } else {
-    retranslate();
-  }
+  if (parent != nullptr) RVLocalizations::watch(this, [this] { tooltip_->rebuild(); });
 }
 
-QSize RVAbout::sizeHint() const {
-  if (logo_.isNull()) return QSize(kLogoWidth, kLogoWidth);
-  return (logo_.size() / logo_.devicePixelRatio());
+QString RVAbout::tooltipText() const { return tooltip_->text(); }
+
+QSize RVAbout::sizeHint() const { return logo_->size(); }
+
+void RVAbout::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  logo_->update();
 }
 
-void RVAbout::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  if (underMouse() || hasFocus()) {
-    // The ink of a pressable surface: a faint round highlight.
-    QColor ink = palette().color(QPalette::WindowText);
-    ink.setAlpha(28);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ink);
-    painter.drawEllipse(rect());
-  }
-  if (!logo_.isNull()) painter.drawPixmap(0, 0, logo_);
-}
-
-void RVAbout::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-    onTap();
-    return;
-  }
-  QWidget::mouseReleaseEvent(event);
+void RVAbout::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  logo_->update();
 }
 
 void RVAbout::keyPressEvent(QKeyEvent* event) {
@@ -207,6 +233,8 @@ RVLicensePage::RVLicensePage(const QString& title, const QString& versionLine,
   auto* text = new QPlainTextEdit(this);
   text->setObjectName(QStringLiteral("licenseText"));
   text->setReadOnly(true);
+  // Licence texts are laid out for a fixed-width face (indented clauses, rules).
+  text->setFont(RVMonospaceFont::font(13));
   entries_ = RVLicenseRegistry::licenses();
   for (const RVLicenseEntry& entry : entries_) {
     for (const QString& package : entry.packages) {

@@ -1,7 +1,6 @@
 #include "pkg_widgets/rv_build_version_text.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 
 #include "pkg_core/rv_build_version.h"
 #include "pkg_core_ui/rv_localizations.h"
@@ -9,6 +8,8 @@
 #include "pkg_state_management/rv_provider.h"
 #include "pkg_widgets/blink_text.h"
 #include "pkg_widgets/pkg_widgets_text.h"
+#include "pkg_widgets/rv_text.h"
+#include "pkg_widgets/rv_tooltip.h"
 #include "url_launch.h"
 
 namespace pkg_widgets {
@@ -21,16 +22,11 @@ const QColor kError(0xDC, 0x35, 0x45);
 constexpr int kFontSize = 12;
 constexpr char kSeparator[] = " \u2022 ";
 
-QLabel* greyText(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  QFont font = label->font();
-  font.setPixelSize(kFontSize);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, kGrey);
-  label->setPalette(palette);
-  return label;
+RVText* greyText(const QString& text, QWidget* parent) {
+  pkg_themes::RVTextStyle style;
+  style.fontSize = kFontSize;
+  style.color = pkg_themes::RVColor::rgb(0x9E9E9E);
+  return new RVText({.style = style, .text = text, .softWrap = false, .maxLines = std::nullopt}, parent);
 }
 
 pkg_core::RVBuildVersion providedVersion(const QObject* context) {
@@ -78,11 +74,16 @@ void RVQuorvelVersion::rebuild() {
     static_cast<QHBoxLayout*>(row)->addSpacing(10);
     auto* icon = new pkg_icons::RVIcon(pkg_icons::RVIcons::error, kError, 18, this);
     icon->setObjectName(QStringLiteral("fetchFailed"));
-    const pkg_core_ui::RVLocalizations* scope = pkg_core_ui::RVLocalizations::nearest(this);
-    const PkgWidgetsText* texts = scope ? scope->find<PkgWidgetsText>() : nullptr;
-    icon->setToolTip(texts ? texts->couldNotFetchVersionInfo()
-                           : PkgWidgetsTextEn().couldNotFetchVersionInfo());
-    row->addWidget(icon);
+    auto* tooltip = new RVTooltip(
+        [this] {
+          const pkg_core_ui::RVLocalizations* scope = pkg_core_ui::RVLocalizations::nearest(this);
+          const PkgWidgetsText* texts = scope ? scope->find<PkgWidgetsText>() : nullptr;
+          return texts ? texts->couldNotFetchVersionInfo()
+                       : PkgWidgetsTextEn().couldNotFetchVersionInfo();
+        },
+        icon, this);
+    tooltip->setObjectName(QStringLiteral("fetchFailedTooltip"));
+    row->addWidget(tooltip);
     shows_ = true;
   }
   setVisible(shows_);

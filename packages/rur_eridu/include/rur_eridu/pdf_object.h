@@ -94,7 +94,7 @@ class PDFObject : public PDFParsedObject {
 
   std::int32_t id() const override { return id_; }
   std::int32_t generation() const { return ver_; }
-  const std::string& ref() const { return ref_; }
+  const std::string& ref() const;
   PdfRef pdfRef() const { return {id_, ver_}; }
   // Parsed on first use from the bytes the scan found it in.
   const PdfValue& value() const { return dictionary().value(); }
@@ -123,16 +123,23 @@ class PDFObject : public PDFParsedObject {
   void setLazyValue(std::shared_ptr<const ByteStore> source, std::size_t start);
 
  private:
+  // What only an object that is looked at needs, made on first use: a table
+  // holds many objects that are never read, and small entries keep the
+  // table's build linear in the file size.
+  struct Details {
+    PDFDictionary dictionary;
+    std::optional<std::string> type;
+    std::string ref;
+  };
+  Details& details() const;
   ByteList decode(std::span<const std::uint8_t> data);
   std::int32_t id_;
   std::int32_t ver_;
-  std::string ref_;
   StreamSpan stream_;
   std::shared_ptr<DocumentContext> context_;
-  mutable PDFDictionary dictionary_;
+  mutable std::unique_ptr<Details> details_;
   mutable std::shared_ptr<const ByteStore> lazySource_;
   std::size_t lazyStart_ = 0;
-  mutable std::optional<std::string> type_;
 };
 
 struct XrefInfo {

@@ -67,6 +67,7 @@ class PDFObjecter {
   void resolvePendingLengths();
   void detectEncryption();
   void collectXrefEntries();
+  void checkXrefEntries();
   void removeSuperseded();
   void expandObjectStreams();
   void expandObjectStream(PDFObject& stream, std::vector<std::unique_ptr<PDFObject>>& out);
@@ -89,6 +90,9 @@ class PDFObjecter {
   const XrefEntry* xrefEntry(std::int32_t number) const;
   std::int64_t headerShift_ = 0;
   bool encrypted_ = false;
+  bool hasXrefData_ = false;
+  // The last startxref's offset when it leads to no cross-reference data.
+  std::optional<std::int64_t> danglingStartXref_;
   std::optional<PdfValue> trailer_;
 
   struct PendingLength {
