@@ -97,7 +97,7 @@ struct PDFObjecter::Index {
   }
 
  private:
-  std::unordered_set<std::int32_t> sparseNumbers;  // numbers kept in `first`
+  std::unordered_set<std::int32_t> sparseNumbers;  // numbers met while past the table
   // The slot for a number; the table grows while the numbers stay within a
   // few times the object count, so a stray huge number cannot blow it up.
   PDFObject** denseSlot(std::int32_t num) {
