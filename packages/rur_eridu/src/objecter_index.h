@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "rur_eridu/pdf_objecter.h"
@@ -19,28 +20,52 @@ inline std::uint64_t keyOf(PdfRef r) {
 // they get a list of their own. The first object of a reference sits in a
 // table by number while the numbers stay dense (the usual case: a sequential
 // walk, no hashing), else in a map.
+//
+// The passes of the build that want only streams or only the structure
+// (sections, trailers, startxref) walk short lists of those instead of every
+// entry: touching each of many small objects again costs more than the pass.
 struct PDFObjecter::Index {
   std::vector<PDFObject*> byNumber;
   std::unordered_map<std::uint64_t, PDFObject*> first;
   std::unordered_map<std::uint64_t, std::vector<PDFObject*>> later;
   std::vector<PDFObject*> all;
+  std::vector<PDFObject*> streams;
+  std::vector<const PDFParsedObject*> structure;  // entries that are no object, in table order
+  // Whether some object number was met twice (any generation): revisions to settle.
+  bool numberRepeats = false;
 
   void add(PDFObject* o) {
     const PdfRef r = o->pdfRef();
+    PDFObject** slot = denseSlot(r.num);
+    bool repeat = false;
+    if (slot && *slot) {
+      repeat = true;  // the slot is never emptied: any earlier object of the number
+    } else if (!slot) {
+      repeat = !sparseNumbers.insert(r.num).second;
+    } else if (!sparseNumbers.empty()) {
+      repeat = sparseNumbers.count(r.num) > 0;  // met while past the table
+    }
+    numberRepeats = numberRepeats || repeat;
     if (front(r)) {
       later[keyOf(r)].push_back(o);
-    } else if (PDFObject** slot = denseSlot(r.num); slot && !*slot) {
+    } else if (slot && !*slot) {
       *slot = o;
     } else {
       first.emplace(keyOf(r), o);
     }
     all.push_back(o);
+    if (o->hasStream()) streams.push_back(o);
   }
+  void addStructure(const PDFParsedObject* p) { structure.push_back(p); }
   void clear(std::size_t expected) {
     byNumber.clear();
     first.clear();
     later.clear();
     all.clear();
+    streams.clear();
+    structure.clear();
+    sparseNumbers.clear();
+    numberRepeats = false;
     all.reserve(expected);
   }
   PDFObject* front(PdfRef r) const {
@@ -72,6 +97,7 @@ struct PDFObjecter::Index {
   }
 
  private:
+  std::unordered_set<std::int32_t> sparseNumbers;  // numbers met while past the table
   // The slot for a number; the table grows while the numbers stay within a
   // few times the object count, so a stray huge number cannot blow it up.
   PDFObject** denseSlot(std::int32_t num) {

@@ -99,14 +99,22 @@ void PDFObjecter::addObject(std::unique_ptr<PDFParsedObject> object) {
         ReaderError::Kind::limit,
         "more than " + std::to_string(context_->diagnostics.limits().maxObjects) + " objects");
   }
-  if (auto* o = parsedAs<PDFObject>(object.get())) index_->add(o);
+  if (auto* o = parsedAs<PDFObject>(object.get())) {
+    index_->add(o);
+  } else {
+    index_->addStructure(object.get());
+  }
   objects_.push_back(std::move(object));
 }
 
 void PDFObjecter::rebuildIndex() {
   index_->clear(objects_.size());
   for (const auto& p : objects_) {
-    if (auto* o = parsedAs<PDFObject>(p.get())) index_->add(o);
+    if (auto* o = parsedAs<PDFObject>(p.get())) {
+      index_->add(o);
+    } else {
+      index_->addStructure(p.get());
+    }
   }
 }
 
@@ -315,19 +323,19 @@ void PDFObjecter::resolvePendingLengths() {
 }
 
 void PDFObjecter::detectEncryption() {
-  for (const auto& o : objects_) {
-    if (auto* t = parsedAs<PDFTrailer>(o.get())) {
+  for (const PDFParsedObject* o : index_->structure) {
+    if (auto* t = parsedAs<PDFTrailer>(o)) {
       if (t->dictionary.value().get("Encrypt")) encrypted_ = true;
-    } else if (auto* x = parsedAs<PDFObject>(o.get())) {
-      // Only a stream can be a cross-reference stream; other values stay unparsed.
-      if (x->hasStream() && x->getType() == "/XRef" && x->value().get("Encrypt")) {
-        encrypted_ = true;
-      }
     }
+  }
+  // Only a stream can be a cross-reference stream; other values stay unparsed.
+  for (const PDFObject* x : index_->streams) {
+    if (x->getType() == "/XRef" && x->value().get("Encrypt")) encrypted_ = true;
   }
 }
 
 void PDFObjecter::removeSuperseded() {
+  if (!index_->numberRepeats) return;
   // Only numbers met twice or more get a list: most files have none. The
   // first object of each number sits in a table by number when the numbers
   // are dense, else in a map.
@@ -382,8 +390,8 @@ void PDFObjecter::removeSuperseded() {
 void PDFObjecter::expandObjectStreams() {
   std::vector<std::unique_ptr<PDFObject>> found;
   std::vector<PDFObject*> streams;
-  for (PDFObject* o : index_->all) {
-    if (o->hasStream() && o->getType() == "/ObjStm") streams.push_back(o);
+  for (PDFObject* o : index_->streams) {
+    if (o->getType() == "/ObjStm") streams.push_back(o);
   }
   std::unordered_set<const PDFParsedObject*> expanded;
   for (PDFObject* s : streams) {

@@ -122,15 +122,16 @@ void PDFObjecter::collectXrefEntries() {
   std::map<std::int64_t, Section> sections;  // by file position
   // Classic sections and the trailer that follows each.
   const PDFXref* lastXref = nullptr;
-  for (const auto& o : objects_) {
-    if (auto* x = parsedAs<PDFXref>(o.get())) {
+  for (const PDFParsedObject* o : index_->structure) {
+    if (auto* x = parsedAs<PDFXref>(o)) {
       lastXref = x;
       Section s;
       s.position = x->position - baseOffset_;
+      s.entries.reserve(x->inUse.size() + x->free.size());
       for (const auto& e : x->inUse) s.entries.push_back({e.id, {1, e.position, e.generation}});
       for (const auto& e : x->free) s.entries.push_back({e.id, {0, e.position, e.generation}});
       sections[s.position] = std::move(s);
-    } else if (auto* t = parsedAs<PDFTrailer>(o.get())) {
+    } else if (auto* t = parsedAs<PDFTrailer>(o)) {
       if (lastXref) {
         auto& s = sections[lastXref->position - baseOffset_];
         if (!s.dict) s.dict = &t->dictionary.value();
@@ -138,8 +139,8 @@ void PDFObjecter::collectXrefEntries() {
     }
   }
   // Cross-reference streams.
-  for (PDFObject* o : index_->all) {
-    if (!o->hasStream() || o->getType() != "/XRef" || encrypted_) continue;
+  for (PDFObject* o : index_->streams) {
+    if (o->getType() != "/XRef" || encrypted_) continue;
     const PdfValue& d = o->value();
     ByteList data;
     try {
@@ -183,6 +184,7 @@ void PDFObjecter::collectXrefEntries() {
     s.dict = &d;
     std::size_t row = 0;
     const std::size_t rows = data.size() / static_cast<std::size_t>(rowLen);
+    s.entries.reserve(rows);
     auto field = [&](std::size_t at, int width) {
       std::uint64_t v = 0;
       for (int i = 0; i < width; ++i) v = (v << 8) | data[at + static_cast<std::size_t>(i)];
@@ -236,8 +238,8 @@ void PDFObjecter::collectXrefEntries() {
   };
   // Newest first: the chain from the last startxref through /Prev ...
   const PDFStartXref* start = nullptr;
-  for (const auto& o : objects_) {
-    if (auto* sx = parsedAs<PDFStartXref>(o.get())) start = sx;
+  for (const PDFParsedObject* o : index_->structure) {
+    if (auto* sx = parsedAs<PDFStartXref>(o)) start = sx;
   }
   Section* s = start ? sectionAt(start->value) : nullptr;
   if (start && !s) danglingStartXref_ = start->value;

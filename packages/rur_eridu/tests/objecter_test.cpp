@@ -140,6 +140,32 @@ TEST(PDFObjecter, StaleOffsetKeepsNewestCopy) {
   EXPECT_EQ(t.objecter.find("7 0 R").front()->value().get("V")->integer(), 2);
 }
 
+TEST(PDFObjecter, RevisionsOfOneNumberAreSettledWhereverTheIndexKeepsThem) {
+  struct Object {
+    int num, gen, v;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Object> objects;
+    const char* kept;
+    const char* dropped;
+  };
+  const Case cases[] = {
+      // 4096 lies past the table by number at first; the table then grows over it.
+      {"number first met past the table",
+       {{4096, 0, 1}, {1, 0, 0}, {4000, 0, 0}, {4097, 0, 0}, {4096, 0, 2}}, "4096 0 R", ""},
+      {"another generation", {{5, 0, 1}, {5, 1, 2}}, "5 1 R", "5 0 R"},
+  };
+  for (const Case& c : cases) {
+    pdf_fixtures::PdfFixtureBuilder b;
+    for (const Object& o : c.objects) b.object(o.num, "<< /V " + std::to_string(o.v) + " >>", o.gen);
+    Table t(b.bytes());
+    ASSERT_EQ(t.objecter.find(c.kept).size(), 1u) << c.name;
+    EXPECT_EQ(t.objecter.find(c.kept).front()->value().get("V")->integer(), 2) << c.name;
+    if (*c.dropped) EXPECT_TRUE(t.objecter.find(c.dropped).empty()) << c.name;
+  }
+}
+
 TEST(PDFObjecter, StreamLengths) {
   const std::string data = "BT (endstream) Tj ET\n0 0 m 10 10 l S";
   struct Case {
