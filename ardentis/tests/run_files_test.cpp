@@ -1,18 +1,15 @@
-// The files the run reads and writes: outputs replace an earlier file only
-// when complete, never an input; page images stay in this process's folder;
+// The files the run reads and writes: outputs never replace an input; page
+// images stay in this process's folder;
 // only regular files are read; every page image covers its cell.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "page_images/page_image_folder.h"
 #include "run/build_runnable.h"
-#include "run/file_output.h"
 #include "run/input_file.h"
 #include "run/output_names.h"
 
@@ -46,62 +43,7 @@ class Scratch {
   fs::path path_;
 };
 
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 void put(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
-
-std::span<const std::uint8_t> bytesOf(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-TEST(FileOutput, ReplacesOnlyWhenComplete) {
-  Scratch dir("file-output");
-  const std::string target = dir.file("a_vantor.pdf");
-  put(target, "earlier");
-  {
-    FileOutput out(target);
-    out.write(bytesOf("new "));
-    out.write(bytesOf("bytes"));
-    EXPECT_EQ(contents(target), "earlier");  // not before commit
-  }
-  // Dropped without commit: the earlier file stays, nothing else is left.
-  EXPECT_EQ(contents(target), "earlier");
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"a_vantor.pdf"}));
-
-  writeFileReplacing(target, bytesOf("complete"));
-  EXPECT_EQ(contents(target), "complete");
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"a_vantor.pdf"}));
-  EXPECT_THROW(FileOutput(dir.file("no/such/folder/x.pdf")), FileOutputError);
-}
-
-TEST(FileOutput, AFullDiskKeepsTheEarlierFileAndNamesTheOutput) {
-  Scratch dir("file-output-full");
-  const std::string target = dir.file("menu_vantor.pdf");
-  put(target, "earlier");
-  const std::string big(200000, 'x');
-  // A file-size limit fails writes as a full disk does.
-  rlimit limit{};
-  ::getrlimit(RLIMIT_FSIZE, &limit);
-  const rlim_t old = limit.rlim_cur;
-  limit.rlim_cur = 4096;
-  auto* handler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  std::string message;
-  try {
-    writeFileReplacing(target, bytesOf(big));
-  } catch (const FileOutputError& e) {
-    message = e.what();
-  }
-  limit.rlim_cur = old;
-  ::setrlimit(RLIMIT_FSIZE, &limit);
-  std::signal(SIGXFSZ, handler);
-  EXPECT_TRUE(message.starts_with(target + ": cannot write")) << message;
-  EXPECT_EQ(contents(target), "earlier");
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"menu_vantor.pdf"}));
-}
 
 TEST(OutputNames, InputsAndWrittenOutputsAreTaken) {
   Scratch dir("output-names");

@@ -8,8 +8,9 @@
 //   run_ms          the imposition run
 //   deflate_ms      one single-thread zlib level-6 deflate of the pixels of
 //                   the page images the run embeds (the same sheets' pixels)
-//   peak_rss_mb     the process's peak memory; run_peak_rss_mb that of the
-//                   run alone (sampled)
+//   peak_rss_mb     the process's peak memory up to the end of the run (the
+//                   bench's own checks of the outputs come after it);
+//                   run_peak_rss_mb that of the run alone (sampled)
 //   render_cpu_ms, run_cpu_ms  CPU time of all threads in those phases (on a
 //                   busy machine the wall-clock ratios say little)
 // Exits 1 when the run failed or its log holds an error line, else 0.
@@ -28,6 +29,7 @@
 
 #include "page_images/page_image_job.h"
 #include "page_images/page_region.h"
+#include "pkg_core/process_memory.h"
 #include "pkg_simple_runner/line_rule.h"
 #include "pkg_simple_runner/send_port_extension.h"
 #include "rur_eridu/page_info.h"
@@ -71,12 +73,13 @@ long statusMb(const char* field) {
 // kernel's own peak cannot be reset everywhere).
 class PeakSampler {
  public:
-  PeakSampler() : thread_([this] {
-    while (!stop_) {
-      peak_ = std::max(peak_.load(), statusMb("VmRSS:"));
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }) {}
+  PeakSampler()
+      : thread_([this] {
+          while (!stop_) {
+            peak_ = std::max(peak_.load(), statusMb("VmRSS:"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        }) {}
   long stop() {
     stop_ = true;
     thread_.join();
@@ -145,6 +148,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  pkg_core::keepImageBuffersForReuse();  // as the application does
   ImpositionRequest request;
   bool renderOnly = false;
   std::string lang = "en";
@@ -197,6 +201,7 @@ int main(int argc, char** argv) {
   int sheets = 0, outputs = 0;
   double runMs = 0, runCpu = 0, referenceMs = 0;
   long runPeak = -1;
+  long peak = -1;
   if (!renderOnly) {
     const auto runnerTexts = lookupSimpleRunnerText(lang);
     std::vector<std::string> written;
@@ -232,6 +237,7 @@ int main(int argc, char** argv) {
     runMs = msSince(runStart);
     runCpu = cpuMs() - runCpuStart;
     runPeak = sampler.stop();
+    peak = statusMb("VmHWM:");
     if (failure) print(pkg_core::ErrorSeverity::error, errorText(failure));
     for (const std::string& pdf : written) {
       if (!std::filesystem::exists(pdf)) continue;
@@ -243,12 +249,13 @@ int main(int argc, char** argv) {
   }
 
   folder.remove(imagesOf(made));
+  if (peak < 0) peak = statusMb("VmHWM:");
   std::cout << "{\"pages\": " << pageCount << ", \"sheets\": " << sheets
             << ", \"outputs\": " << outputs << ", \"render_ms\": " << static_cast<long>(renderMs)
             << ", \"render_only_ms\": " << static_cast<long>(pdfiumMs)
             << ", \"run_ms\": " << static_cast<long>(runMs)
             << ", \"deflate_ms\": " << static_cast<long>(referenceMs)
-            << ", \"peak_rss_mb\": " << statusMb("VmHWM:") << ", \"run_peak_rss_mb\": " << runPeak
+            << ", \"peak_rss_mb\": " << peak << ", \"run_peak_rss_mb\": " << runPeak
             << ", \"render_cpu_ms\": " << static_cast<long>(renderCpu)
             << ", \"run_cpu_ms\": " << static_cast<long>(runCpu) << "}" << std::endl;
   return failed ? 1 : 0;

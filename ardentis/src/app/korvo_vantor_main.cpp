@@ -6,6 +6,7 @@
 #include "app/korvo_vantor_worker_parameters_callback.h"
 #include "app_entry.h"
 #include "pkg_application_scaffold/header_footer.h"
+#include "pkg_core/process_memory.h"
 #include "pkg_simple_runner/simple_runner.h"
 #include "platform_engine/app_abi.h"
 #include "providers/korvo_vantor_form_parameters_provider.h"
@@ -18,6 +19,7 @@ extern "C" const ArdentisAppData ardentis_app_data;
 namespace ardentis {
 
 int main(platform_engine::ViewController& view) {
+  pkg_core::keepImageBuffersForReuse();
   auto headerProvider = std::make_shared<pkg_application_scaffold::HeaderProvider>();
   auto footerProvider = std::make_shared<pkg_application_scaffold::FooterProvider>();
   pkg_core_ui::RVLocalizationsDelegates delegates{korvoVantorTextDelegate()};

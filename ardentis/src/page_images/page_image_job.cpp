@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "page_images/page_image_renderer.h"
+#include "pkg_core/process_memory.h"
 
 namespace ardentis {
 
@@ -27,6 +28,8 @@ std::vector<PageImagesOfFile> makePageImages(
     made.push_back(entry);
     if (onFile) onFile(made.back());
   }
+  // The rendered pixels are gone; the program may now sit idle for a while.
+  pkg_core::releaseFreeMemory();
   return made;
 }
 

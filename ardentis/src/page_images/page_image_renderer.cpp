@@ -15,8 +15,8 @@
 
 #include "page_images/page_region.h"
 #include "page_images/png_writer.h"
-#include "rur_eridu/page_info.h"
 #include "run/input_file.h"
+#include "rur_eridu/page_info.h"
 #include "tp_pdf/pdf_image.h"
 
 namespace ardentis {
@@ -71,38 +71,44 @@ class EncodeQueue {
     std::size_t reserved;  // what the job counts against the budget
   };
 
-  explicit EncodeQueue(std::size_t budget) : budget_(budget) {}
+  EncodeQueue(std::size_t budget, int maxPages) : budget_(budget), maxPages_(maxPages) {}
 
-  // Waits until `bytes` more fit the budget (or nothing is in flight).
+  // Waits until `bytes` more fit the budget and the page count (or nothing
+  // is in flight).
   void reserve(std::size_t bytes) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return inFlight_ == 0 || inFlight_ + bytes <= budget_; });
+    spaceFreed_.wait(lock, [&] {
+      return inFlight_ == 0 || (inFlight_ + bytes <= budget_ && pages_ < maxPages_);
+    });
     inFlight_ += bytes;
+    ++pages_;
   }
   void release(std::size_t bytes) {
     {
       std::lock_guard lock(mutex_);
       inFlight_ -= bytes;
+      --pages_;
     }
-    changed_.notify_all();
+    spaceFreed_.notify_one();  // only the rasteriser waits for space
   }
+  // One page wakes one encoder; the others sleep on.
   void push(Job job) {
     {
       std::lock_guard lock(mutex_);
       jobs_.push_back(std::move(job));
     }
-    changed_.notify_all();
+    jobAdded_.notify_one();
   }
   void close() {
     {
       std::lock_guard lock(mutex_);
       closed_ = true;
     }
-    changed_.notify_all();
+    jobAdded_.notify_all();
   }
   bool pop(Job& job) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return closed_ || !jobs_.empty(); });
+    jobAdded_.wait(lock, [&] { return closed_ || !jobs_.empty(); });
     if (jobs_.empty()) return false;
     job = std::move(jobs_.front());
     jobs_.pop_front();
@@ -111,10 +117,13 @@ class EncodeQueue {
 
  private:
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable spaceFreed_;
+  std::condition_variable jobAdded_;
   std::deque<Job> jobs_;
   std::size_t budget_;
+  int maxPages_;
   std::size_t inFlight_ = 0;
+  int pages_ = 0;
   bool closed_ = false;
 };
 
@@ -167,7 +176,8 @@ PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNam
       info.status == rur_eridu::PageInfoStatus::encrypted) {
     throw std::runtime_error(file + ": " + info.message);
   }
-  QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  QByteArray data(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<qsizetype>(bytes.size()));
   bytes.clear();
   bytes.shrink_to_fit();
   QBuffer buffer(&data);
@@ -194,7 +204,9 @@ PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNam
     if (debug_) debug_("Error processing page: " + why);
   };
 
-  EncodeQueue queue(memoryBudget_);
+  // Enough rendered pages waiting to keep every encoder busy; more would
+  // only hold memory while the encoders catch up.
+  EncodeQueue queue(memoryBudget_, 2 * encoders_);
   auto encode = [&]() noexcept {
     EncodeQueue::Job job;
     while (queue.pop(job)) {

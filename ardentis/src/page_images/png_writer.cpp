@@ -3,13 +3,13 @@
 #include <png.h>
 
 #include <QImage>
-#include <span>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
-#include "run/file_output.h"
+#include "pkg_core/file_output.h"
 
 namespace ardentis {
 namespace {
@@ -21,7 +21,7 @@ constexpr int kZlibLevel = 1;
 constexpr int kFilter = PNG_FILTER_NONE;
 
 struct PngSink {
-  FileOutput* out;
+  pkg_core::FileOutput* out;
   std::string message;
 };
 
@@ -53,8 +53,7 @@ void onPngFlush(png_structp) {}
 // Kept apart from writePagePng so no C++ object with a destructor lives in
 // the frame that setjmp returns to.
 bool encode(PngSink& sink, const QImage& image) {
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
   if (!png) {
     sink.message = "out of memory";
     return false;
@@ -89,7 +88,9 @@ bool encode(PngSink& sink, const QImage& image) {
       const std::uint32_t pixel = source[x];
       unsigned a = pixel >> 24;
       unsigned r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
-      if (a != 255) {
+      if (a == 0) {
+        r = g = b = 255;  // the page's background, most of a page
+      } else if (a != 255) {
         if (!premultiplied) {
           r = r * a / 255;
           g = g * a / 255;
@@ -126,7 +127,7 @@ void writePagePng(const QImage& source, const std::string& path) {
     image = &converted;
   }
   // Scratch files: private, and not synced to the disk.
-  FileOutput out(path, 0600, false);
+  pkg_core::FileOutput out(path, 0600, false);
   PngSink sink{&out, {}};
   if (!encode(sink, *image)) throw std::runtime_error(path + ": " + sink.message);
   out.commit();

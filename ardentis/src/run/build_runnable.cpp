@@ -6,7 +6,8 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "run/file_output.h"
+#include "pkg_core/file_output.h"
+#include "pkg_core/process_memory.h"
 #include "tp_pdf/widgets.h"
 
 namespace ardentis {
@@ -157,10 +158,12 @@ void BuildRunnable::doProcessFiles(const std::vector<std::string>& files) {
   try {
     sheets_ += makeSheets(cells, *format, output);
     written_.push_back(output);
-  } catch (const FileOutputError& e) {
+  } catch (const pkg_core::FileOutputError& e) {
     // The earlier file of that name stays; the next document may still fit.
     reporter_.error(text_->writeFailed(output, e.what()));
   }
+  // What this document's images held goes back before the next one.
+  pkg_core::releaseFreeMemory();
 }
 
 const SheetFormat* BuildRunnable::recognise(const std::vector<std::string>& files) {
@@ -224,7 +227,8 @@ std::vector<PlacedCell> BuildRunnable::place(const std::vector<std::string>& fil
             inputStateOf(images[j]) == InputState::regular) {
           placed.image = images[j];
           reporter_.diagnostic("\t" + placed.image);
-          if (format.turned) reporter_.diagnostic(tp_pdf::doubleToText(x) + ", " + tp_pdf::doubleToText(y));
+          if (format.turned)
+            reporter_.diagnostic(tp_pdf::doubleToText(x) + ", " + tp_pdf::doubleToText(y));
         } else if (reported.insert({file, static_cast<int>(j)}).second) {
           reporter_.error(text_->pageWithoutImage(file, static_cast<int>(j) + 1));
         }
@@ -278,7 +282,7 @@ int BuildRunnable::makeSheets(const std::vector<PlacedCell>& cells, const SheetF
   using namespace tp_pdf;
   const PdfPageFormat sheetFormat = PdfPageFormat::a4().copyWith(kSheetWidth, kSheetHeight);
   const std::size_t perSheet = static_cast<std::size_t>(format.rows * format.columns);
-  FileOutput file(output);
+  pkg_core::FileOutput file(output);
   Document document;
   document.beginStreaming([&file](std::span<const std::uint8_t> bytes) { file.write(bytes); });
   images_.startDocument(document.document().settings());

@@ -80,8 +80,8 @@ class BuildRunnable {
 
   const SheetFormat* recognise(const std::vector<std::string>& files);
   std::vector<PlacedCell> place(const std::vector<std::string>& files, const SheetFormat& format);
-  // Answers the number of sheets written; throws FileOutputError when the
-  // file cannot be written.
+  // Answers the number of sheets written; throws pkg_core::FileOutputError
+  // when the file cannot be written.
   int makeSheets(const std::vector<PlacedCell>& cells, const SheetFormat& format,
                  const std::string& output);
 

@@ -27,8 +27,10 @@ class PreparedPageImage : public tp_pdf::ImageProvider {
   tp_pdf::PdfPreparedImage prepared_;
 };
 
-tp_pdf::PdfPreparedImage prepareFile(const std::string& path, const tp_pdf::PdfSettings& settings) {
-  std::vector<std::uint8_t> bytes;
+tp_pdf::PdfPreparedImage prepareFile(const std::string& path,
+                                     const std::shared_ptr<const tp_pdf::PdfSettings>& settings,
+                                     tp_pdf::PdfImageScratch& scratch) {
+  std::vector<std::uint8_t>& bytes = scratch.file;
   switch (readInputFile(path, bytes)) {
     case InputState::regular:
       break;
@@ -44,7 +46,7 @@ tp_pdf::PdfPreparedImage prepareFile(const std::string& path, const tp_pdf::PdfS
     throw tp_pdf::PdfException("Unable to guess the image type " + std::to_string(bytes.size()) +
                                " bytes");
   }
-  return tp_pdf::prepareImageFile(bytes, settings);
+  return tp_pdf::prepareImageFile(bytes, settings, scratch);
 }
 
 }  // namespace
@@ -66,8 +68,10 @@ PageImageCache::~PageImageCache() {
 }
 
 void PageImageCache::work() {
+  // Reused from image to image: memory stays flat however long the job.
+  tp_pdf::PdfImageScratch scratch;
   for (;;) {
-    std::function<void()> task;
+    Task task;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -75,7 +79,7 @@ void PageImageCache::work() {
       task = std::move(queue_.front());
       queue_.pop_front();
     }
-    task();  // a packaged task: its failure goes to its future
+    task(scratch);  // a packaged task: its failure goes to its future
   }
 }
 
@@ -93,17 +97,18 @@ void PageImageCache::startDocument(std::shared_ptr<const tp_pdf::PdfSettings> se
 void PageImageCache::prefetch(const std::string& path) {
   if (!settings_) throw std::logic_error("PageImageCache used before startDocument");
   if (entries_.count(path) != 0) return;
-  auto task = std::make_shared<std::packaged_task<tp_pdf::PdfPreparedImage()>>(
-      [this, path, settings = settings_] {
-        auto prepared = prepareFile(path, *settings);
-        std::lock_guard lock(mutex_);
-        ++prepared_;
-        return prepared;
-      });
+  auto task =
+      std::make_shared<std::packaged_task<tp_pdf::PdfPreparedImage(tp_pdf::PdfImageScratch&)>>(
+          [this, path, settings = settings_](tp_pdf::PdfImageScratch& scratch) {
+            auto prepared = prepareFile(path, settings, scratch);
+            std::lock_guard lock(mutex_);
+            ++prepared_;
+            return prepared;
+          });
   entries_[path].pending = task->get_future();
   {
     std::lock_guard lock(mutex_);
-    queue_.emplace_back([task] { (*task)(); });
+    queue_.emplace_back([task](tp_pdf::PdfImageScratch& scratch) { (*task)(scratch); });
   }
   wake_.notify_one();
 }

@@ -49,13 +49,14 @@ class PageImageCache {
     std::future<tp_pdf::PdfPreparedImage> pending;
     std::shared_ptr<tp_pdf::ImageProvider> provider;
   };
+  using Task = std::function<void(tp_pdf::PdfImageScratch&)>;
   void work();
 
   std::shared_ptr<const tp_pdf::PdfSettings> settings_;
   std::map<std::string, Entry> entries_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<std::function<void()>> queue_;
+  std::deque<Task> queue_;
   bool stopping_ = false;
   int prepared_ = 0;
   std::vector<std::thread> workers_;

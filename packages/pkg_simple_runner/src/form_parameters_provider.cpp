@@ -11,10 +11,10 @@
 #include <system_error>
 
 #include "pkg_core/file_extension.h"
+#include "pkg_core/file_output.h"
 #include "pkg_core/rv_uuid_factory.h"
 #include "pkg_core_ui/platform_util.h"
 #include "pkg_simple_runner/run_log.h"
-#include "safe_file_write.h"
 
 namespace pkg_simple_runner {
 namespace {
@@ -182,7 +182,7 @@ void FormParametersProvider::doWriteToGuiJson() const {
     replaceInTexts(object, *name, kUserNamePlaceholder);
   }
   std::filesystem::create_directories(pkg_core::FileExtension::parentOf(*path));
-  writeFileSafely(*path, object.dump(2));
+  pkg_core::writeFileReplacing(*path, object.dump(2));
 }
 
 std::string FormParametersProvider::toString() const {

@@ -13,11 +13,11 @@
 #include <system_error>
 
 #include "pkg_core/file_extension.h"
+#include "pkg_core/file_output.h"
 #include "pkg_core/logging.h"
 #include "pkg_simple_runner/line_rule.h"
 #include "pkg_simple_runner/run_log.h"
 #include "pkg_simple_runner/send_port_extension.h"
-#include "safe_file_write.h"
 
 namespace pkg_simple_runner {
 namespace {
@@ -324,7 +324,7 @@ void WorkerRunnerController::writeLogFile(const std::shared_ptr<Run>& run) {
       text += entry.toString();
       text += '\n';
     }
-    writeFileSafely(*run->logPath, text);
+    pkg_core::writeFileReplacing(*run->logPath, text);
   } catch (const std::exception& e) {
     RunLog::add(ErrorSeverity::error, *run->logPath + ": " + reasonOf(e));
   }

@@ -250,6 +250,13 @@ TEST(PngDecodeTest, InterlacedMatchesPlain) {
   auto plain = decodePng(testing::encodePng(w, h, 8, 2, rows));
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->rgb, rgb);
+  EXPECT_EQ(plain->alpha, Bytes(w * h, 255));
+  // Decoding into planes that held a bigger image gives the same planes.
+  PngPlanes reused = *decodePng(testing::encodeRgbaPng(20, 20, Bytes(1600, 9)));
+  ASSERT_TRUE(decodePngInto(testing::encodePng(w, h, 8, 2, rows), reused));
+  EXPECT_EQ(reused.width, w);
+  EXPECT_EQ(reused.rgb, plain->rgb);
+  EXPECT_EQ(reused.alpha, plain->alpha);
   // Adam7 of a 9x7 image, built pass by pass from the same pixels.
   const int xs[] = {0, 4, 0, 2, 0, 1, 0}, ys[] = {0, 0, 4, 0, 2, 0, 1};
   const int dx[] = {8, 8, 4, 4, 2, 2, 1}, dy[] = {8, 8, 8, 4, 4, 2, 2};

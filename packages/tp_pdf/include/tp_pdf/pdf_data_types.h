@@ -222,6 +222,9 @@ struct PdfEncodedData {
 };
 PdfEncodedData encodeStreamData(const PdfSettings& settings, std::shared_ptr<const Bytes> data,
                                 bool isBinary);
+// The same for data that stays the caller's (copied only when stored as is).
+PdfEncodedData encodeStreamData(const PdfSettings& settings, std::span<const std::uint8_t> data,
+                                bool isBinary);
 
 // Writes dict + /Filter + /Length, "stream", the bytes and "endstream".
 void writeStreamObject(const PdfObjectBase& object, PdfStream& stream, const PdfDict& dict,

@@ -202,6 +202,10 @@ struct PngPlanes {
 };
 std::optional<PngPlanes> decodePng(std::span<const std::uint8_t> bytes,
                                    const PdfDecodeLimits& limits = {});
+// The same into `planes`, reusing their memory; false when the PNG cannot be
+// decoded (`planes` then holds nothing of use).
+bool decodePngInto(std::span<const std::uint8_t> bytes, PngPlanes& planes,
+                   const PdfDecodeLimits& limits = {});
 
 // RGBA raster of a decoded image.
 PdfRasterBase rasterFromImage(const PngPlanes& image);
@@ -212,13 +216,30 @@ PdfRasterBase rasterFromImage(const PngPlanes& image);
 struct PdfPreparedImage {
   int width = 0;
   int height = 0;
-  Bytes jpeg;               // a JPEG is embedded as it is
-  PdfEncodedData colour;    // otherwise the RGB plane
-  PdfEncodedData mask;      // and the alpha plane, as the stream writer encodes them
+  Bytes jpeg;             // a JPEG is embedded as it is
+  PdfEncodedData colour;  // otherwise the RGB plane
+  PdfEncodedData mask;    // and the alpha plane, as the stream writer encodes them
 };
 // Throws PdfException("Unable to decode image") as PdfImage::file does.
 PdfPreparedImage prepareImageFile(std::span<const std::uint8_t> bytes, const PdfSettings& settings,
                                   const PdfDecodeLimits& limits = {});
+
+// What one image thread reuses from image to image, so a long job neither
+// churns the allocator nor grows with its number of images. One per thread.
+struct PdfImageScratch {
+  Bytes file;        // for the caller that reads image files
+  PngPlanes planes;  // the image being prepared
+  // The encoded mask of a fully opaque image is the same for every image of
+  // that size and settings, so it is made once (the settings are held, so
+  // their address cannot come back as other settings).
+  std::shared_ptr<const PdfSettings> maskSettings;
+  std::size_t maskPixels = 0;
+  PdfEncodedData opaqueMask;
+};
+// prepareImageFile with the buffers of `scratch`: the same result.
+PdfPreparedImage prepareImageFile(std::span<const std::uint8_t> bytes,
+                                  const std::shared_ptr<const PdfSettings>& settings,
+                                  PdfImageScratch& scratch, const PdfDecodeLimits& limits = {});
 
 class PdfImage : public PdfXObject {
  public:

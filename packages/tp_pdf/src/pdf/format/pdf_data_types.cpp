@@ -438,6 +438,19 @@ PdfEncodedData encodeStreamData(const PdfSettings& settings, std::shared_ptr<con
   return {std::move(data), ""};
 }
 
+PdfEncodedData encodeStreamData(const PdfSettings& settings, std::span<const std::uint8_t> data,
+                                bool isBinary) {
+  if (settings.deflate) {
+    Bytes compressed = settings.deflate(data);
+    if (compressed.size() < data.size()) {
+      return {std::make_shared<const Bytes>(std::move(compressed)), "/FlateDecode"};
+    }
+  }
+  if (isBinary)
+    return {std::make_shared<const Bytes>(Ascii85Encoder::convert(data)), "/ASCII85Decode"};
+  return {std::make_shared<const Bytes>(data.begin(), data.end()), ""};
+}
+
 void writeStreamObject(const PdfObjectBase& object, PdfStream& stream, const PdfDict& dict,
                        const PdfEncodedData& encoded, bool encrypt) {
   PdfDict copy(dict);

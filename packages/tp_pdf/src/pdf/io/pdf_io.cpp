@@ -11,31 +11,53 @@
 
 namespace tp_pdf {
 
+namespace {
+
+// One compressor per thread, reset between streams: the same bytes as a new
+// one, without allocating its state (about 270 KB) for every stream. Its
+// output buffer grows to the largest stream the thread made and is reused.
+class ThreadDeflater {
+ public:
+  ThreadDeflater() {
+    ready_ = deflateInit2(&zs_, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+  }
+  ~ThreadDeflater() {
+    if (ready_) deflateEnd(&zs_);
+  }
+  ThreadDeflater(const ThreadDeflater&) = delete;
+  ThreadDeflater& operator=(const ThreadDeflater&) = delete;
+
+  Bytes deflateAll(std::span<const std::uint8_t> data) {
+    if (!ready_ || deflateReset(&zs_) != Z_OK) throw PdfException("Unable to start the compressor");
+    if (out_.size() < kFirstSize) out_.resize(kFirstSize);
+    zs_.next_in = const_cast<Bytef*>(data.data());
+    zs_.avail_in = static_cast<uInt>(data.size());
+    int rc = Z_OK;
+    while (rc == Z_OK || rc == Z_BUF_ERROR) {
+      if (zs_.total_out == out_.size()) out_.resize(out_.size() * 2);
+      zs_.next_out = out_.data() + zs_.total_out;
+      zs_.avail_out = static_cast<uInt>(out_.size() - zs_.total_out);
+      rc = deflate(&zs_, Z_FINISH);
+      if (rc == Z_STREAM_END) break;
+      if (rc == Z_BUF_ERROR && zs_.avail_out != 0) break;  // no progress possible
+    }
+    if (rc != Z_STREAM_END) throw PdfException("Unable to compress a stream");
+    // Exactly the compressed size: it may wait a while for the file.
+    return Bytes(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(zs_.total_out));
+  }
+
+ private:
+  static constexpr std::size_t kFirstSize = 1 << 16;
+  z_stream zs_{};
+  bool ready_ = false;
+  Bytes out_;
+};
+
+}  // namespace
+
 Bytes defaultDeflate(std::span<const std::uint8_t> data) {
-  z_stream zs{};
-  if (deflateInit2(&zs, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    throw PdfException("Unable to start the compressor");
-  }
-  // Reserved, not zero-filled, and written through a small chunk: only the
-  // pages that the compressed bytes fill are ever touched.
-  Bytes out;
-  out.reserve(deflateBound(&zs, static_cast<uLong>(data.size())));
-  std::uint8_t chunk[1 << 16];
-  zs.next_in = const_cast<Bytef*>(data.data());
-  zs.avail_in = static_cast<uInt>(data.size());
-  int rc = Z_OK;
-  while (rc == Z_OK) {
-    zs.next_out = chunk;
-    zs.avail_out = sizeof chunk;
-    rc = deflate(&zs, Z_FINISH);
-    out.insert(out.end(), chunk, chunk + (sizeof chunk - zs.avail_out));
-  }
-  deflateEnd(&zs);
-  if (rc != Z_STREAM_END) throw PdfException("Unable to compress a stream");
-  // Compressed data may wait a while for the file; it must not keep the
-  // whole reserve (several MB for a page image) while it does.
-  out.shrink_to_fit();
-  return out;
+  thread_local ThreadDeflater deflater;
+  return deflater.deflateAll(data);
 }
 
 std::string defaultClock() {

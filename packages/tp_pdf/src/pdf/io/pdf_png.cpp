@@ -3,6 +3,7 @@
 // that lives across setjmp is declared before it.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -103,11 +104,19 @@ void splitRow(const std::uint8_t* rgba, std::size_t y, PngPlanes* planes) {
 }
 
 struct DecodeBuffers {
-  PngPlanes planes;
+  PngPlanes* planes;
   Bytes image;  // whole RGBA image, only for interlaced files
   Bytes row;
   std::vector<png_bytep> rows;
 };
+
+// 8-bit RGB without transparency, not interlaced: the rows go straight into
+// the colour plane, the image is opaque.
+bool isPlainRgb(png_structp png, png_infop info) {
+  return png_get_bit_depth(png, info) == 8 && png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB &&
+         png_get_interlace_type(png, info) == PNG_INTERLACE_NONE &&
+         png_get_valid(png, info, PNG_INFO_tRNS) == 0;
+}
 
 bool decodeInto(png_structp png, png_infop info, MemoryInput* input, const PdfDecodeLimits* limits,
                 DecodeBuffers* out) {
@@ -119,6 +128,21 @@ bool decodeInto(png_structp png, png_infop info, MemoryInput* input, const PdfDe
   png_uint_32 h = png_get_image_height(png, info);
   if (!withinLimits(w, h, *limits)) return false;
 
+  PngPlanes& planes = *out->planes;
+  const std::size_t pixels = std::size_t{w} * h;
+  planes.width = static_cast<int>(w);
+  planes.height = static_cast<int>(h);
+  planes.rgb.resize(pixels * 3);
+  planes.alpha.resize(pixels);
+  if (isPlainRgb(png, info)) {
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t{w} * 3) return false;
+    for (std::size_t y = 0; y < h; ++y) png_read_row(png, planes.rgb.data() + y * w * 3, nullptr);
+    std::fill(planes.alpha.begin(), planes.alpha.end(), std::uint8_t{0xFF});
+    png_read_end(png, nullptr);
+    return true;
+  }
+
   png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
   png_set_scale_16(png);
   png_set_gray_to_rgb(png);
@@ -127,22 +151,17 @@ bool decodeInto(png_structp png, png_infop info, MemoryInput* input, const PdfDe
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != std::size_t{w} * 4) return false;
 
-  const std::size_t pixels = std::size_t{w} * h;
-  out->planes.width = static_cast<int>(w);
-  out->planes.height = static_cast<int>(h);
-  out->planes.rgb.resize(pixels * 3);
-  out->planes.alpha.resize(pixels);
   if (passes > 1) {
     out->image.resize(pixels * 4);
     out->rows.resize(h);
     for (std::size_t y = 0; y < h; ++y) out->rows[y] = out->image.data() + y * w * 4;
     png_read_image(png, out->rows.data());
-    for (std::size_t y = 0; y < h; ++y) splitRow(out->rows[y], y, &out->planes);
+    for (std::size_t y = 0; y < h; ++y) splitRow(out->rows[y], y, &planes);
   } else {
     out->row.resize(std::size_t{w} * 4);
     for (std::size_t y = 0; y < h; ++y) {
       png_read_row(png, out->row.data(), nullptr);
-      splitRow(out->row.data(), y, &out->planes);
+      splitRow(out->row.data(), y, &planes);
     }
   }
   png_read_end(png, nullptr);
@@ -162,15 +181,21 @@ std::optional<PngHeader> readPngHeader(std::span<const std::uint8_t> bytes,
   return header;
 }
 
+bool decodePngInto(std::span<const std::uint8_t> bytes, PngPlanes& planes,
+                   const PdfDecodeLimits& limits) {
+  if (!hasSignature(bytes)) return false;
+  PngReader reader;
+  if (!reader.ok()) return false;
+  MemoryInput input{bytes.data(), bytes.size(), 0};
+  DecodeBuffers buffers{&planes, {}, {}, {}};
+  return decodeInto(reader.png(), reader.info(), &input, &limits, &buffers);
+}
+
 std::optional<PngPlanes> decodePng(std::span<const std::uint8_t> bytes,
                                    const PdfDecodeLimits& limits) {
-  if (!hasSignature(bytes)) return std::nullopt;
-  PngReader reader;
-  if (!reader.ok()) return std::nullopt;
-  MemoryInput input{bytes.data(), bytes.size(), 0};
-  DecodeBuffers buffers;
-  if (!decodeInto(reader.png(), reader.info(), &input, &limits, &buffers)) return std::nullopt;
-  return std::move(buffers.planes);
+  PngPlanes planes;
+  if (!decodePngInto(bytes, planes, limits)) return std::nullopt;
+  return planes;
 }
 
 std::string PdfRasterBase::toString() const {

@@ -1,5 +1,6 @@
 #include "tp_pdf/pdf_image.h"
 
+#include <algorithm>
 #include <future>
 
 namespace tp_pdf {
@@ -145,16 +146,42 @@ PdfPreparedImage prepareImageFile(std::span<const std::uint8_t> bytes, const Pdf
       if (!planes) break;
       prepared.width = planes->width;
       prepared.height = planes->height;
-      prepared.colour = encodeStreamData(
-          settings, std::make_shared<const Bytes>(std::move(planes->rgb)), true);
-      prepared.mask = encodeStreamData(
-          settings, std::make_shared<const Bytes>(std::move(planes->alpha)), true);
+      prepared.colour =
+          encodeStreamData(settings, std::make_shared<const Bytes>(std::move(planes->rgb)), true);
+      prepared.mask =
+          encodeStreamData(settings, std::make_shared<const Bytes>(std::move(planes->alpha)), true);
       return prepared;
     }
     case PdfImageFormat::unknown:
       break;
   }
   throw PdfException("Unable to decode image");
+}
+
+PdfPreparedImage prepareImageFile(std::span<const std::uint8_t> bytes,
+                                  const std::shared_ptr<const PdfSettings>& settings,
+                                  PdfImageScratch& scratch, const PdfDecodeLimits& limits) {
+  if (guessImageFormat(bytes) != PdfImageFormat::png)
+    return prepareImageFile(bytes, *settings, limits);
+  PngPlanes& planes = scratch.planes;
+  if (!decodePngInto(bytes, planes, limits)) throw PdfException("Unable to decode image");
+  PdfPreparedImage prepared;
+  prepared.width = planes.width;
+  prepared.height = planes.height;
+  prepared.colour = encodeStreamData(*settings, planes.rgb, true);
+  const bool opaque = std::all_of(planes.alpha.begin(), planes.alpha.end(),
+                                  [](std::uint8_t a) { return a == 0xFF; });
+  if (!opaque) {
+    prepared.mask = encodeStreamData(*settings, planes.alpha, true);
+    return prepared;
+  }
+  if (scratch.maskSettings != settings || scratch.maskPixels != planes.alpha.size()) {
+    scratch.opaqueMask = encodeStreamData(*settings, planes.alpha, true);
+    scratch.maskSettings = settings;
+    scratch.maskPixels = planes.alpha.size();
+  }
+  prepared.mask = scratch.opaqueMask;
+  return prepared;
 }
 
 PdfImage& PdfImage::fromPrepared(PdfDocument& document, PdfPreparedImage&& prepared) {

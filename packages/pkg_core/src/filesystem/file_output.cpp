@@ -1,4 +1,4 @@
-#include "run/file_output.h"
+#include "pkg_core/file_output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,11 +6,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
-namespace ardentis {
+namespace pkg_core {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
@@ -19,9 +18,8 @@ std::atomic<unsigned> gTemporaryCounter{0};
 std::string temporaryNameFor(const std::string& target) {
   const std::filesystem::path path(target);
   // Hidden, and unique per process and call, so two writers never share one.
-  return (path.parent_path() / ("." + path.filename().string() + "." +
-                                std::to_string(::getpid()) + "." +
-                                std::to_string(gTemporaryCounter.fetch_add(1)) + ".part"))
+  return (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) +
+                                "." + std::to_string(gTemporaryCounter.fetch_add(1)) + ".part"))
       .string();
 }
 
@@ -49,7 +47,7 @@ FileOutput::~FileOutput() {
 }
 
 void FileOutput::fail(const std::string& what, int error) {
-  throw FileOutputError(target_ + ": " + what + ": " + std::strerror(error));
+  throw FileOutputError(error, target_ + ": " + what);
 }
 
 void FileOutput::flushBuffer() {
@@ -78,6 +76,11 @@ void FileOutput::write(std::span<const std::uint8_t> bytes) {
   }
 }
 
+void FileOutput::write(std::string_view text) {
+  write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                      text.size()));
+}
+
 void FileOutput::commit() {
   if (fd_ < 0 || committed_) throw std::logic_error("FileOutput committed twice");
   flushBuffer();
@@ -95,4 +98,10 @@ void writeFileReplacing(const std::string& target, std::span<const std::uint8_t>
   out.commit();
 }
 
-}  // namespace ardentis
+void writeFileReplacing(const std::string& target, std::string_view text) {
+  FileOutput out(target);
+  out.write(text);
+  out.commit();
+}
+
+}  // namespace pkg_core
