@@ -318,8 +318,9 @@ void PDFObjecter::checkXrefEntries() {
   for (const auto& [num, e] : xrefEntries_) check(num, e);
   if (wrong > 0) {
     diag.message("cross-reference table damaged: " + std::to_string(wrong) +
-                 (wrong == 1 ? " entry does" : " entries do") +
-                 " not lead to its object (first: " + first + ")" + rebuilt);
+                 (wrong == 1 ? " entry does not lead to its object"
+                             : " entries do not lead to their objects") +
+                 " (first: " + first + ")" + rebuilt);
   }
 }
 
