@@ -78,6 +78,14 @@ FeedbackBottomSheet::FeedbackBottomSheet(const FeedbackLocalizations& texts,
   layout->setContentsMargins(0, 0, 0, 0);
   form_ = simpleFeedbackBuilder(texts, std::move(submit), true, this);
   layout->addWidget(form_);
+  settle_ = new QVariantAnimation(this);
+  settle_->setDuration(300);
+  // Decelerates into its resting place, like a released sheet.
+  settle_->setEasingCurve(QEasingCurve::OutCubic);
+  connect(settle_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& v) { setExtent(v.toDouble()); });
+  // The last frame lands exactly on the target, whatever the interpolation.
+  connect(settle_, &QAbstractAnimation::finished, this, [this] { setExtent(settleTarget_); });
   BackButtonInterceptor::add(this, [this] { return onBackButton(); }, 0);
 }
 
@@ -109,6 +117,7 @@ void FeedbackBottomSheet::setExtent(double extent) {
 
 bool FeedbackBottomSheet::resetToRest() {
   if (extent_ <= minExtent_) return false;
+  settle_->stop();
   setExtent(minExtent_);
   return true;
 }
@@ -120,6 +129,7 @@ bool FeedbackBottomSheet::onBackButton() {
 
 void FeedbackBottomSheet::mousePressEvent(QMouseEvent* event) {
   dragging_ = event->button() == Qt::LeftButton;
+  if (dragging_) settle_->stop();  // caught mid-glide, it follows the pointer from here
   dragStartY_ = event->globalPosition().y();
   dragStartExtent_ = extent_;
 }
@@ -134,7 +144,19 @@ void FeedbackBottomSheet::mouseReleaseEvent(QMouseEvent*) {
   if (!dragging_) return;
   dragging_ = false;
   // A released sheet settles at the nearer of its rest size and full height.
-  setExtent(extent_ - minExtent_ < 1.0 - extent_ ? minExtent_ : 1.0);
+  settleTo(extent_ - minExtent_ < 1.0 - extent_ ? minExtent_ : 1.0);
+}
+
+void FeedbackBottomSheet::settleTo(double extent) {
+  settle_->stop();
+  settleTarget_ = extent;
+  if (extent_ == extent) {
+    setExtent(extent);
+    return;
+  }
+  settle_->setStartValue(extent_);
+  settle_->setEndValue(extent);
+  settle_->start();
 }
 
 void FeedbackBottomSheet::paintEvent(QPaintEvent*) {

@@ -250,9 +250,30 @@ TEST(FeedbackOverlay, SheetSnapsAndTheBackButtonResetsIt) {
   };
   // Released short of half way it falls back; past it, it goes to full height.
   for (const Case& c : {Case{100, 0.25}, Case{300, 1.0}}) {
-    drag(sheet, QPointF(640, 5), QPointF(640, 5 - c.pullUp));
+    send(sheet, QEvent::MouseButtonPress, QPointF(640, 5), Qt::LeftButton, Qt::LeftButton);
+    send(sheet, QEvent::MouseMove, QPointF(640, 5 - c.pullUp), Qt::NoButton, Qt::LeftButton);
+    const double released = sheet->extent();
+    EXPECT_NEAR(released, 0.25 + c.pullUp / 720.0, 1e-9);
+    send(sheet, QEvent::MouseButtonRelease, QPointF(640, 5 - c.pullUp), Qt::LeftButton,
+         Qt::NoButton);
+    // It glides there rather than jumping: on release it is still where it was let go.
+    EXPECT_TRUE(sheet->isSettling()) << c.pullUp;
+    EXPECT_NEAR(sheet->extent(), released, 1e-9) << c.pullUp;
+    std::vector<double> seen;
+    ASSERT_TRUE(waitUntil([&] {
+      seen.push_back(sheet->extent());
+      return !sheet->isSettling();
+    }));
     EXPECT_DOUBLE_EQ(sheet->extent(), c.extent) << c.pullUp;
     EXPECT_DOUBLE_EQ(f.widget()->sheetProgress(), (c.extent - 0.25) / 0.75);
+    // Every frame lies between where it was released and where it ends, moving one way.
+    for (size_t i = 0; i < seen.size(); ++i) {
+      EXPECT_GE(seen[i], std::min(released, c.extent) - 1e-9) << c.pullUp;
+      EXPECT_LE(seen[i], std::max(released, c.extent) + 1e-9) << c.pullUp;
+      if (i > 0) {
+        EXPECT_GE((seen[i] - seen[i - 1]) * (c.extent - released), -1e-9) << c.pullUp;
+      }
+    }
   }
   EXPECT_EQ(sheet->height(), 720);
   EXPECT_FALSE(f.column()->isVisible());  // faded out behind the sheet

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
 
@@ -53,7 +54,9 @@ class FeedbackBottomSheet : public QWidget {
   double minExtent() const { return minExtent_; }
   double visibleHeight() const { return extent_ * available_; }
   void setExtent(double extent);
-  // Back to the rest size; false when it already rests there.
+  // True while a released sheet glides to its rest size or full height.
+  bool isSettling() const { return settle_->state() == QAbstractAnimation::Running; }
+  // Back to the rest size at once; false when it already rests there.
   bool resetToRest();
   StringFeedback* form() const { return form_; }
   // Sheet and drag-handle colours and the form's text colours.
@@ -68,6 +71,7 @@ class FeedbackBottomSheet : public QWidget {
  private:
   bool onBackButton();
   double progress() const;
+  void settleTo(double extent);
 
   StringFeedback* form_;
   std::function<void(double)> progress_;
@@ -77,6 +81,8 @@ class FeedbackBottomSheet : public QWidget {
   bool dragging_ = false;
   double dragStartY_ = 0;
   double dragStartExtent_ = 0;
+  QVariantAnimation* settle_;
+  double settleTarget_ = 0.25;
   QColor sheetColor_ = QColor::fromRgba(0xFFFAFAFA);
   QColor handleColor_ = QColor::fromRgba(0x61FFFFFF);
 };
