@@ -11,7 +11,6 @@
 #include "tp_feedback/feedback_overlay.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -237,6 +236,31 @@ void FeedbackWidget::setMode(FeedbackMode mode) {
 
 double FeedbackWidget::animationValue() const { return feedbackCurve(rawValue_); }
 
+void ScaleAndFade::setProgress(double progress) {
+  progress_ = progress;
+  setEnabled(progress != 0);  // drawn straight at rest
+  update();
+}
+
+void ScaleAndFade::draw(QPainter* painter) {
+  if (progress_ == 0) {
+    drawSource(painter);
+    return;
+  }
+  QPoint offset;
+  const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, PadToEffectiveBoundingRect);
+  if (pixmap.isNull()) return;
+  const QPointF centre = sourceBoundingRect(Qt::LogicalCoordinates).center();
+  painter->save();
+  painter->setOpacity(painter->opacity() * opacity());
+  painter->setRenderHint(QPainter::SmoothPixmapTransform);
+  painter->translate(centre);
+  painter->scale(scale(), scale());
+  painter->translate(-centre);
+  painter->drawPixmap(offset, pixmap);
+  painter->restore();
+}
+
 bool FeedbackWidget::isDisplayed() const {
   return rawValue_ > 0 || animation_.state() == QAbstractAnimation::Running;
 }
@@ -245,14 +269,10 @@ void FeedbackWidget::setSheetProgress(double progress) {
   sheetProgress_ = progress;
   if (progress == 0.0 && sheet_) sheet_->resetToRest();
   if (controls_) {
-    // The column fades out completely while the sheet is pulled up.
-    auto* effect = static_cast<QGraphicsOpacityEffect*>(controls_->graphicsEffect());
-    const double opacity = scaleAndFadeOpacity(0, progress);
-    if (effect) {
-      effect->setOpacity(opacity);
-      effect->setEnabled(opacity < 1);  // drawn straight when fully shown
-    }
-    controls_->setVisible(opacity > 0.01);
+    // The column shrinks and fades out completely while the sheet is pulled up.
+    auto* effect = static_cast<ScaleAndFade*>(controls_->graphicsEffect());
+    if (effect) effect->setProgress(progress);
+    controls_->setVisible(scaleAndFadeOpacity(0, progress) > 0.01);
   }
   relayout();
 }
@@ -301,9 +321,7 @@ void FeedbackWidget::createOpenParts() {
   };
   const FeedbackLocalizations& texts = FeedbackLocalizations::of(area_);
   controls_ = new ControlsColumn(texts, pens, std::move(callbacks), area_);
-  auto* fade = new QGraphicsOpacityEffect(controls_);
-  fade->setEnabled(false);
-  controls_->setGraphicsEffect(fade);
+  controls_->setGraphicsEffect(new ScaleAndFade(0, controls_));
   sheet_ = new FeedbackBottomSheet(
       texts, [this](const QString& text) { submit(text); },
       [this](double p) { setSheetProgress(p); }, area_);

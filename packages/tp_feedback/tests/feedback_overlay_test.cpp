@@ -244,16 +244,25 @@ TEST(FeedbackOverlay, SheetSnapsAndTheBackButtonResetsIt) {
   FeedbackBottomSheet* sheet = f.widget()->sheet();
   EXPECT_DOUBLE_EQ(sheet->minExtent(), 0.25);
   EXPECT_EQ(sheet->height(), 180);
+  auto* fade = dynamic_cast<ScaleAndFade*>(f.column()->graphicsEffect());
+  ASSERT_NE(fade, nullptr);
   struct Case {
     double pullUp;
     double extent;
+    double columnScale;  // once settled
   };
   // Released short of half way it falls back; past it, it goes to full height.
-  for (const Case& c : {Case{100, 0.25}, Case{300, 1.0}}) {
+  for (const Case& c : {Case{100, 0.25, 1.0}, Case{300, 1.0, 0.7}}) {
     send(sheet, QEvent::MouseButtonPress, QPointF(640, 5), Qt::LeftButton, Qt::LeftButton);
     send(sheet, QEvent::MouseMove, QPointF(640, 5 - c.pullUp), Qt::NoButton, Qt::LeftButton);
     const double released = sheet->extent();
     EXPECT_NEAR(released, 0.25 + c.pullUp / 720.0, 1e-9);
+    // Mid-pull the controls column is both shrunk and faded.
+    const double pulled = (released - 0.25) / 0.75;
+    EXPECT_DOUBLE_EQ(fade->progress(), pulled);
+    EXPECT_DOUBLE_EQ(fade->scale(), 1 - 0.3 * pulled);
+    EXPECT_DOUBLE_EQ(fade->opacity(), 1 - pulled);
+    EXPECT_TRUE(fade->isEnabled());
     send(sheet, QEvent::MouseButtonRelease, QPointF(640, 5 - c.pullUp), Qt::LeftButton,
          Qt::NoButton);
     // It glides there rather than jumping: on release it is still where it was let go.
@@ -266,6 +275,7 @@ TEST(FeedbackOverlay, SheetSnapsAndTheBackButtonResetsIt) {
     }));
     EXPECT_DOUBLE_EQ(sheet->extent(), c.extent) << c.pullUp;
     EXPECT_DOUBLE_EQ(f.widget()->sheetProgress(), (c.extent - 0.25) / 0.75);
+    EXPECT_DOUBLE_EQ(fade->scale(), c.columnScale) << c.pullUp;
     // Every frame lies between where it was released and where it ends, moving one way.
     for (size_t i = 0; i < seen.size(); ++i) {
       EXPECT_GE(seen[i], std::min(released, c.extent) - 1e-9) << c.pullUp;
@@ -282,6 +292,20 @@ TEST(FeedbackOverlay, SheetSnapsAndTheBackButtonResetsIt) {
   EXPECT_DOUBLE_EQ(f.widget()->sheetProgress(), 0.0);
   EXPECT_TRUE(f.overlay->controller()->isVisible());
   EXPECT_TRUE(f.column()->isVisible());
+  EXPECT_DOUBLE_EQ(fade->scale(), 1.0);
+  EXPECT_FALSE(fade->isEnabled());  // drawn untouched at rest
+
+  // On screen: the card's left edge shows at rest and gives way to the
+  // backdrop once the card has shrunk towards its centre.
+  const QRect card = f.column()->geometry();
+  const QPoint edge(card.left() + 2, card.top() + 40);
+  EXPECT_EQ(f.window.grab().toImage().pixelColor(edge).rgb(), QColor::fromRgba(0xFFFAFAFA).rgb());
+  send(sheet, QEvent::MouseButtonPress, QPointF(640, 5), Qt::LeftButton, Qt::LeftButton);
+  send(sheet, QEvent::MouseMove, QPointF(640, -295), Qt::NoButton, Qt::LeftButton);
+  ASSERT_GT(sheet->y(), edge.y());  // the sheet does not cover the spot
+  EXPECT_EQ(f.window.grab().toImage().pixelColor(edge).rgb(), QColor::fromRgba(0xFF9E9E9E).rgb());
+  send(sheet, QEvent::MouseButtonRelease, QPointF(640, -295), Qt::LeftButton, Qt::NoButton);
+  EXPECT_TRUE(waitUntil([&] { return !sheet->isSettling(); }));
 }
 
 TEST(FeedbackOverlay, SheetWithoutRoomToPullProgressStaysZero) {

@@ -8,6 +8,7 @@
 //   FeedbackOverlay::of(anyWidgetInside)->show(handler);
 #pragma once
 
+#include <QGraphicsEffect>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -49,6 +50,27 @@ class FeedbackData : public QObject {
 
  private:
   FeedbackController* controller_;
+};
+
+// Fades a widget and shrinks it about its centre (to 70 %) as the sheet is
+// pulled up; at rest (progress 0) the widget is drawn untouched.
+class ScaleAndFade : public QGraphicsEffect {
+ public:
+  explicit ScaleAndFade(double opacityAtFull, QObject* parent = nullptr)
+      : QGraphicsEffect(parent), opacityAtFull_(opacityAtFull) {
+    setEnabled(false);
+  }
+  void setProgress(double progress);
+  double progress() const { return progress_; }
+  double opacity() const { return scaleAndFadeOpacity(opacityAtFull_, progress_); }
+  double scale() const { return scaleAndFadeScale(progress_); }
+
+ protected:
+  void draw(QPainter* painter) override;
+
+ private:
+  double opacityAtFull_;
+  double progress_ = 0;
 };
 
 class FeedbackWidget;
