@@ -305,7 +305,15 @@ TEST(FeedbackOverlay, SheetSnapsAndTheBackButtonResetsIt) {
   ASSERT_GT(sheet->y(), edge.y());  // the sheet does not cover the spot
   EXPECT_EQ(f.window.grab().toImage().pixelColor(edge).rgb(), QColor::fromRgba(0xFF9E9E9E).rgb());
   send(sheet, QEvent::MouseButtonRelease, QPointF(640, -295), Qt::LeftButton, Qt::NoButton);
+  // Caught again mid-glide, it stops and follows the pointer.
+  EXPECT_TRUE(sheet->isSettling());
+  const double caught = sheet->extent();
+  send(sheet, QEvent::MouseButtonPress, QPointF(640, 5), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_FALSE(sheet->isSettling());
+  EXPECT_DOUBLE_EQ(sheet->extent(), caught);
+  send(sheet, QEvent::MouseButtonRelease, QPointF(640, 5), Qt::LeftButton, Qt::NoButton);
   EXPECT_TRUE(waitUntil([&] { return !sheet->isSettling(); }));
+  EXPECT_DOUBLE_EQ(sheet->extent(), 1.0);
 }
 
 TEST(FeedbackOverlay, SheetWithoutRoomToPullProgressStaysZero) {
@@ -320,8 +328,14 @@ TEST(FeedbackOverlay, SheetWithoutRoomToPullProgressStaysZero) {
   ASSERT_FALSE(progress.empty());
   for (double p : progress) EXPECT_EQ(p, 0.0);
   // A form outside a sheet keeps the smaller top padding.
-  StringFeedback* alone = simpleFeedbackBuilder(texts, {}, false, nullptr);
+  std::vector<QString> submitted;
+  StringFeedback* alone =
+      simpleFeedbackBuilder(texts, [&](const QString& t) { submitted.push_back(t); }, false, nullptr);
   EXPECT_EQ(alone->layout()->contentsMargins().top(), 16);
+  // An empty remark is handed on as it is.
+  alone->submitButton()->click();
+  ASSERT_EQ(submitted.size(), 1u);
+  EXPECT_TRUE(submitted[0].isEmpty());
   EXPECT_EQ(sheet.form()->layout()->contentsMargins().top(), 20);
   delete alone;
 }
