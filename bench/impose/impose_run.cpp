@@ -197,6 +197,8 @@ int main(int argc, char** argv) {
   }
   request.pages = pageMapOf(made);
   const double pdfiumMs = renderOnlyMs(request.files);
+  // The reference pass is the bench's own: what it freed is not the run's.
+  pkg_core::releaseFreeMemory();
 
   int sheets = 0, outputs = 0;
   double runMs = 0, runCpu = 0, referenceMs = 0;

@@ -89,7 +89,10 @@ void BuildRunnable::reportRepaired(const std::string& file, const rur_eridu::Pag
 }
 
 void BuildRunnable::run() {
-  for (const Group& group : getFilesByPageSize()) {
+  const std::vector<Group> groups = getFilesByPageSize();
+  // Every input was read whole to find its pages; none of that is needed now.
+  pkg_core::releaseFreeMemory();
+  for (const Group& group : groups) {
     if (properties_.outputPerFile) {
       doProcessPerFile(group.files);
     } else {
