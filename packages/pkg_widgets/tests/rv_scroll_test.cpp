@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "pkg_widgets/rv_custom_scroll_behavior.h"
 #include "pkg_widgets/rv_scroll_container.h"
@@ -109,6 +110,51 @@ TEST_F(ScrollTest, PromptShowsPast500AndIsJudgedAgainEvery200) {
   static_cast<QAbstractButton*>(scroll.scrollToTopPrompt())->click();
   EXPECT_TRUE(platform_engine::testing::waitUntil([&] { return bar->value() == 0; }));
   EXPECT_FALSE(scroll.promptShown());
+}
+
+void wheel(QWidget* target, int pixels) {
+  const QPointF at(target->width() / 2.0, target->height() / 2.0);
+  QWheelEvent event(at, target->mapToGlobal(at), QPoint(0, pixels), QPoint(0, pixels * 4),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &event);
+}
+
+TEST(RVScrollContainerTest, BouncingPullsPastAnEndAndSpringsBackClampingDoesNot) {
+  Content content(2000);
+  RVScrollContainer scroll(content.widget, RVScrollPhysics::bouncing);
+  scroll.resize(300, 400);
+  scroll.show();
+  QWidget* viewport = scroll.scrollView()->viewport();
+  const QPoint origin = viewport->pos();
+  QScrollBar* bar = scroll.verticalScrollBar();
+
+  wheel(viewport, 40);  // up, at the top
+  EXPECT_EQ(scroll.overscroll(), 20);
+  EXPECT_EQ(viewport->pos(), origin + QPoint(0, 20));
+  wheel(viewport, 40);  // further is harder
+  EXPECT_GT(scroll.overscroll(), 20);
+  EXPECT_LT(scroll.overscroll(), 40);
+  for (int i = 0; i < 50; ++i) wheel(viewport, 120);
+  EXPECT_LE(scroll.overscroll(), RVScrollContainer::kMaxOverscroll);
+  EXPECT_TRUE(platform_engine::testing::waitUntil([&] { return scroll.overscroll() == 0; }));
+  EXPECT_EQ(viewport->pos(), origin);
+  EXPECT_EQ(bar->value(), 0);
+
+  bar->setValue(bar->maximum());
+  wheel(viewport, -40);  // down, at the bottom: pulled up
+  EXPECT_LT(scroll.overscroll(), 0);
+  EXPECT_TRUE(platform_engine::testing::waitUntil([&] { return scroll.overscroll() == 0; }));
+
+  bar->setValue(500);
+  wheel(viewport, 40);  // away from the ends: an ordinary scroll
+  EXPECT_EQ(scroll.overscroll(), 0);
+  EXPECT_LT(bar->value(), 500);
+
+  scroll.setPhysics(RVScrollPhysics::clamping);
+  bar->setValue(0);
+  wheel(viewport, 40);
+  EXPECT_EQ(scroll.overscroll(), 0);
+  EXPECT_EQ(viewport->pos(), origin);
 }
 
 TEST(RVScrollbarTest, ReplacesTheAreasBarAndIsAlwaysShown) {

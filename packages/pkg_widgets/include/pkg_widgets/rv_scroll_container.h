@@ -32,6 +32,10 @@ class RVScrollContainer : public QWidget {
   static constexpr int kPromptRecheckDistance = 200;
   static constexpr int kPromptAnimationMs = 500;
   static constexpr int kScrollToBottomDelayMs = 50;
+  // Bouncing physics: how far the content can follow a wheel past an end,
+  // and how long it takes to spring back.
+  static constexpr int kMaxOverscroll = 80;
+  static constexpr int kSpringBackMs = 300;
 
   // `timers` run the delayed jump; the Qt event loop when null.
   RVScrollContainer(QWidget* child, std::optional<RVScrollPhysics> physics = std::nullopt,
@@ -53,21 +57,29 @@ class RVScrollContainer : public QWidget {
   QWidget* scrollToTopPrompt() const;
   // True while the prompt is (or is animating to be) shown.
   bool promptShown() const { return promptShown_; }
+  // How far the content is pulled past an end now (positive: past the top).
+  int overscroll() const { return overscroll_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class Prompt;
   void onScrolled(int value);
   void setPromptShown(bool shown);
   void placePrompt();
+  bool bounce(int delta);
+  void setOverscroll(int offset);
   pkg_rate_limit::Timers& timers();
 
   QAbstractScrollArea* view_ = nullptr;
   Prompt* prompt_ = nullptr;
   QVariantAnimation* promptAnimation_ = nullptr;
   QVariantAnimation* scrollAnimation_ = nullptr;
+  QVariantAnimation* springBack_ = nullptr;
+  int overscroll_ = 0;
+  QPoint viewportOrigin_;
   std::optional<RVScrollPhysics> physics_;
   bool promptShown_ = false;
   int lastJudged_ = 0;

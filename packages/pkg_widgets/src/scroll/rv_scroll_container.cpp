@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "pkg_widgets/rv_scrollbar.h"
@@ -113,6 +115,14 @@ RVScrollContainer::RVScrollContainer(QWidget* child, std::optional<RVScrollPhysi
     verticalScrollBar()->setValue(static_cast<int>(std::lround(v.toDouble())));
   });
 
+  springBack_ = new QVariantAnimation(this);
+  springBack_->setDuration(kSpringBackMs);
+  springBack_->setEasingCurve(QEasingCurve::OutCubic);
+  connect(springBack_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    rvGuarded("RVScrollContainer.springBack", [&] { setOverscroll(v.toInt()); });
+  });
+  view_->viewport()->installEventFilter(this);
+
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
           [this](int value) { rvGuarded("RVScrollContainer.scrolled", [&] { onScrolled(value); }); });
 }
@@ -145,7 +155,52 @@ void RVScrollContainer::scrollToTop() {
   scrollAnimation_->start();
 }
 
-void RVScrollContainer::setPhysics(std::optional<RVScrollPhysics> physics) { physics_ = physics; }
+void RVScrollContainer::setPhysics(std::optional<RVScrollPhysics> physics) {
+  physics_ = physics;
+  if (physics_ != RVScrollPhysics::bouncing) {
+    springBack_->stop();
+    setOverscroll(0);
+  }
+}
+
+bool RVScrollContainer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_->viewport() && event->type() == QEvent::Wheel &&
+      physics_ == RVScrollPhysics::bouncing) {
+    bool taken = false;
+    rvGuarded("RVScrollContainer.wheel", [&] {
+      const auto* wheel = static_cast<const QWheelEvent*>(event);
+      const int delta = wheel->pixelDelta().y() != 0 ? wheel->pixelDelta().y()
+                                                      : wheel->angleDelta().y() / 4;
+      taken = bounce(delta);
+    });
+    return taken;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// A wheel that pushes past an end pulls the content after it, harder the
+// further it already is, then the content springs back.
+bool RVScrollContainer::bounce(int delta) {
+  const QScrollBar* bar = verticalScrollBar();
+  const bool pastTop = delta > 0 && bar->value() <= bar->minimum();
+  const bool pastBottom = delta < 0 && bar->value() >= bar->maximum();
+  if (!pastTop && !pastBottom) return false;
+  const double resistance = 1.0 - std::min(1.0, std::abs(overscroll_) / double(kMaxOverscroll));
+  const int pulled = overscroll_ + static_cast<int>(std::lround(delta * 0.5 * resistance));
+  springBack_->stop();
+  setOverscroll(std::clamp(pulled, -kMaxOverscroll, kMaxOverscroll));
+  springBack_->setStartValue(overscroll_);
+  springBack_->setEndValue(0);
+  springBack_->start();
+  return true;
+}
+
+void RVScrollContainer::setOverscroll(int offset) {
+  QWidget* viewport = view_->viewport();
+  if (overscroll_ == 0) viewportOrigin_ = viewport->pos();
+  overscroll_ = offset;
+  viewport->move(viewportOrigin_ + QPoint(0, offset));
+}
 
 void RVScrollContainer::onScrolled(int value) {
   if (std::abs(value - lastJudged_) < kPromptRecheckDistance) return;
@@ -174,6 +229,9 @@ void RVScrollContainer::placePrompt() {
 }
 
 void RVScrollContainer::resizeEvent(QResizeEvent* event) {
+  // The scroll view lays its viewport out afresh: drop any pull.
+  springBack_->stop();
+  overscroll_ = 0;
   QWidget::resizeEvent(event);
   placePrompt();
 }
