@@ -216,8 +216,11 @@ TEST(PageImageJob, MakesABatchAndStopsWhenCancelled) {
   impose_fixtures::writeFile(folder.file("broken.pdf"), "not a pdf");
   PageImageFolder images(folder.file("images"));
   std::vector<std::string> seen;
-  const auto made = makePageImages({a, folder.file("broken.pdf"), b}, images, nullptr,
-                                   [&](const PageImagesOfFile& f) { seen.push_back(f.file); });
+  PageImageNames names;
+  PageImageCalls calls;
+  calls.helpers.count = -1;
+  calls.onFile = [&](const PageImagesOfFile& f) { seen.push_back(f.file); };
+  const auto made = makePageImages({a, folder.file("broken.pdf"), b}, images, names, calls);
   EXPECT_EQ(seen, (std::vector<std::string>{a, folder.file("broken.pdf"), b}));
   ASSERT_EQ(made.size(), 3u);
   EXPECT_EQ(made[0].images, (std::vector<std::string>{images.path() + "/menu_0.png",
@@ -229,7 +232,8 @@ TEST(PageImageJob, MakesABatchAndStopsWhenCancelled) {
   EXPECT_EQ(images.remove(imagesOf(made)), 3);
 
   std::atomic<bool> cancel = true;
-  EXPECT_TRUE(makePageImages({a, b}, images, &cancel).empty());
+  calls.cancel = &cancel;
+  EXPECT_TRUE(makePageImages({a, b}, images, names, calls).empty());
 }
 
 }  // namespace

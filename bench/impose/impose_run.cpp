@@ -1,10 +1,15 @@
 // impose-run [--duplicate-per-page] [--output-per-file] [--lang en|nl]
-//            [--render-only] --out DIR FILE...
-// Makes the page images of the files and runs the imposition through the one
-// place that starts a run, as the form does; prints every run-log line with
-// its severity and ends with one JSON line of counts and timings:
+//            [--render-only] [--helpers N] --out DIR FILE...
+// Makes the page images of the files through makePageImages, the road the
+// form takes (helper processes from 4 cores on; --helpers N sets their
+// number, -1 renders in this process), and runs the imposition through the
+// one place that starts a run; prints every run-log line with its severity
+// and ends with one JSON line of counts and timings:
 //   render_ms       page images made (rendered and encoded)
-//   render_only_ms  the same page regions rendered by PDFium alone, in memory
+//   render_only_ms  the same page regions rendered by PDFium alone, in memory,
+//                   in this one process
+//   render_ratio    render_ms / render_only_ms
+//   helpers         page-image helpers used (0: rendered in this process)
 //   run_ms          the imposition run
 //   deflate_ms      one single-thread zlib level-6 deflate of the pixels of
 //                   the page images the run embeds (the same sheets' pixels)
@@ -110,11 +115,7 @@ double renderOnlyMs(const std::vector<std::string>& files) {
     for (int i = 0; i < document.pageCount() && i < static_cast<int>(info.pages.size()); ++i) {
       const PageRegion region = pageRegionOf(info.pages[static_cast<std::size_t>(i)]);
       if (region.isEmpty()) continue;
-      QPdfDocumentRenderOptions options;
-      options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-      options.setScaledSize(QSize(region.fullWidth, region.fullHeight));
-      options.setScaledClipRect(QRect(region.left, region.top, region.width, region.height));
-      const QImage image = document.render(i, QSize(region.width, region.height), options);
+      const QImage image = renderPageRegion(document, i, region);
       if (image.isNull()) std::cerr << file << ": page " << i + 1 << " not rendered\n";
     }
   }
@@ -140,7 +141,7 @@ double deflateMs(const std::vector<std::string>& images) {
 
 int usage() {
   std::cerr << "usage: impose-run [--duplicate-per-page] [--output-per-file] [--lang en|nl] "
-               "[--render-only] --out DIR FILE...\n";
+               "[--render-only] [--helpers N] --out DIR FILE...\n";
   return 2;
 }
 
@@ -152,6 +153,10 @@ int main(int argc, char** argv) {
   ImpositionRequest request;
   bool renderOnly = false;
   std::string lang = "en";
+  PageImageCalls calls;
+#ifdef ARDENTIS_PAGE_HELPER
+  calls.helpers.program = ARDENTIS_PAGE_HELPER;  // the build tree's; installed, it sits beside
+#endif
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--duplicate-per-page") {
@@ -163,6 +168,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--lang" && i + 1 < argc) {
       lang = argv[++i];
       if (lang != "en" && lang != "nl") return usage();
+    } else if (arg == "--helpers" && i + 1 < argc) {
+      calls.helpers.count = std::atoi(argv[++i]);
     } else if (arg == "--out" && i + 1 < argc) {
       request.outputFolder = argv[++i];
     } else if (arg.starts_with("--")) {
@@ -182,7 +189,13 @@ int main(int argc, char** argv) {
   const PageImageFolder& folder = PageImageFolder::forThisProcess();
   const auto renderStart = Clock::now();
   const double renderCpuStart = cpuMs();
-  const std::vector<PageImagesOfFile> made = makePageImages(request.files, folder);
+  PageImageNames names;
+  bool inProcess = false;
+  calls.onInProcess = [&](InProcessReason, const std::string& detail) {
+    inProcess = true;
+    std::cout << "info\tpage images rendered in this process (" << detail << ")\n";
+  };
+  const std::vector<PageImagesOfFile> made = makePageImages(request.files, folder, names, calls);
   const double renderMs = msSince(renderStart);
   const double renderCpu = cpuMs() - renderCpuStart;
   for (const PageImagesOfFile& entry : made) {
@@ -192,6 +205,11 @@ int main(int argc, char** argv) {
     }
     for (const auto& [page, why] : entry.pageFailures) {
       std::cout << "error\t" << entry.file << ", page " << page + 1 << ": " << why << "\n";
+    }
+    for (const PageImageLoss& loss : entry.losses) {
+      std::cout << "error\t" << entry.file << ", " << loss.pages.size() << " page(s) lost: "
+                << loss.why << "\n";
+      failed = true;
     }
     pageCount += static_cast<int>(entry.images.size());
   }
@@ -255,6 +273,12 @@ int main(int argc, char** argv) {
   std::cout << "{\"pages\": " << pageCount << ", \"sheets\": " << sheets
             << ", \"outputs\": " << outputs << ", \"render_ms\": " << static_cast<long>(renderMs)
             << ", \"render_only_ms\": " << static_cast<long>(pdfiumMs)
+            << ", \"render_ratio\": " << (pdfiumMs > 0 ? renderMs / pdfiumMs : 0)
+            << ", \"helpers\": "
+            << (inProcess || calls.helpers.count < 0
+                    ? 0
+                    : (calls.helpers.count > 0 ? calls.helpers.count
+                                               : static_cast<int>(std::thread::hardware_concurrency())))
             << ", \"run_ms\": " << static_cast<long>(runMs)
             << ", \"deflate_ms\": " << static_cast<long>(referenceMs)
             << ", \"peak_rss_mb\": " << peak << ", \"run_peak_rss_mb\": " << runPeak

@@ -1,10 +1,11 @@
 #include "app/korvo_vantor_worker_parameters_callback.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/korvo_vantor_text_delegate.h"
 #include "providers/korvo_vantor_form_parameters_provider.h"
-#include "worker/korvo_vantor_worker_parameters.h"
+#include "worker/imposition_start.h"
 
 namespace ardentis {
 
@@ -18,15 +19,15 @@ std::shared_ptr<pkg_simple_runner::WorkerParameters> korvo_vantorWorkerParameter
   std::shared_ptr<const KorvoVantorText> text = korvoVantorTextSharedOf(context);
   if (!form->file()) throw std::logic_error("No output folder is chosen");
 
-  auto parameters =
-      std::make_shared<KorvoVantorWorkerParameters>(base.messagePort, base.simpleRunnerText);
-  parameters->file = *form->file();
-  parameters->duplicatePerPage = form->duplicatePerPage();
-  parameters->outputPerFile = form->outputPerFile();
-  parameters->files = form->files();
-  parameters->pages = form->pages();
-  parameters->text = std::move(text);
-  return parameters;
+  ImpositionRequest request;
+  request.files = form->files();
+  request.pages = form->pages();
+  request.outputFolder = std::filesystem::path(*form->file()).parent_path().string();
+  request.duplicatePerPage = form->duplicatePerPage();
+  request.outputPerFile = form->outputPerFile();
+  // The texts of the moment, which the run takes by their language.
+  request.language = text->localeName;
+  return makeWorkerParameters(request, base.messagePort, base.simpleRunnerText);
 }
 
 }  // namespace ardentis

@@ -77,7 +77,11 @@ PageImageFolder::PageImageFolder(const std::string& root) {
   }
 }
 
+PageImageFolder::PageImageFolder(const std::string& folder, Existing)
+    : path_(folder), removeAtEnd_(false) {}
+
 PageImageFolder::~PageImageFolder() {
+  if (!removeAtEnd_) return;
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
@@ -85,17 +89,37 @@ PageImageFolder::~PageImageFolder() {
 bool PageImageFolder::owns(const std::string& image) const {
   if (image.empty()) return false;
   const std::filesystem::path p = std::filesystem::path(image).lexically_normal();
-  return p.parent_path() == std::filesystem::path(path_).lexically_normal();
+  if (!p.is_absolute() || !p.has_filename()) return false;
+  std::filesystem::path folder = std::filesystem::path(path_).lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();  // a trailing "/"
+  return p.parent_path() == folder;
 }
 
-int PageImageFolder::remove(const std::vector<std::string>& images) const {
+int PageImageFolder::remove(
+    const std::vector<std::string>& images,
+    const std::function<void(const std::string&, std::error_code)>& onFailure) const {
   int removed = 0;
   for (const std::string& image : images) {
     if (!owns(image)) continue;
-    std::error_code ec;
-    if (std::filesystem::remove(image, ec)) ++removed;
+    std::error_code error;
+    if (std::filesystem::remove(image, error)) ++removed;
+    // A path listed twice is gone the second time.
+    if (error && error != std::errc::no_such_file_or_directory && onFailure) {
+      onFailure(image, error);
+    }
   }
   return removed;
+}
+
+int PageImageFolder::clear(
+    const std::function<void(const std::string&, std::error_code)>& onFailure) const {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(path_, error)) {
+    std::error_code kind;
+    if (entry.is_regular_file(kind) || entry.is_symlink(kind)) files.push_back(entry.path().string());
+  }
+  return remove(files, onFailure);
 }
 
 }  // namespace ardentis

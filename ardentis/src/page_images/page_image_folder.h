@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace ardentis {
@@ -20,16 +22,26 @@ class PageImageFolder {
   // the stale folders there first. Removed with everything in it by the
   // destructor.
   explicit PageImageFolder(const std::string& root);
+  // The rule of an existing folder taken as it is: nothing is made, cleared
+  // or removed at the end (for parameters that are handed a folder).
+  struct Existing {};
+  PageImageFolder(const std::string& folder, Existing);
   ~PageImageFolder();
   PageImageFolder(const PageImageFolder&) = delete;
   PageImageFolder& operator=(const PageImageFolder&) = delete;
 
   const std::string& path() const { return path_; }
-  // Whether the file lies directly in this folder.
+  // Whether the file is one this process wrote: an absolute path lying
+  // directly in this folder, compared component by component.
   bool owns(const std::string& image) const;
-  // Deletes the given images that lie in this folder (others are left
-  // alone, "" is skipped); answers how many were deleted.
-  int remove(const std::vector<std::string>& images) const;
+  // Deletes the given images that this process wrote (others are left
+  // alone, "" is skipped, one already gone is no failure); answers how many
+  // were deleted. onFailure hears of each image that could not be deleted.
+  int remove(const std::vector<std::string>& images,
+             const std::function<void(const std::string&, std::error_code)>& onFailure = {}) const;
+  // Deletes every file in the folder: also images whose writing was cut
+  // short, which no list holds yet. Answers how many.
+  int clear(const std::function<void(const std::string&, std::error_code)>& onFailure = {}) const;
 
   // Removes the folders under root of processes that no longer run;
   // answers how many.
@@ -40,6 +52,7 @@ class PageImageFolder {
 
  private:
   std::string path_;
+  bool removeAtEnd_ = true;
 };
 
 }  // namespace ardentis

@@ -1,32 +1,70 @@
 #include "page_images/page_image_job.h"
 
 #include <stdexcept>
+#include <thread>
 
-#include "page_images/page_image_renderer.h"
+#include "page_images/page_image_helpers.h"
 #include "pkg_core/process_memory.h"
 
 namespace ardentis {
+namespace {
 
-std::vector<PageImagesOfFile> makePageImages(
-    const std::vector<std::string>& files, const PageImageFolder& folder,
-    const std::atomic<bool>* cancel, const std::function<void(const PageImagesOfFile&)>& onFile) {
+// Below this the helpers' start and the copies of each file cost more than
+// rendering beside the encoders in this process.
+constexpr unsigned kHelpersFromCores = 4;
+
+std::vector<PageImagesOfFile> makeInProcess(const std::vector<std::string>& files,
+                                            const PageImageFolder& folder, PageImageNames& names,
+                                            const PageImageCalls& calls) {
   PageImageRenderer renderer(folder.path());
   renderer.setDebugOutput(nullptr);  // failures are in the answer
-  PageImageNames names;
   std::vector<PageImagesOfFile> made;
-  for (const std::string& file : files) {
-    if (cancel && cancel->load()) break;
+  for (std::size_t index = 0; index < files.size(); ++index) {
+    if (calls.cancel && calls.cancel->load()) break;
     PageImagesOfFile entry;
-    entry.file = file;
+    entry.file = files[index];
     try {
-      PageImagesResult result = renderer.render(file, names, cancel);
+      std::function<void(int, int)> onPage;
+      if (calls.onPage) {
+        onPage = [&](int done, int pages) { calls.onPage(static_cast<int>(index), done, pages); };
+      }
+      PageImagesResult result = renderer.render(entry.file, names, calls.cancel, onPage);
       entry.images = std::move(result.images);
       entry.pageFailures = std::move(result.failures);
+      entry.cancelled = result.cancelled;
     } catch (const std::exception& e) {
       entry.error = e.what();
     }
     made.push_back(entry);
-    if (onFile) onFile(made.back());
+    if (entry.cancelled) break;
+    if (calls.onFile) calls.onFile(made.back());
+  }
+  return made;
+}
+
+}  // namespace
+
+std::vector<PageImagesOfFile> makePageImages(const std::vector<std::string>& files,
+                                             const PageImageFolder& folder, PageImageNames& names,
+                                             const PageImageCalls& calls) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  int count = calls.helpers.count;
+  if (count == 0) count = cores >= kHelpersFromCores ? static_cast<int>(cores) : -1;
+  std::vector<PageImagesOfFile> made;
+  if (count > 0) {
+    std::string whyNot;
+    if (auto inHelpers = makePageImagesInHelpers(files, folder, names, calls, count, &whyNot)) {
+      made = std::move(*inHelpers);
+    } else {
+      if (calls.onInProcess) calls.onInProcess(InProcessReason::helperDidNotStart, whyNot);
+      made = makeInProcess(files, folder, names, calls);
+    }
+  } else {
+    // Said only when the machine decided it, not when the caller asked for it.
+    if (calls.onInProcess && calls.helpers.count == 0) {
+      calls.onInProcess(InProcessReason::fewCores, std::to_string(cores));
+    }
+    made = makeInProcess(files, folder, names, calls);
   }
   // The rendered pixels are gone; the program may now sit idle for a while.
   pkg_core::releaseFreeMemory();

@@ -156,12 +156,11 @@ std::vector<std::string> PageImageRenderer::convertPdfToImages(const std::string
   return render(file, names).images;
 }
 
-PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNames& names,
-                                           const std::atomic<bool>* cancel) {
+PageImageSource readPageImageSource(const std::string& file) {
   // Read once, as a regular file only: the reader and the rasteriser both
   // work on these bytes, so a pipe or a swapped file is never waited on.
-  std::vector<std::uint8_t> bytes;
-  switch (readInputFile(file, bytes)) {
+  PageImageSource source;
+  switch (readInputFile(file, source.bytes)) {
     case InputState::regular:
       break;
     case InputState::missing:
@@ -171,15 +170,55 @@ PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNam
     case InputState::unreadable:
       throw std::runtime_error(file + ": the file cannot be read");
   }
-  const rur_eridu::PageInfoResult info = rur_eridu::readPageInfo(bytes);
+  source.info = rur_eridu::readPageInfo(source.bytes);
+  const rur_eridu::PageInfoResult& info = source.info;
   if (info.status == rur_eridu::PageInfoStatus::unreadable ||
       info.status == rur_eridu::PageInfoStatus::encrypted) {
     throw std::runtime_error(file + ": " + info.message);
   }
-  QByteArray data(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<qsizetype>(bytes.size()));
-  bytes.clear();
-  bytes.shrink_to_fit();
+  return source;
+}
+
+std::string rasteriserOpenFailure(int qpdfDocumentError) {
+  return openFailure(static_cast<QPdfDocument::Error>(qpdfDocumentError));
+}
+
+std::string pageCountMismatch(std::size_t readerPages, int rasteriserPages) {
+  return "the reader finds " + std::to_string(readerPages) + " pages, the rasteriser " +
+         std::to_string(rasteriserPages);
+}
+
+PageRegion checkedRegionOf(const rur_eridu::PageInfo& page) {
+  const PageRegion region = pageRegionOf(page);
+  if (region.isEmpty()) throw std::runtime_error("the page has no area");
+  const std::string refusal = sizeRefusal(region);
+  if (!refusal.empty()) throw std::runtime_error(refusal);
+  return region;
+}
+
+QImage renderPageRegion(QPdfDocument& document, int index, const PageRegion& region) {
+  QPdfDocumentRenderOptions options;
+  options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+  options.setScaledSize(QSize(region.fullWidth, region.fullHeight));
+  options.setScaledClipRect(QRect(region.left, region.top, region.width, region.height));
+  return document.render(index, QSize(region.width, region.height), options);
+}
+
+std::string pageImagePath(const std::string& folder, const std::string& name, int index) {
+  return (std::filesystem::path(folder) / (name + "_" + std::to_string(index) + ".png"))
+      .lexically_normal()
+      .string();
+}
+
+PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNames& names,
+                                           const std::atomic<bool>* cancel,
+                                           const std::function<void(int, int)>& onPage) {
+  PageImageSource source = readPageImageSource(file);
+  const rur_eridu::PageInfoResult& info = source.info;
+  QByteArray data(reinterpret_cast<const char*>(source.bytes.data()),
+                  static_cast<qsizetype>(source.bytes.size()));
+  source.bytes.clear();
+  source.bytes.shrink_to_fit();
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QPdfDocument document;
@@ -189,8 +228,7 @@ PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNam
   }
   const int pageCount = document.pageCount();
   if (static_cast<int>(info.pages.size()) < pageCount) {
-    throw std::runtime_error(file + ": the reader finds " + std::to_string(info.pages.size()) +
-                             " pages, the rasteriser " + std::to_string(pageCount));
+    throw std::runtime_error(file + ": " + pageCountMismatch(info.pages.size(), pageCount));
   }
 
   const std::string name = names.reserve(file);
@@ -234,29 +272,19 @@ PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNam
       break;
     }
     try {
-      const PageRegion region = pageRegionOf(info.pages[static_cast<std::size_t>(i)]);
-      if (region.isEmpty()) throw std::runtime_error("the page has no area");
-      const std::string refusal = sizeRefusal(region);
-      if (!refusal.empty()) throw std::runtime_error(refusal);
+      const PageRegion region = checkedRegionOf(info.pages[static_cast<std::size_t>(i)]);
       const std::size_t need = bytesOf(region);
       queue.reserve(need);
-      QPdfDocumentRenderOptions options;
-      options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-      options.setScaledSize(QSize(region.fullWidth, region.fullHeight));
-      options.setScaledClipRect(QRect(region.left, region.top, region.width, region.height));
-      QImage image = document.render(i, QSize(region.width, region.height), options);
+      QImage image = renderPageRegion(document, i, region);
       if (image.isNull()) {
         queue.release(need);
         throw std::runtime_error("the rasteriser gave no image");
       }
-      const std::string path =
-          (std::filesystem::path(imageFolder_) / (name + "_" + std::to_string(i) + ".png"))
-              .lexically_normal()
-              .string();
-      queue.push({i, std::move(image), path, need});
+      queue.push({i, std::move(image), pageImagePath(imageFolder_, name, i), need});
     } catch (const std::exception& e) {
       fail(i, e.what());
     }
+    if (onPage) onPage(i + 1, pageCount);
   }
   queue.close();
   for (auto& thread : pool) thread.join();

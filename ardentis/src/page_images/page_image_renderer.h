@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "page_images/page_region.h"
+#include "rur_eridu/page_info.h"
+
+class QImage;
+class QPdfDocument;
+
 namespace ardentis {
 
 // Hands out the page-image name of each input file of one batch (one open or
@@ -48,8 +54,11 @@ class PageImageRenderer {
   // Throws std::runtime_error naming the file when it cannot be read or
   // opened as a whole, or is no regular file (nothing is written then).
   // Stops between pages once *cancel is set.
+  // onPage, when set, is called on this thread with (pages rendered, pages
+  // in all) after each page.
   PageImagesResult render(const std::string& file, PageImageNames& names,
-                          const std::atomic<bool>* cancel = nullptr);
+                          const std::atomic<bool>* cancel = nullptr,
+                          const std::function<void(int, int)>& onPage = {});
   // The images of render().
   std::vector<std::string> convertPdfToImages(const std::string& file, PageImageNames& names);
 
@@ -64,5 +73,29 @@ class PageImageRenderer {
   std::size_t memoryBudget_;
   std::function<void(const std::string&)> debug_;
 };
+
+// The steps of rendering, shared by this process and the page-image helpers
+// so both give the same regions, pixels and bytes.
+
+// A file read once as a regular file, with the reader's view of its pages.
+struct PageImageSource {
+  std::vector<std::uint8_t> bytes;
+  rur_eridu::PageInfoResult info;
+};
+// Throws std::runtime_error naming the file when it is no regular file, cannot
+// be read, or the reader refuses it.
+PageImageSource readPageImageSource(const std::string& file);
+
+// The page's region, or std::runtime_error saying why it gets no image (no
+// area, past the writer's pixel limit).
+PageRegion checkedRegionOf(const rur_eridu::PageInfo& page);
+// Renders the region on opaque white with annotations; null when the
+// rasteriser gives no image.
+QImage renderPageRegion(QPdfDocument& document, int index, const PageRegion& region);
+// "<folder>/<name>_<index>.png"
+std::string pageImagePath(const std::string& folder, const std::string& name, int index);
+// Why the rasteriser could not open a document / count pages differently.
+std::string rasteriserOpenFailure(int qpdfDocumentError);
+std::string pageCountMismatch(std::size_t readerPages, int rasteriserPages);
 
 }  // namespace ardentis

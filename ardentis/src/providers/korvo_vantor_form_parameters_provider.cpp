@@ -3,7 +3,6 @@
 #include <QPromise>
 #include <QString>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <system_error>
 
@@ -31,8 +30,10 @@ void store(const char* key, const QVariant& value) {
 }  // namespace
 
 KorvoVantorFormParametersProvider::KorvoVantorFormParametersProvider(
-    std::optional<std::string> imageFolder)
-    : imageFolder_(std::move(imageFolder)) {
+    std::optional<std::string> imageFolder) {
+  if (imageFolder) {
+    givenFolder_ = std::make_unique<PageImageFolder>(*imageFolder, PageImageFolder::Existing{});
+  }
   startRestore();
 }
 
@@ -170,30 +171,22 @@ void KorvoVantorFormParametersProvider::dispose() {
   FormParametersProvider::dispose();
 }
 
-const std::string& KorvoVantorFormParametersProvider::imageFolder() const {
-  if (!imageFolder_) imageFolder_ = PageImageFolder::forThisProcess().path();
-  return *imageFolder_;
+const PageImageFolder& KorvoVantorFormParametersProvider::pageImageFolder() const {
+  return givenFolder_ ? *givenFolder_ : PageImageFolder::forThisProcess();
 }
 
 bool KorvoVantorFormParametersProvider::ownsImage(const std::string& image) const {
-  if (image.empty()) return false;
-  const std::filesystem::path path = std::filesystem::path(image).lexically_normal();
-  if (!path.is_absolute() || !path.has_filename()) return false;
-  std::filesystem::path folder = std::filesystem::path(imageFolder()).lexically_normal();
-  if (!folder.has_filename()) folder = folder.parent_path();  // a trailing "/"
-  return path.parent_path() == folder;
+  return pageImageFolder().owns(image);
+}
+
+const std::string& KorvoVantorFormParametersProvider::imageFolder() const {
+  return pageImageFolder().path();
 }
 
 void KorvoVantorFormParametersProvider::deleteOwned(const std::vector<std::string>& images) const {
-  for (const std::string& image : images) {
-    if (!ownsImage(image)) continue;
-    std::error_code error;
-    std::filesystem::remove(image, error);
-    // A path listed twice is gone the second time: not a failure.
-    if (error && error != std::errc::no_such_file_or_directory) {
-      log().severe("Deleting the page image " + image + " failed", error.message());
-    }
-  }
+  pageImageFolder().remove(images, [](const std::string& image, std::error_code error) {
+    log().severe("Deleting the page image " + image + " failed", error.message());
+  });
 }
 
 }  // namespace ardentis

@@ -12,6 +12,7 @@
 #include <QFuture>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "pkg_simple_runner/form_parameters_provider.h"
 
 namespace ardentis {
+
+class PageImageFolder;
 
 class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParametersProvider {
  public:
@@ -63,8 +66,10 @@ class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParamete
   // Completes once the three restores have been applied (or failed).
   QFuture<void> restored() const { return restored_; }
 
-  // Whether `image` lies directly in this provider's page-image folder,
-  // compared path component by path component.
+  // The page-image folder whose images this provider deletes (its rule:
+  // PageImageFolder::owns).
+  const PageImageFolder& pageImageFolder() const;
+  // TRANSITION: the form's old calls, until it goes through makePageImages.
   bool ownsImage(const std::string& image) const;
   const std::string& imageFolder() const;
 
@@ -76,7 +81,8 @@ class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParamete
   bool outputPerFile_ = false;
   std::vector<std::string> files_;
   PageMap pages_;
-  mutable std::optional<std::string> imageFolder_;
+  // Set when a folder was handed in; else this process's own.
+  std::unique_ptr<PageImageFolder> givenFolder_;
   // Set by the user's own changes, so a late restore leaves them alone.
   bool fileChosen_ = false;
   bool duplicatePerPageSet_ = false;

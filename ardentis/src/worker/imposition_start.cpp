@@ -12,7 +12,7 @@ std::shared_ptr<KorvoVantorWorkerParameters> makeWorkerParameters(
     std::shared_ptr<const pkg_simple_runner::SimpleRunnerText> runnerTexts) {
   auto parameters =
       std::make_shared<KorvoVantorWorkerParameters>(std::move(port), std::move(runnerTexts));
-  parameters->file = (std::filesystem::path(request.outputFolder) / "KORVO vantor").string();
+  parameters->file = (std::filesystem::path(request.outputFolder) / kOutputFileName).string();
   parameters->duplicatePerPage = request.duplicatePerPage;
   parameters->outputPerFile = request.outputPerFile;
   parameters->files = request.files;

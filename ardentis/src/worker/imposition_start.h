@@ -44,7 +44,7 @@ struct ImpositionRequest {
   std::string language = "en";
 };
 
-// The run's parameters: the output file "KORVO vantor" in the output folder,
+// The run's parameters: the output file kOutputFileName in the output folder,
 // the options, files, page images and the application's texts, sending on
 // `port` with the runner's texts given (the runner's own at Start).
 std::shared_ptr<KorvoVantorWorkerParameters> makeWorkerParameters(

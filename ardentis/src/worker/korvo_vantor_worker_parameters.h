@@ -10,6 +10,10 @@
 
 namespace ardentis {
 
+// The form's output file inside the chosen folder; never written itself, it
+// names the run's sidecar files (".gui", ".log").
+inline constexpr char kOutputFileName[] = "KORVO vantor";
+
 // What crosses into the background worker for one run: paths and flags only,
 // copied whole.
 class KorvoVantorWorkerParameters : public pkg_simple_runner::WorkerParameters {
@@ -20,7 +24,7 @@ class KorvoVantorWorkerParameters : public pkg_simple_runner::WorkerParameters {
     return std::make_shared<KorvoVantorWorkerParameters>(*this);
   }
 
-  // The form's output file "KORVO vantor"; its folder receives the output.
+  // The form's output file (kOutputFileName); its folder receives the output.
   std::string file;
   bool duplicatePerPage = false;
   bool outputPerFile = false;

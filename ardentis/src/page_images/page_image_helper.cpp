@@ -1,0 +1,160 @@
+#include "page_images/page_image_helper.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QPdfDocument>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "page_images/page_image_channel.h"
+#include "page_images/page_image_renderer.h"
+#include "page_images/png_writer.h"
+
+namespace ardentis {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // the sanitizer reserves terabytes of address space
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+QString key(const char* name) { return QString::fromLatin1(name); }
+
+// The document a helper holds: its bytes outlive the rasteriser's reads.
+struct OpenDocument {
+  QByteArray bytes;
+  QBuffer buffer;
+  QPdfDocument document;
+};
+
+bool readAll(int fd, QByteArray& bytes, std::string& why) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "the file's bytes did not arrive";
+    return false;
+  }
+  bytes.resize(static_cast<qsizetype>(st.st_size));
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pread(fd, bytes.data() + done, static_cast<std::size_t>(bytes.size() - done),
+                              static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      why = "the file's bytes could not be read";
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
+QCborMap open(int fd, std::unique_ptr<OpenDocument>& held) {
+  held.reset();
+  if (fd < 0) return {{key("op"), key("refused")}, {key("why"), key("no file came with the request")}};
+  auto doc = std::make_unique<OpenDocument>();
+  std::string why;
+  const bool read = readAll(fd, doc->bytes, why);
+  ::close(fd);
+  if (!read) return {{key("op"), key("refused")}, {key("why"), QString::fromStdString(why)}};
+  doc->buffer.setBuffer(&doc->bytes);
+  doc->buffer.open(QIODevice::ReadOnly);
+  doc->document.load(&doc->buffer);
+  if (doc->document.error() != QPdfDocument::Error::None) {
+    return {{key("op"), key("refused")},
+            {key("why"),
+             QString::fromStdString(rasteriserOpenFailure(static_cast<int>(doc->document.error())))}};
+  }
+  const int pages = doc->document.pageCount();
+  held = std::move(doc);
+  return {{key("op"), key("opened")}, {key("pages"), pages}};
+}
+
+// A page's image name: a plain name inside the folder, nothing else.
+bool plainName(const QString& name) {
+  return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
+         name != QLatin1String("..") && !name.contains(QChar(0));
+}
+
+QCborMap page(const QCborMap& request, OpenDocument* held, const std::string& folder) {
+  const qint64 index = request.value(key("index")).toInteger(-1);
+  QCborMap answer{{key("op"), key("page")}, {key("index"), index}};
+  try {
+    if (held == nullptr) throw std::runtime_error("no document is open");
+    const QString name = request.value(key("name")).toString();
+    if (folder.empty() || !plainName(name)) throw std::runtime_error("no place for the image");
+    PageRegion region;
+    region.left = static_cast<int>(request.value(key("left")).toInteger());
+    region.top = static_cast<int>(request.value(key("top")).toInteger());
+    region.width = static_cast<int>(request.value(key("width")).toInteger());
+    region.height = static_cast<int>(request.value(key("height")).toInteger());
+    region.fullWidth = static_cast<int>(request.value(key("fullWidth")).toInteger());
+    region.fullHeight = static_cast<int>(request.value(key("fullHeight")).toInteger());
+    if (index < 0 || index >= held->document.pageCount() || region.isEmpty()) {
+      throw std::runtime_error("no such page");
+    }
+    const QImage image = renderPageRegion(held->document, static_cast<int>(index), region);
+    if (image.isNull()) throw std::runtime_error("the rasteriser gave no image");
+    writePagePng(image, (std::filesystem::path(folder) / name.toStdString()).string());
+  } catch (const std::exception& e) {
+    answer.insert(key("error"), QString::fromStdString(e.what()));
+  }
+  return answer;
+}
+
+// Ends with the program (also when it crashes) and keeps within its memory.
+void bind(const QCborMap& hello) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  const qint64 parent = hello.value(key("parent")).toInteger(0);
+  if (parent != 0 && ::getppid() != parent) ::_exit(0);  // the program is already gone
+  const qint64 addressSpace = hello.value(key("addressSpace")).toInteger(0);
+  if (addressSpace > 0 && !kSanitized) {
+    const rlimit limit{static_cast<rlim_t>(addressSpace), static_cast<rlim_t>(addressSpace)};
+    ::setrlimit(RLIMIT_AS, &limit);
+  }
+}
+
+}  // namespace
+
+int servePageImages(int fd) {
+  PageImageChannel channel(fd);
+  std::unique_ptr<OpenDocument> held;
+  std::string folder;
+  while (channel.receiveSome()) {
+    while (std::optional<QCborMap> request = channel.next()) {
+      const QString op = request->value(key("op")).toString();
+      QCborMap answer;
+      if (op == QLatin1String("hello")) {
+        bind(*request);
+        folder = request->value(key("folder")).toString().toStdString();
+        answer = {{key("op"), key("hello")}, {key("version"), kPageImageHelperVersion}};
+      } else if (op == QLatin1String("open")) {
+        answer = open(channel.takeFd(), held);
+      } else if (op == QLatin1String("page")) {
+        answer = page(*request, held.get(), folder);
+      } else {
+        return 2;
+      }
+      if (!channel.send(answer)) return 0;
+    }
+    if (channel.garbage()) return 2;
+  }
+  return 0;
+}
+
+}  // namespace ardentis

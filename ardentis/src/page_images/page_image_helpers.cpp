@@ -1,0 +1,618 @@
+// The program's side of the page-image helpers, in order:
+//   spawn     helpers started without a shell, the channel their only input;
+//   prepare   each file read once here (regular files only), its pages
+//             measured by the reader, its bytes sealed in memory for them;
+//   probe     one helper opens the file first and counts its pages; then
+//             every free helper takes the next page, so files overlap;
+//   watch     a helper that dies, overruns its time, passes its memory or
+//             answers garbage is ended; its page is named lost, a new
+//             helper takes its place, and the batch goes on;
+//   end       helpers see their channel close and exit; all are reaped.
+#include "page_images/page_image_helpers.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCborMap>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <variant>
+
+#include "page_images/page_image_channel.h"
+#include "page_images/page_image_helper.h"
+
+extern char** environ;
+
+namespace ardentis {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QString key(const char* name) { return QString::fromLatin1(name); }
+
+std::string describeEnd(int status) {
+  if (WIFSIGNALED(status)) {
+    const int signal = WTERMSIG(status);
+    const char* name = ::sigdescr_np(signal);
+    return "the page renderer crashed (signal " + std::to_string(signal) +
+           (name ? std::string(", ") + name : std::string()) + ")";
+  }
+  if (WIFEXITED(status)) {
+    return "the page renderer ended (exit code " + std::to_string(WEXITSTATUS(status)) + ")";
+  }
+  return "the page renderer ended";
+}
+
+std::string seconds(std::chrono::milliseconds limit) {
+  const auto ms = limit.count();
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+// Only what the sanitizers and the loader need; nothing that names a file
+// for the helper to read.
+std::vector<std::string> helperEnvironment() {
+  std::vector<std::string> kept;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    for (std::string_view prefix : {"ASAN_OPTIONS=", "LSAN_OPTIONS=", "UBSAN_OPTIONS=",
+                                    "LD_LIBRARY_PATH="}) {
+      if (text.starts_with(prefix)) kept.emplace_back(text);
+    }
+  }
+  return kept;
+}
+
+long residentBytes(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/statm");
+  long size = 0, resident = 0;
+  if (!(in >> size >> resident)) return 0;
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// A file's bytes for the helpers: an anonymous memory file, sealed so no
+// helper can change what the others read.
+int sealedCopy(const std::vector<std::uint8_t>& bytes) {
+  const int fd = ::memfd_create("ardentis-page-source", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) throw std::runtime_error(std::string("no memory file: ") + std::strerror(errno));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = errno;
+      ::close(fd);
+      throw std::runtime_error(std::string("no memory file: ") + std::strerror(error));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+  return fd;
+}
+
+struct FileWork {
+  PageImagesOfFile result;
+  std::string name;
+  // Per page its region, or why it gets no image.
+  std::vector<std::variant<PageRegion, std::string>> pages;
+  int source = -1;  // the sealed bytes
+  int answered = 0;
+  bool begun = false;
+  bool done = false;
+};
+
+struct Task {
+  int file;
+  int page;
+};
+
+struct Helper {
+  enum class Waiting { hello, open, probe, page, nothing };
+  pid_t pid = -1;
+  std::unique_ptr<PageImageChannel> channel;
+  Waiting waiting = Waiting::hello;
+  int openFile = -1;
+  Task task{-1, -1};
+  std::string target;  // the image the page request writes
+  Clock::time_point deadline;
+};
+
+class HelperBatch {
+ public:
+  HelperBatch(const std::vector<std::string>& files, const PageImageFolder& folder,
+              PageImageNames& names, const PageImageCalls& calls, int count)
+      : folder_(folder), names_(names), calls_(calls), count_(count),
+        settings_(calls.helpers), environment_(helperEnvironment()) {
+    program_ = settings_.program.empty() ? findPageImageHelper() : settings_.program;
+    work_.resize(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) work_[i].result.file = files[i];
+  }
+
+  ~HelperBatch() {
+    for (Helper& helper : helpers_) end(helper, false);
+    for (FileWork& file : work_) closeSource(file);
+  }
+
+  std::optional<std::vector<PageImagesOfFile>> run(std::string* whyNot) {
+    if (program_.empty()) {
+      if (whyNot) *whyNot = std::string(kPageImageHelperProgram) + " is not installed";
+      return std::nullopt;
+    }
+    for (int i = 0; i < count_; ++i) {
+      if (!spawn()) break;
+    }
+    if (helpers_.empty()) {
+      if (whyNot) *whyNot = spawnFailure_;
+      return std::nullopt;
+    }
+    restartsLeft_ = 2 * count_ + 8;
+    while (!finished()) {
+      if (calls_.cancel && calls_.cancel->load()) return cancel();
+      dispatch();
+      if (!started_ && helpers_.empty()) {
+        if (whyNot) *whyNot = lastFailure_.empty() ? spawnFailure_ : lastFailure_;
+        return std::nullopt;
+      }
+      replaceLost();
+      if (started_ && helpers_.empty()) abandonRest();
+      wait();
+      watchMemory();
+      reportDone();
+    }
+    for (Helper& helper : helpers_) end(helper, true);
+    helpers_.clear();
+    reportDone();
+    std::vector<PageImagesOfFile> made;
+    made.reserve(work_.size());
+    for (FileWork& file : work_) made.push_back(std::move(file.result));
+    return made;
+  }
+
+ private:
+  bool finished() const { return reported_ == work_.size(); }
+
+  bool spawn() {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+      spawnFailure_ = std::string("no channel: ") + std::strerror(errno);
+      return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
+    // Stray output of the libraries goes to standard error, never into the channel.
+    posix_spawn_file_actions_adddup2(&actions, 2, 1);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::vector<char*> argv{program_.data(), nullptr};
+    std::vector<char*> envp;
+    for (std::string& entry : environment_) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    const int error =
+        ::posix_spawn(&pid, program_.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(pair[1]);
+    if (error != 0) {
+      ::close(pair[0]);
+      spawnFailure_ = program_ + ": " + std::strerror(error);
+      return false;
+    }
+    Helper helper;
+    helper.pid = pid;
+    helper.channel = std::make_unique<PageImageChannel>(pair[0]);
+    helper.waiting = Helper::Waiting::hello;
+    helper.deadline = Clock::now() + settings_.startTimeLimit;
+    const auto addressSpace = static_cast<qint64>(2 * settings_.memoryCap);
+    if (!helper.channel->send({{key("op"), key("hello")},
+                               {key("parent"), static_cast<qint64>(::getpid())},
+                               {key("folder"), QString::fromStdString(folder_.path())},
+                               {key("addressSpace"), addressSpace}})) {
+      spawnFailure_ = program_ + ": the page renderer did not take its channel";
+      end(helper, false);
+      return false;
+    }
+    helpers_.push_back(std::move(helper));
+    return true;
+  }
+
+  // Ends a helper: politely (its channel closes, it exits) or at once. Its
+  // id is reaped only here, after any signal, so no stale id is signalled.
+  void end(Helper& helper, bool politely) {
+    if (helper.pid <= 0) return;
+    if (helper.channel) helper.channel->close();
+    int status = 0;
+    if (politely) {
+      const auto until = Clock::now() + std::chrono::seconds(2);
+      while (Clock::now() < until) {
+        if (::waitpid(helper.pid, &status, WNOHANG) == helper.pid) {
+          helper.pid = -1;
+          return;
+        }
+        ::usleep(2000);
+      }
+    }
+    ::kill(helper.pid, SIGKILL);
+    while (::waitpid(helper.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    helper.pid = -1;
+  }
+
+  void send(Helper& helper, const QCborMap& message, int fd = -1) {
+    helper.deadline = Clock::now() + settings_.pageTimeLimit;
+    if (!helper.channel->send(message, fd)) fail(helper, std::nullopt);
+  }
+
+  // Hands each free helper its next step.
+  void dispatch() {
+    for (std::size_t h = 0; h < helpers_.size(); ++h) {
+      Helper& helper = helpers_[h];
+      if (helper.pid <= 0 || helper.waiting != Helper::Waiting::nothing) continue;
+      if (!tasks_.empty()) {
+        const Task task = tasks_.front();
+        FileWork& file = work_[static_cast<std::size_t>(task.file)];
+        helper.task = task;
+        if (helper.openFile != task.file) {
+          helper.waiting = Helper::Waiting::open;
+          send(helper, {{key("op"), key("open")}}, file.source);
+          continue;
+        }
+        tasks_.pop_front();
+        const auto& region = std::get<PageRegion>(file.pages[static_cast<std::size_t>(task.page)]);
+        const std::string image = file.name + "_" + std::to_string(task.page) + ".png";
+        helper.target = pageImagePath(folder_.path(), file.name, task.page);
+        helper.waiting = Helper::Waiting::page;
+        send(helper, {{key("op"), key("page")},
+                      {key("index"), task.page},
+                      {key("left"), region.left},
+                      {key("top"), region.top},
+                      {key("width"), region.width},
+                      {key("height"), region.height},
+                      {key("fullWidth"), region.fullWidth},
+                      {key("fullHeight"), region.fullHeight},
+                      {key("name"), QString::fromStdString(image)}});
+        continue;
+      }
+      if (probing_) continue;
+      const int next = prepareNext();
+      if (next < 0) continue;
+      probing_ = true;
+      helper.task = {next, -1};
+      helper.waiting = Helper::Waiting::probe;
+      send(helper, {{key("op"), key("open")}}, work_[static_cast<std::size_t>(next)].source);
+    }
+    std::erase_if(helpers_, [](const Helper& helper) { return helper.pid <= 0; });
+  }
+
+  // Reads and measures the next file; one that fails here is done at once.
+  // Answers its place, or -1 when every file is begun.
+  int prepareNext() {
+    while (nextFile_ < work_.size()) {
+      const std::size_t index = nextFile_++;
+      FileWork& file = work_[index];
+      file.begun = true;
+      try {
+        PageImageSource source = readPageImageSource(file.result.file);
+        for (const rur_eridu::PageInfo& page : source.info.pages) {
+          try {
+            file.pages.emplace_back(checkedRegionOf(page));
+          } catch (const std::exception& e) {
+            file.pages.emplace_back(std::string(e.what()));
+          }
+        }
+        file.source = sealedCopy(source.bytes);
+        return static_cast<int>(index);
+      } catch (const std::exception& e) {
+        file.result.error = e.what();
+        finish(file);
+      }
+    }
+    return -1;
+  }
+
+  void opened(Helper& helper, const QCborMap& answer) {
+    FileWork& file = work_[static_cast<std::size_t>(helper.task.file)];
+    const bool probe = helper.waiting == Helper::Waiting::probe;
+    helper.waiting = Helper::Waiting::nothing;
+    if (answer.value(key("op")).toString() == QLatin1String("refused")) {
+      if (probe) {
+        probing_ = false;
+        file.result.error =
+            file.result.file + ": " + answer.value(key("why")).toString().toStdString();
+        finish(file);
+      } else {
+        fail(helper, "the page renderer could not open the file again");
+      }
+      return;
+    }
+    helper.openFile = helper.task.file;
+    if (!probe) return;
+    probing_ = false;
+    const qint64 count = answer.value(key("pages")).toInteger(-1);
+    if (count < 0 || count > static_cast<qint64>(file.pages.size())) {
+      file.result.error = file.result.file + ": " +
+                          (count < 0 ? std::string("the page renderer answered garbage")
+                                     : pageCountMismatch(file.pages.size(), static_cast<int>(count)));
+      finish(file);
+      return;
+    }
+    file.pages.resize(static_cast<std::size_t>(count));
+    file.name = names_.reserve(file.result.file);
+    file.result.images.assign(file.pages.size(), "");
+    for (int i = 0; i < static_cast<int>(count); ++i) {
+      if (const auto* why = std::get_if<std::string>(&file.pages[static_cast<std::size_t>(i)])) {
+        file.result.pageFailures.emplace_back(i, *why);
+        answeredPage(file, helper.task.file);
+      } else {
+        tasks_.push_back({helper.task.file, i});
+      }
+    }
+    if (count == 0) finish(file);
+  }
+
+  void pageDone(Helper& helper, const QCborMap& answer) {
+    FileWork& file = work_[static_cast<std::size_t>(helper.task.file)];
+    const int page = helper.task.page;
+    helper.waiting = Helper::Waiting::nothing;
+    if (answer.value(key("index")).toInteger(-1) != page) {
+      helper.waiting = Helper::Waiting::page;  // still owes its page
+      fail(helper, "the page renderer answered garbage");
+      return;
+    }
+    if (answer.contains(key("error"))) {
+      file.result.pageFailures.emplace_back(page, answer.value(key("error")).toString().toStdString());
+    } else {
+      file.result.images[static_cast<std::size_t>(page)] = helper.target;
+    }
+    answeredPage(file, helper.task.file);
+  }
+
+  void answeredPage(FileWork& file, int index) {
+    ++file.answered;
+    if (calls_.onPage) calls_.onPage(index, file.answered, static_cast<int>(file.pages.size()));
+    if (file.answered == static_cast<int>(file.pages.size())) finish(file);
+  }
+
+  void finish(FileWork& file) {
+    file.done = true;
+    std::sort(file.result.pageFailures.begin(), file.result.pageFailures.end());
+    closeSource(file);
+  }
+
+  void closeSource(FileWork& file) {
+    if (file.source >= 0) ::close(file.source);
+    file.source = -1;
+  }
+
+  // A helper that is of no more use: what it owed is lost, it is ended and,
+  // while the batch may, replaced. why: nullopt for "as its end tells".
+  void fail(Helper& helper, std::optional<std::string> why) {
+    if (helper.pid <= 0) return;
+    const pid_t pid = helper.pid;
+    if (helper.channel) helper.channel->close();
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    helper.pid = -1;
+    const std::string reason = why ? *why : describeEnd(status);
+    lastFailure_ = reason;
+    switch (helper.waiting) {
+      case Helper::Waiting::page: {
+        FileWork& file = work_[static_cast<std::size_t>(helper.task.file)];
+        // It may have finished the image before it was ended.
+        folder_.remove({helper.target});
+        file.result.losses.push_back({{helper.task.page}, reason});
+        answeredPage(file, helper.task.file);
+        break;
+      }
+      case Helper::Waiting::probe: {
+        probing_ = false;
+        FileWork& file = work_[static_cast<std::size_t>(helper.task.file)];
+        file.result.error = file.result.file + ": " + reason;
+        finish(file);
+        break;
+      }
+      default:
+        break;
+    }
+    helper.waiting = Helper::Waiting::nothing;
+    if (started_) ++lost_;
+  }
+
+  bool workLeft() const { return !tasks_.empty() || probing_ || nextFile_ < work_.size(); }
+
+  // A new helper for each one lost, while there is work and the batch's
+  // allowance of restarts lasts (a file that crashes every page must not
+  // spawn helpers without end).
+  void replaceLost() {
+    while (lost_ > 0) {
+      --lost_;
+      if (!workLeft()) continue;
+      while (restartsLeft_ > 0) {
+        --restartsLeft_;
+        if (spawn()) break;
+      }
+    }
+  }
+
+  // No helper is left to take the remaining pages.
+  void abandonRest() {
+    const std::string why = "no page renderer could be started" +
+                            (lastFailure_.empty() ? std::string() : " (" + lastFailure_ + ")");
+    std::map<int, std::vector<int>> lost;
+    for (const Task& task : tasks_) lost[task.file].push_back(task.page);
+    tasks_.clear();
+    for (auto& [index, pages] : lost) {
+      FileWork& file = work_[static_cast<std::size_t>(index)];
+      file.result.losses.push_back({pages, why});
+      for (std::size_t i = 0; i < pages.size(); ++i) answeredPage(file, index);
+    }
+    while (nextFile_ < work_.size()) {
+      FileWork& file = work_[nextFile_++];
+      file.begun = true;
+      file.result.error = file.result.file + ": " + why;
+      finish(file);
+    }
+  }
+
+  void wait() {
+    std::vector<pollfd> fds;
+    auto soonest = Clock::now() + std::chrono::milliseconds(100);  // the cancel flag and memory
+    for (const Helper& helper : helpers_) {
+      fds.push_back({helper.channel->fd(), POLLIN, 0});
+      if (helper.waiting != Helper::Waiting::nothing) soonest = std::min(soonest, helper.deadline);
+    }
+    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(soonest - Clock::now());
+    const int ready = ::poll(fds.data(), fds.size(), std::max<int>(0, static_cast<int>(timeout.count()) + 1));
+    const auto now = Clock::now();
+    for (std::size_t i = 0; i < fds.size() && i < helpers_.size(); ++i) {
+      Helper& helper = helpers_[i];
+      if (ready > 0 && fds[i].revents != 0) {
+        if (!helper.channel->receiveSome()) {
+          fail(helper, std::nullopt);
+          continue;
+        }
+        handleAnswers(helper);
+        continue;
+      }
+      if (helper.waiting != Helper::Waiting::nothing && now >= helper.deadline) {
+        const bool starting = helper.waiting == Helper::Waiting::hello;
+        fail(helper, starting ? "the page renderer did not start within " +
+                                    seconds(settings_.startTimeLimit)
+                              : "the page renderer took longer than " +
+                                    seconds(settings_.pageTimeLimit));
+      }
+    }
+    std::erase_if(helpers_, [](const Helper& helper) { return helper.pid <= 0; });
+  }
+
+  void handleAnswers(Helper& helper) {
+    while (helper.pid > 0) {
+      std::optional<QCborMap> answer = helper.channel->next();
+      if (!answer) break;
+      const QString op = answer->value(key("op")).toString();
+      if (helper.waiting == Helper::Waiting::hello && op == QLatin1String("hello") &&
+          answer->value(key("version")).toInteger() == kPageImageHelperVersion) {
+        helper.waiting = Helper::Waiting::nothing;
+        started_ = true;
+      } else if ((helper.waiting == Helper::Waiting::open ||
+                  helper.waiting == Helper::Waiting::probe) &&
+                 (op == QLatin1String("opened") || op == QLatin1String("refused"))) {
+        opened(helper, *answer);
+      } else if (helper.waiting == Helper::Waiting::page && op == QLatin1String("page")) {
+        pageDone(helper, *answer);
+      } else {
+        fail(helper, "the page renderer answered garbage");
+      }
+    }
+    if (helper.pid > 0 && helper.channel->garbage()) fail(helper, "the page renderer answered garbage");
+  }
+
+  void watchMemory() {
+    const auto now = Clock::now();
+    if (now < nextMemoryCheck_) return;
+    nextMemoryCheck_ = now + std::chrono::milliseconds(200);
+    for (Helper& helper : helpers_) {
+      if (helper.pid <= 0) continue;
+      if (static_cast<std::size_t>(residentBytes(helper.pid)) > settings_.memoryCap) {
+        fail(helper, "the page renderer needed more than " +
+                         std::to_string(settings_.memoryCap >> 20) + " MB");
+      }
+    }
+    std::erase_if(helpers_, [](const Helper& helper) { return helper.pid <= 0; });
+  }
+
+  // Tells of the files that are done, in the order given.
+  void reportDone() {
+    while (reported_ < work_.size() && work_[reported_].done) {
+      if (calls_.onFile) calls_.onFile(work_[reported_].result);
+      ++reported_;
+    }
+  }
+
+  std::optional<std::vector<PageImagesOfFile>> cancel() {
+    std::vector<std::string> inFlight;
+    for (Helper& helper : helpers_) {
+      if (helper.waiting == Helper::Waiting::page) inFlight.push_back(helper.target);
+      end(helper, false);
+    }
+    helpers_.clear();
+    folder_.remove(inFlight);
+    std::vector<PageImagesOfFile> made;
+    for (FileWork& file : work_) {
+      if (!file.begun) break;
+      if (!file.done) file.result.cancelled = true;
+      made.push_back(std::move(file.result));
+    }
+    return made;
+  }
+
+  const PageImageFolder& folder_;
+  PageImageNames& names_;
+  const PageImageCalls& calls_;
+  int count_;
+  PageImageHelperSettings settings_;
+  std::vector<std::string> environment_;
+  std::string program_;
+  std::vector<FileWork> work_;
+  std::vector<Helper> helpers_;
+  std::deque<Task> tasks_;
+  std::size_t nextFile_ = 0;
+  std::size_t reported_ = 0;
+  bool probing_ = false;
+  bool started_ = false;
+  int restartsLeft_ = 0;
+  int lost_ = 0;
+  std::string spawnFailure_;
+  std::string lastFailure_;
+  Clock::time_point nextMemoryCheck_{};
+};
+
+std::string executableBeside(const std::filesystem::path& file) {
+  if (file.empty()) return "";
+  const std::filesystem::path candidate = file.parent_path() / kPageImageHelperProgram;
+  return ::access(candidate.c_str(), X_OK) == 0 ? candidate.string() : "";
+}
+
+}  // namespace
+
+std::string findPageImageHelper() {
+  std::error_code error;
+  const std::string beside = executableBeside(std::filesystem::read_symlink("/proc/self/exe", error));
+  if (!beside.empty()) return beside;
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&findPageImageHelper), &info) != 0 && info.dli_fname) {
+    return executableBeside(std::filesystem::weakly_canonical(info.dli_fname, error));
+  }
+  return "";
+}
+
+std::optional<std::vector<PageImagesOfFile>> makePageImagesInHelpers(
+    const std::vector<std::string>& files, const PageImageFolder& folder, PageImageNames& names,
+    const PageImageCalls& calls, int count, std::string* whyNot) {
+  HelperBatch batch(files, folder, names, calls, count);
+  return batch.run(whyNot);
+}
+
+}  // namespace ardentis

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "imposition_test_support.h"
+#include "page_images/page_image_job.h"
+
+namespace ardentis {
+namespace {
+
+using namespace ardentis::testing;
+using impose_fixtures::pagesMm;
+using namespace std::chrono_literals;
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> childrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(in, line)) continue;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long ppid = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && ppid == parent) {
+      children.push_back(std::stoi(name));
+    }
+  }
+  return children;
+}
+
+PageImageCalls helpersOf(const std::string& program, int count) {
+  PageImageCalls calls;
+  calls.helpers.program = program;
+  calls.helpers.count = count;
+  return calls;
+}
+
+std::string fake(const char* mode) {
+  return std::string(FAKE_PAGE_HELPER_DIR) + "/fake-page-helper-" + mode;
+}
+
+TEST(PageImageHelpers, GiveTheSameImagesAsThisProcessWithNamesUniqueAcrossBatches) {
+  TempFolder folder("helpers-same");
+  auto pages = pagesMm(5, 148, 210, 3);
+  pages[2].media = {0, 0, 0, 0};  // no area: no image, its place kept
+  pages[2].trim.reset();
+  const std::string a = writeFixture(folder, "a/menu.pdf", pages);
+  const std::string b = writeFixture(folder, "b/menu.pdf", pagesMm(2, 100, 100));
+  impose_fixtures::writeFile(folder.file("broken.pdf"), "not a pdf");
+  const std::vector<std::string> files{a, folder.file("broken.pdf"), folder.file("a"), b};
+
+  PageImageFolder here(folder.file("here"));
+  PageImageNames hereNames;
+  const auto expected = makePageImages(files, here, hereNames, helpersOf("", -1));
+
+  PageImageFolder images(folder.file("helpers"));
+  PageImageNames names;
+  PageImageCalls calls = helpersOf(ARDENTIS_PAGE_HELPER, 3);
+  std::vector<std::string> told;
+  std::map<int, std::vector<int>> progress;
+  bool inProcess = false;
+  calls.onFile = [&](const PageImagesOfFile& f) { told.push_back(f.file); };
+  calls.onPage = [&](int file, int done, int total) {
+    progress[file].push_back(done);
+    EXPECT_LE(done, total);
+  };
+  calls.onInProcess = [&](InProcessReason, const std::string&) { inProcess = true; };
+  const auto made = makePageImages(files, images, names, calls);
+
+  EXPECT_FALSE(inProcess);
+  EXPECT_EQ(told, files);
+  ASSERT_EQ(made.size(), 4u);
+  for (std::size_t f = 0; f < made.size(); ++f) {
+    EXPECT_EQ(made[f].error, expected[f].error) << f;
+    EXPECT_EQ(made[f].pageFailures, expected[f].pageFailures) << f;
+    EXPECT_TRUE(made[f].losses.empty()) << f;
+    ASSERT_EQ(made[f].images.size(), expected[f].images.size()) << f;
+    for (std::size_t p = 0; p < made[f].images.size(); ++p) {
+      EXPECT_EQ(std::filesystem::path(made[f].images[p]).filename(),
+                std::filesystem::path(expected[f].images[p]).filename());
+      if (made[f].images[p].empty()) continue;
+      EXPECT_TRUE(images.owns(made[f].images[p]));
+      EXPECT_EQ(bytesOf(made[f].images[p]), bytesOf(expected[f].images[p])) << made[f].images[p];
+    }
+  }
+  EXPECT_EQ(made[0].images[2], "");
+  EXPECT_EQ(made[3].images[0], images.path() + "/menu (2)_0.png");
+  EXPECT_EQ(made[2].error, folder.file("a") + ": not a regular file");
+  EXPECT_EQ(progress[0], (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(progress[3], (std::vector<int>{1, 2}));
+
+  // The next batch with the same registry writes beside, never over them.
+  const auto again = makePageImages({b}, images, names, calls);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].images[0], images.path() + "/menu (3)_0.png");
+  // Every helper has ended and been reaped.
+  EXPECT_EQ(childrenOf(::getpid()), std::vector<pid_t>{});
+}
+
+TEST(PageImageHelpers, AHelperThatFailsCostsOnlyItsPage) {
+  struct Case {
+    const char* mode;
+    std::string why;
+    std::chrono::milliseconds limit = 20s;
+  };
+  const std::vector<Case> cases = {
+      // A sanitizer build turns the crash into an abort.
+      {"crash", "the page renderer crashed (signal "},
+      {"hang", "the page renderer took longer than 1 s", 1s},
+      {"garbage", "the page renderer answered garbage"},
+      {"hog", "the page renderer needed more than 300 MB"},
+  };
+  TempFolder folder("helpers-fail");
+  const std::string a = writeFixture(folder, "a.pdf", pagesMm(3, 100, 100));
+  const std::string b = writeFixture(folder, "b.pdf", pagesMm(1, 100, 100));
+  for (const Case& c : cases) {
+    PageImageFolder images(folder.file(std::string("images-") + c.mode));
+    PageImageNames names;
+    PageImageCalls calls = helpersOf(fake(c.mode), 2);
+    calls.helpers.pageTimeLimit = c.limit;
+    calls.helpers.memoryCap = std::size_t{300} << 20;
+    const auto made = makePageImages({a, b}, images, names, calls);
+    ASSERT_EQ(made.size(), 2u) << c.mode;
+    EXPECT_EQ(made[0].error, "") << c.mode;
+    ASSERT_EQ(made[0].images.size(), 3u) << c.mode;
+    EXPECT_NE(made[0].images[0], "") << c.mode;
+    EXPECT_EQ(made[0].images[1], "") << c.mode;
+    EXPECT_NE(made[0].images[2], "") << c.mode;
+    ASSERT_EQ(made[0].losses.size(), 1u) << c.mode;
+    EXPECT_EQ(made[0].losses[0].pages, std::vector<int>{1}) << c.mode;
+    EXPECT_TRUE(made[0].losses[0].why.starts_with(c.why)) << made[0].losses[0].why;
+    // The other file goes on.
+    EXPECT_EQ(made[1].error, "") << c.mode;
+    EXPECT_EQ(made[1].images, std::vector<std::string>{images.path() + "/b_0.png"}) << c.mode;
+    EXPECT_TRUE(made[1].losses.empty()) << c.mode;
+    EXPECT_EQ(childrenOf(::getpid()), std::vector<pid_t>{}) << c.mode;
+  }
+}
+
+TEST(PageImageHelpers, WithoutAHelperThePagesRenderHereAndSaySo) {
+  TempFolder folder("helpers-none");
+  const std::string a = writeFixture(folder, "a.pdf", pagesMm(2, 100, 100));
+  for (const std::string& program : {folder.file("missing-helper"), std::string("/bin/true")}) {
+    PageImageFolder images(folder.file("images"));
+    PageImageNames names;
+    PageImageCalls calls = helpersOf(program, 2);
+    calls.helpers.startTimeLimit = 2s;
+    std::vector<std::pair<InProcessReason, std::string>> said;
+    calls.onInProcess = [&](InProcessReason reason, const std::string& detail) {
+      said.emplace_back(reason, detail);
+    };
+    const auto made = makePageImages({a}, images, names, calls);
+    ASSERT_EQ(said.size(), 1u) << program;
+    EXPECT_EQ(said[0].first, InProcessReason::helperDidNotStart);
+    EXPECT_FALSE(said[0].second.empty());
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].images, (std::vector<std::string>{images.path() + "/a_0.png",
+                                                       images.path() + "/a_1.png"}));
+  }
+}
+
+TEST(PageImageHelpers, StoppingEndsTheHelpersAndListsWhatWasWritten) {
+  TempFolder folder("helpers-stop");
+  const std::string a = writeFixture(folder, "a.pdf", pagesMm(3, 100, 100));
+  const std::string b = writeFixture(folder, "b.pdf", pagesMm(1, 100, 100));
+  PageImageFolder images(folder.file("images"));
+  PageImageNames names;
+  PageImageCalls calls = helpersOf(fake("hang"), 1);
+  std::atomic<bool> stop = false;
+  calls.cancel = &stop;
+  calls.onPage = [&](int, int done, int) {
+    if (done == 1) stop = true;  // page 1 would hang for a minute
+  };
+  const auto made = makePageImages({a, b}, images, names, calls);
+  ASSERT_EQ(made.size(), 1u);  // b was never begun
+  EXPECT_TRUE(made[0].cancelled);
+  EXPECT_EQ(imagesOf(made), std::vector<std::string>{images.path() + "/a_0.png"});
+  EXPECT_EQ(childrenOf(::getpid()), std::vector<pid_t>{});
+}
+
+TEST(PageImageHelpers, HelpersEndWithTheProgramEvenWhenItIsKilled) {
+  TempFolder folder("helpers-orphan");
+  const std::string a = writeFixture(folder, "a.pdf", pagesMm(3, 100, 100));
+  const std::string root = folder.file("images");
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    PageImageFolder images(root);
+    PageImageNames names;
+    makePageImages({a}, images, names, helpersOf(fake("hang"), 1));
+    ::_exit(0);
+  }
+  std::vector<pid_t> helpers;
+  for (int i = 0; i < 500 && helpers.empty(); ++i) {
+    std::this_thread::sleep_for(20ms);
+    helpers = childrenOf(program);
+  }
+  ::kill(program, SIGKILL);
+  ::waitpid(program, nullptr, 0);
+  ASSERT_EQ(helpers.size(), 1u);
+  bool gone = false;
+  for (int i = 0; i < 500 && !gone; ++i) {
+    std::this_thread::sleep_for(20ms);
+    std::ifstream stat("/proc/" + std::to_string(helpers[0]) + "/stat");
+    std::string line;
+    gone = !std::getline(stat, line) || line.find(") Z") != std::string::npos;
+  }
+  EXPECT_TRUE(gone);
+}
+
+}  // namespace
+}  // namespace ardentis
