@@ -141,7 +141,7 @@ class HelperBatch {
   }
 
   ~HelperBatch() {
-    for (Helper& helper : helpers_) end(helper, false);
+    for (Helper& helper : helpers_) end(helper);
     for (FileWork& file : work_) closeSource(file);
   }
 
@@ -171,8 +171,7 @@ class HelperBatch {
       watchMemory();
       reportDone();
     }
-    for (Helper& helper : helpers_) end(helper, true);
-    helpers_.clear();
+    endAll();
     reportDone();
     std::vector<PageImagesOfFile> made;
     made.reserve(work_.size());
@@ -229,33 +228,44 @@ class HelperBatch {
                                {key("folder"), QString::fromStdString(folder_.path())},
                                {key("addressSpace"), addressSpace}})) {
       spawnFailure_ = program_ + ": the page renderer did not take its channel";
-      end(helper, false);
+      end(helper);
       return false;
     }
     helpers_.push_back(std::move(helper));
     return true;
   }
 
-  // Ends a helper: politely (its channel closes, it exits) or at once. Its
-  // id is reaped only here, after any signal, so no stale id is signalled.
-  void end(Helper& helper, bool politely) {
-    if (helper.pid <= 0) return;
+  // Ends a helper at once. Its id is reaped only here, after the signal, so
+  // no stale id is ever signalled.
+  // Answers how it ended (a helper that died by itself tells its own end).
+  int end(Helper& helper) {
+    if (helper.pid <= 0) return 0;
     if (helper.channel) helper.channel->close();
-    int status = 0;
-    if (politely) {
-      const auto until = Clock::now() + std::chrono::seconds(2);
-      while (Clock::now() < until) {
-        if (::waitpid(helper.pid, &status, WNOHANG) == helper.pid) {
-          helper.pid = -1;
-          return;
-        }
-        ::usleep(2000);
-      }
-    }
     ::kill(helper.pid, SIGKILL);
+    int status = 0;
     while (::waitpid(helper.pid, &status, 0) < 0 && errno == EINTR) {
     }
     helper.pid = -1;
+    return status;
+  }
+
+  // The batch is done: every helper sees its channel end and exits; those
+  // that take too long are ended.
+  void endAll() {
+    for (Helper& helper : helpers_) helper.channel->close();
+    const auto until = Clock::now() + std::chrono::seconds(2);
+    for (;;) {
+      bool running = false;
+      for (Helper& helper : helpers_) {
+        int status = 0;
+        if (helper.pid > 0 && ::waitpid(helper.pid, &status, WNOHANG) == helper.pid) helper.pid = -1;
+        running = running || helper.pid > 0;
+      }
+      if (!running || Clock::now() >= until) break;
+      ::usleep(2000);
+    }
+    for (Helper& helper : helpers_) end(helper);
+    helpers_.clear();
   }
 
   void send(Helper& helper, const QCborMap& message, int fd = -1) {
@@ -408,13 +418,7 @@ class HelperBatch {
   // while the batch may, replaced. why: nullopt for "as its end tells".
   void fail(Helper& helper, std::optional<std::string> why) {
     if (helper.pid <= 0) return;
-    const pid_t pid = helper.pid;
-    if (helper.channel) helper.channel->close();
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    helper.pid = -1;
+    const int status = end(helper);
     const std::string reason = why ? *why : describeEnd(status);
     lastFailure_ = reason;
     switch (helper.waiting) {
@@ -555,7 +559,7 @@ class HelperBatch {
     std::vector<std::string> inFlight;
     for (Helper& helper : helpers_) {
       if (helper.waiting == Helper::Waiting::page) inFlight.push_back(helper.target);
-      end(helper, false);
+      end(helper);
     }
     helpers_.clear();
     folder_.remove(inFlight);
