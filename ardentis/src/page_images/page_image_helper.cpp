@@ -18,6 +18,7 @@
 #include "page_images/page_image_channel.h"
 #include "page_images/page_image_renderer.h"
 #include "page_images/png_writer.h"
+#include "pkg_core/process_memory.h"
 
 namespace ardentis {
 namespace {
@@ -132,6 +133,8 @@ void bind(const QCborMap& hello) {
 }  // namespace
 
 int servePageImages(int fd) {
+  // One page after another: the buffers of the last page serve the next.
+  pkg_core::keepImageBuffersForReuse();
   PageImageChannel channel(fd);
   std::unique_ptr<OpenDocument> held;
   std::string folder;

@@ -150,7 +150,15 @@ class HelperBatch {
       if (whyNot) *whyNot = std::string(kPageImageHelperProgram) + " is not installed";
       return std::nullopt;
     }
-    for (int i = 0; i < count_; ++i) {
+    // The first file is measured first, so a short job starts only the
+    // helpers it can use; more start as pages wait.
+    prepared_ = prepareNext();
+    if (prepared_ < 0) return answer();
+    const std::size_t firstPages = work_[static_cast<std::size_t>(prepared_)].pages.size();
+    const int wanted = nextFile_ < work_.size()
+                           ? count_
+                           : static_cast<int>(std::min<std::size_t>(count_, std::max<std::size_t>(firstPages, 1)));
+    for (int i = 0; i < wanted; ++i) {
       if (!spawn()) break;
     }
     if (helpers_.empty()) {
@@ -166,12 +174,20 @@ class HelperBatch {
         return std::nullopt;
       }
       replaceLost();
+      grow();
       if (started_ && helpers_.empty()) abandonRest();
       wait();
       watchMemory();
       reportDone();
     }
     endAll();
+    return answer();
+  }
+
+ private:
+  bool finished() const { return reported_ == work_.size(); }
+
+  std::vector<PageImagesOfFile> answer() {
     reportDone();
     std::vector<PageImagesOfFile> made;
     made.reserve(work_.size());
@@ -179,8 +195,20 @@ class HelperBatch {
     return made;
   }
 
- private:
-  bool finished() const { return reported_ == work_.size(); }
+  // Another helper while pages wait for one, up to the batch's number.
+  void grow() {
+    if (!started_) return;
+    std::size_t free = 0;
+    for (const Helper& helper : helpers_) {
+      if (helper.waiting == Helper::Waiting::nothing || helper.waiting == Helper::Waiting::hello) {
+        ++free;
+      }
+    }
+    while (static_cast<int>(helpers_.size()) < count_ && tasks_.size() > free) {
+      if (!spawn()) break;
+      ++free;
+    }
+  }
 
   bool spawn() {
     int pair[2];
@@ -273,45 +301,62 @@ class HelperBatch {
     if (!helper.channel->send(message, fd)) fail(helper, std::nullopt);
   }
 
-  // Hands each free helper its next step.
+  // Hands each free helper its next step: a page of the file it holds
+  // first, then opening the file of the next page, then measuring the next
+  // file.
   void dispatch() {
-    for (std::size_t h = 0; h < helpers_.size(); ++h) {
-      Helper& helper = helpers_[h];
-      if (helper.pid <= 0 || helper.waiting != Helper::Waiting::nothing) continue;
+    for (Helper& helper : helpers_) {
+      if (idle(helper) && !tasks_.empty() && helper.openFile == tasks_.front().file) {
+        sendPage(helper);
+      }
+    }
+    for (Helper& helper : helpers_) {
+      if (!idle(helper)) continue;
       if (!tasks_.empty()) {
-        const Task task = tasks_.front();
-        FileWork& file = work_[static_cast<std::size_t>(task.file)];
-        helper.task = task;
-        if (helper.openFile != task.file) {
+        if (helper.openFile == tasks_.front().file) {
+          sendPage(helper);
+        } else {
+          helper.task = tasks_.front();
           helper.waiting = Helper::Waiting::open;
-          send(helper, {{key("op"), key("open")}}, file.source);
-          continue;
+          send(helper, {{key("op"), key("open")}},
+               work_[static_cast<std::size_t>(helper.task.file)].source);
         }
-        tasks_.pop_front();
-        const auto& region = std::get<PageRegion>(file.pages[static_cast<std::size_t>(task.page)]);
-        const std::string image = file.name + "_" + std::to_string(task.page) + ".png";
-        helper.target = pageImagePath(folder_.path(), file.name, task.page);
-        helper.waiting = Helper::Waiting::page;
-        send(helper, {{key("op"), key("page")},
-                      {key("index"), task.page},
-                      {key("left"), region.left},
-                      {key("top"), region.top},
-                      {key("width"), region.width},
-                      {key("height"), region.height},
-                      {key("fullWidth"), region.fullWidth},
-                      {key("fullHeight"), region.fullHeight},
-                      {key("name"), QString::fromStdString(image)}});
         continue;
       }
       if (probing_) continue;
-      const int next = prepareNext();
-      if (next < 0) continue;
+      if (prepared_ < 0) prepared_ = prepareNext();
+      if (prepared_ < 0) continue;
       probing_ = true;
-      helper.task = {next, -1};
+      helper.task = {prepared_, -1};
       helper.waiting = Helper::Waiting::probe;
-      send(helper, {{key("op"), key("open")}}, work_[static_cast<std::size_t>(next)].source);
+      prepared_ = -1;
+      send(helper, {{key("op"), key("open")}}, work_[static_cast<std::size_t>(helper.task.file)].source);
     }
     std::erase_if(helpers_, [](const Helper& helper) { return helper.pid <= 0; });
+  }
+
+  static bool idle(const Helper& helper) {
+    return helper.pid > 0 && helper.waiting == Helper::Waiting::nothing;
+  }
+
+  void sendPage(Helper& helper) {
+    const Task task = tasks_.front();
+    tasks_.pop_front();
+    FileWork& file = work_[static_cast<std::size_t>(task.file)];
+    const auto& region = std::get<PageRegion>(file.pages[static_cast<std::size_t>(task.page)]);
+    helper.task = task;
+    helper.target = pageImagePath(folder_.path(), file.name, task.page);
+    helper.waiting = Helper::Waiting::page;
+    send(helper, {{key("op"), key("page")},
+                  {key("index"), task.page},
+                  {key("left"), region.left},
+                  {key("top"), region.top},
+                  {key("width"), region.width},
+                  {key("height"), region.height},
+                  {key("fullWidth"), region.fullWidth},
+                  {key("fullHeight"), region.fullHeight},
+                  {key("name"), QString::fromStdString(file.name + "_" + std::to_string(task.page) +
+                                                       ".png")}});
   }
 
   // Reads and measures the next file; one that fails here is done at once.
@@ -444,7 +489,9 @@ class HelperBatch {
     if (started_) ++lost_;
   }
 
-  bool workLeft() const { return !tasks_.empty() || probing_ || nextFile_ < work_.size(); }
+  bool workLeft() const {
+    return !tasks_.empty() || probing_ || prepared_ >= 0 || nextFile_ < work_.size();
+  }
 
   // A new helper for each one lost, while there is work and the batch's
   // allowance of restarts lasts (a file that crashes every page must not
@@ -471,6 +518,12 @@ class HelperBatch {
       FileWork& file = work_[static_cast<std::size_t>(index)];
       file.result.losses.push_back({pages, why});
       for (std::size_t i = 0; i < pages.size(); ++i) answeredPage(file, index);
+    }
+    if (prepared_ >= 0) {
+      FileWork& file = work_[static_cast<std::size_t>(prepared_)];
+      file.result.error = file.result.file + ": " + why;
+      finish(file);
+      prepared_ = -1;
     }
     while (nextFile_ < work_.size()) {
       FileWork& file = work_[nextFile_++];
@@ -584,6 +637,7 @@ class HelperBatch {
   std::deque<Task> tasks_;
   std::size_t nextFile_ = 0;
   std::size_t reported_ = 0;
+  int prepared_ = -1;  // measured, waiting for a helper to open it first
   bool probing_ = false;
   bool started_ = false;
   int restartsLeft_ = 0;
