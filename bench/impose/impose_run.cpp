@@ -17,7 +17,8 @@
 //                   bench's own checks of the outputs come after it);
 //                   run_peak_rss_mb that of the run alone (sampled)
 //   render_cpu_ms, run_cpu_ms  CPU time of all threads in those phases (on a
-//                   busy machine the wall-clock ratios say little)
+//                   busy machine the wall-clock ratios say little);
+//                   helpers_cpu_ms that of the page-image helpers
 // Exits 1 when the run failed or its log holds an error line, else 0.
 #include <sys/resource.h>
 
@@ -97,10 +98,11 @@ class PeakSampler {
   std::thread thread_;
 };
 
-// CPU time of the whole process (all threads) in ms.
-double cpuMs() {
+// CPU time of the whole process (all threads) in ms, or of its ended
+// children (the page-image helpers).
+double cpuMs(int who = RUSAGE_SELF) {
   rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(who, &usage);
   auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
@@ -189,6 +191,7 @@ int main(int argc, char** argv) {
   const PageImageFolder& folder = PageImageFolder::forThisProcess();
   const auto renderStart = Clock::now();
   const double renderCpuStart = cpuMs();
+  const double helpersCpuStart = cpuMs(RUSAGE_CHILDREN);
   PageImageNames names;
   bool inProcess = false;
   calls.onInProcess = [&](InProcessReason, const std::string& detail) {
@@ -198,6 +201,7 @@ int main(int argc, char** argv) {
   const std::vector<PageImagesOfFile> made = makePageImages(request.files, folder, names, calls);
   const double renderMs = msSince(renderStart);
   const double renderCpu = cpuMs() - renderCpuStart;
+  const double helpersCpu = cpuMs(RUSAGE_CHILDREN) - helpersCpuStart;
   for (const PageImagesOfFile& entry : made) {
     if (!entry.error.empty()) {
       std::cout << "error\t" << entry.error << "\n";
@@ -283,6 +287,7 @@ int main(int argc, char** argv) {
             << ", \"deflate_ms\": " << static_cast<long>(referenceMs)
             << ", \"peak_rss_mb\": " << peak << ", \"run_peak_rss_mb\": " << runPeak
             << ", \"render_cpu_ms\": " << static_cast<long>(renderCpu)
+            << ", \"helpers_cpu_ms\": " << static_cast<long>(helpersCpu)
             << ", \"run_cpu_ms\": " << static_cast<long>(runCpu) << "}" << std::endl;
   return failed ? 1 : 0;
 }
