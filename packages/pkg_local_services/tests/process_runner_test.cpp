@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <stop_token>
+#include <thread>
 
 #include "fake_tools.h"
 
@@ -62,6 +64,35 @@ TEST(ProcessRunnerTest, HangingToolIsKilledWithWhatItStarted) {
   ASSERT_GT(child, 0);
   ASSERT_GT(script, 0);
   // The script is reaped by the runner; its background child is reaped by init.
+  EXPECT_TRUE(processGone(static_cast<pid_t>(script)));
+  for (int i = 0; i < 100 && !processGone(static_cast<pid_t>(child)); ++i) ::usleep(20000);
+  EXPECT_TRUE(processGone(static_cast<pid_t>(child)));
+}
+
+TEST(ProcessRunnerTest, StopKillsTheToolWithWhatItStarted) {
+  FakeTools tools;
+  std::string pids = tools.root() + "/pids";
+  auto tool = tools.onPath("hang", "sleep 30 & echo $! > " + pids + "; echo $$ >> " + pids + "; wait");
+  QtProcessRunner runner;
+  std::stop_source stop;
+  // Stops once the tool has started its child, far inside the deadline.
+  std::thread stopper([&] {
+    while (!std::ifstream(pids).good() || std::ifstream(pids).peek() == EOF) ::usleep(5000);
+    ::usleep(20000);
+    stop.request_stop();
+  });
+  try {
+    runner.run(tool, {"x"}, std::chrono::hours(1), stop.get_token());
+    ADD_FAILURE() << "not stopped";
+  } catch (const ProcessStoppedException& e) {
+    EXPECT_EQ(std::string(e.what()), tool + " x was stopped before its end");
+  }
+  stopper.join();
+  std::ifstream in(pids);
+  long child = 0, script = 0;
+  in >> child >> script;
+  ASSERT_GT(child, 0);
+  ASSERT_GT(script, 0);
   EXPECT_TRUE(processGone(static_cast<pid_t>(script)));
   for (int i = 0; i < 100 && !processGone(static_cast<pid_t>(child)); ++i) ::usleep(20000);
   EXPECT_TRUE(processGone(static_cast<pid_t>(child)));
