@@ -47,15 +47,79 @@ set(ARDENTIS_TEST_RUNTIME_DIR ${PROJECT_BINARY_DIR}/test-runtime)
 file(MAKE_DIRECTORY ${ARDENTIS_TEST_RUNTIME_DIR})
 file(CHMOD ${ARDENTIS_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
-# ardentis_test(NAME SOURCES src... [LIBS lib...] [NO_MAIN])
+# The sanitizer's leak list lives in scripts/lsan.supp alone; every test
+# executable carries it (the test script also hands it to the programs tests
+# start).
+if(ARDENTIS_TESTS)
+  set(ardentis_lsan_list_file ${PROJECT_SOURCE_DIR}/scripts/lsan.supp)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${ardentis_lsan_list_file})
+  file(READ ${ardentis_lsan_list_file} ARDENTIS_LSAN_LIST)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/testing/lsan_suppressions.cpp.in
+                 ${PROJECT_BINARY_DIR}/generated/lsan_suppressions.cpp @ONLY)
+  add_library(ardentis_lsan_suppressions OBJECT ${PROJECT_BINARY_DIR}/generated/lsan_suppressions.cpp)
+endif()
+set(ARDENTIS_QT_TEST_MAIN ${CMAKE_CURRENT_LIST_DIR}/testing/qt_test_main.cpp)
+
+# The shared Qt test main, one static library per kind of application and
+# choice of options, made when a test first asks for it.
+function(ardentis_qt_test_main out kind log_all event_loop)
+  set(app_core 0)
+  set(app_widgets 1)
+  set(app_guarded 2)
+  set(app_gui 3)
+  if(NOT DEFINED app_${kind})
+    message(FATAL_ERROR "QT_MAIN takes core, widgets, guarded or gui, not '${kind}'")
+  endif()
+  set(lib ardentis_test_main_${kind})
+  if(log_all)
+    string(APPEND lib _log_all)
+  endif()
+  if(event_loop)
+    string(APPEND lib _event_loop)
+  endif()
+  if(NOT TARGET ${lib})
+    add_library(${lib} STATIC ${ARDENTIS_QT_TEST_MAIN})
+    target_compile_definitions(${lib} PRIVATE ARDENTIS_TEST_APP=${app_${kind}})
+    target_link_libraries(${lib} PUBLIC GTest::gtest Qt6::Core PRIVATE ardentis_warnings)
+    if(kind STREQUAL "gui")
+      target_link_libraries(${lib} PUBLIC Qt6::Gui)
+    elseif(NOT kind STREQUAL "core")
+      target_link_libraries(${lib} PUBLIC Qt6::Widgets)
+    endif()
+    if(kind STREQUAL "guarded")
+      target_link_libraries(${lib} PUBLIC platform_engine)
+    endif()
+    if(log_all)
+      target_compile_definitions(${lib} PRIVATE ARDENTIS_TEST_LOG_ALL)
+      target_link_libraries(${lib} PUBLIC pkg_core)
+    endif()
+    if(event_loop)
+      target_compile_definitions(${lib} PRIVATE ARDENTIS_TEST_EVENT_LOOP_SCHEDULING)
+      target_link_libraries(${lib} PUBLIC pkg_core_ui)
+    endif()
+  endif()
+  set(${out} ${lib} PARENT_SCOPE)
+endfunction()
+
+# ardentis_test(NAME SOURCES src... [LIBS lib...]
+#               [QT_MAIN core|widgets|guarded|gui [LOG_ALL] [EVENT_LOOP_SCHEDULING]] [NO_MAIN])
 # One GoogleTest executable; its cases are discovered at test time so the
-# build does not run test binaries. Qt tests bring their own main (NO_MAIN)
-# to create the application object; every test runs on the offscreen platform.
+# build does not run test binaries. Plain tests use GoogleTest's main; Qt
+# tests name the application they need with QT_MAIN (cmake/testing/
+# qt_test_main.cpp); NO_MAIN is for an executable that brings its own. Every
+# test runs on the offscreen platform.
 function(ardentis_test name)
-  cmake_parse_arguments(ARG "NO_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MAIN;LOG_ALL;EVENT_LOOP_SCHEDULING" "QT_MAIN" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock ardentis_warnings)
-  if(NOT ARG_NO_MAIN)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock ardentis_warnings
+                        ardentis_lsan_suppressions)
+  if(ARG_QT_MAIN)
+    ardentis_qt_test_main(main ${ARG_QT_MAIN} "${ARG_LOG_ALL}" "${ARG_EVENT_LOOP_SCHEDULING}")
+    target_link_libraries(${name} PRIVATE ${main})
+  elseif(ARG_LOG_ALL OR ARG_EVENT_LOOP_SCHEDULING)
+    message(FATAL_ERROR "${name}: LOG_ALL and EVENT_LOOP_SCHEDULING go with QT_MAIN")
+  elseif(NOT ARG_NO_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_compile_definitions(${name} PRIVATE

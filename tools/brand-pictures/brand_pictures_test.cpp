@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <algorithm>
 #include <cstdint>
@@ -152,10 +151,3 @@ TEST(BrandPicturesTest, PicturesShowTheirColoursWhereExpected) {
 
 }  // namespace
 }  // namespace brand_pictures
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -22,12 +22,12 @@
 #include "pkg_core_ui/rv_drag_and_drop.h"
 #include "pkg_core_ui/rv_platform_file.h"
 #include "pkg_widgets/rv_single_directory_selector.h"
+#include "pkg_simple_runner/run_status_providers.h"
 #include "pkg_simple_runner/rv_window_manager.h"
 
 class QLabel;
 
 namespace pkg_simple_runner {
-class BusyProvider;
 class RVEventBus;
 }  // namespace pkg_simple_runner
 

@@ -8,7 +8,7 @@
 #include "pkg_application_scaffold/rv_app_bar.h"
 #include "pkg_locale/rv_locale_model.h"
 #include "pkg_locale/rv_locale_picker.h"
-#include "pkg_simple_runner/run_status_providers.h"
+#include "pkg_run_status/run_status_providers.h"
 #include "pkg_state_management/rv_provider.h"
 #include "pkg_state_management/rv_selector.h"
 #include "pkg_widgets/rv_about.h"
@@ -29,9 +29,9 @@ std::vector<QWidget*> headerWidgets(QWidget* context) {
   auto* picker = new pkg_locale::RVLocalePicker(false, pkg_locale::RVLocaleModel::kCookieKey, row);
   layout->addWidget(picker);
   QPointer<pkg_locale::RVLocalePicker> watched(picker);
-  new pkg_state_management::RVSelector<pkg_simple_runner::BusyProvider, bool>(
-      row, [](pkg_simple_runner::BusyProvider& busy) { return busy.busy(); },
-      [watched](pkg_simple_runner::BusyProvider&, const bool& busy) {
+  new pkg_state_management::RVSelector<pkg_run_status::BusyProvider, bool>(
+      row, [](pkg_run_status::BusyProvider& busy) { return busy.busy(); },
+      [watched](pkg_run_status::BusyProvider&, const bool& busy) {
         // While a run is busy the picker shows but takes no input.
         if (watched) watched->setDisabled(busy);
       });

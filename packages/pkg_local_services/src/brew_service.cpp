@@ -21,7 +21,7 @@ bool BrewService::checkPresence() {
 
 bool BrewService::hasOutdatedFormulae() { return hasOutdatedFormulae(settings_.probeTimeout); }
 
-bool BrewService::hasOutdatedFormulae(std::chrono::milliseconds timeout) {
+bool BrewService::hasOutdatedFormulae(std::chrono::milliseconds timeout, std::stop_token stop) {
   std::string program;
   {
     std::lock_guard lock(mutex_);
@@ -30,7 +30,7 @@ bool BrewService::hasOutdatedFormulae(std::chrono::milliseconds timeout) {
   }
   const std::vector<std::string> arguments{"outdated"};
   pkg_core::RVTracerMixin::trace(log_, "[PROCESS] " + commandText(program, arguments));
-  ProcessResult r = settings_.runner->run(program, arguments, timeout);
+  ProcessResult r = settings_.runner->run(program, arguments, timeout, stop);
   std::vector<std::string> lines;
   std::size_t start = 0;
   const std::string& out = r.standardOutput;
@@ -53,14 +53,16 @@ void BrewService::checkOutdatedAsync(QObject* context, std::function<void(bool)>
   auto outdated = std::make_shared<bool>(false);
   runInBackground(
       context,
-      [this, outdated] {
+      [this, outdated](std::stop_token stop) {
         try {
           isPresent();
         } catch (const LocalServiceNotPresentException&) {
           return;  // no package manager: nothing to say
         }
         try {
-          *outdated = hasOutdatedFormulae(settings_.backgroundTimeout);
+          *outdated = hasOutdatedFormulae(settings_.backgroundTimeout, stop);
+        } catch (const ProcessStoppedException&) {
+          // The answer is no longer wanted.
         } catch (const ProcessException& e) {
           log_.warning(e.what());
         }

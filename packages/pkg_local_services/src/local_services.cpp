@@ -111,7 +111,7 @@ void LocalServices::checkAsync(std::vector<LocalService> services, QObject* cont
   auto failure = std::make_shared<std::exception_ptr>();
   runInBackground(
       context,
-      [this, services = std::move(services), failure] {
+      [this, services = std::move(services), failure](std::stop_token) {
         try {
           check(services);
         } catch (...) {

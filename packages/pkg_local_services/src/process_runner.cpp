@@ -30,7 +30,7 @@ std::string seconds(std::chrono::milliseconds d) {
 
 ProcessResult QtProcessRunner::run(const std::string& program,
                                    const std::vector<std::string>& arguments,
-                                   std::chrono::milliseconds timeout) {
+                                   std::chrono::milliseconds timeout, std::stop_token stop) {
   QProcess process;
   QStringList args;
   for (const auto& a : arguments) args << QString::fromStdString(a);
@@ -54,12 +54,19 @@ ProcessResult QtProcessRunner::run(const std::string& program,
     appendCapped(out, process.readAllStandardOutput());
     appendCapped(err, process.readAllStandardError());
   };
+  auto end = [&] {
+    // The child is ours and not yet reaped, so its id is still its own.
+    ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
+    process.kill();
+    process.waitForFinished(2000);
+  };
   while (process.state() != QProcess::NotRunning) {
+    if (stop.stop_requested()) {
+      end();
+      throw ProcessStoppedException(commandText(program, arguments) + " was stopped before its end");
+    }
     if (deadline.hasExpired()) {
-      // The child is ours and not yet reaped, so its id is still its own.
-      ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
-      process.kill();
-      process.waitForFinished(2000);
+      end();
       throw ProcessTimeoutException(commandText(program, arguments) + " did not finish within " +
                                     seconds(timeout) + " and was stopped");
     }

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QThreadPool>
+#include <QTimer>
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <memory>
 
 #include "fake_tools.h"
 #include "pkg_local_services/local_services.h"
@@ -94,6 +101,43 @@ TEST_F(BrewServiceTest, BackgroundCheckWarnsWhenBrewCannotRunToTheEnd) {
       warned = warned || (r.level == pkg_core::Level::WARNING && r.loggerName == "BrewService" &&
                           r.message.find(c.warning) != std::string::npos);
     EXPECT_TRUE(warned) << c.warning;
+  }
+}
+
+TEST_F(BrewServiceTest, QuitOrAGoneContextEndsTheBackgroundCheckAtOnce) {
+  struct Case {
+    const char* name;
+    bool quit;  // else the context goes
+  } cases[] = {{"application quits", true}, {"context destroyed", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTools local;
+    const std::string pidFile = local.root() + "/pid";
+    local.inService("brew", "echo $$ > " + pidFile + "; exec sleep 600");
+    ServiceSettings settings = local.settings();
+    settings.backgroundTimeout = std::chrono::hours(1);
+    LocalServices fresh(settings);
+    auto context = std::make_unique<QObject>();
+    bool answered = false;
+    fresh.brew().checkOutdatedAsync(context.get(), [&](bool) { answered = true; });
+    waitFor([&] { return std::ifstream(pidFile).peek() != EOF; });
+    qint64 pid = 0;
+    std::ifstream(pidFile) >> pid;
+    ASSERT_GT(pid, 0);
+    LogCapture log;
+    if (c.quit) {
+      QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+      QCoreApplication::exec();
+    } else {
+      context.reset();
+    }
+    // What the application's end waits for; with the check still running this
+    // would be the hour of its deadline.
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+    EXPECT_TRUE(::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answered, c.quit);  // a context that is gone hears nothing
+    for (const auto& r : log.records) EXPECT_NE(r.level, pkg_core::Level::WARNING) << r.message;
   }
 }
 

@@ -69,9 +69,9 @@ class FakeTools {
 class CountingRunner : public ProcessRunner {
  public:
   ProcessResult run(const std::string& program, const std::vector<std::string>& arguments,
-                    std::chrono::milliseconds timeout) override {
+                    std::chrono::milliseconds timeout, std::stop_token stop) override {
     commands.push_back(commandText(program, arguments));
-    return inner.run(program, arguments, timeout);
+    return inner.run(program, arguments, timeout, stop);
   }
   std::vector<std::string> commands;
   QtProcessRunner inner;

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <stop_token>
+#include <thread>
+#include <utility>
 
 #include "fake_tools.h"
 
@@ -45,10 +48,32 @@ TEST(ProcessRunnerTest, ToolThatCannotStartRaisesStartError) {
   }
 }
 
+// A tool that starts a child and waits for it; both write their ids to `pids`.
+std::string hangingTool(const FakeTools& tools, const std::string& pids) {
+  return tools.onPath("hang", "sleep 30 & echo $! > " + pids + "; echo $$ >> " + pids + "; wait");
+}
+
+// Both ids, once both are written.
+std::pair<long, long> readPids(const std::string& pids) {
+  long child = 0, script = 0;
+  std::ifstream(pids) >> child >> script;
+  return {child, script};
+}
+
+void expectToolAndChildGone(const std::string& pids) {
+  const auto [child, script] = readPids(pids);
+  ASSERT_GT(child, 0);
+  ASSERT_GT(script, 0);
+  // The script is reaped by the runner; its background child is reaped by init.
+  EXPECT_TRUE(processGone(static_cast<pid_t>(script)));
+  for (int i = 0; i < 100 && !processGone(static_cast<pid_t>(child)); ++i) ::usleep(20000);
+  EXPECT_TRUE(processGone(static_cast<pid_t>(child)));
+}
+
 TEST(ProcessRunnerTest, HangingToolIsKilledWithWhatItStarted) {
   FakeTools tools;
   std::string pids = tools.root() + "/pids";
-  auto tool = tools.onPath("hang", "sleep 30 & echo $! > " + pids + "; echo $$ >> " + pids + "; wait");
+  auto tool = hangingTool(tools, pids);
   QtProcessRunner runner;
   try {
     runner.run(tool, {"x"}, 300ms);
@@ -56,15 +81,28 @@ TEST(ProcessRunnerTest, HangingToolIsKilledWithWhatItStarted) {
   } catch (const ProcessTimeoutException& e) {
     EXPECT_EQ(std::string(e.what()), tool + " x did not finish within 300 ms and was stopped");
   }
-  std::ifstream in(pids);
-  long child = 0, script = 0;
-  in >> child >> script;
-  ASSERT_GT(child, 0);
-  ASSERT_GT(script, 0);
-  // The script is reaped by the runner; its background child is reaped by init.
-  EXPECT_TRUE(processGone(static_cast<pid_t>(script)));
-  for (int i = 0; i < 100 && !processGone(static_cast<pid_t>(child)); ++i) ::usleep(20000);
-  EXPECT_TRUE(processGone(static_cast<pid_t>(child)));
+  expectToolAndChildGone(pids);
+}
+
+TEST(ProcessRunnerTest, StopKillsTheToolWithWhatItStarted) {
+  FakeTools tools;
+  std::string pids = tools.root() + "/pids";
+  auto tool = hangingTool(tools, pids);
+  QtProcessRunner runner;
+  std::stop_source stop;
+  // Stops once the tool and its child run, far inside the deadline.
+  std::thread stopper([&] {
+    while (readPids(pids).second == 0) ::usleep(5000);
+    stop.request_stop();
+  });
+  try {
+    runner.run(tool, {"x"}, std::chrono::hours(1), stop.get_token());
+    ADD_FAILURE() << "not stopped";
+  } catch (const ProcessStoppedException& e) {
+    EXPECT_EQ(std::string(e.what()), tool + " x was stopped before its end");
+  }
+  stopper.join();
+  expectToolAndChildGone(pids);
 }
 
 TEST(ProcessRunnerTest, CapturedOutputIsCapped) {

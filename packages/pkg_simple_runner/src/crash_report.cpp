@@ -238,6 +238,14 @@ CrashMail composeCrashMail(const FeedbackData& addresses, const pkg_core::RVBuil
   return mail;
 }
 
+std::string mailDate(const QDateTime& when) {
+  const int offset = when.offsetFromUtc() / 60;
+  const int minutes = offset < 0 ? -offset : offset;
+  char zone[8];
+  std::snprintf(zone, sizeof zone, "%c%02d%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  return QLocale::c().toString(when, "ddd, dd MMM yyyy hh:mm:ss ").toStdString() + zone;
+}
+
 std::string CrashMail::render(const std::string& date, const std::string& boundary) const {
   std::string cc;
   for (const std::string& address : copyRecipients) cc += (cc.empty() ? "" : ", ") + address;
@@ -286,8 +294,7 @@ bool CrashMailer::send(const CrashMail& mail, const std::string& key, QObject* c
     ++state_->started;
     ++state_->running;
   }
-  const std::string date =
-      QLocale::c().toString(QDateTime::currentDateTime(), "ddd, dd MMM yyyy hh:mm:ss t").toStdString();
+  const std::string date = mailDate(QDateTime::currentDateTime());
   const std::string boundary =
       "=_crash_" + QUuid::createUuid().toString(QUuid::Id128).toStdString();
   const std::string message = mail.render(date, boundary);

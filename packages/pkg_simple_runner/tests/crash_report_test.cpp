@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
@@ -149,6 +151,8 @@ TEST(CrashMailTest, SentOverStartTlsWithHeadersAndBothBodies) {
   EXPECT_NE(message.find("Cc: one@ardentis.test, two@ardentis.test\r\n"), std::string::npos);
   EXPECT_NE(message.find("Subject: [FEEDBACK] ardentis 0.0.13\r\n"), std::string::npos);
   EXPECT_EQ(message.find("Bcc:"), std::string::npos);
+  const QRegularExpression date(R"(\r\nDate: [A-Z][a-z]{2}, \d{2} [A-Z][a-z]{2} \d{4} \d{2}:\d{2}:\d{2} [+-]\d{4}\r\n)");
+  EXPECT_TRUE(date.match(QString::fromStdString("\r\n" + message)).hasMatch()) << message;
   EXPECT_EQ(partBody(message, "text/plain"),
             header + "\r\n\r\nline one\n<b>two</b> & co\nthree\r\nnull\r\n");
   EXPECT_EQ(partBody(message, "text/html"),
@@ -248,6 +252,29 @@ TEST(CrashMailTest, AtMostTwoAtATimeAndFivePerProcess) {
   EXPECT_FALSE(send("f"));  // five per process
   EXPECT_TRUE(platform_engine::testing::waitUntil([&] { return finished == 5; }, 10000));
   ::close(fd);
+}
+
+TEST(CrashMailTest, DateCarriesANumericOffset) {
+  const QDateTime when(QDate(2026, 12, 17), QTime(1, 2, 3));
+  struct Case {
+    int offsetSeconds;
+    const char* date;
+  } cases[] = {
+      {0, "Thu, 17 Dec 2026 01:02:03 +0000"},
+      {3600, "Thu, 17 Dec 2026 01:02:03 +0100"},
+      {-(5 * 3600 + 30 * 60), "Thu, 17 Dec 2026 01:02:03 -0530"},
+      {13 * 3600 + 45 * 60, "Thu, 17 Dec 2026 01:02:03 +1345"},
+  };
+  for (const Case& c : cases) {
+    QDateTime local = when;
+    local.setTimeZone(QTimeZone(c.offsetSeconds));
+    EXPECT_EQ(mailDate(local), c.date) << c.offsetSeconds;
+  }
+  // A zone with a name still gives its offset: Amsterdam in winter.
+  QDateTime amsterdam = when;
+  amsterdam.setTimeZone(QTimeZone("Europe/Amsterdam"));
+  ASSERT_TRUE(amsterdam.timeZone().isValid());
+  EXPECT_EQ(mailDate(amsterdam), "Thu, 17 Dec 2026 01:02:03 +0100");
 }
 
 TEST(CrashMailTest, HtmlBodyParagraphs) {

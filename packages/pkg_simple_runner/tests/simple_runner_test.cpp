@@ -234,7 +234,7 @@ class FakeBrew : public pkg_local_services::ProcessRunner {
  public:
   explicit FakeBrew(std::string outdated) : outdated_(std::move(outdated)) {}
   pkg_local_services::ProcessResult run(const std::string&, const std::vector<std::string>& args,
-                                        std::chrono::milliseconds) override {
+                                        std::chrono::milliseconds, std::stop_token) override {
     if (args == std::vector<std::string>{"outdated"}) ran = true;
     return {0, outdated_, ""};
   }

@@ -1,13 +1,20 @@
 #include "pkg_sql_socket_connection/sql_query_service.h"
 
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QStringDecoder>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "pkg_core/rv_tracer_mixin.h"
@@ -40,6 +47,48 @@ std::string slashes(std::string path) {
 bool portTaken(const std::string& output) {
   return output.find("Address already in use") != std::string::npos ||
          output.find("System.Net.Sockets.SocketException") != std::string::npos;
+}
+
+// The connector runs in a process group of its own: `mono` may be a wrapper
+// that starts the real runtime without exec, and signalling only the wrapper
+// would leave the connector holding the port. The group's id is the leader's
+// process id, recorded at the start.
+const char* const kGroupProperty = "connectorGroup";
+
+pid_t groupOf(const QProcess* p) { return static_cast<pid_t>(p->property(kGroupProperty).toLongLong()); }
+
+void signalGroup(pid_t group, int signal) {
+  if (group > 1) ::kill(-group, signal);
+}
+
+// Whether a member of the group still runs; a zombie nobody reaps (an orphan
+// in a container without init) has ended. While a member exists the id
+// cannot be handed to a new process, so signalling it stays safe.
+bool groupRuns(pid_t group) {
+  if (group <= 1) return false;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return ::kill(-group, 0) == 0;
+  bool runs = false;
+  while (dirent* entry = ::readdir(proc)) {
+    char* end = nullptr;
+    long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (name) state ppid pgrp ...": the name may hold blanks and parentheses.
+    auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long ppid = 0, pgrp = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld %ld", &state, &ppid, &pgrp) != 3) continue;
+    if (pgrp == group && state != 'Z' && state != 'X') {
+      runs = true;
+      break;
+    }
+  }
+  ::closedir(proc);
+  return runs;
 }
 
 }  // namespace
@@ -181,6 +230,7 @@ void SqlQueryService::start(SqlApplicationPorts application, QObject* context,
   p->setProgram(QString::fromStdString(mono));
   p->setArguments({QString::fromStdString(arguments[0]), QString::fromStdString(arguments[1])});
   p->setStandardInputFile(QProcess::nullDevice());
+  p->setChildProcessModifier([] { ::setpgid(0, 0); });
   QObject::connect(p, &QProcess::readyReadStandardOutput, p,
                    [this, run, p] { run->append(run->standardOutput, p->readAllStandardOutput(), log_); });
   QObject::connect(p, &QProcess::readyReadStandardError, p,
@@ -191,6 +241,7 @@ void SqlQueryService::start(SqlApplicationPorts application, QObject* context,
     QTimer::singleShot(0, guard_.get(), [complete] { complete(-1); });
     return;
   }
+  p->setProperty(kGroupProperty, p->processId());
   process_ = std::move(process);
 
   QTimer::singleShot(connector_.startWait, guard_.get(), [this, run, complete, p] {
@@ -222,35 +273,44 @@ void SqlQueryService::stopHeld(std::function<void()> done) {
   }
   QProcess* p = held.release();
   stopping_ = p;
-  auto handled = std::make_shared<bool>(false);
-  auto finish = [this, p, handled, done](bool ended) {
-    if (*handled) return;
-    *handled = true;
-    if (!ended) {
-      RVTracerMixin::error(log_, "SqlQueryService could not be killed...");
-      // Still ours and unreaped, so this ends the connector and nothing else.
-      p->kill();
-      p->waitForFinished(1000);
-    }
+  const pid_t group = groupOf(p);
+  // The leader is ours and not yet reaped, so the group is the connector's.
+  signalGroup(group, SIGTERM);
+  auto deadline = std::make_shared<QDeadlineTimer>(connector_.stopWait);
+  auto* watch = new QTimer(p);
+  watch->setInterval(20);
+  QObject::connect(watch, &QTimer::timeout, p, [this, p, watch, group, deadline, done] {
+    const bool ended = p->state() == QProcess::NotRunning && !groupRuns(group);
+    if (!ended && !deadline->hasExpired()) return;
+    watch->stop();
+    if (!ended) killGroup(p, group);
     p->deleteLater();
     done();
-  };
-  QObject::connect(p, &QProcess::finished, p, [finish] { finish(true); });
-  QTimer::singleShot(connector_.stopWait, p, [finish] { finish(false); });
-  p->terminate();
+  });
+  watch->start();
+}
+
+void SqlQueryService::killGroup(QProcess* p, pid_t group) const {
+  RVTracerMixin::error(log_, "SqlQueryService could not be killed...");
+  // A member still runs, so the group's id is still the connector's.
+  if (groupRuns(group)) signalGroup(group, SIGKILL);
+  if (p->state() != QProcess::NotRunning) {
+    p->kill();
+    p->waitForFinished(1000);
+  }
 }
 
 void SqlQueryService::stopBeforeExit() {
   std::unique_ptr<QProcess> held = std::move(process_);
   for (QProcess* p : {held.get(), stopping_.data()}) {
-    if (!p || p->state() == QProcess::NotRunning) continue;
-    p->terminate();
-    if (!p->waitForFinished(static_cast<int>(connector_.stopWait.count()))) {
-      RVTracerMixin::error(log_, "SqlQueryService could not be killed...");
-      // Still ours and unreaped, so this ends the connector and nothing else.
-      p->kill();
-      p->waitForFinished(1000);
-    }
+    if (!p) continue;
+    const pid_t group = groupOf(p);
+    if (p->state() == QProcess::NotRunning && !groupRuns(group)) continue;
+    if (p->state() != QProcess::NotRunning) signalGroup(group, SIGTERM);
+    QDeadlineTimer deadline(connector_.stopWait);
+    p->waitForFinished(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)));
+    while (groupRuns(group) && !deadline.hasExpired()) ::usleep(10 * 1000);
+    if (p->state() != QProcess::NotRunning || groupRuns(group)) killGroup(p, group);
   }
 }
 

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QTimer>
 #include <cerrno>
+#include <cstdio>
+#include <functional>
 #include <fstream>
 
 #include "fake_tools.h"
@@ -27,6 +29,16 @@ using pkg_local_services::testing::waitFor;
 const std::string kAssets = "assets/packages/pkg_sql_socket_connection";
 
 bool processGone(qint64 pid) { return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH; }
+
+// Gone, or a zombie: an orphan is reaped by init, which a container may lack.
+bool processEnded(qint64 pid) {
+  if (processGone(pid)) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
 
 class SqlQueryServiceTest : public ::testing::Test {
  protected:
@@ -225,6 +237,45 @@ TEST_F(SqlQueryServiceTest, ConnectorStillRunningIsEndedWhenTheApplicationQuits)
     QCoreApplication::exec();  // returns after the application's quit signal
     EXPECT_FALSE(sql.holdsProcess()) << c.name;
     EXPECT_TRUE(processGone(pid)) << c.name;
+  }
+}
+
+TEST_F(SqlQueryServiceTest, AWrapperThatDoesNotExecLeavesNoConnectorBehind) {
+  const std::string childFile = tools.root() + "/child";
+  // The wrapper waits for the connector instead of becoming it.
+  const std::string wrapper = "sh -c 'echo $$ > " + childFile + "; exec sleep 30'";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::function<void(SqlQueryService&)> end;
+  } cases[] = {
+      {"stop", wrapper,
+       [&](SqlQueryService& sql) {
+         ASSERT_GT(start(sql), 0);
+         stop(sql);
+       }},
+      {"port in use", "echo 'bind: Address already in use' >&2; " + wrapper,
+       [&](SqlQueryService& sql) { EXPECT_EQ(start(sql), -1); }},
+      {"quit", wrapper,
+       [&](SqlQueryService& sql) {
+         ASSERT_GT(start(sql), 0);
+         QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+         QCoreApplication::exec();
+       }},
+  };
+  SqlQueryService& sql = present("exit 0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(childFile.c_str());
+    tools.inService("mono", c.body);
+    c.end(sql);
+    EXPECT_FALSE(sql.holdsProcess());
+    qint64 child = 0;
+    std::ifstream(childFile) >> child;
+    ASSERT_GT(child, 0);
+    // Each end completes only once the whole group has ended.
+    EXPECT_TRUE(processEnded(child));
+    if (!processEnded(child)) ::kill(static_cast<pid_t>(child), SIGKILL);
   }
 }
 

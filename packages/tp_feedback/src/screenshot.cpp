@@ -73,6 +73,9 @@ void PaintOnChild::setDrawingEnabled(bool enabled) {
     painter_->show();
     painter_->raise();
   } else {
+    // A drag cut off here never sees its release: end its stroke, or undo and
+    // clear would refuse to act and the next drag would extend it.
+    controller_->strokeHistory().endCurrent();
     delete painter_;
     painter_ = nullptr;
   }

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <stdexcept>
 
 #include <platform_engine/uncaught_error.h>
@@ -212,6 +213,50 @@ TEST(FeedbackOverlay, StrokesUndoAndBackButton) {
   EXPECT_TRUE(history.strokes().empty());
   EXPECT_TRUE(BackButtonInterceptor::didPopRoute());  // no stroke left: closes
   EXPECT_FALSE(f.overlay->controller()->isVisible());
+}
+
+TEST(FeedbackOverlay, ACutOffStrokeEndsAndTheNextDragStartsAnother) {
+  struct Case {
+    const char* name;
+    std::function<void(Fixture&)> cut;
+  };
+  const Case cases[] = {
+      {"overlay hidden and opened again",
+       [](Fixture& f) {
+         f.overlay->controller()->hide();
+         ASSERT_TRUE(waitUntil([&] { return !f.widget()->isDisplayed(); }));
+         f.open();
+       }},
+      {"navigate mode and back",
+       [](Fixture& f) {
+         f.widget()->setMode(FeedbackMode::navigate);
+         f.widget()->setMode(FeedbackMode::draw);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.open();
+    const auto& history = f.widget()->painterController().strokeHistory();
+    // Pressed and moved, never released.
+    QWidget* area = f.widget()->applicationArea();
+    send(area, QEvent::MouseButtonPress, f.onScreen(QPointF(100, 100)), Qt::LeftButton,
+         Qt::LeftButton);
+    send(area, QEvent::MouseMove, f.onScreen(QPointF(300, 100)), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(history.strokeInProgress());
+    c.cut(f);
+    EXPECT_FALSE(history.strokeInProgress());
+    ASSERT_EQ(history.strokes().size(), 1u);
+
+    f.drawStroke(QPointF(100, 400), QPointF(500, 400));
+    ASSERT_EQ(history.strokes().size(), 2u);
+    EXPECT_NEAR(history.strokes()[0].path.boundingRect().bottom(), 100, 1);
+    EXPECT_NEAR(history.strokes()[1].path.boundingRect().top(), 400, 1);
+    f.column()->undoButton()->click();
+    EXPECT_EQ(history.strokes().size(), 1u);
+    f.column()->clearButton()->click();
+    EXPECT_TRUE(history.strokes().empty());
+  }
 }
 
 TEST(FeedbackOverlay, PathHistoryIgnoresWhatDoesNotFit) {

@@ -220,7 +220,7 @@ TEST(PdfPageTest, ContentsResourcesAndKids) {
   g.drawImage(image, 1, 1, 1, 1);
   second.params().set("/Resources",
                       std::make_shared<PdfDict>(std::vector<PdfDict::Entry>{
-                          {"/ProcSet", std::make_shared<PdfArray>(std::vector<PdfValue>{
+                          {"/ProcSet", std::make_shared<PdfArray>(std::vector<PdfDataRef>{
                                            std::make_shared<PdfName>("/PDF"),
                                            std::make_shared<PdfName>("/Extra")})}}));
   PdfSaveState state;

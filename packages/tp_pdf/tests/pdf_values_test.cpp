@@ -121,7 +121,7 @@ TEST(PdfValuesTest, UniqAndMerge) {
   EXPECT_EQ(refs.toString(), "[3 0 R 4 0 R]");
 
   auto sharedArray =
-      std::make_shared<PdfArray>(std::vector<PdfValue>{std::make_shared<PdfName>("/PDF")});
+      std::make_shared<PdfArray>(std::vector<PdfDataRef>{std::make_shared<PdfName>("/PDF")});
   PdfDict mine;
   mine.set("/ProcSet", sharedArray);
   PdfDict font;
@@ -131,7 +131,7 @@ TEST(PdfValuesTest, UniqAndMerge) {
 
   PdfDict other;
   other.set("/ProcSet",
-            std::make_shared<PdfArray>(std::vector<PdfValue>{std::make_shared<PdfName>("/PDF"),
+            std::make_shared<PdfArray>(std::vector<PdfDataRef>{std::make_shared<PdfName>("/PDF"),
                                                              std::make_shared<PdfName>("/Text")}));
   PdfDict font2;
   font2.set("/F2", std::make_shared<PdfIndirect>(8, 0));
@@ -189,7 +189,7 @@ TEST(PdfStreamTest, GrowsAmortisedAndKeepsBytes) {
 
 class PlainObject : public PdfObjectBase {
  public:
-  PlainObject(PdfValue value, PdfDeflate deflate)
+  PlainObject(PdfDataRef value, PdfDeflate deflate)
       : PdfObjectBase(1, 0, std::move(value), [&] {
           auto s = std::make_shared<PdfSettings>();
           s->deflate = std::move(deflate);

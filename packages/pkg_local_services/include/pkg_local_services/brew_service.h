@@ -11,11 +11,14 @@
 // ServiceSettings::backgroundTimeout (30 s), after which the command is
 // killed. `done` runs on the UI thread; it is dropped when `context` (a
 // UI-thread object) is gone first. An absent package manager answers false quietly; one that
-// cannot start or times out answers false and logs a warning.
+// cannot start or times out answers false and logs a warning. When `context`
+// goes or the application quits, the command is killed at once, so quitting
+// never waits for it.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <stop_token>
 
 #include "pkg_local_services/abstract_service.h"
 
@@ -30,7 +33,8 @@ class BrewService : public AbstractService {
   // Raises LocalServiceNotPresentException "BrewService is not initialized."
   // before a successful isPresent(); lets ProcessException pass.
   bool hasOutdatedFormulae();
-  bool hasOutdatedFormulae(std::chrono::milliseconds timeout);
+  // A requested `stop` kills the command (ProcessStoppedException).
+  bool hasOutdatedFormulae(std::chrono::milliseconds timeout, std::stop_token stop = {});
 
   void checkOutdatedAsync(QObject* context, std::function<void(bool outdated)> done);
 

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -44,20 +45,27 @@ class ProcessTimeoutException : public ProcessException {
   using ProcessException::ProcessException;
 };
 
+// A stop was requested (the application quits) and the program was killed.
+class ProcessStoppedException : public ProcessException {
+ public:
+  using ProcessException::ProcessException;
+};
+
 class ProcessRunner {
  public:
   virtual ~ProcessRunner() = default;
-  // Runs to completion with standard input closed. Raises ProcessStartException
-  // or ProcessTimeoutException; any exit code is a result, not an error.
+  // Runs to completion with standard input closed. Raises ProcessStartException,
+  // ProcessTimeoutException or, once `stop` is requested, ProcessStoppedException;
+  // any exit code is a result, not an error.
   virtual ProcessResult run(const std::string& program, const std::vector<std::string>& arguments,
-                            std::chrono::milliseconds timeout) = 0;
+                            std::chrono::milliseconds timeout, std::stop_token stop = {}) = 0;
 };
 
 // QProcess-backed runner; usable from any thread (it needs no event loop).
 class QtProcessRunner : public ProcessRunner {
  public:
   ProcessResult run(const std::string& program, const std::vector<std::string>& arguments,
-                    std::chrono::milliseconds timeout) override;
+                    std::chrono::milliseconds timeout, std::stop_token stop = {}) override;
 };
 
 // The first folder holding a regular file (or a link to one) named `name`

@@ -20,6 +20,8 @@
 
 #include "pkg_core/rv_build_version.h"
 
+class QDateTime;
+
 namespace pkg_simple_runner {
 
 // The crash mail's addresses (a shared object of the runner).
@@ -57,6 +59,10 @@ struct CrashMail {
   // plain text and the HTML, each base64-encoded.
   std::string render(const std::string& date, const std::string& boundary) const;
 };
+
+// The Date header's value (RFC 5322): "Thu, 17 Dec 2026 01:02:03 +0100", in
+// English and with the numeric offset of `when`, never a zone name.
+std::string mailDate(const QDateTime& when);
 
 // Text made safe inside HTML: & < > " ' replaced by entities.
 std::string htmlEscape(const std::string& text);

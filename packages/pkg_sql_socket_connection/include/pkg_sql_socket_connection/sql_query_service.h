@@ -21,7 +21,9 @@
 // check ("SqlQueryService is not initialized.") or after a failed one
 // ("SqlQueryService is not available."). The service holds the connector's
 // process: stop() ends only a process that still runs, so it never signals
-// an id that may belong to another program by now. When the application
+// an id that may belong to another program by now. The connector runs in a
+// process group of its own and the whole group is signalled, so a `mono`
+// wrapper that does not exec leaves nothing behind on the port. When the application
 // quits, a connector still held or still stopping is ended before the
 // program exits.
 #pragma once
@@ -29,6 +31,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QtGlobal>
+#include <sys/types.h>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -92,6 +95,8 @@ class SqlQueryService : public pkg_local_services::AbstractService {
   void requireAvailable() const;
   // Ends the held process if it runs; `done` once it has ended or stopWait passed.
   void stopHeld(std::function<void()> done);
+  // Logs the failed stop, then kills what still runs of the group.
+  void killGroup(QProcess* p, pid_t group) const;
 
   ConnectorSettings connector_;
   std::string connectorPath_;

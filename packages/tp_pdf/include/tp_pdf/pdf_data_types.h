@@ -80,7 +80,9 @@ class PdfDataType {
   virtual std::size_t hash() const;
 };
 
-using PdfValue = std::shared_ptr<const PdfDataType>;
+// A written value as the containers hold it; the reader's parsed PdfValue is
+// another type.
+using PdfDataRef = std::shared_ptr<const PdfDataType>;
 
 // Formats a number the way every operand and dictionary value is written:
 // integers in decimal, reals with at most 5 decimals and no trailing zeros.
@@ -161,31 +163,31 @@ class PdfIndirect : public PdfDataType {
 class PdfArray : public PdfDataType {
  public:
   PdfArray() = default;
-  explicit PdfArray(std::vector<PdfValue> values) : values_(std::move(values)) {}
+  explicit PdfArray(std::vector<PdfDataRef> values) : values_(std::move(values)) {}
   static std::shared_ptr<PdfArray> fromNum(const std::vector<double>& numbers);
   static std::shared_ptr<PdfArray> fromNum(const std::vector<int>& numbers);
   static std::shared_ptr<PdfArray> fromObjects(const std::vector<const PdfObjectBase*>& objects);
 
-  const std::vector<PdfValue>& values() const { return values_; }
-  void add(PdfValue value) { values_.push_back(std::move(value)); }
+  const std::vector<PdfDataRef>& values() const { return values_; }
+  void add(PdfDataRef value) { values_.push_back(std::move(value)); }
   void uniq();
   void output(const PdfObjectBase& object, PdfStream& stream) const override;
 
  private:
-  std::vector<PdfValue> values_;
+  std::vector<PdfDataRef> values_;
 };
 
 class PdfDict : public PdfDataType {
  public:
-  using Entry = std::pair<std::string, PdfValue>;
+  using Entry = std::pair<std::string, PdfDataRef>;
   PdfDict() = default;
   explicit PdfDict(std::vector<Entry> values);
   static std::shared_ptr<PdfDict> fromObjectMap(
       const std::vector<std::pair<std::string, const PdfObjectBase*>>& objects);
 
-  PdfValue operator[](std::string_view key) const;
+  PdfDataRef operator[](std::string_view key) const;
   // Inserts at the end or replaces in place.
-  void set(const std::string& key, PdfValue value);
+  void set(const std::string& key, PdfDataRef value);
   void remove(std::string_view key);
   bool containsKey(std::string_view key) const;
   bool isEmpty() const { return values_.empty(); }
@@ -237,7 +239,7 @@ std::size_t writeFramedObject(PdfStream& stream, int objectNumber, int generatio
 
 class PdfObjectBase {
  public:
-  PdfObjectBase(int objectNumber, int generation, PdfValue value,
+  PdfObjectBase(int objectNumber, int generation, PdfDataRef value,
                 std::shared_ptr<const PdfSettings> settings);
   virtual ~PdfObjectBase() = default;
   PdfObjectBase(const PdfObjectBase&) = delete;
@@ -245,7 +247,7 @@ class PdfObjectBase {
 
   int objectNumber() const { return objectNumber_; }
   int generation() const { return generation_; }
-  const PdfValue& value() const { return value_; }
+  const PdfDataRef& value() const { return value_; }
   const PdfSettings& settings() const { return *settings_; }
   std::shared_ptr<PdfIndirect> ref() const;
 
@@ -259,7 +261,7 @@ class PdfObjectBase {
  protected:
   int objectNumber_;
   int generation_;
-  PdfValue value_;
+  PdfDataRef value_;
   std::shared_ptr<const PdfSettings> settings_;
 };
 

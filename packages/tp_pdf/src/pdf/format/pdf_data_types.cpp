@@ -137,7 +137,7 @@ void putPdfNumber(PdfStream& stream, std::int64_t value) {
 namespace {
 class ScratchObject : public PdfObjectBase {
  public:
-  explicit ScratchObject(PdfValue value)
+  explicit ScratchObject(PdfDataRef value)
       : PdfObjectBase(0, 0, std::move(value), std::make_shared<PdfSettings>()) {}
 };
 }  // namespace
@@ -320,10 +320,10 @@ std::shared_ptr<PdfArray> PdfArray::fromObjects(const std::vector<const PdfObjec
 
 void PdfArray::uniq() {
   if (values_.size() <= 1) return;
-  std::vector<PdfValue> kept;
+  std::vector<PdfDataRef> kept;
   for (auto& v : values_) {
     bool seen =
-        std::any_of(kept.begin(), kept.end(), [&](const PdfValue& k) { return k->equals(*v); });
+        std::any_of(kept.begin(), kept.end(), [&](const PdfDataRef& k) { return k->equals(*v); });
     if (!seen) kept.push_back(v);
   }
   values_.swap(kept);
@@ -356,14 +356,14 @@ std::shared_ptr<PdfDict> PdfDict::fromObjectMap(
   return dict;
 }
 
-PdfValue PdfDict::operator[](std::string_view key) const {
+PdfDataRef PdfDict::operator[](std::string_view key) const {
   for (auto& [k, v] : values_) {
     if (k == key) return v;
   }
   return nullptr;
 }
 
-void PdfDict::set(const std::string& key, PdfValue value) {
+void PdfDict::set(const std::string& key, PdfDataRef value) {
   for (auto& [k, v] : values_) {
     if (k == key) {
       v = std::move(value);
@@ -381,7 +381,7 @@ bool PdfDict::containsKey(std::string_view key) const { return (*this)[key] != n
 
 void PdfDict::merge(const PdfDict& other) {
   for (auto& [key, value] : other.values_) {
-    PdfValue mine = (*this)[key];
+    PdfDataRef mine = (*this)[key];
     auto* myArray = dynamic_cast<const PdfArray*>(mine.get());
     auto* otherArray = dynamic_cast<const PdfArray*>(value.get());
     auto* myDict = dynamic_cast<const PdfDict*>(mine.get());
@@ -480,7 +480,7 @@ void PdfDictStream::output(const PdfObjectBase& object, PdfStream& stream) const
 
 // ---- objects ----
 
-PdfObjectBase::PdfObjectBase(int objectNumber, int generation, PdfValue value,
+PdfObjectBase::PdfObjectBase(int objectNumber, int generation, PdfDataRef value,
                              std::shared_ptr<const PdfSettings> settings)
     : objectNumber_(objectNumber),
       generation_(generation),

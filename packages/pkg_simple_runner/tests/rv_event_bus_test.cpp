@@ -1,58 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "pkg_simple_runner/rv_event_bus.h"
-#include "pkg_simple_runner/run_status_providers.h"
 #include "runner_test_support.h"
 
 namespace pkg_simple_runner {
 namespace {
 
 using namespace pkg_simple_runner::testing;
-
-TEST(RunStatus, FlagsNotifyOnlyOnChange) {
-  BusyProvider busy;
-  MyFormIsValidProvider valid;
-  int busyNotes = 0, validNotes = 0;
-  busy.addListener([&] { ++busyNotes; });
-  valid.addListener([&] { ++validNotes; });
-  EXPECT_TRUE(busy.isNotBusy());
-  busy.setBusy(true);
-  busy.setBusy(true);
-  EXPECT_FALSE(busy.isNotBusy());
-  EXPECT_EQ(busyNotes, 1);
-  valid.setValid(false);
-  EXPECT_EQ(validNotes, 0);
-  valid.setValid(true);
-  EXPECT_EQ(validNotes, 1);
-}
-
-TEST(RunStatus, QueueHandsEntriesOnlyToTheItemOfTheSameForm) {
-  QueueProvider queue;
-  int queueNotes = 0;
-  queue.addListener([&] { ++queueNotes; });
-  queue.clear();
-  EXPECT_EQ(queueNotes, 0);
-
-  auto form = std::make_shared<TestForm>();
-  TestForm stranger;
-  auto item = std::make_shared<QueueItemProvider>(form);
-  queue.add(item);
-  int itemNotes = 0;
-  item->addListener([&] { ++itemNotes; });
-  const std::vector<pkg_core_ui::RVLogInfo> entries{
-      pkg_core_ui::RVLogInfo(pkg_core::ErrorSeverity::error, "bad")};
-  queue.setErrors(stranger, entries);
-  EXPECT_EQ(itemNotes, 0);
-  EXPECT_TRUE(item->errors().empty());
-  queue.setErrors(*form, entries);
-  queue.setWarnings(*form, {});
-  EXPECT_EQ(itemNotes, 2);
-  ASSERT_EQ(item->errors().size(), 1u);
-  EXPECT_EQ(item->errors()[0].message(), "bad");
-  queue.clear();
-  EXPECT_TRUE(queue.isEmpty());
-  EXPECT_EQ(queueNotes, 2);  // the add and the clear
-}
 
 struct Ping {
   int n;
