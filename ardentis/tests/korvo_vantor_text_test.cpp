@@ -35,6 +35,13 @@ TEST(KorvoVantorText, BothLanguages) {
       {nl->dropFileHere(0), "Sleep hier geen bestanden naar toe"},
       {nl->dropFileHere(1), "Sleep hier een bestand naar toe"},
       {nl->dropFileHere(2), "Sleep hier bestanden naar toe, of klik om te selecteren"},
+      {en->pagesNotMade("/in/a.pdf", "2, 5", "the page renderer crashed (signal 11)"),
+       "/in/a.pdf, page 2, 5: no page image, the page renderer crashed (signal 11)"},
+      {nl->pagesNotMade("/in/a.pdf", "2", "the page renderer took longer than 60 s"),
+       "/in/a.pdf, pagina 2: geen paginabeeld, the page renderer took longer than 60 s"},
+      {en->pagesMadeHere(true, "2"), "Page images are made in the program itself (2 cores)"},
+      {nl->pagesMadeHere(false, "x: not found"),
+       "Paginabeelden worden in het programma zelf gemaakt: x: not found"},
   };
   for (const auto& [actual, expected] : pairs) EXPECT_EQ(actual, expected);
 }

@@ -17,11 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "page_images/page_image_job.h"
 #include "pkg_simple_runner/form_parameters_provider.h"
 
 namespace ardentis {
-
-class PageImageFolder;
 
 class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParametersProvider {
  public:
@@ -72,6 +71,12 @@ class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParamete
   // TRANSITION: the form's old calls, until it goes through makePageImages.
   bool ownsImage(const std::string& image) const;
   const std::string& imageFolder() const;
+  // How the form makes page images: helper processes as the machine allows,
+  // unless set otherwise (tests name the helper program of the build).
+  const PageImageHelperSettings& pageImageHelpers() const { return pageImageHelpers_; }
+  void setPageImageHelpers(PageImageHelperSettings settings) {
+    pageImageHelpers_ = std::move(settings);
+  }
 
  private:
   void deleteOwned(const std::vector<std::string>& images) const;
@@ -83,6 +88,7 @@ class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParamete
   PageMap pages_;
   // Set when a folder was handed in; else this process's own.
   std::unique_ptr<PageImageFolder> givenFolder_;
+  PageImageHelperSettings pageImageHelpers_;
   // Set by the user's own changes, so a late restore leaves them alone.
   bool fileChosen_ = false;
   bool duplicatePerPageSet_ = false;

@@ -34,6 +34,12 @@ class KorvoVantorText {
   virtual std::string pageWithoutImage(const std::string& file, int page) const = 0;
   virtual std::string pageFailed(const std::string& file, int page,
                                  const std::string& why) const = 0;
+  // Pages (from 1, "2, 5") a page renderer took and did not deliver.
+  virtual std::string pagesNotMade(const std::string& file, const std::string& pages,
+                                   const std::string& why) const = 0;
+  // Page images made in the program itself: on few cores (detail: how
+  // many), or because no page renderer started (detail: why).
+  virtual std::string pagesMadeHere(bool fewCores, const std::string& detail) const = 0;
   virtual std::string nothingWritten(const std::string& output) const = 0;
   virtual std::string notWrittenNoImages(const std::string& output) const = 0;
   virtual std::string renamedWritten(const std::string& taken, const std::string& used) const = 0;
@@ -74,6 +80,14 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   }
   std::string pageFailed(const std::string& file, int page, const std::string& why) const override {
     return file + ", page " + std::to_string(page) + ": " + why;
+  }
+  std::string pagesNotMade(const std::string& file, const std::string& pages,
+                           const std::string& why) const override {
+    return file + ", page " + pages + ": no page image, " + why;
+  }
+  std::string pagesMadeHere(bool fewCores, const std::string& detail) const override {
+    return fewCores ? "Page images are made in the program itself (" + detail + " cores)"
+                    : "Page images are made in the program itself: " + detail;
   }
   std::string nothingWritten(const std::string& output) const override {
     return "Not written, no input file is left: " + output;
@@ -127,6 +141,14 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   }
   std::string pageFailed(const std::string& file, int page, const std::string& why) const override {
     return file + ", pagina " + std::to_string(page) + ": " + why;
+  }
+  std::string pagesNotMade(const std::string& file, const std::string& pages,
+                           const std::string& why) const override {
+    return file + ", pagina " + pages + ": geen paginabeeld, " + why;
+  }
+  std::string pagesMadeHere(bool fewCores, const std::string& detail) const override {
+    return fewCores ? "Paginabeelden worden in het programma zelf gemaakt (" + detail + " kernen)"
+                    : "Paginabeelden worden in het programma zelf gemaakt: " + detail;
   }
   std::string nothingWritten(const std::string& output) const override {
     return "Niet geschreven, geen invoerbestand meer over: " + output;

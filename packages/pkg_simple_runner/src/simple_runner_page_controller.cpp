@@ -67,6 +67,10 @@ void SimpleRunnerPageController::onReady(const ReadyEvent& event) {
 }
 
 void SimpleRunnerPageController::onProgress(const ProgressEvent& event) {
+  if (event.secondary) {
+    model_->setSecondary(event.current, event.total);
+    return;
+  }
   model_->setCurrent(event.current);
   model_->setTotal(event.total);
 }

@@ -16,6 +16,14 @@ void SimpleRunnerPageModel::setTotal(int value) {
   notifyListeners();
 }
 
+void SimpleRunnerPageModel::setSecondary(int current, int total) {
+  total = total <= 0 ? 1 : total;
+  if (currentSecondary_ == current && totalSecondary_ == total) return;
+  currentSecondary_ = current;
+  totalSecondary_ = total;
+  notifyListeners();
+}
+
 namespace ProgressDisplay {
 
 std::optional<double> barValue(int current, int total) {

@@ -189,10 +189,19 @@ TEST(WorkerProgress, ShowsWhatTheModelHolds) {
       EXPECT_EQ(panel->primaryCounter()->text().toStdString(), c.counter);
     }
   }
-  // The secondary pair stays 1 of 1 here: its counter and bar never show.
+  // The secondary pair at 1 of 1: its counter and bar do not show.
   EXPECT_FALSE(panel->secondaryCounter()->isVisibleTo(panel));
   EXPECT_FALSE(panel->secondaryBar()->isVisibleTo(panel));
   EXPECT_TRUE(panel->statusLine()->text().isEmpty());
+  // Pages of a file: the secondary pair shows, and hides again at 1 of 1.
+  model->setSecondary(3, 12);
+  settle();
+  EXPECT_TRUE(panel->secondaryCounter()->isVisibleTo(panel));
+  EXPECT_EQ(panel->secondaryCounter()->text().toStdString(), "3 / 12");
+  EXPECT_EQ(panel->secondaryBar()->value(), 0.25);
+  model->setSecondary(1, 1);
+  settle();
+  EXPECT_FALSE(panel->secondaryCounter()->isVisibleTo(panel));
 }
 
 // The whole page over a fake worker: Start shows only while idle, and a press

@@ -21,6 +21,9 @@ class SimpleRunnerPageModel : public pkg_state_management::RVChangeNotifier {
   // Stores 1 for 0 or less; notifies when the given value differs from the
   // stored one, so 0 while 1 is stored still notifies.
   void setTotal(int value);
+  // The secondary pair (pages of the file at hand, for instance); 1 of 1
+  // hides it. Notifies only on a change.
+  void setSecondary(int current, int total);
 
  private:
   int current_ = 1;
