@@ -160,6 +160,11 @@ PageImageSource readPageImageSource(const std::string& file) {
   // Read once, as a regular file only: the reader and the rasteriser both
   // work on these bytes, so a pipe or a swapped file is never waited on.
   PageImageSource source;
+  // Looked at before anything opens it: opening a device or a pipe can
+  // block or act.
+  if (inputStateOf(file) == InputState::notRegular) {
+    throw std::runtime_error(file + ": not a regular file");
+  }
   switch (readInputFile(file, source.bytes)) {
     case InputState::regular:
       break;
