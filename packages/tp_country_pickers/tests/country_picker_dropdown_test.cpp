@@ -145,11 +145,11 @@ TEST(CountryPickerDropdownTest, EmptyPickIsIgnored) {
 
 TEST(CountryPickerDropdownTest, WithoutHandlerNothingOpensAndTheArrowIsDisabled) {
   Picker picker("US", /*withHandler=*/false);
-  EXPECT_EQ(picker.dropdown->arrowColor(), QColor(0xDC, 0xDC, 0xDC));
+  EXPECT_EQ(picker.dropdown->shownIconColor(), QColor(0xDC, 0xDC, 0xDC));
   click(picker.dropdown.get());
   EXPECT_EQ(picker.dropdown->popup(), nullptr);
   Picker enabled("US");
-  EXPECT_EQ(enabled.dropdown->arrowColor(), QColor(0x12, 0x34, 0x56));
+  EXPECT_EQ(enabled.dropdown->shownIconColor(), QColor(0x12, 0x34, 0x56));
 }
 
 TEST(CountryPickerDropdownTest, HandlerFailureIsLoggedNotThrown) {
