@@ -531,3 +531,52 @@ TEST(SimpleRunnerTest, TheAppBarAtStartUpReadsInBothThemesAndLanguages) {
 
 }  // namespace
 }  // namespace pkg_simple_runner
+
+namespace pkg_simple_runner {
+namespace {
+
+// Picking Dutch in the app bar switches the running window at once: the
+// Start button, the picker's own name and the About tooltip, without a restart.
+TEST(SimpleRunnerTest, PickingALanguageSwitchesTheWindowLive) {
+  FakeWindowManager windows;
+  FakeChannel preferences{ch::kPreferences};
+  preferences.handle(ch::preferences::kGetString, [](const MethodCall& call, Reply r) {
+    r.success(call.argument(ch::args::kKey).toString() == "userlocale" ? QCborValue("en_US")
+                                                                        : QCborValue(QCborValue::Null));
+  });
+  preferences.answer(ch::preferences::kGetBool, QCborValue(QCborValue::Null));
+  preferences.answer(ch::preferences::kSetString, true);
+  StartupRun run;
+  run.window.show();
+  run.start();
+  ASSERT_EQ(run.outcome, SimpleRunnerOutcome::running);
+  auto* app = qobject_cast<SimpleRunnerApp*>(
+      qobject_cast<pkg_state_management::RVMultiProvider*>(run.view->rootView())->child());
+  ASSERT_TRUE(app);
+  auto& locale = pkg_state_management::RVProvider<pkg_locale::RVLocaleModel>::of(app);
+  ASSERT_TRUE(waitUntil([&] { return locale.locale() == "en_US"; }));
+  QCoreApplication::processEvents();
+  run.clock.advance(1000ms);
+  ASSERT_TRUE(app->ready());
+  QWidget* page = app->currentPage();
+  auto startLabel = [page] {
+    auto* start = page->findChild<pkg_widgets::RVFilledButton*>("startProcessing");
+    return start ? start->params().label() : QString();
+  };
+  ASSERT_TRUE(waitUntil([&] { return startLabel() == "Start processing"; }));
+  auto* picker = page->findChild<pkg_locale::RVLocalePicker*>();
+  ASSERT_TRUE(picker && picker->dropdown());
+
+  picker->dropdown()->pickIndex(0);  // Nederlands
+  EXPECT_TRUE(waitUntil([&] { return startLabel() == "Start verwerking"; }));
+  EXPECT_TRUE(waitUntil([&] {
+    auto* name = picker->dropdown() ? picker->dropdown()->findChild<QLabel*>("languageName") : nullptr;
+    return name && name->text() == "Nederlands";
+  }));
+  auto* about = page->findChild<pkg_widgets::RVAbout*>();
+  ASSERT_TRUE(about);
+  EXPECT_EQ(about->tooltipText(), "Over KORVO vantor");
+}
+
+}  // namespace
+}  // namespace pkg_simple_runner

@@ -9,7 +9,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "pkg_core_ui/color_extension.h"
 #include "pkg_core_ui/rv_localizations.h"
+#include "pkg_themes/rv_theme_model.h"
 #include "pkg_themes/rv_theme_scope.h"
 #include "pkg_widgets/pkg_widgets_text.h"
 #include "pkg_widgets/rv_border_container.h"
@@ -264,6 +266,34 @@ TEST(RVTooltipTest, ShowsAfterHoveringWithTheHelpCursor) {
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(tip.child(), &press);
   EXPECT_EQ(tip.popup(), nullptr);
+}
+
+// The tooltip's text is black or white, whichever reads on its background:
+// white on the light theme's dark grey, black on the dark theme's light grey.
+TEST(RVTooltipTest, TextIsBlackOrWhiteWhicheverReads) {
+  const pkg_themes::RVThemeModel themes;
+  const struct {
+    pkg_themes::RVThemeData theme;
+    QColor ink;
+  } cases[] = {{themes.light(), Qt::white}, {themes.dark(), Qt::black}};
+  for (const auto& c : cases) {
+    QWidget root;
+    pkg_themes::RVThemeScope::install(&root, c.theme);
+    auto* tip = new RVTooltip(fixed("MMMMMMMM"), new QWidget, &root);
+    root.resize(50, 20);
+    root.show();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), tip->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(tip, &enter);
+    ASSERT_TRUE(platform_engine::testing::waitUntil([&] { return tip->popup() != nullptr; }));
+    const QImage shot = tip->popup()->grab().toImage();
+    const QColor background = shot.pixelColor(shot.width() / 2, 2);
+    int ink = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) ink += shot.pixelColor(x, y) == c.ink ? 1 : 0;
+    }
+    EXPECT_GT(ink, 10) << c.ink.name().toStdString();
+    EXPECT_GE(pkg_core_ui::ColorExtension::contrastRatio(c.ink, background), 4.5);
+  }
 }
 
 TEST(RVCheckBoxTest, ClickAsksForTheOppositeValue) {

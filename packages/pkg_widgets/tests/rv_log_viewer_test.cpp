@@ -193,6 +193,9 @@ int inkNear(const QImage& image, const QRect& cell, const QColor& colour) {
 
 TEST_F(LogViewerTest, RowsAreDrawnInTheirColoursAndBoldIsHeavier) {
   auto viewer = shownViewer(RVLogViewer::kUnlimited, 700, 200);
+  QPalette white = viewer->palette();  // the light theme's panel, as the runner sets it
+  white.setColor(QPalette::Window, Qt::white);
+  viewer->setPalette(white);
   add("MMMMMMMM", ErrorSeverity::error, true);
   add("MMMMMMMM", ErrorSeverity::error, false);
   add("MMMMMMMM", ErrorSeverity::info, false);
