@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "pkg_core_ui/color_extension.h"
 #include "pkg_core_ui/rv_localizations.h"
@@ -293,6 +294,50 @@ TEST(RVTooltipTest, TextIsBlackOrWhiteWhicheverReads) {
     }
     EXPECT_GT(ink, 10) << c.ink.name().toStdString();
     EXPECT_GE(pkg_core_ui::ColorExtension::contrastRatio(c.ink, background), 4.5);
+  }
+}
+
+// Hovering does not switch the ink on at once: it grows over 200 ms, and a
+// new colour is blended in over the same time.
+TEST(RVIconButtonTest, InkAndColourChangesAnimateOver200ms) {
+  RVIconButton button({}, pkg_icons::RVIcons::gear, QColor(Qt::black));
+  button.resize(40, 40);
+  button.show();
+  auto* animation = button.findChild<QVariantAnimation*>();
+  ASSERT_TRUE(animation);
+  EXPECT_EQ(animation->duration(), 200);
+  button.grab();  // the first paint settles the resting look
+  EXPECT_EQ(button.shownInk(), 0.0);
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button.mapToGlobal(QPointF(5, 5)));
+  QApplication::sendEvent(&button, &enter);
+  ASSERT_EQ(animation->state(), QAbstractAnimation::Running);
+  animation->setCurrentTime(100);
+  EXPECT_NEAR(button.shownInk(), 0.04, 0.005);
+  animation->setCurrentTime(200);
+  EXPECT_NEAR(button.shownInk(), 0.08, 1e-9);
+
+  button.setColor(QColor(Qt::white));
+  ASSERT_EQ(animation->state(), QAbstractAnimation::Running);
+  animation->setCurrentTime(100);
+  EXPECT_NEAR(button.shownColor().redF(), 0.5, 0.01);
+  animation->setCurrentTime(200);
+  EXPECT_EQ(button.shownColor(), QColor(Qt::white));
+}
+
+// Tabbing onto a button draws a ring, so the keyboard's place is always seen.
+TEST(RVIconButtonTest, KeyboardFocusIsDrawn) {
+  QWidget root;
+  auto* first = new RVIconButton({}, pkg_icons::RVIcons::gear, QColor(Qt::black), &root);
+  auto* second = new RVFilledButton({.onPressed = [] {}, .label = fixed("Go")}, &root);
+  second->move(50, 0);
+  root.resize(200, 60);
+  root.show();
+  for (QWidget* control : std::vector<QWidget*>{first, second->button()}) {
+    const QImage before = control->grab().toImage();
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(control->hasFocus());
+    EXPECT_NE(control->grab().toImage(), before) << control->metaObject()->className();
+    control->clearFocus();
   }
 }
 
