@@ -35,7 +35,9 @@
 #include "pkg_simple_runner/simple_runner.h"
 #include "pkg_simple_runner/simple_runner_app.h"
 #include "pkg_state_management/rv_multi_provider.h"
+#include "pkg_widgets/rv_about.h"
 #include "pkg_widgets/rv_failed_application.h"
+#include "pkg_widgets/rv_filled_button.h"
 #include "tp_feedback/feedback_bottom_sheet.h"
 #include "tp_feedback/feedback_overlay.h"
 
@@ -456,6 +458,46 @@ int pixelsNear(const QImage& image, const QRect& area, const QColor& colour) {
   return n;
 }
 
+// Preferences that hold a user's earlier choices.
+struct StoredChoices {
+  FakeChannel channel{ch::kPreferences};
+  explicit StoredChoices(std::map<QString, QString> stored) {
+    channel.handle(ch::preferences::kGetString,
+                   [stored = std::move(stored)](const MethodCall& call, Reply r) {
+                     auto it = stored.find(call.argument(ch::args::kKey).toString());
+                     r.success(it == stored.end() ? QCborValue(QCborValue::Null)
+                                                  : QCborValue(it->second));
+                   });
+    channel.answer(ch::preferences::kGetBool, QCborValue(QCborValue::Null));
+    channel.answer(ch::preferences::kSetString, true);
+  }
+};
+
+// Starts the shown window and waits until the stored choices are taken and
+// the runner page is up; null when something failed (and reported).
+SimpleRunnerApp* startToTheRunnerPage(StartupRun& run, const std::string& locale,
+                                      pkg_dark_mode::ThemeMode mode) {
+  run.window.resize(1280, 720);
+  run.window.show();
+  run.start();
+  EXPECT_EQ(run.outcome, SimpleRunnerOutcome::running);
+  auto* tree = qobject_cast<pkg_state_management::RVMultiProvider*>(run.view->rootView());
+  auto* app = tree ? qobject_cast<SimpleRunnerApp*>(tree->child()) : nullptr;
+  if (!app) return nullptr;
+  // The stored choices arrive over the preferences channel.
+  auto& locales = pkg_state_management::RVProvider<pkg_locale::RVLocaleModel>::of(app);
+  auto& modes = pkg_state_management::RVProvider<pkg_dark_mode::RVDarkModeModel>::of(app);
+  if (!waitUntil([&] { return locales.locale() == locale && modes.themeMode() == mode; })) {
+    ADD_FAILURE() << "the stored choices were not taken";
+    return nullptr;
+  }
+  QCoreApplication::processEvents();
+  run.clock.advance(1000ms);
+  EXPECT_TRUE(app->ready());
+  QCoreApplication::processEvents();
+  return app;
+}
+
 // The app bar as the window first shows it, with the stored theme mode and
 // language: the title is white on the primary, and the language picker shows
 // its name and arrow in white beside the flag, in both themes and languages.
@@ -474,32 +516,12 @@ TEST(SimpleRunnerTest, TheAppBarAtStartUpReadsInBothThemesAndLanguages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + c.locale);
     FakeWindowManager windows;
-    FakeChannel preferences{ch::kPreferences};
-    const std::map<QString, QString> stored = {{"theme.mode", c.mode}, {"userlocale", c.locale}};
-    preferences.handle(ch::preferences::kGetString, [&stored](const MethodCall& call, Reply r) {
-      auto it = stored.find(call.argument(ch::args::kKey).toString());
-      r.success(it == stored.end() ? QCborValue(QCborValue::Null) : QCborValue(it->second));
-    });
-    preferences.answer(ch::preferences::kGetBool, QCborValue(QCborValue::Null));
-    preferences.answer(ch::preferences::kSetString, true);
+    StoredChoices preferences({{"theme.mode", c.mode}, {"userlocale", c.locale}});
     StartupRun run;
-    run.window.resize(1280, 720);
-    run.window.show();
-    run.start();
-    ASSERT_EQ(run.outcome, SimpleRunnerOutcome::running);
-    auto* app = qobject_cast<SimpleRunnerApp*>(
-        qobject_cast<pkg_state_management::RVMultiProvider*>(run.view->rootView())->child());
+    const auto mode = std::string(c.mode) == "dark" ? pkg_dark_mode::ThemeMode::dark
+                                                    : pkg_dark_mode::ThemeMode::light;
+    SimpleRunnerApp* app = startToTheRunnerPage(run, c.locale, mode);
     ASSERT_TRUE(app);
-    // The stored choices arrive over the preferences channel.
-    auto& locale = pkg_state_management::RVProvider<pkg_locale::RVLocaleModel>::of(app);
-    auto& mode = pkg_state_management::RVProvider<pkg_dark_mode::RVDarkModeModel>::of(app);
-    const auto wanted = std::string(c.mode) == "dark" ? pkg_dark_mode::ThemeMode::dark
-                                                      : pkg_dark_mode::ThemeMode::light;
-    ASSERT_TRUE(waitUntil([&] { return locale.locale() == c.locale && mode.themeMode() == wanted; }));
-    QCoreApplication::processEvents();
-    run.clock.advance(1000ms);
-    ASSERT_TRUE(app->ready());
-    QCoreApplication::processEvents();
 
     auto* bar = app->currentPage()->findChild<pkg_application_scaffold::RVAppBar*>();
     ASSERT_TRUE(bar);
@@ -529,35 +551,14 @@ TEST(SimpleRunnerTest, TheAppBarAtStartUpReadsInBothThemesAndLanguages) {
   }
 }
 
-}  // namespace
-}  // namespace pkg_simple_runner
-
-namespace pkg_simple_runner {
-namespace {
-
 // Picking Dutch in the app bar switches the running window at once: the
 // Start button, the picker's own name and the About tooltip, without a restart.
 TEST(SimpleRunnerTest, PickingALanguageSwitchesTheWindowLive) {
   FakeWindowManager windows;
-  FakeChannel preferences{ch::kPreferences};
-  preferences.handle(ch::preferences::kGetString, [](const MethodCall& call, Reply r) {
-    r.success(call.argument(ch::args::kKey).toString() == "userlocale" ? QCborValue("en_US")
-                                                                        : QCborValue(QCborValue::Null));
-  });
-  preferences.answer(ch::preferences::kGetBool, QCborValue(QCborValue::Null));
-  preferences.answer(ch::preferences::kSetString, true);
+  StoredChoices preferences({{"userlocale", "en_US"}});
   StartupRun run;
-  run.window.show();
-  run.start();
-  ASSERT_EQ(run.outcome, SimpleRunnerOutcome::running);
-  auto* app = qobject_cast<SimpleRunnerApp*>(
-      qobject_cast<pkg_state_management::RVMultiProvider*>(run.view->rootView())->child());
+  SimpleRunnerApp* app = startToTheRunnerPage(run, "en_US", pkg_dark_mode::ThemeMode::light);
   ASSERT_TRUE(app);
-  auto& locale = pkg_state_management::RVProvider<pkg_locale::RVLocaleModel>::of(app);
-  ASSERT_TRUE(waitUntil([&] { return locale.locale() == "en_US"; }));
-  QCoreApplication::processEvents();
-  run.clock.advance(1000ms);
-  ASSERT_TRUE(app->ready());
   QWidget* page = app->currentPage();
   auto startLabel = [page] {
     auto* start = page->findChild<pkg_widgets::RVFilledButton*>("startProcessing");
