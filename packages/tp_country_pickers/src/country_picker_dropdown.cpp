@@ -311,10 +311,13 @@ void CountryPickerDropdown::keyPressEvent(QKeyEvent* event) {
 
 void CountryPickerDropdown::paintEvent(QPaintEvent*) {
   if (!hasFocus()) return;
+  // A ring in the arrow's colour: it reads wherever the arrow does (the
+  // theme's highlight would vanish on an app bar of the same colour).
   QPainter painter(this);
-  QColor focus = palette().color(QPalette::Highlight);
-  focus.setAlpha(40);
-  painter.fillRect(rect(), focus);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(shownIconColor(), 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(1, 4, -1, -4), 4, 4);
 }
 
 }  // namespace tp_country_pickers

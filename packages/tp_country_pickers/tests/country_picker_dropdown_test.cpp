@@ -152,6 +152,33 @@ TEST(CountryPickerDropdownTest, WithoutHandlerNothingOpensAndTheArrowIsDisabled)
   EXPECT_EQ(enabled.dropdown->shownIconColor(), QColor(0x12, 0x34, 0x56));
 }
 
+// With the keyboard's focus the drop-down draws a ring in the arrow's colour,
+// which reads on an app bar whatever its colour.
+TEST(CountryPickerDropdownTest, KeyboardFocusIsARingInTheArrowColour) {
+  QWidget bar;
+  QPalette blue = bar.palette();
+  blue.setColor(QPalette::Window, QColor(0x00, 0x5C, 0xB2));
+  blue.setColor(QPalette::Highlight, QColor(0x00, 0x5C, 0xB2));
+  bar.setPalette(blue);
+  bar.setAutoFillBackground(true);
+  auto* dropdown = new CountryPickerDropdown(
+      {.itemFilter = netherlandsOrUs, .initialValue = "NL",
+       .onValuePicked = [](const Country&) {}, .iconEnabledColor = QColor(Qt::white)},
+      &bar);
+  bar.resize(200, 56);
+  bar.show();
+  const auto ringPixels = [dropdown] {
+    const QImage shot = dropdown->grab().toImage();
+    int white = 0;
+    for (int x = 0; x < shot.width(); ++x) white += shot.pixelColor(x, 4) == QColor(Qt::white);
+    return white;
+  };
+  EXPECT_EQ(ringPixels(), 0);
+  dropdown->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(dropdown->hasFocus());
+  EXPECT_GT(ringPixels(), dropdown->width() / 2);
+}
+
 TEST(CountryPickerDropdownTest, HandlerFailureIsLoggedNotThrown) {
   LogCapture log;
   CountryPickerDropdown dropdown(
