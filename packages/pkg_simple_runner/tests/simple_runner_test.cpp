@@ -555,7 +555,7 @@ TEST(SimpleRunnerTest, TheAppBarAtStartUpReadsInBothThemesAndLanguages) {
 // Start button, the picker's own name and the About tooltip, without a restart.
 TEST(SimpleRunnerTest, PickingALanguageSwitchesTheWindowLive) {
   FakeWindowManager windows;
-  StoredChoices preferences({{"userlocale", "en_US"}});
+  StoredChoices preferences(std::map<QString, QString>{{"userlocale", "en_US"}});
   StartupRun run;
   SimpleRunnerApp* app = startToTheRunnerPage(run, "en_US", pkg_dark_mode::ThemeMode::light);
   ASSERT_TRUE(app);
