@@ -332,12 +332,15 @@ TEST(RVIconButtonTest, KeyboardFocusIsDrawn) {
   second->move(50, 0);
   root.resize(200, 60);
   root.show();
+  QApplication::setActiveWindow(&root);  // focus goes only to the active window
+  root.setFocusPolicy(Qt::StrongFocus);
   for (QWidget* control : std::vector<QWidget*>{first, second->button()}) {
+    root.setFocus();  // an active window hands its focus to the first control
+    ASSERT_FALSE(control->hasFocus());
     const QImage before = control->grab().toImage();
     control->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(control->hasFocus());
     EXPECT_NE(control->grab().toImage(), before) << control->metaObject()->className();
-    control->clearFocus();
   }
 }
 

@@ -163,16 +163,19 @@ TEST(CountryPickerDropdownTest, KeyboardFocusIsARingInTheArrowColour) {
   bar.setAutoFillBackground(true);
   auto* dropdown = new CountryPickerDropdown(
       {.itemFilter = netherlandsOrUs, .initialValue = "NL",
-       .onValuePicked = [](const Country&) {}, .iconEnabledColor = QColor(Qt::white)},
+       .onValuePicked = [](const Country&) {}, .iconEnabledColor = QColor(Qt::magenta)},
       &bar);
   bar.resize(200, 56);
   bar.show();
+  QApplication::setActiveWindow(&bar);  // focus goes only to the active window
   const auto ringPixels = [dropdown] {
     const QImage shot = dropdown->grab().toImage();
-    int white = 0;
-    for (int x = 0; x < shot.width(); ++x) white += shot.pixelColor(x, 4) == QColor(Qt::white);
-    return white;
+    int ring = 0;
+    for (int x = 0; x < shot.width(); ++x) ring += shot.pixelColor(x, 4) == QColor(Qt::magenta);
+    return ring;
   };
+  bar.setFocusPolicy(Qt::StrongFocus);
+  bar.setFocus();  // an active window hands its focus to the first control
   EXPECT_EQ(ringPixels(), 0);
   dropdown->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(dropdown->hasFocus());
