@@ -424,5 +424,24 @@ TEST_F(FormTest, TextsFollowTheLanguageAndAFailedFolderWriteDoesNotStopTheOpen) 
   EXPECT_EQ(prefs_.values.count("initialDirectory"), 0u);
 }
 
+// Files dragged over the drop zone change it plainly: a deeper blue and a
+// dashed outline, gone again when the drag leaves.
+TEST_F(FormTest, TheDropZoneShowsAFileDragOverIt) {
+  QWidget* zone = form_->dropZone();
+  zone->resize(400, 120);
+  const auto look = [zone] { return zone->grab().toImage(); };
+  const QImage rest = look();
+  form_->onDragEntered();
+  const QImage hovered = look();
+  const QPoint middle(zone->width() / 4, zone->height() / 2);
+  EXPECT_LT(hovered.pixelColor(middle).lightness(), rest.pixelColor(middle).lightness() - 15);
+  // The outline: white dashes near the edge where the resting zone is plain blue.
+  int outline = 0;
+  for (int x = 10; x < zone->width() - 10; ++x) outline += hovered.pixelColor(x, 5) == QColor(Qt::white);
+  EXPECT_GT(outline, 20);
+  form_->onDragExited();
+  EXPECT_EQ(look(), rest);
+}
+
 }  // namespace
 }  // namespace ardentis

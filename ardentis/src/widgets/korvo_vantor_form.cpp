@@ -161,11 +161,19 @@ class KorvoVantorForm::DropZone : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill{QRgb(kDropZoneColor)};
-    if (hover_) fill.setAlphaF(0.9);
+    // Files dragged over it: a deeper blue inside a dashed white outline, so
+    // the zone plainly answers the drag.
+    const QColor fill = hover_ ? QColor(QRgb(kDropZoneColor)).darker(125) : QColor(QRgb(kDropZoneColor));
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 10, 10);
     painter.fillPath(path, fill);
+    if (hover_) {
+      QPen outline(Qt::white, 2, Qt::DashLine);
+      outline.setDashPattern({4, 3});
+      painter.setPen(outline);
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRoundedRect(QRectF(rect()).adjusted(5, 5, -5, -5), 7, 7);
+    }
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     // onOpenFiles checks busy itself: the look may lag one turn behind.
