@@ -55,14 +55,17 @@ void SimpleRunnerPageController::onBusy() {
 void SimpleRunnerPageController::onReady(const ReadyEvent& event) {
   env_.busy->setBusy(false);
   const bool aborted = event.aborted;
-  later([this, aborted] {
+  const bool withErrors = event.withErrors;
+  later([this, aborted, withErrors] {
     resetProgress();
     emit snackBarsCleared();
     std::shared_ptr<const SimpleRunnerText> texts = env_.texts ? env_.texts() : nullptr;
     if (!texts) texts = std::make_shared<SimpleRunnerTextEn>();
-    // A failed run is never announced as ready.
-    const std::string text = aborted ? texts->processingAborted() : texts->ready() + "...";
-    emit snackBarRequested(QString::fromStdString(text), aborted, kSnackBarMs);
+    // A failed run, or one whose log holds errors, is never announced as ready.
+    const std::string text = aborted      ? texts->processingAborted()
+                             : withErrors ? texts->completedWithErrors()
+                                          : texts->ready() + "...";
+    emit snackBarRequested(QString::fromStdString(text), aborted || withErrors, kSnackBarMs);
   });
 }
 
