@@ -186,7 +186,9 @@ TEST_F(ImpositionRun, GroupsByHalfMillimetreKeysInSortedOrder) {
   EXPECT_EQ(sheetsOf(out("B_vantor.pdf")), 2);
   EXPECT_EQ(sheetsOf(out("a_vantor.pdf")), 1);
   EXPECT_EQ(sheetsOf(out("b_vantor.pdf")), 1);
-  EXPECT_EQ(r.progress, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+  // Seven steps: four sheets and three finished files.
+  EXPECT_EQ(r.progress, (std::vector<std::pair<int, int>>{
+                            {0, 7}, {1, 7}, {2, 7}, {3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}}));
 }
 
 TEST_F(ImpositionRun, DuplicatePerPageOnA5FillsTheSheetWithTurnedCopies) {

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,6 +40,12 @@ namespace {
 
 namespace ch = platform_engine::channels;
 namespace fs = std::filesystem;
+
+// Where the test stands, on standard error: a wait that runs out says where.
+void step(const char* what) {
+  std::fprintf(stderr, "window test: %s\n", what);
+  std::fflush(stderr);
+}
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
   QElapsedTimer timer;
@@ -78,6 +85,10 @@ class WindowTest : public ::testing::Test {
     output_ = work_.filePath(QStringLiteral("output"));
     QDir().mkpath(inputs_);
     QDir().mkpath(output_);
+    window_.setWindowTitle(QStringLiteral("ardentis"));
+    window_.setGeometry(QRect(0, 0, 1280, 720));
+    window_.awakeFromNib();
+    // After the plug-ins: the dialogs answer from here.
     dialogs_ = std::make_unique<platform_engine::ScopedChannelHandler>(
         QString::fromLatin1(ch::kFileSelector),
         [this](const platform_engine::MethodCall& call, platform_engine::Reply reply) {
@@ -91,9 +102,6 @@ class WindowTest : public ::testing::Test {
             reply.notImplemented();
           }
         });
-    window_.setWindowTitle(QStringLiteral("ardentis"));
-    window_.setGeometry(QRect(0, 0, 1280, 720));
-    window_.awakeFromNib();
     ASSERT_EQ(window_.viewController()->runApplication(), 0);
     ASSERT_TRUE(waitFor([this] { return find("dropZone") != nullptr; }));
   }
@@ -118,10 +126,13 @@ class WindowTest : public ::testing::Test {
     }
     return nullptr;
   }
-  // Waits until the form has taken its files and Start is back.
-  bool idle() {
-    pause(100);
-    return waitFor([this] { return start() != nullptr; }, 120000);
+  // Does `action` (an open or drop) and waits until the form has taken the
+  // files: while it works the runner is busy and Start goes; the button that
+  // comes back afterwards is a new one.
+  bool taking(const std::function<void()>& action) {
+    const QPointer<QAbstractButton> before = start();
+    action();
+    return waitFor([&] { return !before && start() != nullptr; }, 120000);
   }
   // What the run log shows, line by line.
   QStringList shownLog() const {
@@ -133,11 +144,22 @@ class WindowTest : public ::testing::Test {
     }
     return lines;
   }
+  // Waits a moment for the line: the log view takes its lines on later turns.
   bool logShows(const QString& text) const {
-    for (const QString& line : shownLog()) {
-      if (line.contains(text)) return true;
-    }
-    return false;
+    return waitFor(
+        [&] {
+          for (const QString& line : shownLog()) {
+            if (line.contains(text)) return true;
+          }
+          return false;
+        },
+        5000);
+  }
+  bool startEnabled() const {
+    return waitFor([this] { return start() != nullptr && start()->isEnabled(); }, 5000);
+  }
+  bool startDisabled() const {
+    return waitFor([this] { return start() != nullptr && !start()->isEnabled(); }, 5000);
   }
 
   void openFiles(std::vector<std::string> picks) {
@@ -168,6 +190,16 @@ class WindowTest : public ::testing::Test {
     }
     return nullptr;
   }
+  // The PNG files under the temporary folder, where the program keeps its page images.
+  static std::vector<std::string> pageImages() {
+    std::vector<std::string> images;
+    std::error_code error;
+    for (const auto& entry :
+         fs::recursive_directory_iterator(qEnvironmentVariable("TMPDIR").toStdString(), error)) {
+      if (entry.path().extension() == ".png") images.push_back(entry.path().string());
+    }
+    return images;
+  }
   void shoot(const QString& name) const {
     const QByteArray dir = qgetenv("ARDENTIS_TEST_SHOT_DIR");
     if (dir.isEmpty()) return;
@@ -186,6 +218,7 @@ TEST_F(WindowTest, StartAlwaysAnswersAndClosingDuringARunAsksFirst) {
   const std::string flyer = writePdf("Flyer A5.pdf", 2, 148, 210);
   const std::string notes = input("notes.txt");
   std::ofstream(notes) << "not a PDF";
+  const std::string empty = writePdf("Empty.pdf", 0, 148, 210);
   const std::string scans = input("scans");
   fs::create_directories(scans);
   // Many sheets: with "Duplicate per page" each card fills a sheet of its own.
@@ -193,39 +226,39 @@ TEST_F(WindowTest, StartAlwaysAnswersAndClosingDuringARunAsksFirst) {
 
   // No folder, no files: Start cannot be pressed.
   ASSERT_NE(start(), nullptr);
-  EXPECT_FALSE(start()->isEnabled());
+  EXPECT_TRUE(startDisabled());
   auto* chooser = qobject_cast<QAbstractButton*>(find("chooseOutputFolder"));
   if (chooser == nullptr) chooser = find("chooseOutputFolder")->findChild<QAbstractButton*>();
   ASSERT_NE(chooser, nullptr);
   chooser->click();
+  step("folder chosen");
   pause(300);
-  EXPECT_FALSE(start()->isEnabled()) << "a folder alone gives nothing to process";
+  EXPECT_TRUE(startDisabled()) << "a folder alone gives nothing to process";
 
-  // Only refused files: still nothing, and the log says why.
-  openFiles({notes, scans});
-  ASSERT_TRUE(idle());
-  EXPECT_FALSE(start()->isEnabled());
-  EXPECT_TRUE(logShows(QString::fromStdString("Left out: " + scans + " (a folder, not a file)")))
+  // Only a refused file: still nothing, and the log says why.
+  ASSERT_TRUE(taking([&] { openFiles({empty}); }));
+  step("PDF without pages opened");
+  EXPECT_TRUE(startDisabled());
+  EXPECT_TRUE(logShows(QString::fromStdString("Left out: " + empty + " (no pages)")))
       << shownLog().join('\n').toStdString();
   EXPECT_TRUE(logShows(QStringLiteral("No file was taken")));
 
-  openFiles({flyer, notes});
-  ASSERT_TRUE(idle());
-  ASSERT_TRUE(waitFor([this] { return start()->isEnabled(); }));
+  ASSERT_TRUE(taking([&] { openFiles({flyer}); }));
+  step("flyer opened");
+  ASSERT_TRUE(startEnabled());
 
   // A dropped folder keeps the earlier files, and says so.
-  drop({scans});
-  ASSERT_TRUE(waitFor([this] { return logShows(QStringLiteral("No file was taken; the 1 file")); }))
+  ASSERT_TRUE(taking([&] { drop({scans}); }));
+  step("folder dropped");
+  EXPECT_TRUE(logShows(QStringLiteral("No file was taken; the 1 file taken before stays")))
       << shownLog().join('\n').toStdString();
-  ASSERT_TRUE(idle());
   EXPECT_TRUE(logShows(QString::fromStdString("Left out: " + scans + " (a folder, not a file)")));
-  ASSERT_TRUE(waitFor([this] { return start()->isEnabled(); }));
+  ASSERT_TRUE(startEnabled());
 
   // A run of many sheets, closed while it works.
-  drop({cards, notes});
-  ASSERT_TRUE(waitFor([this] { return logShows(QStringLiteral("Page previews created")); }, 120000))
-      << shownLog().join('\n').toStdString();
-  ASSERT_TRUE(idle());
+  ASSERT_TRUE(taking([&] { drop({cards, notes}); }));
+  step("cards dropped");
+  EXPECT_TRUE(logShows(QStringLiteral("Page previews created")));
   QWidget* duplicateLabel = nullptr;
   for (auto* label : root()->findChildren<QWidget*>()) {
     if (label->property("text").toString() == QLatin1String("Duplicate per page")) {
@@ -235,9 +268,11 @@ TEST_F(WindowTest, StartAlwaysAnswersAndClosingDuringARunAsksFirst) {
   }
   ASSERT_NE(duplicateLabel, nullptr);
   click(duplicateLabel);
-  pause(100);
-  ASSERT_TRUE(start()->isEnabled());
+  pause(200);
+  ASSERT_TRUE(startEnabled());
+  EXPECT_EQ(pageImages().size(), 300u);
   start()->click();
+  step("Start pressed");
 
   window_.close();
   ASSERT_TRUE(waitFor([this] { return question() != nullptr; }));
@@ -255,6 +290,7 @@ TEST_F(WindowTest, StartAlwaysAnswersAndClosingDuringARunAsksFirst) {
   auto* stop = question()->findChild<QPushButton*>(QStringLiteral("stopRun"));
   ASSERT_NE(stop, nullptr);
   stop->click();
+  step("Stop pressed");
   ASSERT_TRUE(waitFor([this] { return !window_.isVisible(); }, 60000));
 
   // The log file says the run was stopped and which outputs are complete.
@@ -278,13 +314,8 @@ TEST_F(WindowTest, StartAlwaysAnswersAndClosingDuringARunAsksFirst) {
     EXPECT_EQ(qpdf.exitCode(), 0) << name;
   }
   // The page images went with the window.
-  std::vector<std::string> images;
-  std::error_code error;
-  for (const auto& entry :
-       fs::recursive_directory_iterator(qEnvironmentVariable("TMPDIR").toStdString(), error)) {
-    if (entry.path().extension() == ".png") images.push_back(entry.path().string());
-  }
-  EXPECT_TRUE(images.empty()) << images.front();
+  const std::vector<std::string> left = pageImages();
+  EXPECT_TRUE(left.empty()) << left.front();
 }
 
 }  // namespace

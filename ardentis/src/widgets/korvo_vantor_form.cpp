@@ -729,6 +729,8 @@ void KorvoVantorForm::onWindowClose() {
       });
 }
 
+QMessageBox* KorvoVantorForm::stopQuestion() const { return stopQuestion_; }
+
 void KorvoVantorForm::askToStop() {
   if (stopQuestion_) {
     stopQuestion_->raise();

@@ -90,7 +90,7 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   // Whether an open or drop is under way.
   bool taking() const { return batch_ != nullptr || picking_; }
   // The question asked when the window is closed during a run, while shown.
-  QMessageBox* stopQuestion() const { return stopQuestion_; }
+  QMessageBox* stopQuestion() const;
 
  signals:
   // An open or drop has ended, also when it failed or took nothing.

@@ -101,6 +101,12 @@ WorkerRunnerController::WorkerRunnerController(WorkerRunnerEnvironment environme
 }
 
 WorkerRunnerController::~WorkerRunnerController() {
+  // Going while a job runs (the program quits): the job stops at its next
+  // check, so the process does not wait on work nobody will see.
+  if (running_) {
+    logger().warning("The runner goes while a run is under way; the run is told to stop");
+    env_.runControl->requestStop();
+  }
   for (const auto& run : runs_) {
     run->link->detach();
     run->port->close();
