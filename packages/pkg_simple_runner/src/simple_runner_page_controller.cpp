@@ -41,14 +41,15 @@ void SimpleRunnerPageController::later(std::function<void()> step) {
       Qt::QueuedConnection);
 }
 
-void SimpleRunnerPageController::resetProgress() {
-  model_->setCurrent(1);
+void SimpleRunnerPageController::resetProgress(int current) {
+  model_->setCurrent(current);
   model_->setTotal(1);
 }
 
 void SimpleRunnerPageController::onBusy() {
   env_.busy->setBusy(true);
-  later([this] { resetProgress(); });
+  // Nothing done yet: the bar starts empty, never full while work remains.
+  later([this] { resetProgress(0); });
   emit snackBarsCleared();
 }
 
@@ -57,7 +58,7 @@ void SimpleRunnerPageController::onReady(const ReadyEvent& event) {
   const bool aborted = event.aborted;
   const bool withErrors = event.withErrors;
   later([this, aborted, withErrors] {
-    resetProgress();
+    resetProgress(1);
     emit snackBarsCleared();
     std::shared_ptr<const SimpleRunnerText> texts = env_.texts ? env_.texts() : nullptr;
     if (!texts) texts = std::make_shared<SimpleRunnerTextEn>();

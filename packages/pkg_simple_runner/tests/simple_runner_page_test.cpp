@@ -122,7 +122,8 @@ TEST_F(SimpleRunnerPageTest, BusyResetsProgressAndClearsSnackBars) {
   settle();
   EXPECT_TRUE(busy->busy());
   EXPECT_TRUE(shown.empty());
-  EXPECT_EQ(controller->model().current(), 1);
+  // A run starts empty: a full bar would claim work done that is not.
+  EXPECT_EQ(controller->model().current(), 0);
   EXPECT_EQ(controller->model().total(), 1);
 }
 
