@@ -388,6 +388,8 @@ TEST_F(FormTest, AnOpenThatTakesNothingKeepsTheEarlierFilesAndSaysSo) {
   openFiles({a5});
   ASSERT_EQ(imageFiles().size(), 1u);
   openFiles({other, bare});
+  // Under load the bus may need more than a turn or two.
+  waitUntil([this] { return logTexts(ErrorSeverity::warning).size() == 1; }, 5000);
   EXPECT_EQ(logTexts(ErrorSeverity::error),
             (std::vector<std::string>{"Left out: " + other + " (not a PDF file)",
                                       "Left out: " + bare + " (not a PDF file)"}));
@@ -399,6 +401,7 @@ TEST_F(FormTest, AnOpenThatTakesNothingKeepsTheEarlierFilesAndSaysSo) {
   EXPECT_TRUE(valid());
   // A dropped folder alone: the same, with its reason.
   drop({dropped(inputs.path().string())});
+  waitUntil([this] { return logTexts(ErrorSeverity::error).size() == 1; }, 5000);
   EXPECT_EQ(logTexts(ErrorSeverity::error),
             (std::vector<std::string>{"Left out: " + inputs.path().string() +
                                       " (a folder, not a file)"}));
@@ -474,6 +477,9 @@ TEST_F(FormTest, StartIsEnabledOnlyWithAFolderAndAUsableFile) {
   openFiles({a5});  // no folder yet
   EXPECT_FALSE(valid());
   EXPECT_FALSE(parameters_->doValidate(form_));
+  // The selector takes input again once the form has redrawn after the open.
+  waitUntil([this] { return !busy().busy(); });
+  waitUntil([] { return false; }, 200);
   chooseFolder();
   EXPECT_TRUE(valid());
   // Pressed anyway when nothing can run, Start says why.
