@@ -25,6 +25,9 @@ std::shared_ptr<pkg_simple_runner::WorkerParameters> korvo_vantorWorkerParameter
   parameters->outputPerFile = form->outputPerFile();
   parameters->files = form->files();
   parameters->pages = form->pages();
+  parameters->leftOut = form->leftOut();
+  parameters->fileFromFormFile = form->fileFromFormFile();
+  parameters->stop = base.stop;
   parameters->text = std::move(text);
   return parameters;
 }

@@ -4,6 +4,7 @@
 
 #include "page_images/page_image_renderer.h"
 #include "pkg_core/process_memory.h"
+#include "run/input_file.h"
 
 namespace ardentis {
 
@@ -18,6 +19,13 @@ std::vector<PageImagesOfFile> makePageImages(
     if (cancel && cancel->load()) break;
     PageImagesOfFile entry;
     entry.file = file;
+    // Looked at before anything opens it: opening a pipe can block.
+    if (inputStateOf(file) == InputState::notRegular) {
+      entry.error = file + ": not a regular file";
+      made.push_back(entry);
+      if (onFile) onFile(made.back());
+      continue;
+    }
     try {
       PageImagesResult result = renderer.render(file, names, cancel);
       entry.images = std::move(result.images);

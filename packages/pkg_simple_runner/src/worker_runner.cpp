@@ -66,6 +66,7 @@ WorkerRunner* WorkerRunner::create(bool busy, const FormParametersOf& formParame
   env.worker = RVProvider<Worker>::of(parent);
   if (formParametersOf) env.formParameters = formParametersOf(parent);
   env.queue = RVProvider<QueueProvider>::sharedOf(parent);
+  env.runControl = RVProvider<RunControlProvider>::sharedOf(parent);
   if (auto* version = RVProvider<pkg_core::RVBuildVersion>::maybeOf(parent)) {
     env.buildVersion = *version;
   }

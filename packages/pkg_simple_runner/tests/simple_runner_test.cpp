@@ -187,7 +187,8 @@ TEST(SimpleRunnerTest, SharedObjectsInTheirOrder) {
       {"BusyProvider", true},        {"SqlApplicationPorts", true},
       {"vector", true},              {"HeaderWidgetsBuilder", true},
       {"FooterWidgetsBuilder", true}, {"MyFormIsValidProvider", true},
-      {"CanForwardToProvider", true}, {"TestFormParameters", false},
+      {"CanForwardToProvider", true}, {"RunControlProvider", true},
+      {"TestFormParameters", false},
       {"RVLocaleModel", true},       {"RVScaffoldModel", true},
       {"RVDarkModeModel", true},     {"RVThemeModel", true},
       {"RVBuildVersion", false},     {"RVEventBus", true},
@@ -209,7 +210,7 @@ TEST(SimpleRunnerTest, WaitingPageInEnglishThenTheRunnerPageAfterOneSecond) {
   ASSERT_EQ(run.outcome, SimpleRunnerOutcome::running);
   auto* tree = qobject_cast<pkg_state_management::RVMultiProvider*>(run.view->rootView());
   ASSERT_TRUE(tree);
-  EXPECT_EQ(tree->size(), 22u);
+  EXPECT_EQ(tree->size(), 23u);
   auto* app = qobject_cast<SimpleRunnerApp*>(tree->child());
   ASSERT_TRUE(app);
   EXPECT_TRUE(qobject_cast<EmptyPage*>(app->currentPage()));
