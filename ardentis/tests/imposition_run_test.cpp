@@ -13,6 +13,7 @@
 #include "pkg_simple_runner/background_worker.h"
 #include "pkg_simple_runner/line_rule.h"
 #include "pkg_simple_runner/send_port_extension.h"
+#include "page_images/page_image_job.h"
 #include "page_images/page_image_renderer.h"
 #include "rur_eridu/page_info.h"
 #include "run/build_runnable.h"
@@ -185,7 +186,9 @@ TEST_F(ImpositionRun, GroupsByHalfMillimetreKeysInSortedOrder) {
   EXPECT_EQ(sheetsOf(out("B_vantor.pdf")), 2);
   EXPECT_EQ(sheetsOf(out("a_vantor.pdf")), 1);
   EXPECT_EQ(sheetsOf(out("b_vantor.pdf")), 1);
-  EXPECT_EQ(r.progress, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+  // Seven steps: four sheets and three finished files.
+  EXPECT_EQ(r.progress, (std::vector<std::pair<int, int>>{
+                            {0, 7}, {1, 7}, {2, 7}, {3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}}));
 }
 
 TEST_F(ImpositionRun, DuplicatePerPageOnA5FillsTheSheetWithTurnedCopies) {
@@ -278,18 +281,148 @@ TEST_F(ImpositionRun, NineteenPages50x70) {
   EXPECT_FALSE(darkNear(second, 120, 99));
 }
 
-TEST_F(ImpositionRun, OutputPerFileCountsFilesOfTheRun) {
+TEST_F(ImpositionRun, ProgressCountsTheWholeRunAndIsFullOnlyAtItsEnd) {
+  input("c.pdf", pagesMm(1, 148, 210));
+  input("a.pdf", pagesMm(1, 210, 297));
+  input("b.pdf", pagesMm(5, 148, 210));
+  for (const bool perFile : {true, false}) {
+    SCOPED_TRACE(perFile ? "output per file" : "output per page size");
+    const RunResult r = run(false, perFile);
+    ASSERT_FALSE(r.failed);
+    // One step per sheet and one per document for finishing its file.
+    int units = 0;
+    const std::vector<const char*> outputs =
+        perFile ? std::vector<const char*>{"a_vantor.pdf", "b_vantor.pdf", "c_vantor.pdf"}
+                : std::vector<const char*>{"a_vantor.pdf", "b_vantor.pdf"};
+    for (const char* name : outputs) units += sheetsOf(out(name)) + 1;
+    ASSERT_FALSE(r.progress.empty());
+    EXPECT_EQ(r.progress.front(), (std::pair<int, int>{0, units}));
+    EXPECT_EQ(r.progress.back(), (std::pair<int, int>{units, units}));
+    for (std::size_t i = 1; i < r.progress.size(); ++i) {
+      EXPECT_EQ(r.progress[i].second, units);
+      EXPECT_GT(r.progress[i].first, r.progress[i - 1].first) << i;
+    }
+    EXPECT_EQ(std::count_if(r.progress.begin(), r.progress.end(),
+                            [&](const auto& p) { return p.first == units; }),
+              1);
+    std::filesystem::remove_all(folder_.file("out"));
+  }
+}
+
+TEST_F(ImpositionRun, OutputPerFileWritesEachFileOfTheRun) {
   input("c.pdf", pagesMm(1, 148, 210));
   input("a.pdf", pagesMm(1, 210, 297));
   input("b.pdf", pagesMm(1, 148, 210));
   const RunResult r = run(false, true);
   ASSERT_FALSE(r.failed);
-  // Groups A4 (a) then A5 (b, c), each file at its place in the sorted run.
-  EXPECT_EQ(r.progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
   for (const char* name : {"a_vantor.pdf", "b_vantor.pdf", "c_vantor.pdf"}) {
     EXPECT_EQ(sheetsOf(out(name)), 1) << name;
   }
   EXPECT_EQ(r.crumbs, (std::vector<std::string>{"A4", "A5", "A5"}));
+}
+
+TEST_F(ImpositionRun, AStoppedRunKeepsOnlyCompleteOutputsAndSaysWhich) {
+  input("a.pdf", pagesMm(4, 148, 210));
+  input("b.pdf", pagesMm(4, 148, 210));
+  struct Case {
+    const char* name;
+    // Sets the flag when the run reports this: (kind, text or "current/total").
+    std::function<bool(const std::string& kind, const std::string& what)> stopAt;
+    std::vector<std::string> files;  // in the output folder afterwards
+    std::string warning;
+    std::vector<std::string> complete;
+  };
+  const std::string first = out("a_vantor.pdf");
+  const std::vector<Case> cases = {
+      {"between documents",
+       [&](const std::string& kind, const std::string& what) {
+         return kind == "info" && what == first;
+       },
+       {"a_vantor.pdf"},
+       "Stopped before the end: the outputs below are complete, no other output was written",
+       {"Complete: " + first}},
+      {"between sheets",
+       [](const std::string& kind, const std::string& what) {
+         return kind == "progress" && what.starts_with("1/");
+       },
+       {},
+       "Stopped before the end: no output was completed",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder_.file("out"));
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    std::vector<std::string> warnings, completes;
+    RunReporter reporter = RunReporter::quiet();
+    reporter.info = [&](const std::string& line) {
+      if (line.starts_with("Complete: ")) completes.push_back(line);
+      if (c.stopAt("info", line)) *stop = true;
+    };
+    reporter.warning = [&](const std::string& line) { warnings.push_back(line); };
+    reporter.progress = [&](int current, int total) {
+      if (c.stopAt("progress", std::to_string(current) + "/" + std::to_string(total))) *stop = true;
+    };
+    BuildRunnable job(files_, pages_, PrintProperties(folder_.file("out"), false, true),
+                      reporter, std::make_shared<KorvoVantorTextEn>());
+    job.stopWhen(stop);
+    job.run();
+    EXPECT_TRUE(job.stopped());
+    // No temporary or half-written file is left under any name.
+    EXPECT_EQ(filesUnder(folder_.file("out")), c.files);
+    EXPECT_EQ(warnings, std::vector<std::string>{c.warning});
+    EXPECT_EQ(completes, c.complete);
+  }
+}
+
+TEST_F(ImpositionRun, AnOutputIsNamedOnlyOnceItIsInPlace) {
+  input("a.pdf", pagesMm(3, 148, 210));
+  std::vector<std::string> named;
+  RunReporter reporter = RunReporter::quiet();
+  reporter.info = [&](const std::string& line) {
+    if (line.ends_with(".pdf")) {
+      named.push_back(line);
+      EXPECT_TRUE(std::filesystem::is_regular_file(line)) << line;
+    }
+  };
+  BuildRunnable job(files_, pages_, PrintProperties(folder_.file("out"), false, false), reporter,
+                    std::make_shared<KorvoVantorTextEn>());
+  job.run();
+  EXPECT_EQ(named, std::vector<std::string>{out("a_vantor.pdf")});
+}
+
+TEST_F(ImpositionRun, LeftOutFilesAndTheFormFileFollowTheSettingsLines) {
+  input("a.pdf", pagesMm(1, 148, 210));
+  ImpositionRequest request;
+  request.files = files_;
+  request.pages = pages_;
+  request.outputFolder = folder_.file("out");
+  request.leftOut = {{"/in/notes.txt", "not a PDF file"}, {"/in/photos", "a folder, not a file"}};
+  ReceivePort port;
+  auto parameters =
+      makeWorkerParameters(request, port.sendPort(), lookupSimpleRunnerText("en"));
+  parameters->fileFromFormFile = "/jobs/KORVO vantor.gui";
+  korvo_vantorWorkerCallback(parameters);
+  std::vector<Line> lines;
+  while (auto message = port.tryReceive()) {
+    if (auto* entry = std::get_if<pkg_core_ui::RVLogInfo>(&*message)) {
+      lines.push_back({entry->message(), entry->severity()});
+    }
+  }
+  ASSERT_GE(lines.size(), 7u);
+  const std::vector<std::pair<std::string, ErrorSeverity>> expected = {
+      {"Output folder: " + folder_.file("out"), ErrorSeverity::info},
+      {"The output folder was set by the form file /jobs/KORVO vantor.gui", ErrorSeverity::info},
+      {"Duplicate per page: \u2717", ErrorSeverity::info},
+      {"Output per file: \u2717", ErrorSeverity::info},
+      {"Left out: /in/notes.txt (not a PDF file)", ErrorSeverity::warning},
+      {"Left out: /in/photos (a folder, not a file)", ErrorSeverity::warning},
+      {".", ErrorSeverity::info},
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(lines[i].text, expected[i].first) << i;
+    EXPECT_EQ(lines[i].severity, expected[i].second) << i;
+  }
 }
 
 TEST_F(ImpositionRun, OutputNames) {
@@ -403,6 +536,7 @@ TEST_F(ImpositionRun, AFailedWriteKeepsTheEarlierOutput) {
   std::getline(earlier, text);
   EXPECT_EQ(text, "from an earlier run");
   EXPECT_EQ(filesUnder(folder_.file("out")), (std::vector<std::string>{"menu_vantor.pdf"}));
+  EXPECT_FALSE(r.hasLine(out("menu_vantor.pdf")));  // never named as written
 }
 
 TEST_F(ImpositionRun, EveryPageCoversItsCell) {
@@ -487,6 +621,20 @@ TEST_F(ImpositionRun, InputsThatAreNoRegularFilesAreRefused) {
             (std::vector<std::string>{"Left out: " + folder + " (not a regular file)",
                                       "Left out: " + pipe + " (not a regular file)"}));
   EXPECT_EQ(sheetsOf(out("a_vantor.pdf")), 1);
+}
+
+TEST(PageImages, AnInputThatIsNoRegularFileIsRefusedAndTheOthersGoOn) {
+  TempFolder folder("page_images_not_regular");
+  const std::string pipe = folder.file("x.pdf");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string good = writeFixture(folder, "good.pdf", pagesMm(2, 148, 210));
+  const std::vector<PageImagesOfFile> made =
+      makePageImages({pipe, good}, PageImageFolder(folder.file("images")));
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0].error, pipe + ": not a regular file");
+  EXPECT_TRUE(made[0].images.empty());
+  EXPECT_TRUE(made[1].error.empty()) << made[1].error;
+  EXPECT_EQ(made[1].images.size(), 2u);
 }
 
 TEST_F(ImpositionRun, ARepairedFileIsNamed) {

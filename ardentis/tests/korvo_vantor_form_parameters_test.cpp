@@ -66,8 +66,10 @@ TEST_F(FormParametersTest, ValidationSetsTheFlagStoresTheValuesAndNeedsFiles) {
     bool flag;
     bool answer;
   };
+  // The flag that enables Start follows the answer: a folder alone gives
+  // nothing to process.
   for (const Case c : {Case{false, false, false, false}, Case{false, true, false, false},
-                       Case{true, false, true, false}, Case{true, true, true, true}}) {
+                       Case{true, false, false, false}, Case{true, true, true, true}}) {
     SCOPED_TRACE(::testing::Message() << "file " << c.file << ", files " << c.files);
     prefs_.values.clear();
     auto provider = make();

@@ -2,14 +2,19 @@
 // user would: choose a folder, open and drop PDFs, Start, close.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCborArray>
 #include <QCborMap>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 
@@ -20,6 +25,7 @@
 #include "app/korvo_vantor_text_delegate.h"
 #include "pkg_core_ui/i_application.h"
 #include "pkg_core_ui/rv_localizations.h"
+#include "pkg_simple_runner/background_worker.h"
 #include "pkg_simple_runner/run_events.h"
 #include "pkg_simple_runner/run_status_providers.h"
 #include "pkg_simple_runner/rv_event_bus.h"
@@ -141,6 +147,7 @@ class FormTest : public ::testing::Test {
          RVProvider<RVEventBus>::make(), RVProvider<BusyProvider>::make(),
          RVProvider<MyFormIsValidProvider>::make(),
          RVProvider<pkg_simple_runner::QueueProvider>::make(),
+         RVProvider<pkg_simple_runner::RunControlProvider>::make(),
          RVProvider<KorvoVantorFormParametersProvider>{
              .create = [this](QWidget*) { return parameters_; }, .dispose = false}},
         [](QWidget* parent) { return new KorvoVantorForm(parent); }, root_.get());
@@ -163,6 +170,8 @@ class FormTest : public ::testing::Test {
     env.queue = RVProvider<pkg_simple_runner::QueueProvider>::sharedOf(form_);
     env.texts = [this] { return pkg_simple_runner::SimpleRunnerText::sharedOf(form_); };
     env.context = form_;
+    env.runControl = RVProvider<pkg_simple_runner::RunControlProvider>::sharedOf(form_);
+    env.backgroundWorker = &worker_;
     env.portLinger = std::chrono::milliseconds(0);
     runner_ = std::make_unique<pkg_simple_runner::WorkerRunnerController>(env);
     QObject::connect(runner_.get(), &pkg_simple_runner::WorkerRunnerController::runEnded,
@@ -223,7 +232,26 @@ class FormTest : public ::testing::Test {
     runner_->process();
     return waitUntil([this] { return runEnded_; }, 120000);
   }
+  // The close button, as the window manager reports it.
+  static void closeWindow() {
+    platform_engine::Messenger::instance().invokeMethod(
+        ch::kWindowManagerEvents, ch::window_manager_events::kClose, QCborMap{});
+  }
+  // Holds the background worker until the returned promise is set.
+  std::shared_ptr<std::promise<void>> holdWorker() {
+    auto release = std::make_shared<std::promise<void>>();
+    worker_.post([held = release->get_future().share()] { held.wait(); });
+    return release;
+  }
+  std::vector<std::string> runLog() const {
+    std::vector<std::string> lines;
+    for (const auto& entry : pkg_simple_runner::WorkerRunnerModel::store().fetchAll()) {
+      lines.push_back(entry.message());
+    }
+    return lines;
+  }
 
+  pkg_simple_runner::BackgroundWorker worker_;
   FakePreferences prefs_;
   FakeChannel window_{ch::kWindowManager};
   FakeChannel dialogs_{ch::kFileSelector};
@@ -261,7 +289,7 @@ TEST_F(FormTest, ChooseOpenStartCloseGivesImposedFilesALogAndNoImagesLeft) {
   waitUntil([this] { return !form_->openFolderButton()->disabled(); });
   EXPECT_FALSE(form_->openFolderButton()->disabled());
   EXPECT_EQ(*parameters_->file(), (fs::path(out()) / "KORVO vantor").string());
-  EXPECT_TRUE(valid());
+  EXPECT_FALSE(valid());  // Start waits for a file to process
   EXPECT_FALSE(fs::exists(*parameters_->file()));  // only names the place
   EXPECT_EQ(form_->folderSelector()->path().toStdString(), out());
 
@@ -269,7 +297,9 @@ TEST_F(FormTest, ChooseOpenStartCloseGivesImposedFilesALogAndNoImagesLeft) {
   EXPECT_EQ(openedAt_.toStdString(), out());  // no stored folder yet: the output folder
   EXPECT_EQ(lines_.front().first, "<clear>");
   EXPECT_EQ(logTexts(ErrorSeverity::info), (std::vector<std::string>{a5, upper, "."}));
-  EXPECT_EQ(logTexts(ErrorSeverity::error), (std::vector<std::string>{text}));
+  EXPECT_EQ(logTexts(ErrorSeverity::error),
+            (std::vector<std::string>{"Left out: " + text + " (not a PDF file)"}));
+  EXPECT_TRUE(valid());
   EXPECT_EQ(logTexts(ErrorSeverity::ok).back(),
             "Page previews created. Press 'START PROCESSING' to generate the printable PDF files");
   EXPECT_EQ(parameters_->files(), (std::vector<std::string>{a5, upper}));
@@ -285,7 +315,7 @@ TEST_F(FormTest, ChooseOpenStartCloseGivesImposedFilesALogAndNoImagesLeft) {
   for (const std::string& image : firstImages) EXPECT_FALSE(fs::exists(image)) << image;
   EXPECT_EQ(imageFiles().size(), 3u);
   EXPECT_EQ(logTexts(ErrorSeverity::warning),
-            (std::vector<std::string>{"clipping.pdf: no file path, left out"}));
+            (std::vector<std::string>{"Left out: clipping.pdf (no file path)"}));
   EXPECT_TRUE(std::find(lines_.begin(), lines_.end(),
                         std::pair<std::string, ErrorSeverity>{"<3/3>", kMarker}) !=
               lines_.end());
@@ -312,9 +342,11 @@ TEST_F(FormTest, ChooseOpenStartCloseGivesImposedFilesALogAndNoImagesLeft) {
   EXPECT_EQ(prefs_.values["duplicatePerPage"], QCborValue(true));
   EXPECT_EQ(prefs_.values["file"].toString().toStdString(), *parameters_->file());
 
-  // The close button, as the window manager reports it.
-  platform_engine::Messenger::instance().invokeMethod(ch::kWindowManagerEvents,
-                                                      ch::window_manager_events::kClose, QCborMap{});
+  // The refusal of the drop is part of the run's record.
+  EXPECT_NE(logText.find("Left out: clipping.pdf (no file path)"), std::string::npos) << logText;
+  EXPECT_NE(logText.find("Completed with warnings"), std::string::npos) << logText;
+
+  closeWindow();  // no run: closes at once
   ASSERT_TRUE(waitUntil([this] { return destroyed_; }));
   EXPECT_TRUE(imageFiles().empty());
   EXPECT_TRUE(parameters_->disposed());
@@ -345,7 +377,7 @@ TEST_F(FormTest, CancelledDialogChangesNothing) {
   EXPECT_FALSE(busy().busy());
 }
 
-TEST_F(FormTest, OnlyNonPdfFilesEmptyTheFormAndDeleteTheEarlierImages) {
+TEST_F(FormTest, AnOpenThatTakesNothingKeepsTheEarlierFilesAndSaysSo) {
   TempFolder inputs("form_inputs");
   const std::string a5 = writePdf(inputs, "a.pdf", 1);
   const std::string other = inputs.file("a.pdf.txt");
@@ -356,26 +388,167 @@ TEST_F(FormTest, OnlyNonPdfFilesEmptyTheFormAndDeleteTheEarlierImages) {
   openFiles({a5});
   ASSERT_EQ(imageFiles().size(), 1u);
   openFiles({other, bare});
-  EXPECT_EQ(logTexts(ErrorSeverity::error), (std::vector<std::string>{other, bare}));
-  EXPECT_EQ(logTexts(ErrorSeverity::ok).size(), 1u);  // the closing line is still written
-  EXPECT_TRUE(parameters_->files().empty());
-  EXPECT_TRUE(imageFiles().empty());
-  EXPECT_TRUE(valid());  // the folder alone enables Start
+  // Under load the bus may need more than a turn or two.
+  waitUntil([this] { return logTexts(ErrorSeverity::warning).size() == 1; }, 5000);
+  EXPECT_EQ(logTexts(ErrorSeverity::error),
+            (std::vector<std::string>{"Left out: " + other + " (not a PDF file)",
+                                      "Left out: " + bare + " (not a PDF file)"}));
+  EXPECT_EQ(logTexts(ErrorSeverity::warning),
+            (std::vector<std::string>{"No file was taken; the 1 file taken before stays"}));
+  EXPECT_TRUE(logTexts(ErrorSeverity::ok).empty());  // no "Page previews created"
+  EXPECT_EQ(parameters_->files(), (std::vector<std::string>{a5}));
+  EXPECT_EQ(imageFiles().size(), 1u);
+  EXPECT_TRUE(valid());
+  // A dropped folder alone: the same, with its reason.
+  drop({dropped(inputs.path().string())});
+  waitUntil([this] { return logTexts(ErrorSeverity::error).size() == 1; }, 5000);
+  EXPECT_EQ(logTexts(ErrorSeverity::error),
+            (std::vector<std::string>{"Left out: " + inputs.path().string() +
+                                      " (a folder, not a file)"}));
+  EXPECT_EQ(parameters_->files(), (std::vector<std::string>{a5}));
+  EXPECT_TRUE(valid());
 }
 
-TEST_F(FormTest, AFileThatFailsIsNamedAndTheOthersAreStillTaken) {
+TEST_F(FormTest, RefusalsAtTheDropNameTheFileOnceWithItsReason) {
   TempFolder inputs("form_inputs");
+  const std::string good = writePdf(inputs, "good.pdf", 1);
+  const std::string pipe = inputs.file("x.pdf");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string folder = inputs.file("scans.pdf");
+  fs::create_directories(folder);
   const std::string broken = inputs.file("broken.pdf");
   std::ofstream(broken) << "not a pdf at all";
-  const std::string good = writePdf(inputs, "good.pdf", 1);
+  const std::string empty =
+      testing::writeFixture(inputs, "empty.pdf", std::vector<impose_fixtures::FixturePage>{});
+  const std::string gone = inputs.file("gone.pdf");
+  const std::string text = inputs.file("notes.txt");
+  touch(text);
+  struct Case {
+    std::string file;
+    std::string reason;  // "": any reason, named once
+  };
+  const std::vector<Case> cases = {
+      {pipe, "not a regular file"}, {folder, "a folder, not a file"}, {broken, ""},
+      {empty, "no pages"},          {gone, "no longer exists"},       {text, "not a PDF file"},
+  };
   chooseFolder();
-  drop({dropped(broken), dropped(good)});
+  std::vector<pkg_core_ui::RVPlatformFile> items;
+  for (const Case& c : cases) items.push_back(dropped(c.file));
+  items.push_back(dropped(good));
+  drop(items);  // returns: the pipe is never opened
   const auto errors = logTexts(ErrorSeverity::error);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].rfind(broken + ": ", 0), 0u) << errors[0];
+  ASSERT_EQ(errors.size(), cases.size());
+  ASSERT_EQ(parameters_->leftOut().size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].file);
+    const std::string prefix = "Left out: " + cases[i].file + " (";
+    EXPECT_TRUE(errors[i].starts_with(prefix)) << errors[i];
+    if (!cases[i].reason.empty()) {
+      EXPECT_EQ(errors[i], prefix + cases[i].reason + ")");
+    }
+    // The file is named once: "x.pdf: x.pdf: ..." no more.
+    EXPECT_EQ(errors[i].find(cases[i].file, prefix.size()), std::string::npos) << errors[i];
+    EXPECT_EQ(parameters_->leftOut()[i].first, cases[i].file);
+  }
   EXPECT_EQ(parameters_->files(), (std::vector<std::string>{good}));
-  EXPECT_EQ(imageFiles().size(), 1u);
-  EXPECT_FALSE(busy().busy());
+
+  // At Start the run repeats them after its settings lines, ends with
+  // warnings, and its log file holds them.
+  ASSERT_TRUE(start());
+  const auto log = runLog();
+  const auto dot = std::find(log.begin() + 6, log.end(), ".");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto at = std::find(log.begin(), log.end(), errors[i]);
+    ASSERT_NE(at, log.end()) << errors[i];
+    EXPECT_LT(at, dot);
+  }
+  EXPECT_EQ(log.back(), "Completed with warnings");
+  std::ifstream logFile(fs::path(out()) / "KORVO vantor.log");
+  const std::string logText((std::istreambuf_iterator<char>(logFile)), {});
+  for (const std::string& line : errors) EXPECT_NE(logText.find(line), std::string::npos) << line;
+}
+
+TEST_F(FormTest, StartIsEnabledOnlyWithAFolderAndAUsableFile) {
+  TempFolder inputs("form_inputs");
+  const std::string a5 = writePdf(inputs, "a.pdf", 1);
+  const std::string text = inputs.file("notes.txt");
+  touch(text);
+  EXPECT_FALSE(valid());
+  openFiles({a5});  // no folder yet
+  EXPECT_FALSE(valid());
+  EXPECT_FALSE(parameters_->doValidate(form_));
+  // The selector takes input again once the form has redrawn after the open.
+  waitUntil([this] { return !busy().busy(); });
+  waitUntil([] { return false; }, 200);
+  chooseFolder();
+  EXPECT_TRUE(valid());
+  // Pressed anyway when nothing can run, Start says why.
+  parameters_->setFiles({});
+  lines_.clear();
+  runner_->process();
+  waitUntil([this] { return runLog().size() > 0 && runLog().back().starts_with("Not started"); });
+  EXPECT_EQ(runLog().back(), "Not started: open or drop PDF files first");
+  EXPECT_FALSE(valid());
+  EXPECT_FALSE(runner_->isRunning());
+}
+
+TEST_F(FormTest, ClosingDuringARunAsksAndStopsOnlyWhenTold) {
+  TempFolder inputs("form_inputs");
+  const std::string a5 = writePdf(inputs, "a.pdf", 2);
+  const std::string a4 = writePdf(inputs, "b.pdf", 1, 210, 297);
+  chooseFolder();
+  openFiles({a5, a4});
+  ASSERT_EQ(imageFiles().size(), 3u);
+  // The job waits behind this one, so the run is certainly under way.
+  auto release = holdWorker();
+  runEnded_ = false;
+  runner_->process();
+  ASSERT_TRUE(runner_->isRunning());
+
+  // In the language of the window: "Keep running" leaves window and run alone.
+  locales_->setLocale(pkg_core_ui::RVLocale("nl", "NL"));
+  closeWindow();
+  ASSERT_TRUE(waitUntil([this] { return form_->stopQuestion() != nullptr; }));
+  QMessageBox* question = form_->stopQuestion();
+  EXPECT_EQ(question->windowTitle(), "Verwerking stoppen?");
+  auto* keep = question->findChild<QPushButton*>(QStringLiteral("keepRunning"));
+  ASSERT_NE(keep, nullptr);
+  EXPECT_EQ(keep->text(), "Laten doorlopen");
+  keep->click();
+  ASSERT_TRUE(waitUntil([this] { return form_->stopQuestion() == nullptr; }));
+  waitUntil([] { return false; }, 100);
+  EXPECT_FALSE(destroyed_);
+  EXPECT_TRUE(runner_->isRunning());
+  EXPECT_EQ(imageFiles().size(), 3u);
+
+  // "Stop": the window stays until the job has ended; then the log file is
+  // written, the images go and the window closes.
+  locales_->setLocale(pkg_core_ui::RVLocale("en", "US"));
+  closeWindow();
+  ASSERT_TRUE(waitUntil([this] { return form_->stopQuestion() != nullptr; }));
+  EXPECT_EQ(form_->stopQuestion()->windowTitle(), "Stop the run?");
+  auto* stop = form_->stopQuestion()->findChild<QPushButton*>(QStringLiteral("stopRun"));
+  ASSERT_NE(stop, nullptr);
+  stop->click();
+  waitUntil([] { return false; }, 100);
+  EXPECT_FALSE(destroyed_);
+  EXPECT_EQ(imageFiles().size(), 3u);  // the job may still read them
+  release->set_value();
+  ASSERT_TRUE(waitUntil([this] { return destroyed_; }, 60000));
+  EXPECT_TRUE(runEnded_);
+  EXPECT_TRUE(imageFiles().empty());
+  EXPECT_TRUE(parameters_->disposed());
+  // Stopped before its first sheet: no output, not even a temporary file.
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator(out())) {
+    written.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(written, std::vector<std::string>{"KORVO vantor.log"});
+  std::ifstream logFile(fs::path(out()) / "KORVO vantor.log");
+  const std::string logText((std::istreambuf_iterator<char>(logFile)), {});
+  EXPECT_NE(logText.find("Stopped before the end: no output was completed"), std::string::npos)
+      << logText;
+  EXPECT_NE(logText.find("Stopped ("), std::string::npos) << logText;
 }
 
 TEST_F(FormTest, ADropWhileBusyIsNotTaken) {
@@ -398,13 +571,15 @@ TEST_F(FormTest, OpeningTheOutputFolderFailingIsShown) {
   form_->onOpenOutputFolder();
   waitUntil([this] { return !lines_.empty(); });
   EXPECT_EQ(logTexts(ErrorSeverity::error),
-            (std::vector<std::string>{"Failed to open folder: could not start xdg-open"}));
+            (std::vector<std::string>{"Failed to open folder " + out() +
+                                      ": could not start xdg-open"}));
   locales_->setLocale(pkg_core_ui::RVLocale("nl", "NL"));
   lines_.clear();
   form_->onOpenOutputFolder();
   waitUntil([this] { return !lines_.empty(); });
   EXPECT_EQ(logTexts(ErrorSeverity::error),
-            (std::vector<std::string>{"Openen van map mislukt: could not start xdg-open"}));
+            (std::vector<std::string>{"Openen van map " + out() +
+                                      " mislukt: could not start xdg-open"}));
 }
 
 TEST_F(FormTest, TextsFollowTheLanguageAndAFailedFolderWriteDoesNotStopTheOpen) {
@@ -422,6 +597,25 @@ TEST_F(FormTest, TextsFollowTheLanguageAndAFailedFolderWriteDoesNotStopTheOpen) 
   EXPECT_EQ(parameters_->files(), (std::vector<std::string>{a5}));
   EXPECT_EQ(logTexts(ErrorSeverity::ok).back().rfind("Paginavoorbeelden aangemaakt", 0), 0u);
   EXPECT_EQ(prefs_.values.count("initialDirectory"), 0u);
+}
+
+// Files dragged over the drop zone change it plainly: a deeper blue and a
+// dashed outline, gone again when the drag leaves.
+TEST_F(FormTest, TheDropZoneShowsAFileDragOverIt) {
+  QWidget* zone = form_->dropZone();
+  zone->resize(400, 120);
+  const auto look = [zone] { return zone->grab().toImage(); };
+  const QImage rest = look();
+  form_->onDragEntered();
+  const QImage hovered = look();
+  const QPoint middle(zone->width() / 4, zone->height() / 2);
+  EXPECT_LT(hovered.pixelColor(middle).lightness(), rest.pixelColor(middle).lightness() - 15);
+  // The outline: white dashes near the edge where the resting zone is plain blue.
+  int outline = 0;
+  for (int x = 10; x < zone->width() - 10; ++x) outline += hovered.pixelColor(x, 5) == QColor(Qt::white);
+  EXPECT_GT(outline, 20);
+  form_->onDragExited();
+  EXPECT_EQ(look(), rest);
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ std::vector<std::uint8_t> renderBoard(const TetrisFrame& frame) {
   return pixels;
 }
 
-// --- logo and flags -------------------------------------------------------
+// --- logo -------------------------------------------------------------
 
 QImage newCanvas(int width, int height) {
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -171,45 +171,6 @@ QImage logo() {
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0xFF, 0xB3, 0x00));
   p.drawEllipse(QPointF(44, 22), 6, 6);
-  p.end();
-  return image.convertToFormat(QImage::Format_ARGB32);
-}
-
-QImage netherlands() {
-  QImage image = newCanvas(96, 64);
-  QPainter p(&image);
-  p.fillRect(0, 0, 96, 21, QColor(0xAE, 0x1C, 0x28));
-  p.fillRect(0, 21, 96, 22, Qt::white);
-  p.fillRect(0, 43, 96, 21, QColor(0x21, 0x46, 0x8B));
-  p.end();
-  return image.convertToFormat(QImage::Format_ARGB32);
-}
-
-QImage unitedStates() {
-  constexpr int kWidth = 96;
-  constexpr int kHeight = 64;
-  QImage image = newCanvas(kWidth, kHeight);
-  QPainter p(&image);
-  auto stripeTop = [](int i) { return static_cast<int>(std::lround(i * double(kHeight) / 13)); };
-  for (int i = 0; i < 13; ++i) {
-    p.fillRect(0, stripeTop(i), kWidth, stripeTop(i + 1) - stripeTop(i),
-               i % 2 == 0 ? QColor(0xB2, 0x22, 0x34) : QColor(Qt::white));
-  }
-  const int cantonWidth = 38;
-  const int cantonHeight = stripeTop(7);
-  p.fillRect(0, 0, cantonWidth, cantonHeight, QColor(0x3C, 0x3B, 0x6E));
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(Qt::white);
-  // Fifty stars in nine rows of six and five.
-  for (int row = 0; row < 9; ++row) {
-    const int count = row % 2 == 0 ? 6 : 5;
-    for (int k = 0; k < count; ++k) {
-      const double x = (2 * k + (row % 2 == 0 ? 1 : 2)) * cantonWidth / 12.0;
-      const double y = (row + 1) * cantonHeight / 10.0;
-      p.drawEllipse(QPointF(x, y), 1.3, 1.3);
-    }
-  }
   p.end();
   return image.convertToFormat(QImage::Format_ARGB32);
 }
@@ -325,12 +286,6 @@ QImage tetrisPicture(const TetrisFrame& frame) {
 
 QImage logoImage() { return logo(); }
 
-QImage flagImage(const std::string& code) {
-  if (code == "NL") return netherlands();
-  if (code == "US") return unitedStates();
-  return {};
-}
-
 QByteArray pngBytes(const QImage& image) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -344,8 +299,6 @@ std::vector<Asset> allAssets() {
       {"packages/pkg_widgets/assets/icons/tallismerrow.png", pngBytes(logoImage())},
       {"packages/pkg_widgets/assets/animations/tetris-loading-636b2b0944.gif",
        writeGif(tetrisAnimation())},
-      {"packages/tp_country_pickers/assets/nl.png", pngBytes(flagImage("NL"))},
-      {"packages/tp_country_pickers/assets/us.png", pngBytes(flagImage("US"))},
   };
 }
 

@@ -1,8 +1,8 @@
 // The kit's own pictures, drawn the same way on every run so the committed
 // files can be checked against a fresh drawing:
 //   - the maker's logo (packages/pkg_widgets/assets/icons/tallismerrow.png);
-//   - the looping block-stacking animation (packages/pkg_widgets/assets/animations/...gif);
-//   - the flags of the two languages (packages/tp_country_pickers/assets/nl.png, us.png).
+//   - the looping block-stacking animation (packages/pkg_widgets/assets/animations/...gif).
+// Flags come from a published flag set (scripts/setup), not from here.
 #pragma once
 
 #include <QByteArray>
@@ -23,7 +23,6 @@ struct Asset {
 std::vector<Asset> allAssets();
 
 QImage logoImage();                         // 88 x 88, transparent around a round mark
-QImage flagImage(const std::string& code);  // 96 x 64; "NL" or "US", else a null image
 
 // The block-stacking animation: a board of 8 by 6 cells of 20 pixels at
 // (20, 40) of a 200 x 200 picture, so the kit's window onto the middle of the

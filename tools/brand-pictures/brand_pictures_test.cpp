@@ -122,16 +122,8 @@ TEST(BrandPicturesTest, PicturesShowTheirColoursWhereExpected) {
     QPoint at;
     QRgb colour;  // 0: transparent
   };
-  const QImage nl = flagImage("NL");
-  const QImage us = flagImage("US");
   const QImage logo = logoImage();
   const Probe probes[] = {
-      {nl, {48, 5}, qRgb(0xAE, 0x1C, 0x28)},
-      {nl, {48, 32}, qRgb(0xFF, 0xFF, 0xFF)},
-      {nl, {48, 60}, qRgb(0x21, 0x46, 0x8B)},
-      {us, {37, 1}, qRgb(0x3C, 0x3B, 0x6E)},
-      {us, {90, 2}, qRgb(0xB2, 0x22, 0x34)},
-      {us, {90, 62}, qRgb(0xB2, 0x22, 0x34)},
       {logo, {1, 1}, 0},
       {logo, {12, 44}, qRgb(0x1F, 0x4E, 0x5F)},
       {logo, {44, 22}, qRgb(0xFF, 0xB3, 0x00)},
@@ -144,9 +136,7 @@ TEST(BrandPicturesTest, PicturesShowTheirColoursWhereExpected) {
       EXPECT_EQ(got, probe.colour | 0xFF000000u) << probe.at.x() << "," << probe.at.y();
     }
   }
-  EXPECT_EQ(nl.size(), QSize(96, 64));
   EXPECT_EQ(logo.size(), QSize(88, 88));
-  EXPECT_TRUE(flagImage("DE").isNull());
 }
 
 }  // namespace

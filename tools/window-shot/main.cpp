@@ -1,6 +1,11 @@
 // ardentis-window-shot OUT_DIR
+// ardentis-window-shot OUT_DIR --start-up NAME light|dark en_US|nl_NL
 //
-// Starts the program as the host does (main window, plug-ins, libApp.so),
+// The second form stores the theme mode and the language as a user's earlier
+// choice, starts the program, waits until the runner page shows and saves
+// OUT_DIR/NAME.png: the window as it first looks.
+//
+// The first form starts the program as the host does (main window, plug-ins, libApp.so),
 // answers the two file dialogs through the platform channels instead of the
 // desktop, and then works the window as a user would: choose the output
 // folder, click the drop zone to open three generated PDF files, press
@@ -17,6 +22,7 @@
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSettings>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -98,11 +104,21 @@ QAbstractButton* startButton(QWidget* root) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: ardentis-window-shot OUT_DIR\n");
+  const bool startUp = argc == 6 && QLatin1String(argv[2]) == QLatin1String("--start-up");
+  if (argc != 2 && !startUp) {
+    std::fprintf(stderr,
+                 "usage: ardentis-window-shot OUT_DIR [--start-up NAME light|dark en_US|nl_NL]\n");
     return 2;
   }
   const QString outDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+  if (startUp) {
+    // Where the preferences plug-in keeps them (the user's config folder).
+    QSettings stored(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ardentis"),
+                     QStringLiteral("ardentis"));
+    stored.setValue(QStringLiteral("theme.mode"), QString::fromLocal8Bit(argv[4]));
+    stored.setValue(QStringLiteral("userlocale"), QString::fromLocal8Bit(argv[5]));
+    stored.sync();
+  }
   const QString inputs = outDir + QStringLiteral("/inputs");
   const QString output = outDir + QStringLiteral("/output");
   QDir().mkpath(inputs);
@@ -156,6 +172,12 @@ int main(int argc, char** argv) {
     }
     step("the form is shown");
     root = window.viewController()->rootView();
+    if (startUp) {
+      pause(1500);  // a change of theme fades in over 200 ms
+      status = save(window, outDir + "/" + QString::fromLocal8Bit(argv[3]) + ".png") ? 0 : 1;
+      window.close();
+      return;
+    }
     QAbstractButton* folderButton = buttonIn(findByName(root, "chooseOutputFolder"));
     if (!folderButton) return fail("no output-folder button");
     folderButton->click();

@@ -31,14 +31,4 @@ std::shared_ptr<const KorvoVantorText> korvoVantorTextSharedOf(const QObject* co
   return texts;
 }
 
-std::string failedToOpenFolder(const KorvoVantorText& texts, const std::string& message) {
-  return (texts.localeName == "nl" ? "Openen van map mislukt: " : "Failed to open folder: ") +
-         message;
-}
-
-std::string leftOutWithoutPath(const KorvoVantorText& texts, const std::string& item) {
-  return item + (texts.localeName == "nl" ? ": geen bestandspad, overgeslagen"
-                                          : ": no file path, left out");
-}
-
 }  // namespace ardentis

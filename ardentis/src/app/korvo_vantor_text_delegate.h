@@ -33,8 +33,4 @@ std::shared_ptr<const pkg_core_ui::RVLocalizationsDelegateBase> korvoVantorTextD
 const KorvoVantorText& korvoVantorTextOf(const QObject* context);
 std::shared_ptr<const KorvoVantorText> korvoVantorTextSharedOf(const QObject* context);
 
-// The form's own lines in the language of `texts`.
-std::string failedToOpenFolder(const KorvoVantorText& texts, const std::string& message);
-std::string leftOutWithoutPath(const KorvoVantorText& texts, const std::string& item);
-
 }  // namespace ardentis

@@ -27,7 +27,11 @@ std::shared_ptr<pkg_simple_runner::WorkerParameters> korvo_vantorWorkerParameter
   request.outputPerFile = form->outputPerFile();
   // The texts of the moment, which the run takes by their language.
   request.language = text->localeName;
-  return makeWorkerParameters(request, base.messagePort, base.simpleRunnerText);
+  request.leftOut = form->leftOut();
+  auto parameters = makeWorkerParameters(request, base.messagePort, base.simpleRunnerText);
+  parameters->fileFromFormFile = form->fileFromFormFile();
+  parameters->stop = base.stop;
+  return parameters;
 }
 
 }  // namespace ardentis

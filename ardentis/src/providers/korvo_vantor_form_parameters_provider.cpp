@@ -8,9 +8,11 @@
 
 #include "page_images/page_image_folder.h"
 #include "pkg_core/logging.h"
+#include "pkg_core_ui/rv_localizations.h"
 #include "pkg_core_ui/rv_preferences.h"
 #include "pkg_simple_runner/run_status_providers.h"
 #include "pkg_state_management/rv_provider.h"
+#include "texts/korvo_vantor_text.h"
 
 namespace ardentis {
 namespace {
@@ -149,14 +151,24 @@ void KorvoVantorFormParametersProvider::setPages(PageMap pages) {
 
 bool KorvoVantorFormParametersProvider::doValidate(QWidget* context) {
   const bool hasFile = file().has_value();
+  // One rule, before and after a restart: Start is enabled only when a
+  // press would run.
   pkg_state_management::RVProvider<pkg_simple_runner::MyFormIsValidProvider>::of(context).setValid(
-      hasFile);
+      hasFile && !files_.empty());
   if (hasFile) {
     store(kFileKey, QString::fromStdString(*file()));
     store(kDuplicatePerPageKey, duplicatePerPage_);
     store(kOutputPerFileKey, outputPerFile_);
   }
   return hasFile && !files_.empty();
+}
+
+std::optional<std::string> KorvoVantorFormParametersProvider::notReadyReason(
+    QWidget* context) const {
+  const auto* scope = pkg_core_ui::RVLocalizations::nearest(context);
+  const auto texts = scope ? scope->findShared<KorvoVantorText>() : nullptr;
+  if (!texts) return std::nullopt;
+  return file() ? texts->nothingToProcess() : texts->chooseOutputFolderFirst();
 }
 
 void KorvoVantorFormParametersProvider::dispose() {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "page_images/page_image_job.h"
@@ -26,6 +27,8 @@ class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParamete
  public:
   // Per input file its page images in page order; "" for a page without one.
   using PageMap = std::map<std::string, std::vector<std::string>>;
+  // A file left out of the last open or drop and why.
+  using LeftOut = std::vector<std::pair<std::string, std::string>>;
 
   static constexpr const char* kFileKey = "file";
   static constexpr const char* kDuplicatePerPageKey = "duplicatePerPage";
@@ -41,6 +44,7 @@ class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParamete
   bool outputPerFile() const { return outputPerFile_; }
   const std::vector<std::string>& files() const { return files_; }
   const PageMap& pages() const { return pages_; }
+  const LeftOut& leftOut() const { return leftOut_; }
 
   // Notify only on a change. A value set here is never overwritten by a
   // restore that completes later.
@@ -51,13 +55,17 @@ class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParamete
   // Holds the new map, then deletes the owned images of the old one that the
   // new one no longer lists (a failed delete is logged), then notifies.
   void setPages(PageMap pages);
+  // The refusals of the batch whose files are held; repeated by the run.
+  void setLeftOut(LeftOut leftOut) { leftOut_ = std::move(leftOut); }
   // The user's choice of output file: a restore that completes later keeps it.
   void chooseFile(std::string file);
 
-  // Sets the form-valid flag found above `context` to "has an output file";
-  // with one, stores the three values (not awaited). True when there is an
-  // output file and at least one input file.
+  // Sets the form-valid flag found above `context`, which enables Start, to
+  // the answer: true when there is an output file and at least one usable
+  // input file. With an output file, stores the three values (not awaited).
   bool doValidate(QWidget* context) override;
+  // "Choose the output folder first" or "Open or drop PDF files first".
+  std::optional<std::string> notReadyReason(QWidget* context) const override;
 
   // Deletes the owned page images, then disposes as a notifier.
   void dispose() override;
@@ -86,6 +94,7 @@ class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParamete
   bool outputPerFile_ = false;
   std::vector<std::string> files_;
   PageMap pages_;
+  LeftOut leftOut_;
   // Set when a folder was handed in; else this process's own.
   std::unique_ptr<PageImageFolder> givenFolder_;
   PageImageHelperSettings pageImageHelpers_;

@@ -13,6 +13,9 @@
 namespace ardentis {
 namespace {
 
+// Ends a document between two sheets; its file is never committed.
+struct RunStopped {};
+
 std::string lastSegment(const std::string& path) {
   const auto slash = path.find_last_of(path.find('\\') != std::string::npos ? "\\" : "/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -92,13 +95,24 @@ void BuildRunnable::run() {
   const std::vector<Group> groups = getFilesByPageSize();
   // Every input was read whole to find its pages; none of that is needed now.
   pkg_core::releaseFreeMemory();
+  std::vector<OutputDocument> documents;
   for (const Group& group : groups) {
     if (properties_.outputPerFile) {
-      doProcessPerFile(group.files);
+      for (const std::string& file : group.files) plan({file}, documents);
     } else {
-      doProcessFiles(group.files);
+      plan(group.files, documents);
     }
   }
+  Progress progress;
+  for (const OutputDocument& document : documents) progress.total += document.sheets + 1;
+  if (progress.total > 0) reporter_.progress(0, progress.total);
+  for (const OutputDocument& document : documents) {
+    if (stopped()) break;
+    write(document, progress);
+  }
+  if (!stopped()) return;
+  reporter_.warning(text_->stoppedRun(!written_.empty()));
+  for (const std::string& output : written_) reporter_.info(text_->completeOutput(output));
 }
 
 // ---- pass 1: groups ----
@@ -125,19 +139,9 @@ std::vector<BuildRunnable::Group> BuildRunnable::getFilesByPageSize() {
   return groups;
 }
 
-void BuildRunnable::doProcessPerFile(const std::vector<std::string>& files) {
-  for (const std::string& file : files) {
-    if (files_.size() > 1) {
-      const auto position = std::find(files_.begin(), files_.end(), file) - files_.begin();
-      reporter_.progress(static_cast<int>(position) + 1, static_cast<int>(files_.size()));
-    }
-    doProcessFiles({file});
-  }
-}
+// ---- pass 2: plan one output document ----
 
-// ---- pass 2: one output document ----
-
-void BuildRunnable::doProcessFiles(const std::vector<std::string>& files) {
+void BuildRunnable::plan(const std::vector<std::string>& files, std::vector<OutputDocument>& documents) {
   const SheetFormat* format = recognise(files);
   const std::string wanted = outputFileFor(properties_.outputDirectory, files.front());
   if (!format) {
@@ -147,23 +151,41 @@ void BuildRunnable::doProcessFiles(const std::vector<std::string>& files) {
   applyLayout(properties_, *format);
 
   std::string renamed;
-  const std::string output = names_.reserve(wanted, *text_, renamed);
+  OutputDocument document;
+  document.format = format;
+  document.output = names_.reserve(wanted, *text_, renamed);
   if (!renamed.empty()) reporter_.info(renamed);
-  reporter_.info(output);
 
-  const std::vector<PlacedCell> cells = place(files, *format);
-  const bool anyImage =
-      std::any_of(cells.begin(), cells.end(), [](const PlacedCell& c) { return !c.image.empty(); });
+  document.cells = place(files, *format);
+  const bool anyImage = std::any_of(document.cells.begin(), document.cells.end(),
+                                    [](const PlacedCell& c) { return !c.image.empty(); });
   if (!anyImage) {
-    reporter_.warning(text_->notWrittenNoImages(output));
+    reporter_.warning(text_->notWrittenNoImages(document.output));
     return;
   }
+  const std::size_t perSheet = static_cast<std::size_t>(format->rows * format->columns);
+  document.sheets = static_cast<int>((document.cells.size() + perSheet - 1) / perSheet);
+  documents.push_back(std::move(document));
+}
+
+// ---- pass 3: write one document ----
+
+void BuildRunnable::write(const OutputDocument& document, Progress& progress) {
+  const int after = progress.done + document.sheets + 1;
   try {
-    sheets_ += makeSheets(cells, *format, output);
-    written_.push_back(output);
+    sheets_ += makeSheets(document.cells, *document.format, document.output, progress);
+    written_.push_back(document.output);
+    // Named only now: the file is in place under its name.
+    reporter_.info(document.output);
   } catch (const pkg_core::FileOutputError& e) {
     // The earlier file of that name stays; the next document may still fit.
-    reporter_.error(text_->writeFailed(output, e.what()));
+    reporter_.error(text_->writeFailed(document.output, e.what()));
+  } catch (const RunStopped&) {
+    return;
+  }
+  if (progress.done != after) {
+    progress.done = after;
+    reporter_.progress(progress.done, progress.total);
   }
   // What this document's images held goes back before the next one.
   pkg_core::releaseFreeMemory();
@@ -171,9 +193,7 @@ void BuildRunnable::doProcessFiles(const std::vector<std::string>& files) {
 
 const SheetFormat* BuildRunnable::recognise(const std::vector<std::string>& files) {
   const SheetFormat* format = nullptr;
-  int step = 0;
   for (const std::string& file : files) {
-    if (files.size() > 1) reporter_.progress(++step, static_cast<int>(files.size()));
     const auto info = infos_.get(file);
     if (!info || !info->ok() || info->pages.empty()) continue;
     if (!format) {
@@ -251,7 +271,7 @@ std::vector<PlacedCell> BuildRunnable::place(const std::vector<std::string>& fil
   return cells;
 }
 
-// ---- pass 3: sheets ----
+// ---- sheets ----
 
 std::unique_ptr<tp_pdf::Widget> BuildRunnable::imageWidget(
     std::shared_ptr<tp_pdf::ImageProvider> image, const SheetFormat& format,
@@ -281,7 +301,7 @@ std::unique_ptr<tp_pdf::Widget> BuildRunnable::imageWidget(
 }
 
 int BuildRunnable::makeSheets(const std::vector<PlacedCell>& cells, const SheetFormat& format,
-                              const std::string& output) {
+                              const std::string& output, Progress& progress) {
   using namespace tp_pdf;
   const PdfPageFormat sheetFormat = PdfPageFormat::a4().copyWith(kSheetWidth, kSheetHeight);
   const std::size_t perSheet = static_cast<std::size_t>(format.rows * format.columns);
@@ -294,6 +314,7 @@ int BuildRunnable::makeSheets(const std::vector<PlacedCell>& cells, const SheetF
   std::size_t prefetched = 0;
   int sheets = 0;
   for (std::size_t first = 0; first < cells.size(); first += perSheet) {
+    if (stopped()) throw RunStopped{};
     const std::size_t end = std::min(cells.size(), first + perSheet);
     for (; prefetched < std::min(cells.size(), end + ahead); ++prefetched) {
       if (!cells[prefetched].image.empty()) images_.prefetch(cells[prefetched].image);
@@ -325,9 +346,12 @@ int BuildRunnable::makeSheets(const std::vector<PlacedCell>& cells, const SheetF
     // Written at once: the file, not memory, holds the finished sheets.
     document.flush();
     ++sheets;
+    reporter_.progress(++progress.done, progress.total);
   }
+  if (stopped()) throw RunStopped{};
   document.finish();
   file.commit();
+  reporter_.progress(++progress.done, progress.total);
   return sheets;
 }
 

@@ -2,12 +2,17 @@
 
 // The imposition job of one run, in passes:
 //   1. group   the sorted input files by the size of their first page;
-//   2. per output document (a group, or a file with "Output per file"):
+//   2. plan, per output document (a group, or a file with "Output per file"):
 //      recognise  its format from the first existing file's first page,
-//      place      every page (repeated with "Duplicate per page") in a cell,
-//      make sheets  of rows x columns cells with cut marks, streamed into
-//                 the output file while the next images are prepared.
+//      place      every page (repeated with "Duplicate per page") in a cell;
+//   3. write, per planned document: make sheets of rows x columns cells with
+//      cut marks, streamed into the output file while the next images are
+//      prepared. Progress counts the sheets of the whole run plus one step
+//      per document for finishing its file, so it only goes forward.
+// A stop flag is looked at between documents and between sheets; a stopped
+// document leaves no file under its name.
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -60,9 +65,12 @@ class BuildRunnable {
                 int threads = 0);
   ~BuildRunnable();
 
-  // Returns when every output file is written; throws the failure that ends
-  // the run (its message names the file and page it came from).
+  // Returns when every output file is written, or early once the flag is
+  // set (a line then says which outputs are complete); throws the failure
+  // that ends the run (its message names the file and page it came from).
   void run();
+  void stopWhen(std::shared_ptr<const std::atomic<bool>> flag) { stop_ = std::move(flag); }
+  bool stopped() const { return stop_ && stop_->load(); }
 
   const std::vector<std::string>& writtenFiles() const { return written_; }
   int sheetCount() const { return sheets_; }
@@ -73,17 +81,29 @@ class BuildRunnable {
     std::string key;
     std::vector<std::string> files;
   };
+  // One output document as planned: what is written where, in how many sheets.
+  struct OutputDocument {
+    const SheetFormat* format = nullptr;
+    std::string output;
+    std::vector<PlacedCell> cells;
+    int sheets = 0;
+  };
+  struct Progress {
+    int done = 0;
+    int total = 0;
+  };
 
   std::vector<Group> getFilesByPageSize();
-  void doProcessPerFile(const std::vector<std::string>& files);
-  void doProcessFiles(const std::vector<std::string>& files);
+  // Adds the document of `files` when it has anything to write.
+  void plan(const std::vector<std::string>& files, std::vector<OutputDocument>& documents);
+  void write(const OutputDocument& document, Progress& progress);
 
   const SheetFormat* recognise(const std::vector<std::string>& files);
   std::vector<PlacedCell> place(const std::vector<std::string>& files, const SheetFormat& format);
   // Answers the number of sheets written; throws pkg_core::FileOutputError
   // when the file cannot be written.
   int makeSheets(const std::vector<PlacedCell>& cells, const SheetFormat& format,
-                 const std::string& output);
+                 const std::string& output, Progress& progress);
 
   std::unique_ptr<tp_pdf::Widget> imageWidget(std::shared_ptr<tp_pdf::ImageProvider> image,
                                               const SheetFormat& format, const PlacedCell& cell);
@@ -103,6 +123,7 @@ class BuildRunnable {
   std::set<std::string> repairedReported_;
   std::vector<std::string> written_;
   int sheets_ = 0;
+  std::shared_ptr<const std::atomic<bool>> stop_;
 };
 
 }  // namespace ardentis

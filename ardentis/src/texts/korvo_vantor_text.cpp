@@ -39,6 +39,29 @@ std::string KorvoVantorTextNl::dropFileHere(int count) const {
   }
 }
 
+std::string KorvoVantorTextEn::nothingTaken(int keptFiles) const {
+  switch (pluralForm(keptFiles)) {
+    case PluralForm::zero:
+      return "No file was taken";
+    case PluralForm::one:
+      return "No file was taken; the 1 file taken before stays";
+    default:
+      return "No file was taken; the " + std::to_string(keptFiles) + " files taken before stay";
+  }
+}
+
+std::string KorvoVantorTextNl::nothingTaken(int keptFiles) const {
+  switch (pluralForm(keptFiles)) {
+    case PluralForm::zero:
+      return "Er is geen bestand genomen";
+    case PluralForm::one:
+      return "Er is geen bestand genomen; het eerder genomen bestand blijft";
+    default:
+      return "Er is geen bestand genomen; de " + std::to_string(keptFiles) +
+             " eerder genomen bestanden blijven";
+  }
+}
+
 std::shared_ptr<const KorvoVantorText> lookupKorvoVantorText(const std::string& locale) {
   const std::string language = locale.substr(0, locale.find_first_of("_-"));
   if (language == "en") return std::make_shared<KorvoVantorTextEn>();

@@ -46,6 +46,24 @@ class KorvoVantorText {
   virtual std::string renamedInput(const std::string& taken, const std::string& used) const = 0;
   virtual std::string writeFailed(const std::string& output, const std::string& why) const = 0;
   virtual std::string repaired(const std::string& file, const std::string& detail) const = 0;
+  // A run stopped by the user: whether any output is complete, then each one.
+  virtual std::string stoppedRun(bool anyComplete) const = 0;
+  virtual std::string completeOutput(const std::string& output) const = 0;
+  virtual std::string outputFolderFromFormFile(const std::string& formFile) const = 0;
+
+  // The form's own lines and the question at window close.
+  virtual std::string aFolder() const = 0;
+  virtual std::string notAPdfFile() const = 0;
+  virtual std::string noFilePath() const = 0;
+  virtual std::string nothingTaken(int keptFiles) const = 0;
+  virtual std::string failedToOpenFolder(const std::string& folder,
+                                         const std::string& why) const = 0;
+  virtual std::string nothingToProcess() const = 0;
+  virtual std::string chooseOutputFolderFirst() const = 0;
+  virtual std::string stopRunTitle() const = 0;
+  virtual std::string stopRunQuestion() const = 0;
+  virtual std::string stopRun() const = 0;
+  virtual std::string keepRunning() const = 0;
 
   const std::string localeName;
 };
@@ -107,6 +125,37 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   std::string repaired(const std::string& file, const std::string& detail) const override {
     return "Repaired while reading, check its pages: " + file + " (" + detail + ")";
   }
+  std::string stoppedRun(bool anyComplete) const override {
+    return anyComplete ? "Stopped before the end: the outputs below are complete, no other "
+                         "output was written"
+                       : "Stopped before the end: no output was completed";
+  }
+  std::string completeOutput(const std::string& output) const override {
+    return "Complete: " + output;
+  }
+  std::string outputFolderFromFormFile(const std::string& formFile) const override {
+    return "The output folder was set by the form file " + formFile;
+  }
+  std::string aFolder() const override { return "a folder, not a file"; }
+  std::string notAPdfFile() const override { return "not a PDF file"; }
+  std::string noFilePath() const override { return "no file path"; }
+  std::string nothingTaken(int keptFiles) const override;
+  std::string failedToOpenFolder(const std::string& folder, const std::string& why) const override {
+    return "Failed to open folder " + folder + ": " + why;
+  }
+  std::string nothingToProcess() const override {
+    return "Not started: open or drop PDF files first";
+  }
+  std::string chooseOutputFolderFirst() const override {
+    return "Not started: choose the output folder first";
+  }
+  std::string stopRunTitle() const override { return "Stop the run?"; }
+  std::string stopRunQuestion() const override {
+    return "A run is still working. Stop it and close the window? Outputs that are complete "
+           "stay; the one being written is not kept.";
+  }
+  std::string stopRun() const override { return "Stop"; }
+  std::string keepRunning() const override { return "Keep running"; }
 };
 
 class KorvoVantorTextNl final : public KorvoVantorText {
@@ -168,6 +217,37 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   std::string repaired(const std::string& file, const std::string& detail) const override {
     return "Hersteld bij het lezen, controleer de pagina's: " + file + " (" + detail + ")";
   }
+  std::string stoppedRun(bool anyComplete) const override {
+    return anyComplete ? "Gestopt voor het einde: de uitvoer hieronder is volledig, andere "
+                         "uitvoer is niet geschreven"
+                       : "Gestopt voor het einde: er is geen uitvoer voltooid";
+  }
+  std::string completeOutput(const std::string& output) const override {
+    return "Volledig: " + output;
+  }
+  std::string outputFolderFromFormFile(const std::string& formFile) const override {
+    return "De uitvoer map komt uit het formulierbestand " + formFile;
+  }
+  std::string aFolder() const override { return "een map, geen bestand"; }
+  std::string notAPdfFile() const override { return "geen PDF-bestand"; }
+  std::string noFilePath() const override { return "geen bestandspad"; }
+  std::string nothingTaken(int keptFiles) const override;
+  std::string failedToOpenFolder(const std::string& folder, const std::string& why) const override {
+    return "Openen van map " + folder + " mislukt: " + why;
+  }
+  std::string nothingToProcess() const override {
+    return "Niet gestart: open of sleep eerst PDF-bestanden";
+  }
+  std::string chooseOutputFolderFirst() const override {
+    return "Niet gestart: kies eerst de uitvoer map";
+  }
+  std::string stopRunTitle() const override { return "Verwerking stoppen?"; }
+  std::string stopRunQuestion() const override {
+    return "Er loopt nog een verwerking. Stoppen en het venster sluiten? Volledige uitvoer "
+           "blijft; het bestand dat nu geschreven wordt, blijft niet.";
+  }
+  std::string stopRun() const override { return "Stoppen"; }
+  std::string keepRunning() const override { return "Laten doorlopen"; }
 };
 
 // "en" gives the English set, "nl" the Dutch one (the country is ignored);

@@ -6,23 +6,33 @@
 //                              page images rendered one file at a time on a
 //                              worker thread, then files and page images handed
 //                              to the form parameters together;
-//   window close               cancel renders, delete page images, destroy.
+//   window close               during a run: ask, stop, wait for its end;
+//                              then cancel renders, delete page images,
+//                              destroy.
 #include "widgets/korvo_vantor_form.h"
 
 #include <QCborMap>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
 #include <system_error>
+
+#include <sys/stat.h>
 
 #include "app/korvo_vantor_text_delegate.h"
 #include "page_images/page_image_folder.h"
@@ -95,6 +105,27 @@ bool isPdfName(const QString& path) {
   return dot >= 0 && name.mid(dot + 1).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
 }
 
+// Why `path` cannot be taken, looked up without opening it (a pipe named
+// x.pdf would block whoever opens it); "" when it is a PDF file to render.
+std::string refusalOf(const QString& path, const KorvoVantorText& texts) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    const int error = errno;
+    return error == ENOENT || error == ENOTDIR ? texts.noLongerExists()
+                                               : texts.unreadable(std::strerror(error));
+  }
+  if (S_ISDIR(st.st_mode)) return texts.aFolder();
+  if (!S_ISREG(st.st_mode)) return texts.notARegularFile();
+  if (!isPdfName(path)) return texts.notAPdfFile();
+  return "";
+}
+
+// The renderer's failure names the file; the line names it once.
+std::string withoutFilePrefix(const std::string& error, const std::string& path) {
+  const std::string prefix = path + ": ";
+  return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+}
+
 std::optional<QString> folderOf(const std::optional<std::string>& file) {
   if (!file) return std::nullopt;
   return QString::fromStdString(std::filesystem::path(*file).parent_path().string());
@@ -161,11 +192,19 @@ class KorvoVantorForm::DropZone : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill{QRgb(kDropZoneColor)};
-    if (hover_) fill.setAlphaF(0.9);
+    // Files dragged over it: a deeper blue inside a dashed white outline, so
+    // the zone plainly answers the drag.
+    const QColor fill = hover_ ? QColor(QRgb(kDropZoneColor)).darker(125) : QColor(QRgb(kDropZoneColor));
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 10, 10);
     painter.fillPath(path, fill);
+    if (hover_) {
+      QPen outline(Qt::white, 2, Qt::DashLine);
+      outline.setDashPattern({4, 3});
+      painter.setPen(outline);
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRoundedRect(QRectF(rect()).adjusted(5, 5, -5, -5), 7, 7);
+    }
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     // onOpenFiles checks busy itself: the look may lag one turn behind.
@@ -193,6 +232,7 @@ struct KorvoVantorForm::Batch {
   std::size_t next = 0;
   std::vector<std::string> files;
   KorvoVantorFormParametersProvider::PageMap pages;
+  KorvoVantorFormParametersProvider::LeftOut leftOut;
   // Every image written for this batch, so an abandoned batch leaves none.
   std::vector<std::string> written;
 };
@@ -212,6 +252,14 @@ KorvoVantorForm::KorvoVantorForm(QWidget* parent)
   busyProvider_ = RVProvider<pkg_simple_runner::BusyProvider>::sharedOf(this);
   parameters_ = RVProvider<KorvoVantorFormParametersProvider>::sharedOf(this);
   if (!parameters_) throw std::runtime_error("Provider KorvoVantorFormParametersProvider not found.");
+  runControl_ = RVProvider<pkg_simple_runner::RunControlProvider>::sharedOf(this);
+  if (runControl_) {
+    runControlListener_ = runControl_->addListener([this] {
+      if (!closeAfterRun_ || runControl_->running()) return;
+      // Not from inside the runner's notification: the window goes next.
+      QTimer::singleShot(0, this, [this] { closeNow(); });
+    });
+  }
   build();
   new pkg_state_management::RVConsumer<pkg_simple_runner::BusyProvider,
                                        KorvoVantorFormParametersProvider>(
@@ -234,6 +282,7 @@ KorvoVantorForm::KorvoVantorForm(QWidget* parent)
 }
 
 KorvoVantorForm::~KorvoVantorForm() {
+  if (runControl_) runControl_->removeListener(runControlListener_);
   cancel_->store(true);
   renders_.waitForDone();
   pkg_simple_runner::RVWindowManager::instance().removeListener(this);
@@ -392,11 +441,12 @@ void KorvoVantorForm::onOpenOutputFolder() {
   platform_engine::Messenger::instance().invokeMethod(
       QString::fromLatin1(ch::kFolderOpener), QString::fromLatin1(ch::folder_opener::kOpenFolder),
       QCborMap{{QString::fromLatin1(ch::args::kPath), *folder}},
-      [self, texts](const platform_engine::MethodResult& result) {
+      [self, texts, folder = *folder](const platform_engine::MethodResult& result) {
         if (result.isSuccess() || !self) return;
         const QString why = result.errorMessage().isEmpty() ? result.errorCode()
                                                             : result.errorMessage();
-        self->fire(failedToOpenFolder(*texts, why.toStdString()), ErrorSeverity::error);
+        self->fire(texts->failedToOpenFolder(folder.toStdString(), why.toStdString()),
+                   ErrorSeverity::error);
       });
 }
 
@@ -485,10 +535,7 @@ void KorvoVantorForm::onDragDone(std::vector<pkg_core_ui::RVPlatformFile> files)
     log().warning("A drop arrived while busy; it is not taken");
     return;
   }
-  if (files.empty()) {
-    for (const auto& item : skipped) fire(item.text().toStdString(), ErrorSeverity::warning);
-    return;
-  }
+  if (files.empty() && skipped.empty()) return;
   busyProvider_->setBusy(true);
   auto batch = std::make_shared<Batch>();
   batch->texts = texts;
@@ -497,7 +544,12 @@ void KorvoVantorForm::onDragDone(std::vector<pkg_core_ui::RVPlatformFile> files)
                             file.name});
   }
   if (bus_) bus_->fire(pkg_simple_runner::FormClearEvent{});
-  for (const auto& item : skipped) fire(item.text().toStdString(), ErrorSeverity::warning);
+  for (const auto& item : skipped) {
+    const std::string name = item.item.toStdString();
+    const std::string why = item.reason.toStdString();
+    fire(texts->leftOut(name, why), ErrorSeverity::warning);
+    batch->leftOut.emplace_back(name, why);
+  }
   batch_ = batch;
   step(batch);
 }
@@ -513,15 +565,20 @@ void KorvoVantorForm::step(const std::shared_ptr<Batch>& batch) {
   try {
     const int total = static_cast<int>(batch->items.size());
     while (batch->next < batch->items.size()) {
-      const Batch::Item& item = batch->items[batch->next++];
+      // The count of items done: full only once the last one is.
       fireProgress(static_cast<int>(batch->next), total);
+      const Batch::Item& item = batch->items[batch->next++];
       if (!item.path || item.path->isEmpty()) {
-        const QString name = item.name.isEmpty() ? QStringLiteral("?") : item.name;
-        fire(leftOutWithoutPath(*batch->texts, name.toStdString()), ErrorSeverity::warning);
+        const std::string name = item.name.isEmpty() ? "?" : item.name.toStdString();
+        const std::string why = batch->texts->noFilePath();
+        fire(batch->texts->leftOut(name, why), ErrorSeverity::warning);
+        batch->leftOut.emplace_back(name, why);
         continue;
       }
-      if (!isPdfName(*item.path)) {
-        fire(item.path->toStdString(), ErrorSeverity::error);
+      const std::string why = refusalOf(*item.path, *batch->texts);
+      if (!why.empty()) {
+        fire(batch->texts->leftOut(item.path->toStdString(), why), ErrorSeverity::error);
+        batch->leftOut.emplace_back(item.path->toStdString(), why);
         continue;
       }
       render(batch, item.path->toStdString());
@@ -564,9 +621,16 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const std::s
       abandon(batch, "cancelled");
       return;
     }
+    std::string why;
     if (!outcome.error.empty()) {
+      why = withoutFilePrefix(outcome.error, path);
+    } else if (outcome.result.images.empty()) {
+      why = batch->texts->noPages();
+    }
+    if (!why.empty()) {
       // The file is left out; the others are still taken.
-      fire(path + ": " + outcome.error, ErrorSeverity::error);
+      fire(batch->texts->leftOut(path, why), ErrorSeverity::error);
+      batch->leftOut.emplace_back(path, why);
     } else {
       batch->files.push_back(path);
       batch->pages[path] = outcome.result.images;
@@ -583,7 +647,23 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const std::s
 }
 
 void KorvoVantorForm::finish(const std::shared_ptr<Batch>& batch) {
+  const int total = static_cast<int>(batch->items.size());
+  if (total > 0) fireProgress(total, total);
   fire(".", ErrorSeverity::info);
+  if (batch->files.empty()) {
+    // Nothing usable: the earlier files, their images and their record stay.
+    fire(batch->texts->nothingTaken(static_cast<int>(parameters().files().size())),
+         ErrorSeverity::warning);
+    for (const std::string& image : batch->written) {
+      if (!parameters().ownsImage(image)) continue;
+      std::error_code ignored;
+      std::filesystem::remove(image, ignored);
+    }
+    batch->written.clear();
+    guarded("Validating the form", [&] { parameters().doValidate(this); });
+    endTaking();
+    return;
+  }
   fire(batch->texts->pagePreviewsCreated(), ErrorSeverity::ok);
   // Images written for a file that a later item of the batch replaced.
   std::vector<std::string> unlisted;
@@ -595,6 +675,7 @@ void KorvoVantorForm::finish(const std::shared_ptr<Batch>& batch) {
     if (!listed) unlisted.push_back(image);
   }
   batch->written.clear();
+  parameters().setLeftOut(std::move(batch->leftOut));
   parameters().setFiles(batch->files);
   parameters().setPages(batch->pages);
   for (const std::string& image : unlisted) {
@@ -647,10 +728,65 @@ void KorvoVantorForm::onWindowClose() {
       [self](const platform_engine::MethodResult& result) {
         if (!self) return;
         if (result.isSuccess() && !result.value().toBool()) return;  // the window closes itself
-        guarded("Cleaning up at close", [&] { self->cleanUp(); });
-        platform_engine::Messenger::instance().invokeMethod(
-            QString::fromLatin1(ch::kWindowManager), QString::fromLatin1(wm::kDestroy));
+        if (self->closeAfterRun_) return;  // already stopping; it closes at the end
+        if (self->runControl_ && self->runControl_->running()) {
+          guarded("Asking to stop the run", [&] { self->askToStop(); });
+          return;
+        }
+        self->closeNow();
       });
+}
+
+QMessageBox* KorvoVantorForm::stopQuestion() const { return stopQuestion_; }
+
+void KorvoVantorForm::askToStop() {
+  if (stopQuestion_) {
+    stopQuestion_->raise();
+    stopQuestion_->activateWindow();
+    return;
+  }
+  const auto texts = korvoVantorTextSharedOf(this);
+  auto* question = new QMessageBox(QMessageBox::Question,
+                                   QString::fromStdString(texts->stopRunTitle()),
+                                   QString::fromStdString(texts->stopRunQuestion()),
+                                   QMessageBox::NoButton, window());
+  question->setObjectName(QStringLiteral("stopRunQuestion"));
+  question->setTextFormat(Qt::PlainText);
+  question->setAttribute(Qt::WA_DeleteOnClose);
+  QPushButton* stop =
+      question->addButton(QString::fromStdString(texts->stopRun()), QMessageBox::DestructiveRole);
+  stop->setObjectName(QStringLiteral("stopRun"));
+  QPushButton* keep =
+      question->addButton(QString::fromStdString(texts->keepRunning()), QMessageBox::RejectRole);
+  keep->setObjectName(QStringLiteral("keepRunning"));
+  // Enter or Escape keep the run: losing it takes a deliberate click.
+  question->setDefaultButton(keep);
+  question->setEscapeButton(keep);
+  QPointer<QPushButton> stopButton(stop);
+  connect(question, &QMessageBox::finished, this, [this, question, stopButton] {
+    if (stopButton && question->clickedButton() == stopButton) {
+      guarded("Stopping the run", [&] { stopAndClose(); });
+    }
+  });
+  stopQuestion_ = question;
+  question->open();
+}
+
+void KorvoVantorForm::stopAndClose() {
+  closeAfterRun_ = true;
+  // The run may have ended while the question was open.
+  if (!runControl_ || !runControl_->requestStop()) {
+    closeNow();
+    return;
+  }
+  // The listener closes the window once the run has ended and written its log.
+}
+
+void KorvoVantorForm::closeNow() {
+  if (closing_) return;
+  guarded("Cleaning up at close", [&] { cleanUp(); });
+  platform_engine::Messenger::instance().invokeMethod(QString::fromLatin1(ch::kWindowManager),
+                                                      QString::fromLatin1(wm::kDestroy));
 }
 
 void KorvoVantorForm::cleanUp() {

@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <QWidget>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "pkg_simple_runner/rv_window_manager.h"
 
 class QLabel;
+class QMessageBox;
 
 namespace pkg_simple_runner {
 class RVEventBus;
@@ -65,8 +67,10 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   void onDragDone(std::vector<pkg_core_ui::RVPlatformFile> files);
   void onDragEntered();
   void onDragExited();
-  // The window manager's close event: cancels running renders, deletes the
-  // page images, destroys the window.
+  // The window manager's close event. During a run it asks whether to stop
+  // it; "Stop" stops the run and closes once the run has ended and written
+  // its log file. Otherwise it cancels running renders, deletes the page
+  // images and destroys the window.
   void onWindowClose() override;
 
   // The parts, for tests and screenshots.
@@ -83,6 +87,8 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   bool dragHover() const { return dragHover_; }
   // Whether an open or drop is under way.
   bool taking() const { return batch_ != nullptr || picking_; }
+  // The question asked when the window is closed during a run, while shown.
+  QMessageBox* stopQuestion() const;
 
  signals:
   // An open or drop has ended, also when it failed or took nothing.
@@ -111,11 +117,16 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   void finish(const std::shared_ptr<Batch>& batch);
   void abandon(const std::shared_ptr<Batch>& batch, const std::string& why);
   void endTaking();
+  void askToStop();
+  void stopAndClose();
+  void closeNow();
   void cleanUp();
 
   QPointer<pkg_simple_runner::RVEventBus> bus_;
   std::shared_ptr<pkg_simple_runner::BusyProvider> busyProvider_;
   std::shared_ptr<KorvoVantorFormParametersProvider> parameters_;
+  std::shared_ptr<pkg_simple_runner::RunControlProvider> runControl_;
+  std::uint64_t runControlListener_ = 0;
 
   pkg_widgets::RVSingleDirectorySelector* selector_ = nullptr;
   pkg_widgets::RVFilledButton* openFolder_ = nullptr;
@@ -134,6 +145,9 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   std::shared_ptr<Batch> batch_;
   bool picking_ = false;
   bool closing_ = false;
+  // "Stop" was chosen: the window closes when the run has ended.
+  bool closeAfterRun_ = false;
+  QPointer<QMessageBox> stopQuestion_;
   // Names stay unique for the life of the form, so a new batch never writes
   // over an image the form parameters still list.
   std::shared_ptr<PageImageNames> names_;

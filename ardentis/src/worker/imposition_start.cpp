@@ -17,6 +17,7 @@ std::shared_ptr<KorvoVantorWorkerParameters> makeWorkerParameters(
   parameters->outputPerFile = request.outputPerFile;
   parameters->files = request.files;
   parameters->pages = request.pages;
+  parameters->leftOut = request.leftOut;
   parameters->text = lookupKorvoVantorText(request.language);
   return parameters;
 }

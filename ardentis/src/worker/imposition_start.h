@@ -42,6 +42,8 @@ struct ImpositionRequest {
   // A locale or language code: "en", "nl", "nl_NL", ... (texts of the run
   // and of the runner's line rule). Other languages throw std::invalid_argument.
   std::string language = "en";
+  // Files left out before the run, with the reason (repeated in its log).
+  std::vector<std::pair<std::string, std::string>> leftOut;
 };
 
 // The run's parameters: the output file kOutputFileName in the output folder,

@@ -47,8 +47,13 @@ void KorvoVantorWorker::run() {
 
   const std::string folder = std::filesystem::path(p.file).parent_path().string();
   sendInfo(port, text->outputFolder() + ": " + folder);
+  if (p.fileFromFormFile) sendInfo(port, text->outputFolderFromFormFile(*p.fileFromFormFile));
   sendInfo(port, text->duplicatePerPage() + ": " + mark(p.duplicatePerPage));
   sendInfo(port, text->outputPerFile() + ": " + mark(p.outputPerFile));
+  // The refusals of the drop belong to this run's record and its log file.
+  for (const auto& [file, why] : p.leftOut) {
+    pkg_simple_runner::SendPortExtension::sendWarning(port, text->leftOut(file, why));
+  }
   sendInfo(port, ".");
 
   // Our own copy; the form keeps its order.
@@ -58,6 +63,7 @@ void KorvoVantorWorker::run() {
   BuildRunnable job(std::move(files), p.pages,
                     PrintProperties(folder, p.duplicatePerPage, p.outputPerFile),
                     reporterFor(port), std::move(text));
+  job.stopWhen(p.stop);
   job.run();
 }
 

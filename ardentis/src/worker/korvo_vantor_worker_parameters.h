@@ -2,7 +2,9 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "texts/korvo_vantor_text.h"
@@ -31,6 +33,11 @@ class KorvoVantorWorkerParameters : public pkg_simple_runner::WorkerParameters {
   std::vector<std::string> files;
   // Per input file its page images in page order; "" for a page without one.
   std::map<std::string, std::vector<std::string>> pages;
+  // Files left out when they were opened or dropped, with the reason: the
+  // run repeats them so its record holds them.
+  std::vector<std::pair<std::string, std::string>> leftOut;
+  // The form file that set the output folder, when one did.
+  std::optional<std::string> fileFromFormFile;
   std::shared_ptr<const KorvoVantorText> text;
 };
 

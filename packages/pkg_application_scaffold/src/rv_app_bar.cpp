@@ -29,6 +29,21 @@ QColor appBarBackground(const RVThemeData& theme) {
   return toQColor(theme.colorScheme.surface);
 }
 
+// The toolkit's app bar draws its actions' icons with its actions icon
+// theme, which is the foreground colour unless a theme sets another
+// (Brinkmor's dark variant).
+pkg_themes::RVIconThemeData actionIcons(const RVThemeData& theme) {
+  pkg_themes::RVIconThemeData icons = theme.iconTheme;
+  const auto& actions = theme.appBarTheme.actionsIconTheme;
+  if (actions && actions->color) {
+    icons.color = *actions->color;
+  } else {
+    icons.color = theme.appBarTheme.foregroundColor ? *theme.appBarTheme.foregroundColor
+                                                    : theme.colorScheme.onSurface;
+  }
+  return icons;
+}
+
 }  // namespace
 
 RVAppBar::RVAppBar(std::vector<QWidget*> title, std::vector<QWidget*> actions, QWidget* parent)
@@ -47,10 +62,7 @@ RVAppBar::RVAppBar(std::vector<QWidget*> title, std::vector<QWidget*> actions, Q
     holderLayout->setContentsMargins(0, 0, 0, 0);
     holderLayout->addWidget(action);
     RVThemeScope::installOverride(holder, [](RVThemeData outer) {
-      pkg_themes::RVIconThemeData icons = outer.iconTheme;
-      icons.color = outer.appBarTheme.foregroundColor ? *outer.appBarTheme.foregroundColor
-                                                      : outer.colorScheme.onSurface;
-      outer.iconTheme = icons;
+      outer.iconTheme = actionIcons(outer);
       outer.extensions = {std::make_shared<pkg_themes::RVButtonThemeExtension>(
           std::nullopt, std::nullopt, std::nullopt, std::nullopt, true, true, true)};
       return outer;

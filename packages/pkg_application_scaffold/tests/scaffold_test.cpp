@@ -14,6 +14,8 @@
 #include "pkg_state_management/rv_multi_provider.h"
 #include "pkg_themes/rv_button_theme_extension.h"
 #include "pkg_themes/rv_theme_scope.h"
+#include "pkg_themes/rv_theme_style.h"
+#include "pkg_themes/rv_themes.h"
 
 namespace pkg_application_scaffold {
 namespace {
@@ -110,6 +112,27 @@ TEST(AppBarTest, ActionsGetTheBarsIconColourAndTheButtonExtension) {
   EXPECT_EQ(extension->showIcon, std::optional<bool>(true));
   EXPECT_EQ(bar->foregroundColor(), QColor(0xAA, 0, 0));
   EXPECT_EQ(bar->palette().color(QPalette::WindowText), QColor(0xAA, 0, 0));
+}
+
+// Brinkmor's dark app bar: black title and icons on D8D8D8, the actions'
+// icons in the actions icon colour the theme keeps (white).
+TEST(AppBarTest, ActionsTakeTheActionsIconColourWhereTheThemeSetsOne) {
+  const struct {
+    RVThemeData theme;
+    RVColor foreground;
+    RVColor actions;
+  } cases[] = {
+      {pkg_themes::ThemeBrinkmor::instance().dark(), RVColor::black(), RVColor::white()},
+      {pkg_themes::ThemeTallisMerrow::instance().light(), RVColor::white(), RVColor::white()},
+  };
+  for (const auto& c : cases) {
+    QWidget host;
+    RVThemeScope::install(&host, c.theme);
+    auto* action = new QLabel("action");
+    auto* bar = new RVAppBar({}, {action}, &host);
+    EXPECT_EQ(bar->foregroundColor(), pkg_themes::toQColor(c.foreground));
+    EXPECT_EQ(*RVThemeScope::of(action)->iconTheme.color, c.actions);
+  }
 }
 
 TEST(ScaffoldTest, RendersAgainWhenTheModelNotifies) {

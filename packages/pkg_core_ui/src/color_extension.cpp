@@ -1,5 +1,6 @@
 #include "pkg_core_ui/color_extension.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -45,6 +46,38 @@ QColor monochrome(const QColor& color) { return RgbExtension::toColor(toRGB(colo
 
 QColor mostContrastingBlackOrWhite(const QColor& color) {
   return RgbExtension::toColor(toRGB(color).mostContrastingBlackOrWhite());
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto linear = [](double v) {
+      return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor& color, const QColor& background) {
+  constexpr double kReads = 3.0;
+  constexpr double kTarget = 4.5;
+  if (contrastRatio(color, background) >= kReads) return color;
+  const QColor hsl = color.toHsl();
+  const double hue = hsl.hslHueF();
+  const double saturation = hsl.hslSaturationF();
+  const double lightness = hsl.lightnessF();
+  // Steps of one 255th of lightness, outwards from the colour's own.
+  for (int step = 1; step <= 255; ++step) {
+    for (const int sign : {-1, 1}) {
+      const double l = lightness + sign * step / 255.0;
+      if (l < 0 || l > 1) continue;
+      QColor shade = QColor::fromHslF(hue, saturation, l, color.alphaF()).toRgb();
+      if (contrastRatio(shade, background) >= kTarget) return shade;
+    }
+  }
+  return mostContrastingBlackOrWhite(background);
 }
 
 QColor fromText(const QString& text) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace pkg_core_ui {
 namespace {
 
@@ -74,6 +76,42 @@ TEST(RgbExtension, ToColorTakesTheLowEightBits) {
   EXPECT_EQ(hex(c), "FF0007");
   EXPECT_EQ(c.alpha(), 128);
   EXPECT_EQ(RgbExtension::toColor(pkg_colors::RGB(1, 2, 3, 256)).alpha(), 0);
+}
+
+TEST(ColorExtension, ContrastRatioOfKnownPairs) {
+  EXPECT_NEAR(ColorExtension::contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+  EXPECT_NEAR(ColorExtension::contrastRatio(Qt::white, Qt::white), 1.0, 1e-9);
+  EXPECT_NEAR(ColorExtension::contrastRatio(fromHex("005CB2"), Qt::white), 6.62, 0.01);
+  EXPECT_NEAR(ColorExtension::contrastRatio(fromHex("FFC107"), Qt::white), 1.63, 0.01);
+}
+
+// A colour that reads (3:1) stays; one that does not becomes the shade of its
+// hue nearest in lightness that reaches 4.5:1.
+TEST(ColorExtension, ReadableOnTakesTheNearestShadeThatReads) {
+  const struct {
+    const char* colour;
+    const char* background;
+    bool kept;
+  } cases[] = {
+      {"198754", "FFFFFF", true},  {"2196F3", "FFFFFF", true},  {"FFC107", "4A4A4A", true},
+      {"FFC107", "FFFFFF", false}, {"198754", "4A4A4A", false}, {"DC3545", "4A4A4A", false},
+      {"2196F3", "4A4A4A", false}, {"4A4A4A", "000000", false}, {"9E9E9E", "FFFFFF", false},
+      {"DCDCDC", "FFFFFF", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.colour) + " on " + c.background);
+    const QColor colour = fromHex(c.colour);
+    const QColor background = fromHex(c.background);
+    const QColor shade = ColorExtension::readableOn(colour, background);
+    EXPECT_EQ(shade == colour, c.kept);
+    if (c.kept) continue;
+    EXPECT_GE(ColorExtension::contrastRatio(shade, background), 4.5);
+    if (colour.hslHue() >= 0) EXPECT_NEAR(shade.hslHue(), colour.hslHue(), 3);
+    // Nearest: two 255ths of lightness back towards the colour do not reach it.
+    const double back = shade.lightnessF() + (shade.lightnessF() < colour.lightnessF() ? 2 : -2) / 255.0;
+    const QColor closer = QColor::fromHslF(shade.hslHueF(), shade.hslSaturationF(), back);
+    EXPECT_LT(ColorExtension::contrastRatio(closer, background), 4.5);
+  }
 }
 
 }  // namespace

@@ -136,6 +136,34 @@ TEST(RVLocalizationsTest, WatchersRefreshOnLocaleChangesOnly) {
   EXPECT_EQ(label->text(), "Hello");
 }
 
+// Texts follow the language live, and a label made before it was placed
+// speaks the language of where it ends up.
+TEST(RVLocalizationsTest, TextsFollowLiveSwitchesAndMoves) {
+  auto delegate = std::make_shared<GreetingDelegate>();
+  QWidget english;
+  QWidget dutch;
+  auto* englishScope = RVLocalizations::install(&english, RVLocale("en", "US"), {delegate});
+  RVLocalizations::install(&dutch, RVLocale("nl", "NL"), {delegate});
+  auto* label = new QLabel;
+  RVLocalizations::watch(label, [label] {
+    const auto* texts = RVLocalizations::maybeOf<Greeting>(label);
+    label->setText(texts ? texts->hello : QString("-"));
+  });
+  EXPECT_EQ(label->text(), "-");
+  label->setParent(&english);
+  EXPECT_EQ(label->text(), "Hello");
+  englishScope->setLocale(RVLocale("nl", "NL"));
+  EXPECT_EQ(label->text(), "Hallo");
+  englishScope->setLocale(RVLocale("en", "US"));
+  EXPECT_EQ(label->text(), "Hello");
+  label->setParent(&dutch);
+  EXPECT_EQ(label->text(), "Hallo");
+  // The scope it left no longer reaches it.
+  englishScope->setLocale(RVLocale("nl", "NL"));
+  englishScope->setLocale(RVLocale("en", "US"));
+  EXPECT_EQ(label->text(), "Hallo");
+}
+
 TEST(RVLocalizationsTest, UnsupportedLocaleErrorNamesTextSetAndLocale) {
   const RVUnsupportedLocaleError error("PkgWidgetsText", RVLocale("de", "DE"));
   EXPECT_EQ(std::string(error.what()).rfind(

@@ -3,6 +3,7 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include "pkg_core_ui/rv_directory_picker.h"
@@ -21,15 +22,25 @@ using platform_engine::testing::FakeChannel;
 
 using platform_engine::testing::await;
 
-TEST(RVFilesPickerTest, FilterLabel) {
-  const std::pair<QStringList, QString> cases[] = {
-      {{"pdf"}, "open ([pdf])"},
-      {{"pdf", "png"}, "open ([pdf, png])"},
-      {{}, "open ([])"},
+// The filter names the kind of file in the application's language (Qt's
+// default locale); the dialog adds the patterns.
+TEST(RVFilesPickerTest, FilterLabelInTheChosenLanguage) {
+  const struct {
+    const char* locale;
+    QStringList extensions;
+    QString label;
+  } cases[] = {
+      {"en_US", {"pdf"}, "PDF files"},
+      {"nl_NL", {"pdf"}, "PDF-bestanden"},
+      {"en_US", {"pdf", "png"}, "PDF/PNG files"},
+      {"nl_NL", {"pdf", "png"}, "PDF/PNG-bestanden"},
   };
-  for (const auto& [extensions, label] : cases) {
-    EXPECT_EQ(RVFilesPicker::filterLabel(extensions), label);
+  const QLocale before;
+  for (const auto& c : cases) {
+    QLocale::setDefault(QLocale(c.locale));
+    EXPECT_EQ(RVFilesPicker::filterLabel(c.extensions), c.label) << c.locale;
   }
+  QLocale::setDefault(before);
 }
 
 TEST(RVFilesPickerTest, ChosenFilesInTheDialogsOrder) {
@@ -52,7 +63,8 @@ TEST(RVFilesPickerTest, ChosenFilesInTheDialogsOrder) {
   ASSERT_EQ(dialogs.calls().size(), 1u);
   const QCborValue groups = dialogs.calls()[0].argument(ch::file_selector::kAcceptedTypeGroups);
   EXPECT_EQ(groups.toArray().size(), 1);
-  EXPECT_EQ(groups[0][QString(ch::file_selector::kLabel)].toString(), "open ([pdf, png])");
+  EXPECT_EQ(groups[0][QString(ch::file_selector::kLabel)].toString(),
+            RVFilesPicker::filterLabel({"pdf", "png"}));
   EXPECT_EQ(groups[0][QString(ch::file_selector::kExtensions)].toArray(),
             (QCborArray{"pdf", "png"}));
   EXPECT_EQ(dialogs.calls()[0].argument(ch::args::kInitialDirectory).toString(), dir.path());

@@ -38,14 +38,15 @@ const IconFonts& iconFonts() {
       const char* family;
       const char* path;
     } files[] = {
-        {kMaterialIcons,
-         "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"},
+        // The Material Icons package, compiled into our resources by the build.
+        {kMaterialIcons, ":/pkg_icons/fonts/material-icons.woff"},
+        {kMaterialIconsOutlined, ":/pkg_icons/fonts/material-icons-outlined.woff"},
         {kFontAwesome, "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf"},
     };
     for (const auto& file : files) {
       const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(file.path));
       QStringList loaded = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-      // Elsewhere than the Debian path the system may still have the font.
+      // Elsewhere than the Debian path the system may still have FontAwesome.
       if (loaded.isEmpty() && QFontDatabase::families().contains(QString::fromUtf8(file.family))) {
         loaded.append(QString::fromUtf8(file.family));
       }

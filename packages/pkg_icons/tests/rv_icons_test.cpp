@@ -95,12 +95,12 @@ TEST(RVIconsTest, NamesAndTables) {
     char32_t codePoint;
     const char* family;
   } glyphs[] = {
-      {RVIcons::abc, 0xEB94, kMaterialIcons},
-      {RVIcons::add, 0xE145, kMaterialIcons},
+      {RVIcons::abc, 0xEB94, kMaterialIconsOutlined},
+      {RVIcons::add, 0xE145, kMaterialIconsOutlined},
       {RVIcons::application, 0xF013, kFontAwesome},
       {RVIcons::applications, 0xE5C3, kMaterialIcons},
-      {RVIcons::arrangeAllDown, 0xE258, kMaterialIcons},
-      {RVIcons::arrangeAllUp, 0xE25A, kMaterialIcons},
+      {RVIcons::arrangeAllDown, 0xE258, kMaterialIconsOutlined},
+      {RVIcons::arrangeAllUp, 0xE25A, kMaterialIconsOutlined},
       {RVIcons::anchorCenterBottom, 0xF101, kImpositionIcons},
       {RVIcons::anchorLeftTop, 0xF109, kImpositionIcons},
       {RVIcons::anchorRightBottom, 0xF10A, kImpositionIcons},
@@ -120,6 +120,23 @@ TEST(RVIconsTest, NamesAndTables) {
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
   });
   EXPECT_EQ(names, sorted);
+}
+
+// The SVG table holds the Lucide set's own documents, 184 of them, each in
+// the table's form.
+TEST(RVIconsTest, TheSvgTableIsTheLucideSet) {
+  EXPECT_EQ(svgTableSize(), 184);
+  EXPECT_EQ(svgTable().size(), 184u);
+  const std::string file =
+      "<!-- @license lucide-static v1.87.0 - ISC -->\n<svg\n  class=\"lucide lucide-x\"\n"
+      "  xmlns=\"http://www.w3.org/2000/svg\"\n  width=\"24\"\n  stroke=\"currentColor\"\n"
+      "  stroke-width=\"2\"\n>\n  <path d=\"M18 6 6 18\" />\n</svg>\n";
+  EXPECT_EQ(tableFormOfLucideSvg(file),
+            "<svg xmlns=\"http://www.w3.org/2000/svg\"\n  width=\"24\"\n  stroke=\"#000000\"\n"
+            "  stroke-width=\"2\"\n>\n  <path d=\"M18 6 6 18\" />\n</svg>\n");
+  // The drawing itself is the set's: the cog's path as Lucide publishes it.
+  EXPECT_NE(std::string(svgOf(RVIcons::application)->svg).find("M9.671 4.136a2.34 2.34"),
+            std::string::npos);
 }
 
 TEST(RVIconsTest, OnlyTheFirstStrokeWidthOfTwoIsThinned) {

@@ -89,6 +89,23 @@ TEST_F(RVLocaleModelTest, DerivedValuesFollowTheLocale) {
   EXPECT_EQ(RVLocaleInfo{"zh_Hant_TW"}.toLocale(), RVLocale("zh", "TW"));
 }
 
+// Qt's own dialogs and buttons speak the chosen language: its translations
+// are loaded for the locale and swapped at once on a switch.
+TEST_F(RVLocaleModelTest, QtsOwnTextsFollowTheChosenLanguage) {
+  const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+  const auto fileName = [] { return QCoreApplication::translate("QFileDialog", "File &name:"); };
+  RVLocaleModel model;
+  model.setLocale("nl_NL");
+  EXPECT_EQ(Intl::qtTranslationsLanguage(), "nl");
+  EXPECT_EQ(cancel(), "Annuleren");
+  EXPECT_NE(fileName(), "File &name:");
+  model.setLocale("en_US");
+  EXPECT_EQ(Intl::qtTranslationsLanguage(), "");
+  EXPECT_EQ(cancel(), "Cancel");
+  model.setLocale("nl_NL");
+  EXPECT_EQ(cancel(), "Annuleren");
+}
+
 TEST_F(RVLocaleModelTest, InitLocalePrefersTheStoredChoiceThenTheSupportedSystemLocale) {
   struct Case {
     std::optional<std::string> system;  // nothing: detection fails

@@ -101,14 +101,14 @@ TEST(RVLocalePickerTest, ShowsDutchFirstAndTheCurrentLanguage) {
   const auto fallback =
       pkg_themes::defaultThemeData(pkg_themes::RVBrightness::light).iconTheme.color;
   ASSERT_TRUE(fallback.has_value());
-  EXPECT_EQ(dropdown->arrowColor(), pkg_themes::toQColor(*fallback));
+  EXPECT_EQ(dropdown->shownIconColor(), pkg_themes::toQColor(*fallback));
 }
 
 TEST(RVLocalePickerTest, ArrowAndNameTakeTheThemesIconColour) {
   Screen screen(false, true, themeWithIcons(0x336699));
-  EXPECT_EQ(screen.picker->dropdown()->arrowColor(), QColor(0x33, 0x66, 0x99));
+  EXPECT_EQ(screen.picker->dropdown()->shownIconColor(), QColor(0x33, 0x66, 0x99));
   screen.themeScope->setData(themeWithIcons(0xAA5500));
-  EXPECT_EQ(screen.picker->dropdown()->arrowColor(), QColor(0xAA, 0x55, 0x00));
+  EXPECT_EQ(screen.picker->dropdown()->shownIconColor(), QColor(0xAA, 0x55, 0x00));
   auto* name = screen.picker->dropdown()->findChild<QLabel*>(QStringLiteral("languageName"));
   EXPECT_EQ(name->palette().color(QPalette::WindowText), QColor(0xAA, 0x55, 0x00));
 }
@@ -141,7 +141,7 @@ TEST(RVLocalePickerTest, PickingEnglishStoresItAndShowsTheUsFlag) {
 TEST(RVLocalePickerTest, DisabledPickerIgnoresClicksAndIsGrey) {
   Screen screen(true);
   auto* dropdown = screen.picker->dropdown();
-  EXPECT_EQ(dropdown->arrowColor(), kInactive);
+  EXPECT_EQ(dropdown->shownIconColor(), kInactive);
   auto* name = dropdown->findChild<QLabel*>(QStringLiteral("languageName"));
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->palette().color(QPalette::WindowText), kInactive);
@@ -150,7 +150,7 @@ TEST(RVLocalePickerTest, DisabledPickerIgnoresClicksAndIsGrey) {
 
   screen.picker->setDisabled(false);
   QCoreApplication::processEvents();  // lays the new drop-down out
-  EXPECT_NE(screen.picker->dropdown()->arrowColor(), kInactive);
+  EXPECT_NE(screen.picker->dropdown()->shownIconColor(), kInactive);
   screen.clickDropdown();
   EXPECT_NE(screen.picker->dropdown()->popup(), nullptr);
 }

@@ -14,4 +14,22 @@ void MyFormIsValidProvider::setValid(bool value) {
   notifyListeners();
 }
 
+bool RunControlProvider::requestStop() {
+  if (!running_ || !stop_) return false;
+  stop_->store(true);
+  return true;
+}
+
+void RunControlProvider::runStarted(std::shared_ptr<std::atomic<bool>> stop) {
+  running_ = true;
+  stop_ = std::move(stop);
+  notifyListeners();
+}
+
+void RunControlProvider::runEnded() {
+  running_ = false;
+  stop_.reset();
+  notifyListeners();
+}
+
 }  // namespace pkg_run_status

@@ -113,6 +113,7 @@ std::string FormParametersProvider::replaceBetweenSlashes(const std::string& tex
 
 void FormParametersProvider::setFile(std::optional<std::string> file) {
   file_ = std::move(file);
+  fileFromFormFile_.reset();
   readFromGuiJson();
   notifyListeners();
 }
@@ -144,8 +145,18 @@ void FormParametersProvider::readFromGuiJson() {
     RunLog::add(ErrorSeverity::warning, *path + ": " + reason);
   };
   try {
+    // The depth is checked while parsing: a file nested thousands deep would
+    // otherwise overflow the stack of every walk over the value.
+    const nlohmann::json::parser_callback_t depthLimit =
+        [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+          if (depth > kMaxFormFileDepth) {
+            throw FormFileRefused("nested deeper than " + std::to_string(kMaxFormFileDepth) +
+                                  " levels, ignored");
+          }
+          return true;
+        };
     nlohmann::json object =
-        nlohmann::json::parse(readLimited(*path, kMaxFormFileBytes), nullptr, true);
+        nlohmann::json::parse(readLimited(*path, kMaxFormFileBytes), depthLimit, true);
     if (!object.is_object()) return refuse("not a JSON object, ignored");
     const auto fileIt = object.find("file");
     if (fileIt != object.end() && !fileIt->is_null() && !fileIt->is_string()) {
@@ -163,7 +174,9 @@ void FormParametersProvider::readFromGuiJson() {
         RunLog::add(ErrorSeverity::info, *path + ": file " + named);
       }
     }
+    const std::optional<std::string> before = file_;
     fromJson(object);
+    if (file_ && file_ != before) fileFromFormFile_ = *path;
   } catch (const nlohmann::json::exception& e) {
     refuse(std::string("not valid JSON, ignored (") + e.what() + ")");
   } catch (const std::system_error& e) {

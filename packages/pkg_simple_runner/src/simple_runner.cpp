@@ -295,6 +295,7 @@ std::vector<RVProviderEntry> sharedObjects(const SimpleRunnerArguments& args,
   entries.push_back(RVProvider<FooterWidgetsBuilder>::make(FooterWidgetsBuilder{emptyComponent}));
   entries.push_back(RVProvider<MyFormIsValidProvider>::make());
   entries.push_back(RVProvider<CanForwardToProvider>::make());
+  entries.push_back(RVProvider<RunControlProvider>::make());
   entries.push_back(args.formParametersEntry());
   // initLocale reads the stored choice through the cookie store of this scope,
   // so it starts from the creation function, with the scope at hand; it is

@@ -41,28 +41,32 @@ void SimpleRunnerPageController::later(std::function<void()> step) {
       Qt::QueuedConnection);
 }
 
-void SimpleRunnerPageController::resetProgress() {
-  model_->setCurrent(1);
+void SimpleRunnerPageController::resetProgress(int current) {
+  model_->setCurrent(current);
   model_->setTotal(1);
 }
 
 void SimpleRunnerPageController::onBusy() {
   env_.busy->setBusy(true);
-  later([this] { resetProgress(); });
+  // Nothing done yet: the bar starts empty, never full while work remains.
+  later([this] { resetProgress(0); });
   emit snackBarsCleared();
 }
 
 void SimpleRunnerPageController::onReady(const ReadyEvent& event) {
   env_.busy->setBusy(false);
   const bool aborted = event.aborted;
-  later([this, aborted] {
-    resetProgress();
+  const bool withErrors = event.withErrors;
+  later([this, aborted, withErrors] {
+    resetProgress(1);
     emit snackBarsCleared();
     std::shared_ptr<const SimpleRunnerText> texts = env_.texts ? env_.texts() : nullptr;
     if (!texts) texts = std::make_shared<SimpleRunnerTextEn>();
-    // A failed run is never announced as ready.
-    const std::string text = aborted ? texts->processingAborted() : texts->ready() + "...";
-    emit snackBarRequested(QString::fromStdString(text), aborted, kSnackBarMs);
+    // A failed run, or one whose log holds errors, is never announced as ready.
+    const std::string text = aborted      ? texts->processingAborted()
+                             : withErrors ? texts->completedWithErrors()
+                                          : texts->ready() + "...";
+    emit snackBarRequested(QString::fromStdString(text), aborted || withErrors, kSnackBarMs);
   });
 }
 

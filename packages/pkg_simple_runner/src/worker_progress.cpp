@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "pkg_core/logging.h"
+#include "pkg_core_ui/color_extension.h"
 #include "pkg_icons/rv_icon.h"
 #include "pkg_simple_runner/simple_runner_page_model.h"
 #include "pkg_state_management/rv_selector.h"
@@ -70,14 +71,27 @@ void RunProgressBar::paintEvent(QPaintEvent*) {
   }
 }
 
+namespace {
+
+QColor panelColor(const pkg_themes::RVThemeData& theme) {
+  const auto& scheme = theme.colorScheme;
+  const pkg_themes::RVColor container =
+      scheme.primaryContainer.value() != 0 ? scheme.primaryContainer : scheme.primary;
+  return toQColor(pkg_themes::darken(container, 30));
+}
+
+}  // namespace
+
 WorkerProgress::WorkerProgress(QWidget* parent) : QWidget(parent) {
   setFixedWidth(kWidth);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(20, 20, 20, 20);
   row->setSpacing(20);
   const auto theme = pkg_themes::RVThemeScope::of(parent);
-  animation_ = new pkg_icons::RVIcon(pkg_icons::RVIcons::gear, toQColor(theme->colorScheme.primary),
-                                     100, this);
+  // The dark theme's grey primary hardly shows on the black panel.
+  const QColor gear = pkg_core_ui::ColorExtension::readableOn(toQColor(theme->colorScheme.primary),
+                                                              panelColor(*theme));
+  animation_ = new pkg_icons::RVIcon(pkg_icons::RVIcons::gear, gear, 100, this);
   row->addWidget(animation_, 0, Qt::AlignVCenter);
   auto* column = new QVBoxLayout();
   column->setSpacing(0);
@@ -142,13 +156,10 @@ WorkerProgress::WorkerProgress(QWidget* parent) : QWidget(parent) {
 void WorkerProgress::paintEvent(QPaintEvent*) {
   try {
     const auto theme = pkg_themes::RVThemeScope::of(this);
-    const auto& scheme = theme->colorScheme;
-    const pkg_themes::RVColor container =
-        scheme.primaryContainer.value() != 0 ? scheme.primaryContainer : scheme.primary;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(toQColor(scheme.primary), 1));
-    painter.setBrush(toQColor(pkg_themes::darken(container, 30)));
+    painter.setPen(QPen(toQColor(theme->colorScheme.primary), 1));
+    painter.setBrush(panelColor(*theme));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
   } catch (const std::exception& e) {
     pkg_core::Logger("WorkerProgress").severe(e.what());

@@ -12,6 +12,8 @@
 
 #include "pkg_application_scaffold/rv_snack_bars.h"
 #include "pkg_core/logging.h"
+#include "pkg_core_ui/color_extension.h"
+#include "pkg_core_ui/rv_localizations.h"
 #include "pkg_simple_runner/simple_runner_text.h"
 #include "pkg_simple_runner/worker_runner_model.h"
 #include "pkg_state_management/rv_provider.h"
@@ -27,6 +29,14 @@ using pkg_state_management::RVProvider;
 QColor toQColor(pkg_themes::RVColor c) { return QColor(c.red(), c.green(), c.blue(), c.alpha()); }
 
 const QColor kStartGreen(0x19, 0x87, 0x54);
+
+// `over` with its alpha painted on the opaque `base`.
+QColor blended(const QColor& base, const QColor& over) {
+  const double a = over.alphaF();
+  return QColor::fromRgbF(base.redF() * (1 - a) + over.redF() * a,
+                          base.greenF() * (1 - a) + over.greenF() * a,
+                          base.blueF() * (1 - a) + over.blueF() * a);
+}
 
 // The framed box of the runner: border in the primary colour, radius 5.
 class RunnerFrame : public QWidget {
@@ -56,6 +66,7 @@ WorkerRunner* WorkerRunner::create(bool busy, const FormParametersOf& formParame
   env.worker = RVProvider<Worker>::of(parent);
   if (formParametersOf) env.formParameters = formParametersOf(parent);
   env.queue = RVProvider<QueueProvider>::sharedOf(parent);
+  env.runControl = RVProvider<RunControlProvider>::sharedOf(parent);
   if (auto* version = RVProvider<pkg_core::RVBuildVersion>::maybeOf(parent)) {
     env.buildVersion = *version;
   }
@@ -118,7 +129,11 @@ WorkerRunner::WorkerRunner(WorkerRunnerEnvironment environment,
   crumbs_->setTextFormat(Qt::PlainText);
   crumbs_->setWordWrap(true);
   QPalette crumbPalette = crumbs_->palette();
-  crumbPalette.setColor(QPalette::WindowText, toQColor(theme->colorScheme.onSecondary));
+  // On the dark theme's near-black bar the Part's colour does not read.
+  crumbPalette.setColor(QPalette::WindowText,
+                        pkg_core_ui::ColorExtension::readableOn(
+                            toQColor(theme->colorScheme.onSecondary),
+                            blended(toQColor(theme->scaffoldBackgroundColor), tint)));
   crumbs_->setPalette(crumbPalette);
   row->addWidget(crumbs_, 1);
   startHolder_ = new QWidget(bar);
@@ -147,6 +162,8 @@ WorkerRunner::WorkerRunner(WorkerRunnerEnvironment environment,
   listen(controller_->environment().queue);
   listen(controller_->environment().formParameters);
   listen(controller_->sharedModel());
+  // The Start label is in the language of the moment: a switch relabels it.
+  pkg_core_ui::RVLocalizations::watch(this, [this] { scheduleRefresh(); });
   refresh();
 }
 

@@ -6,9 +6,17 @@
 // port, send the closing lines, then write the log file. A failure anywhere
 // after the port is open takes the failure path and ends the run.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <QMetaObject>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <system_error>
 
@@ -61,6 +69,7 @@ struct WorkerRunnerController::Run {
   std::atomic<bool> drainPending{false};
   std::shared_ptr<const SimpleRunnerText> texts;
   std::shared_ptr<WorkerParameters> parameters;
+  std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
   std::optional<std::string> logPath;
   std::chrono::steady_clock::time_point started;
   bool completing = false;
@@ -76,6 +85,7 @@ WorkerRunnerController::WorkerRunnerController(WorkerRunnerEnvironment environme
   if (env_.bus == nullptr) throw std::invalid_argument("The worker runner needs the event bus");
   if (!env_.formParameters) throw std::invalid_argument("The worker runner needs the form");
   if (env_.backgroundWorker == nullptr) env_.backgroundWorker = &BackgroundWorker::instance();
+  if (!env_.runControl) env_.runControl = std::make_shared<RunControlProvider>();
   RVEventBus& bus = *env_.bus;
   subscriptions_.push_back(
       bus.on<ExceptionEvent>([this](const ExceptionEvent& event) { onException(event); }));
@@ -91,6 +101,12 @@ WorkerRunnerController::WorkerRunnerController(WorkerRunnerEnvironment environme
 }
 
 WorkerRunnerController::~WorkerRunnerController() {
+  // Going while a job runs (the program quits): the job stops at its next
+  // check, so the process does not wait on work nobody will see.
+  if (running_) {
+    logger().warning("The runner goes while a run is under way; the run is told to stop");
+    env_.runControl->requestStop();
+  }
   for (const auto& run : runs_) {
     run->link->detach();
     run->port->close();
@@ -126,6 +142,9 @@ void WorkerRunnerController::process() {
   try {
     form.notifyListeners();
     if (!form.doValidate(env_.context)) {
+      // Start always answers: the press says why nothing starts.
+      RunLog::add(ErrorSeverity::warning,
+                  form.notReadyReason(env_.context).value_or(texts()->notReady()));
       running_ = false;
       return;
     }
@@ -142,6 +161,16 @@ void WorkerRunnerController::process() {
     RunLog::add(ErrorSeverity::error, form.guiFile().value_or("--") + ": " + reasonOf(e));
     running_ = false;
     return;
+  }
+  if (const auto logPath = form.logFile()) {
+    // Checked before anything is cleared or started: a run that cannot
+    // write would only end in errors after all its work.
+    const std::string folder = std::filesystem::path(*logPath).parent_path().string();
+    if (const auto problem = writeProblemOf(folder)) {
+      RunLog::add(ErrorSeverity::error, texts()->folderNotWritable(folder, *problem));
+      running_ = false;
+      return;
+    }
   }
 
   auto run = std::make_shared<Run>();
@@ -169,10 +198,13 @@ void WorkerRunnerController::process() {
                           ? env_.worker.parametersCallback(env_.context, form, base)
                           : base.clone();
     if (!run->parameters) throw std::runtime_error("The application gave no run parameters");
+    // Whatever the application copied, the job sees this run's flag.
+    run->parameters->stop = run->stop;
     // Taken now: the folder may change while the run goes on.
     run->logPath = form.logFile();
     if (!run->logPath) throw std::runtime_error("The form has no output file");
     pkg_core::FileExtension::deleteSyncIfExists(*run->logPath);
+    env_.runControl->runStarted(run->stop);
     env_.bus->fire(BusyEvent{});
     env_.bus->fire(ClearEvent{});
     const SendPort& port = run->sendPort;
@@ -220,7 +252,10 @@ void WorkerRunnerController::handle(const std::shared_ptr<Run>& /*run*/, RunMess
           // The error word follows the language of this moment.
           for (auto& entry : logInfosOfText(value.text, *texts())) model_->addLogInfo(entry);
         } else if constexpr (std::is_same_v<T, pkg_core_ui::RVLogInfo>) {
-          model_->addLogInfo(std::move(value));
+          // Stamped as it lands, like the text lines: the job's entries were
+          // made on its thread before the UI had shown the "Start" above them.
+          model_->addLogInfo(
+              pkg_core_ui::RVLogInfo(value.severity(), value.message(), value.bold()));
         } else if constexpr (std::is_same_v<T, ClearEvent>) {
           model_->clear();
         } else if constexpr (std::is_same_v<T, BreadCrumb>) {
@@ -264,27 +299,41 @@ void WorkerRunnerController::complete(const std::shared_ptr<Run>& run) {
     const SendPort port = run->parameters->messagePort;
     const auto texts =
         run->parameters->simpleRunnerText ? run->parameters->simpleRunnerText : run->texts;
+    // Every line of the job is counted here; the closing lines are not yet.
+    const bool hasErrors = RunLog::hasErrors();
+    const bool hasWarnings = RunLog::hasWarnings();
+    const bool stopped = run->stop->load();
+    const std::string duration = WorkerRunnerModel::formattedDuration(elapsed);
     port.send(".");
-    port.send(texts->readyTimed(WorkerRunnerModel::formattedDuration(elapsed)));
-    SendPortExtension::sendBreadCrumb(port, texts->ready());
+    // Neither the log, nor the trail, nor the snack bar says "Ready" for a
+    // run that was stopped or whose log holds errors.
+    if (stopped) {
+      SendPortExtension::sendError(port, texts->stoppedTimed(duration));
+      SendPortExtension::sendBreadCrumb(port, texts->stopped());
+    } else if (hasErrors) {
+      port.send(texts->endedTimed(duration));
+      SendPortExtension::sendBreadCrumb(port, texts->completedWithErrors());
+    } else {
+      port.send(texts->readyTimed(duration));
+      SendPortExtension::sendBreadCrumb(port, texts->ready());
+    }
     const bool aborted = model_->aborting();
-    env_.bus->fire(ReadyEvent{aborted});
+    env_.bus->fire(ReadyEvent{aborted || stopped, hasErrors});
     if (aborted) {
       SendPortExtension::sendError(port, texts->processingAborted());
       if (env_.queue) env_.queue->clear();
     }
-    // Every line of the job is counted here; the closing lines are not yet.
-    const bool hasErrors = RunLog::hasErrors();
-    const bool hasWarnings = RunLog::hasWarnings();
-    if (hasErrors || hasWarnings) port.send(".");
     if (env_.queue) {
       env_.queue->setErrors(*env_.formParameters, RunLog::errors());
       env_.queue->setWarnings(*env_.formParameters, RunLog::warnings());
     }
-    if (hasErrors) {
-      SendPortExtension::sendError(port, texts->completedWithErrors(), true);
-    } else if (hasWarnings) {
-      SendPortExtension::sendWarning(port, texts->completedWithWarnings());
+    if (!stopped) {
+      if (hasErrors || hasWarnings) port.send(".");
+      if (hasErrors) {
+        SendPortExtension::sendError(port, texts->completedWithErrors(), true);
+      } else if (hasWarnings) {
+        SendPortExtension::sendWarning(port, texts->completedWithWarnings());
+      }
     }
     model_->setAborting(false);
     afterPortSettles(run, [this, run, aborted] {
@@ -334,12 +383,44 @@ void WorkerRunnerController::endRun(const std::shared_ptr<Run>& run, bool aborte
   if (run->ended) return;
   run->ended = true;
   running_ = false;
+  env_.runControl->runEnded();
   QTimer::singleShot(env_.portLinger, this, [this, run] {
     run->port->close();
     run->link->detach();
     std::erase(runs_, run);
   });
   emit runEnded(aborted);
+}
+
+bool WorkerRunnerController::requestStop() {
+  if (!running_) return false;
+  return env_.runControl->requestStop();
+}
+
+std::optional<std::string> WorkerRunnerController::writeProblemOf(const std::string& folder) {
+  const auto message = [](int error) { return std::error_code(error, std::generic_category()).message(); };
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return message(errno);
+  if (!S_ISDIR(st.st_mode)) return message(ENOTDIR);
+  // A file made, written and synced, then removed: permissions, read-only
+  // mounts and a full disk all show here as they would for the run.
+  std::string probe = folder + "/.write-check-XXXXXX";
+  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) return message(errno);
+  int error = 0;
+  const char byte = 0;
+  ssize_t written = -1;
+  do {
+    written = ::write(fd, &byte, 1);
+  } while (written < 0 && errno == EINTR);
+  if (written != 1) error = written < 0 ? errno : ENOSPC;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  if (error != 0) return message(error);
+  struct statvfs space {};
+  if (::statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0) return message(ENOSPC);
+  return std::nullopt;
 }
 
 void WorkerRunnerController::onException(const ExceptionEvent& event) {

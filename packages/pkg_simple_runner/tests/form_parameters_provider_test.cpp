@@ -154,6 +154,12 @@ TEST_F(FormParametersTest, RefusedFormFilesKeepTheChosenFolderAndAreNamed) {
       {"relative file", R"({"file": "../elsewhere/KORVO vantor"})", "\"file\" is not an absolute path"},
       {"too large", "{\"file\": null, \"pad\": \"" + std::string(1024 * 1024, 'x') + "\"}",
        "larger than 1048576 bytes"},
+      // About 100 KB, under the size cap: every walk over it used to overflow the stack.
+      {"nested 50,000 deep",
+       "{\"file\": null, \"x\": " + std::string(50000, '[') + std::string(50000, ']') + "}",
+       "nested deeper than 32 levels"},
+      {"nested 20 deep", "{\"file\": null, \"x\": " + std::string(20, '[') + std::string(20, ']') + "}",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,6 +178,22 @@ TEST_F(FormParametersTest, RefusedFormFilesKeepTheChosenFolderAndAreNamed) {
       EXPECT_EQ(RunLog::store().messages()[0].severity(), ErrorSeverity::warning);
     }
   }
+}
+
+TEST_F(FormParametersTest, AFolderSetByTheFormFileIsRememberedUntilTheNextSetFile) {
+  writeAll(gui, R"({"file": "/srv/jobs/KORVO vantor"})");
+  TestForm form;
+  form.setFile(output);
+  EXPECT_EQ(form.file(), "/srv/jobs/KORVO vantor");
+  EXPECT_EQ(form.fileFromFormFile(), gui);
+  const std::string other = folder + "/other/KORVO vantor";
+  form.setFile(other);  // no form file there
+  EXPECT_EQ(form.file(), other);
+  EXPECT_EQ(form.fileFromFormFile(), std::nullopt);
+  // A form file naming the folder it lies in changes nothing, so names nothing.
+  writeAll(gui, "{\"file\": \"" + output + "\"}");
+  form.setFile(output);
+  EXPECT_EQ(form.fileFromFormFile(), std::nullopt);
 }
 
 TEST_F(FormParametersTest, AFormFileThatIsNoRegularFileIsNotRead) {

@@ -122,7 +122,8 @@ TEST_F(SimpleRunnerPageTest, BusyResetsProgressAndClearsSnackBars) {
   settle();
   EXPECT_TRUE(busy->busy());
   EXPECT_TRUE(shown.empty());
-  EXPECT_EQ(controller->model().current(), 1);
+  // A run starts empty: a full bar would claim work done that is not.
+  EXPECT_EQ(controller->model().current(), 0);
   EXPECT_EQ(controller->model().total(), 1);
 }
 
@@ -130,20 +131,24 @@ TEST_F(SimpleRunnerPageTest, ReadyAnnouncesTheEndButNeverAFailureAsReady) {
   struct Case {
     std::shared_ptr<const SimpleRunnerText> texts;
     bool aborted;
+    bool withErrors;
     Snack snack;
   };
   const std::vector<Case> cases = {
-      {std::make_shared<SimpleRunnerTextEn>(), false, {"Ready...", false}},
-      {std::make_shared<SimpleRunnerTextNl>(), false, {"Klaar...", false}},
-      {std::make_shared<SimpleRunnerTextEn>(), true,
+      {std::make_shared<SimpleRunnerTextEn>(), false, false, {"Ready...", false}},
+      {std::make_shared<SimpleRunnerTextNl>(), false, false, {"Klaar...", false}},
+      {std::make_shared<SimpleRunnerTextEn>(), true, false,
        {"Processing is aborted, output may be incomplete (or removed)!", true}},
-      {std::make_shared<SimpleRunnerTextNl>(), true,
+      {std::make_shared<SimpleRunnerTextNl>(), true, false,
        {"Verwerking is afgebroken, de uitvoer kan onvolledig zijn (of verwijderd)!", true}},
+      // A run whose log holds errors, a failed write for instance.
+      {std::make_shared<SimpleRunnerTextEn>(), false, true, {"Completed with errors", true}},
+      {std::make_shared<SimpleRunnerTextNl>(), false, true, {"Voltooid met fouten", true}},
   };
   for (const Case& c : cases) {
     texts = c.texts;
     busy->setBusy(true);
-    bus.fire(ReadyEvent{c.aborted});
+    bus.fire(ReadyEvent{c.aborted, c.withErrors});
     settle();
     EXPECT_FALSE(busy->busy());
     EXPECT_EQ(shown, std::vector<Snack>{c.snack});

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -12,18 +13,21 @@
 #include <QThreadPool>
 #include <QVariantAnimation>
 #include <atomic>
+#include <cstdlib>
 #include <map>
 
 #include <platform_engine/channels.h>
 #include <platform_engine/testing.h>
 #include <platform_engine/view_controller.h>
 
+#include "pkg_application_scaffold/rv_app_bar.h"
 #include "pkg_application_scaffold/rv_snack_bars.h"
 #include "pkg_application_scaffold/rv_timers.h"
 #include "pkg_core_ui/rv_log_viewer_store.h"
 #include "pkg_dark_mode/rv_dark_mode_model.h"
 #include "pkg_core_ui/navigator_key.h"
 #include "pkg_local_services/local_services.h"
+#include "pkg_locale/rv_locale_model.h"
 #include "pkg_locale/rv_locale_picker.h"
 #include "pkg_simple_runner/form_parameters_provider.h"
 #include "pkg_simple_runner/run_log.h"
@@ -31,7 +35,9 @@
 #include "pkg_simple_runner/simple_runner.h"
 #include "pkg_simple_runner/simple_runner_app.h"
 #include "pkg_state_management/rv_multi_provider.h"
+#include "pkg_widgets/rv_about.h"
 #include "pkg_widgets/rv_failed_application.h"
+#include "pkg_widgets/rv_filled_button.h"
 #include "tp_feedback/feedback_bottom_sheet.h"
 #include "tp_feedback/feedback_overlay.h"
 
@@ -181,7 +187,8 @@ TEST(SimpleRunnerTest, SharedObjectsInTheirOrder) {
       {"BusyProvider", true},        {"SqlApplicationPorts", true},
       {"vector", true},              {"HeaderWidgetsBuilder", true},
       {"FooterWidgetsBuilder", true}, {"MyFormIsValidProvider", true},
-      {"CanForwardToProvider", true}, {"TestFormParameters", false},
+      {"CanForwardToProvider", true}, {"RunControlProvider", true},
+      {"TestFormParameters", false},
       {"RVLocaleModel", true},       {"RVScaffoldModel", true},
       {"RVDarkModeModel", true},     {"RVThemeModel", true},
       {"RVBuildVersion", false},     {"RVEventBus", true},
@@ -203,7 +210,7 @@ TEST(SimpleRunnerTest, WaitingPageInEnglishThenTheRunnerPageAfterOneSecond) {
   ASSERT_EQ(run.outcome, SimpleRunnerOutcome::running);
   auto* tree = qobject_cast<pkg_state_management::RVMultiProvider*>(run.view->rootView());
   ASSERT_TRUE(tree);
-  EXPECT_EQ(tree->size(), 22u);
+  EXPECT_EQ(tree->size(), 23u);
   auto* app = qobject_cast<SimpleRunnerApp*>(tree->child());
   ASSERT_TRUE(app);
   EXPECT_TRUE(qobject_cast<EmptyPage*>(app->currentPage()));
@@ -430,6 +437,147 @@ TEST(SimpleRunnerTest, TheRootViewMountsTheFeedbackOverlayHiddenAndItSubmits) {
   EXPECT_EQ(image.size(), app->size() * 3);
   EXPECT_FALSE(overlay->controller()->isVisible());
   EXPECT_TRUE(widget->painterController().strokeHistory().strokes().empty());
+}
+
+}  // namespace
+}  // namespace pkg_simple_runner
+
+namespace pkg_simple_runner {
+namespace {
+
+// Pixels of `image` inside `area` that are near `colour`.
+int pixelsNear(const QImage& image, const QRect& area, const QColor& colour) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+              std::abs(c.blue() - colour.blue()) < 40)
+        ++n;
+    }
+  }
+  return n;
+}
+
+// Preferences that hold a user's earlier choices.
+struct StoredChoices {
+  FakeChannel channel{ch::kPreferences};
+  explicit StoredChoices(std::map<QString, QString> stored) {
+    channel.handle(ch::preferences::kGetString,
+                   [stored = std::move(stored)](const MethodCall& call, Reply r) {
+                     auto it = stored.find(call.argument(ch::args::kKey).toString());
+                     r.success(it == stored.end() ? QCborValue(QCborValue::Null)
+                                                  : QCborValue(it->second));
+                   });
+    channel.answer(ch::preferences::kGetBool, QCborValue(QCborValue::Null));
+    channel.answer(ch::preferences::kSetString, true);
+  }
+};
+
+// Starts the shown window and waits until the stored choices are taken and
+// the runner page is up; null when something failed (and reported).
+SimpleRunnerApp* startToTheRunnerPage(StartupRun& run, const std::string& locale,
+                                      pkg_dark_mode::ThemeMode mode) {
+  run.window.resize(1280, 720);
+  run.window.show();
+  run.start();
+  EXPECT_EQ(run.outcome, SimpleRunnerOutcome::running);
+  auto* tree = qobject_cast<pkg_state_management::RVMultiProvider*>(run.view->rootView());
+  auto* app = tree ? qobject_cast<SimpleRunnerApp*>(tree->child()) : nullptr;
+  if (!app) return nullptr;
+  // The stored choices arrive over the preferences channel.
+  auto& locales = pkg_state_management::RVProvider<pkg_locale::RVLocaleModel>::of(app);
+  auto& modes = pkg_state_management::RVProvider<pkg_dark_mode::RVDarkModeModel>::of(app);
+  if (!waitUntil([&] { return locales.locale() == locale && modes.themeMode() == mode; })) {
+    ADD_FAILURE() << "the stored choices were not taken";
+    return nullptr;
+  }
+  QCoreApplication::processEvents();
+  run.clock.advance(1000ms);
+  EXPECT_TRUE(app->ready());
+  QCoreApplication::processEvents();
+  return app;
+}
+
+// The app bar as the window first shows it, with the stored theme mode and
+// language: the title is white on the primary, and the language picker shows
+// its name and arrow in white beside the flag, in both themes and languages.
+TEST(SimpleRunnerTest, TheAppBarAtStartUpReadsInBothThemesAndLanguages) {
+  struct Case {
+    const char* mode;
+    const char* locale;
+    QColor bar;
+    const char* language;
+  } cases[] = {
+      {"light", "en_US", QColor(0x00, 0x5C, 0xB2), "English"},
+      {"dark", "en_US", QColor(0x4A, 0x4A, 0x4A), "English"},
+      {"light", "nl_NL", QColor(0x00, 0x5C, 0xB2), "Nederlands"},
+      {"dark", "nl_NL", QColor(0x4A, 0x4A, 0x4A), "Nederlands"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.locale);
+    FakeWindowManager windows;
+    StoredChoices preferences({{"theme.mode", c.mode}, {"userlocale", c.locale}});
+    StartupRun run;
+    const auto mode = std::string(c.mode) == "dark" ? pkg_dark_mode::ThemeMode::dark
+                                                    : pkg_dark_mode::ThemeMode::light;
+    SimpleRunnerApp* app = startToTheRunnerPage(run, c.locale, mode);
+    ASSERT_TRUE(app);
+
+    auto* bar = app->currentPage()->findChild<pkg_application_scaffold::RVAppBar*>();
+    ASSERT_TRUE(bar);
+    const QImage shot = bar->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, 2), c.bar);
+    QLabel* title = nullptr;
+    for (QLabel* label : bar->findChildren<QLabel*>()) {
+      if (label->text() == "KORVO vantor") title = label;
+    }
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(Qt::white));
+    const QRect titleArea(title->mapTo(bar, QPoint(0, 0)), title->size());
+    EXPECT_GT(pixelsNear(shot, titleArea, Qt::white), 40);
+    EXPECT_EQ(pixelsNear(shot, titleArea, QColor(0x1C, 0x1B, 0x1F)), 0);
+
+    auto* picker = bar->findChild<pkg_locale::RVLocalePicker*>();
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(picker->dropdown());
+    auto* name = picker->dropdown()->findChild<QLabel*>("languageName");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), QString(c.language));
+    EXPECT_TRUE(name->isVisible());
+    EXPECT_EQ(name->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(picker->dropdown()->shownIconColor(), QColor(Qt::white));
+    const QRect nameArea(name->mapTo(bar, QPoint(0, 0)), name->size());
+    EXPECT_GT(pixelsNear(shot, nameArea, Qt::white), 20);
+  }
+}
+
+// Picking Dutch in the app bar switches the running window at once: the
+// Start button, the picker's own name and the About tooltip, without a restart.
+TEST(SimpleRunnerTest, PickingALanguageSwitchesTheWindowLive) {
+  FakeWindowManager windows;
+  StoredChoices preferences(std::map<QString, QString>{{"userlocale", "en_US"}});
+  StartupRun run;
+  SimpleRunnerApp* app = startToTheRunnerPage(run, "en_US", pkg_dark_mode::ThemeMode::light);
+  ASSERT_TRUE(app);
+  QWidget* page = app->currentPage();
+  auto startLabel = [page] {
+    auto* start = page->findChild<pkg_widgets::RVFilledButton*>("startProcessing");
+    return start ? start->params().label() : QString();
+  };
+  ASSERT_TRUE(waitUntil([&] { return startLabel() == "Start processing"; }));
+  auto* picker = page->findChild<pkg_locale::RVLocalePicker*>();
+  ASSERT_TRUE(picker && picker->dropdown());
+
+  picker->dropdown()->pickIndex(0);  // Nederlands
+  EXPECT_TRUE(waitUntil([&] { return startLabel() == "Start verwerking"; }));
+  EXPECT_TRUE(waitUntil([&] {
+    auto* name = picker->dropdown() ? picker->dropdown()->findChild<QLabel*>("languageName") : nullptr;
+    return name && name->text() == "Nederlands";
+  }));
+  auto* about = page->findChild<pkg_widgets::RVAbout*>();
+  ASSERT_TRUE(about);
+  EXPECT_EQ(about->tooltipText(), "Over KORVO vantor");
 }
 
 }  // namespace

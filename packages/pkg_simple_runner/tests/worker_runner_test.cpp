@@ -6,7 +6,11 @@
 #include <QSysInfo>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
 #include <future>
+#include <thread>
+
+#include <sys/resource.h>
 
 #include "pkg_core_ui/platform_util.h"
 #include "pkg_simple_runner/send_port_extension.h"
@@ -98,7 +102,10 @@ class WorkerRunnerTest : public ::testing::Test {
     outputFolder = dir.path().toStdString() + "/out";
     std::filesystem::create_directories(outputFolder);
     form->setFile(outputFolder + "/KORVO vantor");
-    readySub = bus.on<ReadyEvent>([this](const ReadyEvent& e) { readyEvents.push_back(e.aborted); });
+    readySub = bus.on<ReadyEvent>([this](const ReadyEvent& e) {
+      readyEvents.push_back(e.aborted);
+      readyWithErrors.push_back(e.withErrors);
+    });
   }
 
   std::unique_ptr<WorkerRunnerController> makeRunner(Worker::WorkerCallback job) {
@@ -112,6 +119,7 @@ class WorkerRunnerTest : public ::testing::Test {
     };
     env.formParameters = form;
     env.queue = queue;
+    env.runControl = control;
     env.buildVersion = pkg_core::RVBuildVersion{"ardentis", "Build", "Revision", "Version 0.0.13"};
     env.texts = [this] { return texts; };
     env.backgroundWorker = &worker;
@@ -145,7 +153,9 @@ class WorkerRunnerTest : public ::testing::Test {
   std::shared_ptr<QueueProvider> queue = std::make_shared<QueueProvider>();
   std::shared_ptr<const SimpleRunnerText> texts = std::make_shared<SimpleRunnerTextEn>();
   RVEventSubscription readySub;
+  std::shared_ptr<RunControlProvider> control = std::make_shared<RunControlProvider>();
   std::vector<bool> readyEvents;
+  std::vector<bool> readyWithErrors;
   std::vector<bool> ended;
   std::vector<std::string> toasts;
   int parameterCalls = 0;
@@ -178,35 +188,49 @@ TEST_F(WorkerRunnerTest, ClosingLinesFollowWhatTheJobLogged) {
   struct Case {
     const char* name;
     std::function<void(const SendPort&)> job;
-    std::vector<std::string> closing;  // after the Ready line
+    const char* timed;                 // the timed line starts so
+    std::vector<std::string> closing;  // after the timed line
+    const char* crumb;
     ErrorSeverity lastSeverity;
     bool lastBold;
   };
   const std::vector<Case> cases = {
-      {"clean", [](const SendPort& p) { p.send("fine"); }, {}, ErrorSeverity::info, false},
+      {"clean", [](const SendPort& p) { p.send("fine"); }, "Ready (", {}, "Ready",
+       ErrorSeverity::info, false},
       {"warnings only",
        [](const SendPort& p) { SendPortExtension::sendWarning(p, "careful"); },
+       "Ready (",
        {".", "Completed with warnings"},
+       "Ready",
        ErrorSeverity::warning,
        true},
+      // Errors (a failed write, say): nothing of the ending says "Ready".
       {"errors",
        [](const SendPort& p) {
          SendPortExtension::sendWarning(p, "careful");
          p.send("Error: broken");
        },
+       "Ended (",
        {".", "Completed with errors"},
+       "Completed with errors",
        ErrorSeverity::error,
        true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    readyWithErrors.clear();
     auto runner = makeRunner([job = c.job](std::shared_ptr<WorkerParameters> p) { job(p->messagePort); });
     run(*runner);
     const auto log = logMessages();
-    const auto ready = std::find_if(log.begin(), log.end(),
-                                    [](const std::string& m) { return m.starts_with("Ready ("); });
-    ASSERT_NE(ready, log.end());
-    EXPECT_EQ(std::vector<std::string>(ready + 1, log.end()), c.closing);
+    const auto timed = std::find_if(log.begin(), log.end(),
+                                    [&](const std::string& m) { return m.starts_with(c.timed); });
+    ASSERT_NE(timed, log.end());
+    EXPECT_EQ(std::vector<std::string>(timed + 1, log.end()), c.closing);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& m) { return m.starts_with("Ready"); }),
+              std::string(c.timed) == "Ready (" ? 1 : 0);
+    EXPECT_EQ(crumbTexts().back(), c.crumb);
+    EXPECT_EQ(readyWithErrors, std::vector<bool>{std::string(c.name) == "errors"});
     const auto& last = RunLog::store().messages().back();
     EXPECT_EQ(last.severity(), c.lastSeverity);
     EXPECT_EQ(last.bold(), c.lastBold);
@@ -308,19 +332,140 @@ TEST_F(WorkerRunnerTest, StartPressedAgainDuringARunStartsNothing) {
   EXPECT_EQ(parameterCalls, 2);
 }
 
-TEST_F(WorkerRunnerTest, InvalidFormStartsNothingAndLeavesTheLog) {
+TEST_F(WorkerRunnerTest, InvalidFormStartsNothingAndSaysSoInOneLine) {
   auto runner = makeRunner([](std::shared_ptr<WorkerParameters> p) { p->messagePort.send("x"); });
   run(*runner);
-  const auto before = logMessages();
+  auto expected = logMessages();
   const auto crumbsBefore = crumbTexts();
   form->valid = false;
   runner->process();
   settle();
   EXPECT_EQ(form->validations, 2);
   EXPECT_FALSE(runner->isRunning());
-  EXPECT_EQ(logMessages(), before);
+  expected.push_back("Not started: nothing to process yet");
+  EXPECT_EQ(logMessages(), expected);
+  EXPECT_EQ(RunLog::store().messages().back().severity(), ErrorSeverity::warning);
   EXPECT_EQ(crumbTexts(), crumbsBefore);
   EXPECT_EQ(parameterCalls, 1);
+}
+
+TEST_F(WorkerRunnerTest, AnOutputFolderThatCannotBeWrittenIsNamedAndNoRunStarts) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& folder)> spoil;
+    std::function<void()> restore;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"removed", [](const std::string& f) { std::filesystem::remove_all(f); },
+       [] {}, "No such file or directory"},
+      {"a file in its place",
+       [](const std::string& f) {
+         std::filesystem::remove_all(f);
+         std::ofstream(f) << "x";
+       },
+       [] {}, "Not a directory"},
+      // No byte fits, as on a full disk (EFBIG instead of ENOSPC).
+      {"full",
+       [](const std::string&) {
+         std::signal(SIGXFSZ, SIG_IGN);
+         rlimit none{0, RLIM_INFINITY};
+         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+       },
+       [] {
+         rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+         ::setrlimit(RLIMIT_FSIZE, &unlimited);
+         std::signal(SIGXFSZ, SIG_DFL);
+       },
+       "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir.path().toStdString() + "/" + c.name;
+    std::filesystem::create_directories(folder);
+    form->setFile(folder + "/KORVO vantor");
+    auto runner = makeRunner([](std::shared_ptr<WorkerParameters> p) { p->messagePort.send("x"); });
+    RunLog::clear();
+    settle();
+    c.spoil(folder);
+    runner->process();
+    c.restore();
+    settle();
+    EXPECT_FALSE(runner->isRunning());
+    EXPECT_EQ(parameterCalls, 0);
+    EXPECT_EQ(logMessages(),
+              std::vector<std::string>{"Not started: cannot write to the output folder " + folder +
+                                       " (" + c.reason + ")"});
+    EXPECT_EQ(RunLog::store().messages().back().severity(), ErrorSeverity::error);
+    EXPECT_TRUE(readyEvents.empty());
+  }
+  // Nothing of the probe is left behind in a folder that works.
+  const std::string good = dir.path().toStdString() + "/good";
+  std::filesystem::create_directories(good);
+  form->setFile(good + "/KORVO vantor");
+  auto runner = makeRunner([](std::shared_ptr<WorkerParameters>) {});
+  run(*runner);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(good)) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"KORVO vantor.log"});
+}
+
+TEST_F(WorkerRunnerTest, AStoppedRunEndsStoppedAndStillWritesItsLogFile) {
+  EXPECT_FALSE(control->requestStop());  // no run
+  std::atomic<bool> sawStop = false;
+  auto runner = makeRunner([&](std::shared_ptr<WorkerParameters> p) {
+    p->messagePort.send("first document written");
+    while (!p->stopRequested()) std::this_thread::yield();
+    sawStop = true;
+    SendPortExtension::sendWarning(p->messagePort, "stopped after the first document");
+  });
+  std::vector<bool> running;
+  const auto listener = control->addListener([&] { running.push_back(control->running()); });
+  runner->process();
+  EXPECT_TRUE(control->running());
+  ASSERT_TRUE(waitFor([&] {
+    const auto log = logMessages();
+    return std::find(log.begin(), log.end(), "first document written") != log.end();
+  }));
+  EXPECT_TRUE(runner->requestStop());
+  ASSERT_TRUE(waitFor([&] { return !ended.empty(); }));
+  control->removeListener(listener);
+  EXPECT_TRUE(sawStop);
+  EXPECT_EQ(running, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(control->running());
+  const auto log = logMessages();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], ".");
+  EXPECT_THAT(log.back(), StartsWith("Stopped ("));
+  EXPECT_EQ(RunLog::store().messages().back().severity(), ErrorSeverity::error);
+  EXPECT_EQ(crumbTexts().back(), "Stopped");
+  EXPECT_EQ(readyEvents, std::vector<bool>{true});
+  std::ifstream in(logFile());
+  const std::string written((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(written.find("stopped after the first document"), std::string::npos) << written;
+  EXPECT_NE(written.find("Stopped ("), std::string::npos) << written;
+}
+
+TEST_F(WorkerRunnerTest, TimesFollowTheOrderOfTheLines) {
+  // The job's entry is made before the UI has shown the "Start" line above it.
+  std::atomic<bool> made = false;
+  auto runner = makeRunner([&](std::shared_ptr<WorkerParameters> p) {
+    pkg_core_ui::RVLogInfo early(ErrorSeverity::info, "made early");
+    made = true;
+    std::this_thread::sleep_for(5ms);  // a later millisecond for what the UI stamps
+    p->messagePort.send(RunMessage{early});
+  });
+  runner->process();
+  while (!made) std::this_thread::yield();
+  std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(waitFor([&] { return !ended.empty(); }));
+  const auto& entries = RunLog::store().messages();
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    EXPECT_LE(entries[i - 1].time(), entries[i].time())
+        << entries[i - 1].message() << " / " << entries[i].message();
+  }
 }
 
 TEST_F(WorkerRunnerTest, LogFileGoesWhereTheOutputWasAtStart) {
@@ -361,9 +506,9 @@ TEST_F(WorkerRunnerTest, DutchRunUsesFoutAsErrorWordAndDutchClosingLines) {
   };
   EXPECT_EQ(find("Error in English is plain here").severity(), ErrorSeverity::info);
   EXPECT_EQ(find("Fout: kapot").severity(), ErrorSeverity::error);
-  EXPECT_THAT(tail(logMessages(), 3)[0], StartsWith("Klaar ("));
+  EXPECT_THAT(tail(logMessages(), 3)[0], StartsWith("Beëindigd ("));
   EXPECT_THAT(tail(logMessages(), 2), ElementsAre(".", "Voltooid met fouten"));
-  EXPECT_EQ(crumbTexts().back(), "Klaar");
+  EXPECT_EQ(crumbTexts().back(), "Voltooid met fouten");
 }
 
 TEST_F(WorkerRunnerTest, FormEventsReachTheLog) {

@@ -2,13 +2,19 @@
 
 #include "pkg_state_management/future_wrapper.h"
 #include "pkg_state_management/rv_consumer.h"
+#include "pkg_state_management/rv_parent_chain.h"
 
 namespace pkg_state_management {
 
-RVConsumerBase::RVConsumerBase(QWidget* view) : QObject(view) {}
+RVConsumerBase::RVConsumerBase(QWidget* view) : QObject(view) {
+  new RVParentChain(this, view, [this] { rebind(); });
+}
 
-RVConsumerBase::~RVConsumerBase() {
+RVConsumerBase::~RVConsumerBase() { stopListening(); }
+
+void RVConsumerBase::stopListening() {
   for (auto& [notifier, id] : watched_) notifier->removeListener(id);
+  watched_.clear();
 }
 
 void RVConsumerBase::listenTo(std::shared_ptr<RVChangeNotifier> notifier) {

@@ -174,3 +174,44 @@ TEST_F(ConsumerTest, RefreshMayDeleteItsOwnView) {
 
 }  // namespace
 }  // namespace pkg_state_management
+
+namespace pkg_state_management {
+namespace {
+
+// A consumer whose view moves under another scope takes that scope's value,
+// and the scope it left no longer refreshes it; the same for a selector.
+TEST(ConsumerMoveTest, MovedViewsWatchTheValuesOfTheirNewPlace) {
+  RVMultiProvider first{{RVProvider<Counter>::make()}};
+  RVMultiProvider second{{RVProvider<Counter>::make()}};
+  Counter& a = RVProvider<Counter>::of(&first);
+  Counter& b = RVProvider<Counter>::of(&second);
+  b.value = 10;
+  auto* holder = new QWidget(&first);
+  auto* view = new QWidget(holder);
+  std::vector<int> shown;
+  std::vector<int> selected;
+  new RVConsumer<Counter>(view, [&](Counter& c) { shown.push_back(c.value); });
+  new RVSelector<Counter, int>(view, [](Counter& c) { return c.value; },
+                               [&](Counter&, const int& v) { selected.push_back(v); });
+  holder->setParent(&second);
+  nextTurn();
+  EXPECT_EQ(shown, (std::vector<int>{0, 10}));
+  EXPECT_EQ(selected, (std::vector<int>{0, 10}));
+  a.increment();
+  nextTurn();
+  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_EQ(selected.size(), 2u);
+  b.increment();
+  nextTurn();
+  EXPECT_EQ(shown.back(), 11);
+  EXPECT_EQ(selected.back(), 11);
+  // Taken out of every scope it keeps what it had.
+  holder->setParent(nullptr);
+  b.increment();
+  nextTurn();
+  EXPECT_EQ(shown.back(), 12);
+  delete holder;
+}
+
+}  // namespace
+}  // namespace pkg_state_management

@@ -1,8 +1,6 @@
 #include "pkg_themes/rv_theme_scope.h"
 
-#include <exception>
-
-#include "pkg_core/logging.h"
+#include "pkg_state_management/rv_parent_chain.h"
 
 namespace pkg_themes {
 
@@ -77,21 +75,8 @@ void RVThemeScope::setOverride(Override change) {
 }
 
 void RVThemeScope::watch(QWidget* view, std::function<void()> refresh) {
-  auto shared = std::make_shared<std::function<void()>>(std::move(refresh));
-  (*shared)();
-  for (const QObject* object = view; object; object = object->parent()) {
-    if (RVThemeScope* scope = scopeOn(object)) {
-      QObject::connect(scope, &RVThemeScope::changed, view, [shared] {
-        try {
-          (*shared)();
-        } catch (const std::exception& e) {
-          pkg_core::Logger("RVThemeScope").severe("A theme refresh failed", e.what());
-        } catch (...) {
-          pkg_core::Logger("RVThemeScope").severe("A theme refresh failed");
-        }
-      });
-    }
-  }
+  pkg_state_management::RVScopeWatch::watch<RVThemeScope>(view, std::move(refresh),
+                                                          "RVThemeScope");
 }
 
 }  // namespace pkg_themes

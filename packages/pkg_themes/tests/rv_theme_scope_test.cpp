@@ -60,6 +60,39 @@ TEST(RVThemeScopeTest, NearestThemeAndOverridesForASubtree) {
   EXPECT_EQ(RVThemeScope::of(action)->colorScheme.primary, RVColor::rgb(0x005CB2));
 }
 
+// A view made before it is placed (the app bar, a header action) takes the
+// theme of where it ends up, also when a widget above it is the one moved.
+TEST(RVThemeScopeTest, WatchersFollowTheirCurrentParents) {
+  const RVThemeModel model;
+  QWidget lightRoot;
+  QWidget darkRoot;
+  RVThemeScope::install(&lightRoot, model.light());
+  auto* darkScope = RVThemeScope::install(&darkRoot, model.dark());
+
+  auto* holder = new QWidget;  // made without a parent
+  auto* view = new QLabel(holder);
+  std::vector<RVColor> seen;
+  RVThemeScope::watch(view, [&] { seen.push_back(RVThemeScope::of(view)->colorScheme.primary); });
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen.back(), defaultColorScheme(RVBrightness::light).primary);
+
+  struct Move {
+    QWidget* to;
+    RVColor primary;
+  } moves[] = {{&lightRoot, RVColor::rgb(0x005CB2)}, {&darkRoot, RVColor::rgb(0x4A4A4A)}};
+  for (const Move& move : moves) {
+    holder->setParent(move.to);  // the holder moves, the view stays in it
+    EXPECT_EQ(seen.back(), move.primary);
+  }
+  const size_t afterMoves = seen.size();
+  // Only the scopes of the current place are watched now.
+  RVThemeScope::install(&lightRoot, model.dark());
+  EXPECT_EQ(seen.size(), afterMoves);
+  darkScope->setData(model.light());
+  EXPECT_EQ(seen.size(), afterMoves + 1);
+  EXPECT_EQ(seen.back(), RVColor::rgb(0x005CB2));
+}
+
 TEST(RVThemeStyleTest, PaletteAndStyleSheetCarryTheThemeColours) {
   const RVThemeModel model;
   const QPalette light = toPalette(model.light());

@@ -6,12 +6,15 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "pkg_core_ui/rv_localizations.h"
 #include "pkg_icons/rv_icon.h"
 #include "pkg_state_management/rv_multi_provider.h"
+#include "pkg_themes/rv_theme_model.h"
+#include "pkg_themes/rv_theme_scope.h"
 #include "pkg_widgets/blink_text.h"
 #include "pkg_widgets/pkg_widgets_text.h"
 #include "pkg_widgets/rv_build_version_text.h"
@@ -123,13 +126,45 @@ TEST(RVAboutTest, LicencePageListsRegisteredNoticesThenTheBundledOnes) {
   EXPECT_EQ(packages[0], "KORVO vantor");
   EXPECT_TRUE(packages.contains("Material Icons"));
   EXPECT_TRUE(packages.contains("Font Awesome"));
-  EXPECT_TRUE(packages.contains("Logo, block-stacking animation and flag pictures"));
+  EXPECT_TRUE(packages.contains("Logo and block-stacking animation"));
+  // The published sets the icons and flags come from, with their own licences.
+  EXPECT_TRUE(page->noticesOf("Lucide").contains("ISC License"));
+  EXPECT_TRUE(page->noticesOf("Country flags").contains("public domain"));
+  EXPECT_TRUE(page->noticesOf("Country flags").contains("MIT License"));
   EXPECT_EQ(page->noticesOf("KORVO vantor"), "\u00A9 2026 Tallis Merrow. All rights reserved.");
   auto* text = page->findChild<QPlainTextEdit*>("licenseText");
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->font().family(), RVMonospaceFont::family());
   EXPECT_TRUE(page->noticesOf("Material Icons").contains("Apache License, Version 2.0"));
   RVLicenseRegistry::reset();
+}
+
+// The dialog is a window of its own, yet it takes the theme and language of
+// the window it opens from, also when they change while it is open.
+TEST(RVAboutTest, TheDialogFollowsTheThemeAndLanguageAroundTheLogo) {
+  Footer footer(std::nullopt, RVLocale("nl", "NL"));
+  const pkg_themes::RVThemeModel themes;
+  auto* themeScope = pkg_themes::RVThemeScope::install(&footer.window, themes.dark());
+  auto* dialog = static_cast<RVAboutDialog*>(footer.about->onTap());
+  EXPECT_TRUE(dialog->isWindow());
+  EXPECT_EQ(dialog->findChild<QPushButton*>("viewLicenses")->text(), "Licenties bekijken");
+  EXPECT_EQ(dialog->findChild<QPushButton*>("closeAbout")->text(), "Sluiten");
+  EXPECT_EQ(dialog->windowTitle(), "Over KORVO vantor");
+  const QColor darkText = dialog->findChild<QLabel*>("aboutTitle")->palette().color(QPalette::WindowText);
+  // The dark theme's dialogs are its grey primary.
+  EXPECT_EQ(dialog->palette().color(QPalette::Window), QColor(0x4A, 0x4A, 0x4A));
+  EXPECT_GT(darkText.lightness(), 200);
+
+  footer.localizations->setLocale(RVLocale("en", "US"));
+  themeScope->setData(themes.light());
+  EXPECT_EQ(dialog->findChild<QPushButton*>("viewLicenses")->text(), "View licenses");
+  EXPECT_EQ(dialog->findChild<QPushButton*>("closeAbout")->text(), "Close");
+  EXPECT_EQ(dialog->palette().color(QPalette::Window), QColor(Qt::white));
+  auto* page = static_cast<RVLicensePage*>(dialog->showLicenses());
+  EXPECT_EQ(page->windowTitle(), "Licenses");
+  footer.localizations->setLocale(RVLocale("nl", "NL"));
+  EXPECT_EQ(page->windowTitle(), "Licenties");
+  dialog->close();
 }
 
 TEST(RVQuorvelVersionTest, NoticeShowsANewVersionOrAFailedLookup) {

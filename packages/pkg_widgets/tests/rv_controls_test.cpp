@@ -8,8 +8,11 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
+#include "pkg_core_ui/color_extension.h"
 #include "pkg_core_ui/rv_localizations.h"
+#include "pkg_themes/rv_theme_model.h"
 #include "pkg_themes/rv_theme_scope.h"
 #include "pkg_widgets/pkg_widgets_text.h"
 #include "pkg_widgets/rv_border_container.h"
@@ -264,6 +267,81 @@ TEST(RVTooltipTest, ShowsAfterHoveringWithTheHelpCursor) {
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(tip.child(), &press);
   EXPECT_EQ(tip.popup(), nullptr);
+}
+
+// The tooltip's text is black or white, whichever reads on its background:
+// white on the light theme's dark grey, black on the dark theme's light grey.
+TEST(RVTooltipTest, TextIsBlackOrWhiteWhicheverReads) {
+  const pkg_themes::RVThemeModel themes;
+  const struct {
+    pkg_themes::RVThemeData theme;
+    QColor ink;
+  } cases[] = {{themes.light(), Qt::white}, {themes.dark(), Qt::black}};
+  for (const auto& c : cases) {
+    QWidget root;
+    pkg_themes::RVThemeScope::install(&root, c.theme);
+    auto* tip = new RVTooltip(fixed("MMMMMMMM"), new QWidget, &root);
+    root.resize(50, 20);
+    root.show();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), tip->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(tip, &enter);
+    ASSERT_TRUE(platform_engine::testing::waitUntil([&] { return tip->popup() != nullptr; }));
+    const QImage shot = tip->popup()->grab().toImage();
+    const QColor background = shot.pixelColor(shot.width() / 2, 2);
+    int ink = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) ink += shot.pixelColor(x, y) == c.ink ? 1 : 0;
+    }
+    EXPECT_GT(ink, 10) << c.ink.name().toStdString();
+    EXPECT_GE(pkg_core_ui::ColorExtension::contrastRatio(c.ink, background), 4.5);
+  }
+}
+
+// Hovering does not switch the ink on at once: it grows over 200 ms, and a
+// new colour is blended in over the same time.
+TEST(RVIconButtonTest, InkAndColourChangesAnimateOver200ms) {
+  RVIconButton button({}, pkg_icons::RVIcons::gear, QColor(Qt::black));
+  button.resize(40, 40);
+  button.show();
+  auto* animation = button.findChild<QVariantAnimation*>();
+  ASSERT_TRUE(animation);
+  EXPECT_EQ(animation->duration(), 200);
+  button.grab();  // the first paint settles the resting look
+  EXPECT_EQ(button.shownInk(), 0.0);
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button.mapToGlobal(QPointF(5, 5)));
+  QApplication::sendEvent(&button, &enter);
+  ASSERT_EQ(animation->state(), QAbstractAnimation::Running);
+  animation->setCurrentTime(100);
+  EXPECT_NEAR(button.shownInk(), 0.04, 0.005);
+  animation->setCurrentTime(200);
+  EXPECT_NEAR(button.shownInk(), 0.08, 1e-9);
+
+  button.setColor(QColor(Qt::white));
+  ASSERT_EQ(animation->state(), QAbstractAnimation::Running);
+  animation->setCurrentTime(100);
+  EXPECT_NEAR(button.shownColor().redF(), 0.5, 0.01);
+  animation->setCurrentTime(200);
+  EXPECT_EQ(button.shownColor(), QColor(Qt::white));
+}
+
+// Tabbing onto a button draws a ring, so the keyboard's place is always seen.
+TEST(RVIconButtonTest, KeyboardFocusIsDrawn) {
+  QWidget root;
+  auto* first = new RVIconButton({}, pkg_icons::RVIcons::gear, QColor(Qt::black), &root);
+  auto* second = new RVFilledButton({.onPressed = [] {}, .label = fixed("Go")}, &root);
+  second->move(50, 0);
+  root.resize(200, 60);
+  root.show();
+  QApplication::setActiveWindow(&root);  // focus goes only to the active window
+  root.setFocusPolicy(Qt::StrongFocus);
+  for (QWidget* control : std::vector<QWidget*>{first, second->button()}) {
+    root.setFocus();  // an active window hands its focus to the first control
+    ASSERT_FALSE(control->hasFocus());
+    const QImage before = control->grab().toImage();
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(control->hasFocus());
+    EXPECT_NE(control->grab().toImage(), before) << control->metaObject()->className();
+  }
 }
 
 TEST(RVCheckBoxTest, ClickAsksForTheOppositeValue) {

@@ -65,5 +65,23 @@ TEST(RVFailedApplicationTest, OnlyWebAndMailLinksOpen) {
             QColor(0xF4, 0x43, 0x36));
 }
 
+// The message box is as tall as its wrapped text at every window width: the
+// last line is never cut off.
+TEST(RVFailedApplicationTest, TheMessageKeepsAllItsLinesAtAnyWidth) {
+  const QString message =
+      "The program needs the SQL connector, which is not installed on this computer. Install "
+      "it with the package manager, then start the program again. Questions go to "
+      "support@example.org or see https://example.com/install for the steps.";
+  for (const int width : {640, 800, 1280, 1920}) {
+    RVFailedApplication screen("KORVO vantor", message);
+    screen.resize(width, 720);
+    screen.show();
+    QLabel* label = screen.messageLabel();
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << width;
+    EXPECT_GT(label->height(), 2 * label->fontMetrics().lineSpacing()) << width;
+    EXPECT_LE(label->width(), 560) << width;
+  }
+}
+
 }  // namespace
 }  // namespace pkg_widgets

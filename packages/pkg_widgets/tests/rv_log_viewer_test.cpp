@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "log_viewer/rv_log_list_view.h"
+#include "pkg_core_ui/color_extension.h"
 #include "pkg_core_ui/rv_log_viewer_store.h"
 #include "pkg_flux/scheduler.h"
 #include "pkg_widgets/rv_scroll_container.h"
@@ -132,6 +133,28 @@ TEST_F(LogViewerTest, UnlimitedViewerNeverScrollsByItself) {
   EXPECT_TRUE(timers.empty());
 }
 
+// A large drop: the busy view jumped to the end; lines that come after the
+// busy state ended (the closing line of the drop) are still in sight.
+TEST_F(LogViewerTest, AViewAtTheEndFollowsLinesAddedAfterTheBusyState) {
+  auto viewer = shownViewer(100);
+  auto* list = static_cast<RVLogListView*>(viewer->listView());
+  QScrollBar* bar = viewer->scrollContainer()->verticalScrollBar();
+  addMany(1, 250);
+  advance(200ms);
+  ASSERT_TRUE(list->atEnd());
+  viewer->setLimit(RVLogViewer::kUnlimited);
+  EXPECT_TRUE(list->atEnd());
+  add("Page previews created");
+  EXPECT_TRUE(list->atEnd());
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_EQ(viewer->model()->rowCount(), 251);
+  // Scrolled away by the user, the view stays where it is.
+  bar->setValue(0);
+  add("one more");
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_TRUE(timers.empty());
+}
+
 TEST_F(LogViewerTest, SeverityColoursByPositionAndTheTimeAlwaysInRed) {
   const std::pair<ErrorSeverity, QColor> cases[] = {
       {ErrorSeverity::critical, QColor(0xFF0000)}, {ErrorSeverity::error, QColor(0xDC3545)},
@@ -170,6 +193,9 @@ int inkNear(const QImage& image, const QRect& cell, const QColor& colour) {
 
 TEST_F(LogViewerTest, RowsAreDrawnInTheirColoursAndBoldIsHeavier) {
   auto viewer = shownViewer(RVLogViewer::kUnlimited, 700, 200);
+  QPalette white = viewer->palette();  // the light theme's panel, as the runner sets it
+  white.setColor(QPalette::Window, Qt::white);
+  viewer->setPalette(white);
   add("MMMMMMMM", ErrorSeverity::error, true);
   add("MMMMMMMM", ErrorSeverity::error, false);
   add("MMMMMMMM", ErrorSeverity::info, false);
@@ -195,6 +221,32 @@ TEST_F(LogViewerTest, RowsAreDrawnInTheirColoursAndBoldIsHeavier) {
             inkNear(image, message[1], QColor(0xDC3545)));
   EXPECT_EQ(list->messageFont(true).weight(), QFont::Bold);
   EXPECT_EQ(list->messageFont(false).weight(), QFont::Normal);
+}
+
+// On the dark theme's grey panel the Part's colours fall below 3:1: they are
+// drawn in the nearest shade that reads (4.5:1); on white they stay.
+TEST_F(LogViewerTest, ColoursThatDoNotReadOnThePanelAreTakenInAReadableShade) {
+  auto viewer = shownViewer(RVLogViewer::kUnlimited, 700, 200);
+  add("MMMMMMMM", ErrorSeverity::ok);
+  auto* list = static_cast<RVLogListView*>(viewer->listView());
+  struct Case {
+    QColor panel;
+    bool changed;
+  } cases[] = {{QColor(0xFFFFFF), false}, {QColor(0x4A4A4A), true}};
+  for (const Case& c : cases) {
+    QPalette palette = viewer->palette();
+    palette.setColor(QPalette::Window, c.panel);
+    viewer->setPalette(palette);
+    QImage image(list->viewport()->size(), QImage::Format_RGB32);
+    image.fill(c.panel);
+    list->viewport()->render(&image);
+    const QColor shade = pkg_core_ui::ColorExtension::readableOn(QColor(0x198754), c.panel);
+    EXPECT_EQ(shade != QColor(0x198754), c.changed);
+    EXPECT_GE(pkg_core_ui::ColorExtension::contrastRatio(shade, c.panel), c.changed ? 4.5 : 3.0);
+    const QRect message(RVLogListView::kPadding + RVLogListView::kTimeWidth, RVLogListView::kPadding,
+                        200, list->rowHeight(0));
+    EXPECT_GT(inkNear(image, message, shade), 0) << c.panel.name().toStdString();
+  }
 }
 
 TEST_F(LogViewerTest, WrappedRowsStillEndExactlyAtTheBottom) {

@@ -57,7 +57,7 @@ class Arrow : public QWidget {
     triangle.lineTo(17 * unit, 10 * unit);
     triangle.lineTo(12 * unit, 15 * unit);
     triangle.closeSubpath();
-    painter.fillPath(triangle, owner_.arrowColor());
+    painter.fillPath(triangle, owner_.shownIconColor());
   }
 
  private:
@@ -96,7 +96,7 @@ class CountryPickerPopup : public QFrame {
     layout->setSpacing(0);
     const auto& countries = owner.countries();
     for (int i = 0; i < static_cast<int>(countries.size()); ++i) {
-      QWidget* content = owner.buildItem(owner.params_.itemBuilder, countries[i], nullptr);
+      QWidget* content = owner.buildEntryContent(owner.params_.itemBuilder, countries[i], nullptr);
       layout->addWidget(new CountryPickerEntry(*this, i, content, owner.params_.itemHeight, this));
     }
   }
@@ -210,7 +210,7 @@ Country CountryPickerDropdown::selectInitial(const std::vector<Country>& countri
   throw std::invalid_argument("The initialValue provided is not a supported iso code!");
 }
 
-QColor CountryPickerDropdown::arrowColor() const {
+QColor CountryPickerDropdown::shownIconColor() const {
   if (!params_.onValuePicked) {
     return params_.iconDisabledColor.isValid()
                ? params_.iconDisabledColor
@@ -220,7 +220,7 @@ QColor CountryPickerDropdown::arrowColor() const {
                                             : palette().color(QPalette::WindowText);
 }
 
-QWidget* CountryPickerDropdown::buildItem(const ItemBuilder& builder, const Country& country,
+QWidget* CountryPickerDropdown::buildEntryContent(const ItemBuilder& builder, const Country& country,
                                           QWidget* parent) const {
   try {
     QWidget* item = builder ? builder(country) : CountryPickerUtils::getDefaultFlagImage(country);
@@ -244,7 +244,7 @@ void CountryPickerDropdown::buildClosed() {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
   selectedView_ =
-      buildItem(params_.selectedItemBuilder ? params_.selectedItemBuilder : params_.itemBuilder,
+      buildEntryContent(params_.selectedItemBuilder ? params_.selectedItemBuilder : params_.itemBuilder,
                 *selected_, this);
   if (selectedView_ != nullptr) {
     selectedView_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -311,10 +311,13 @@ void CountryPickerDropdown::keyPressEvent(QKeyEvent* event) {
 
 void CountryPickerDropdown::paintEvent(QPaintEvent*) {
   if (!hasFocus()) return;
+  // A ring in the arrow's colour: it reads wherever the arrow does (the
+  // theme's highlight would vanish on an app bar of the same colour).
   QPainter painter(this);
-  QColor focus = palette().color(QPalette::Highlight);
-  focus.setAlpha(40);
-  painter.fillRect(rect(), focus);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(shownIconColor(), 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(1, 4, -1, -4), 4, 4);
 }
 
 }  // namespace tp_country_pickers

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tp_country_pickers/utils.h"
 
@@ -46,12 +49,22 @@ TEST(CountryListTest, HoldsEveryCodeOnceInItsFixedOrder) {
 
 TEST(CountryPickerUtilsTest, FlagAssetPathIsTheLowerCaseCode) {
   const std::pair<const char*, const char*> cases[] = {
-      {"GB-ENG", "assets/gb-eng.png"}, {"NL", "assets/nl.png"}, {"us", "assets/us.png"}};
+      {"GB-ENG", "assets/gb-eng.svg"}, {"NL", "assets/nl.svg"}, {"us", "assets/us.svg"}};
   for (auto [code, path] : cases) {
     EXPECT_EQ(CountryPickerUtils::getFlagImageAssetPath(code), path);
   }
   EXPECT_EQ(CountryPickerUtils::flagResourcePath("NL"),
-            ":/packages/tp_country_pickers/assets/nl.png");
+            ":/packages/tp_country_pickers/assets/nl.svg");
+}
+
+// Every country of the list has its picture from the published set.
+TEST(CountryPickerUtilsTest, EveryCountryHasAFlagPicture) {
+  std::vector<std::string> missing;
+  for (const Country& country : countryList()) {
+    if (!QFile::exists(CountryPickerUtils::flagResourcePath(country.isoCode)))
+      missing.push_back(country.isoCode);
+  }
+  EXPECT_TRUE(missing.empty()) << missing.size() << " missing, first " << missing.front();
 }
 
 TEST(CountryPickerUtilsTest, FlagsFillThirtyByTwentyAndMissingOnesDrawTheDefault) {
@@ -64,8 +77,12 @@ TEST(CountryPickerUtilsTest, FlagsFillThirtyByTwentyAndMissingOnesDrawTheDefault
       {"NL", {15, 2}, qRgb(0xAE, 0x1C, 0x28)},
       {"NL", {15, 17}, qRgb(0x21, 0x46, 0x8B)},
       {"US", {29, 19}, qRgb(0xB2, 0x22, 0x34)},
-      {"DE", {15, 4}, qRgb(0xE0, 0xE0, 0xE0)},  // no picture: the grey default
-      {"DE", {0, 0}, qRgb(0x9E, 0x9E, 0x9E)},
+      {"DE", {15, 3}, qRgb(0x00, 0x00, 0x00)},
+      {"DE", {15, 17}, qRgb(0xFF, 0xCE, 0x00)},
+      {"GB-ENG", {2, 2}, qRgb(0xFF, 0xFF, 0xFF)},
+      {"GB-ENG", {15, 10}, qRgb(0xCE, 0x11, 0x24)},
+      {"ZZ", {15, 4}, qRgb(0xE0, 0xE0, 0xE0)},  // no picture: the grey default
+      {"ZZ", {0, 0}, qRgb(0x9E, 0x9E, 0x9E)},
   };
   for (const Case& c : cases) {
     std::unique_ptr<QWidget> flag(CountryPickerUtils::getDefaultFlagImage(Country{c.code}));

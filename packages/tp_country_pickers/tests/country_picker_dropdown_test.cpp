@@ -145,11 +145,41 @@ TEST(CountryPickerDropdownTest, EmptyPickIsIgnored) {
 
 TEST(CountryPickerDropdownTest, WithoutHandlerNothingOpensAndTheArrowIsDisabled) {
   Picker picker("US", /*withHandler=*/false);
-  EXPECT_EQ(picker.dropdown->arrowColor(), QColor(0xDC, 0xDC, 0xDC));
+  EXPECT_EQ(picker.dropdown->shownIconColor(), QColor(0xDC, 0xDC, 0xDC));
   click(picker.dropdown.get());
   EXPECT_EQ(picker.dropdown->popup(), nullptr);
   Picker enabled("US");
-  EXPECT_EQ(enabled.dropdown->arrowColor(), QColor(0x12, 0x34, 0x56));
+  EXPECT_EQ(enabled.dropdown->shownIconColor(), QColor(0x12, 0x34, 0x56));
+}
+
+// With the keyboard's focus the drop-down draws a ring in the arrow's colour,
+// which reads on an app bar whatever its colour.
+TEST(CountryPickerDropdownTest, KeyboardFocusIsARingInTheArrowColour) {
+  QWidget bar;
+  QPalette blue = bar.palette();
+  blue.setColor(QPalette::Window, QColor(0x00, 0x5C, 0xB2));
+  blue.setColor(QPalette::Highlight, QColor(0x00, 0x5C, 0xB2));
+  bar.setPalette(blue);
+  bar.setAutoFillBackground(true);
+  auto* dropdown = new CountryPickerDropdown(
+      {.itemFilter = netherlandsOrUs, .initialValue = "NL",
+       .onValuePicked = [](const Country&) {}, .iconEnabledColor = QColor(Qt::magenta)},
+      &bar);
+  bar.resize(200, 56);
+  bar.show();
+  QApplication::setActiveWindow(&bar);  // focus goes only to the active window
+  const auto ringPixels = [dropdown] {
+    const QImage shot = dropdown->grab().toImage();
+    int ring = 0;
+    for (int x = 0; x < shot.width(); ++x) ring += shot.pixelColor(x, 4) == QColor(Qt::magenta);
+    return ring;
+  };
+  bar.setFocusPolicy(Qt::StrongFocus);
+  bar.setFocus();  // an active window hands its focus to the first control
+  EXPECT_EQ(ringPixels(), 0);
+  dropdown->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(dropdown->hasFocus());
+  EXPECT_GT(ringPixels(), dropdown->width() / 2);
 }
 
 TEST(CountryPickerDropdownTest, HandlerFailureIsLoggedNotThrown) {

@@ -8,7 +8,10 @@
 #include <QCborMap>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QProcess>
+#include <QTimer>
+#include <memory>
 
 namespace platform_plugins {
 
@@ -21,6 +24,40 @@ UrlOpener desktopUrlOpener() {
 ProcessStarter detachedProcessStarter() {
   return [](const QString& program, const QStringList& arguments) {
     return QProcess::startDetached(program, arguments);
+  };
+}
+
+ProgramRunner watchedProgramRunner(int settleMs) {
+  return [settleMs](const QString& program, const QStringList& arguments,
+                    std::function<void(const QString&)> done) {
+    auto* process = new QProcess(QCoreApplication::instance());
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [answered, done = std::move(done)](const QString& failure) {
+      if (*answered) return;
+      *answered = true;
+      done(failure);
+    };
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, answer, program](QProcess::ProcessError error) {
+                       if (error != QProcess::FailedToStart) return;
+                       answer(QStringLiteral("could not start %1").arg(program));
+                       process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, answer, program](int code, QProcess::ExitStatus status) {
+                       if (status == QProcess::NormalExit && code == 0) {
+                         answer({});
+                       } else {
+                         answer(QStringLiteral("no program opened it (%1 ended with status %2)")
+                                    .arg(program)
+                                    .arg(code));
+                       }
+                       process->deleteLater();
+                     });
+    QTimer::singleShot(settleMs, process, [answer] { answer({}); });
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(program, arguments);
   };
 }
 
@@ -51,9 +88,19 @@ void registerOpenFile(std::shared_ptr<Registrar> registrar, UrlOpener opener) {
 }
 
 void registerFolderOpener(std::shared_ptr<Registrar> registrar, ProcessStarter starter) {
+  registerFolderOpener(std::move(registrar),
+                       [starter](const QString& program, const QStringList& arguments,
+                                 std::function<void(const QString&)> done) {
+                         done(starter(program, arguments)
+                                  ? QString()
+                                  : QStringLiteral("could not start %1").arg(program));
+                       });
+}
+
+void registerFolderOpener(std::shared_ptr<Registrar> registrar, ProgramRunner runner) {
   if (!registrar) return;
   auto* plugin = new ChannelPlugin(std::move(registrar), ch::kFolderOpener);
-  plugin->on(ch::folder_opener::kOpenFolder, [starter](const MethodCall& call, Reply reply) {
+  plugin->on(ch::folder_opener::kOpenFolder, [runner](const MethodCall& call, Reply reply) {
     auto path = textArgument(call, ch::args::kPath, reply);
     if (!path) return;
     QFileInfo info(*path);
@@ -62,11 +109,13 @@ void registerFolderOpener(std::shared_ptr<Registrar> registrar, ProcessStarter s
                          QStringLiteral("not a folder: %1").arg(*path));
     // The absolute path is one argument and never starts with "-", so the
     // opener cannot read it as an option; no shell is involved.
-    QString program = folderOpenerProgram();
-    if (!starter(program, {info.absoluteFilePath()}))
-      return reply.error(QStringLiteral("open_failed"),
-                         QStringLiteral("could not start %1").arg(program));
-    reply.success(true);
+    runner(folderOpenerProgram(), {info.absoluteFilePath()}, [reply](const QString& failure) {
+      if (failure.isEmpty()) {
+        reply.success(true);
+      } else {
+        reply.error(QStringLiteral("open_failed"), failure);
+      }
+    });
   });
 }
 

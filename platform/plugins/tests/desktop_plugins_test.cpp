@@ -191,6 +191,35 @@ TEST(FolderOpener, RunsTheOpenerWithTheFolderAsOneArgument) {
   EXPECT_EQ(arguments.value(1), QStringList{odd});
 }
 
+TEST(FolderOpener, SaysSoWhenNoProgramOpensTheFolder) {
+  QTemporaryDir dir;
+  struct Case {
+    QString opener;
+    QString failure;  // empty: opened
+  };
+  const QList<Case> cases = {
+      {QStringLiteral("true"), {}},
+      {QStringLiteral("false"), QStringLiteral("no program opened it (false ended with status 1)")},
+      {QStringLiteral("/nonexistent/opener"), QStringLiteral("could not start /nonexistent/opener")},
+  };
+  for (const Case& c : cases) {
+    ViewController view;
+    registerFolderOpener(view.registrarForPlugin(kFolderOpenerPlugin),
+                         [&](const QString&, const QStringList& arguments,
+                             std::function<void(const QString&)> done) {
+                           watchedProgramRunner()(c.opener, arguments, std::move(done));
+                         });
+    MethodResult r = callAndWait(ch::kFolderOpener, ch::folder_opener::kOpenFolder,
+                                 QCborMap{{QLatin1String(ch::args::kPath), dir.path()}});
+    if (c.failure.isEmpty()) {
+      EXPECT_TRUE(r.isSuccess()) << qPrintable(r.toString());
+    } else {
+      EXPECT_EQ(r.errorCode(), QStringLiteral("open_failed")) << qPrintable(c.opener);
+      EXPECT_EQ(r.errorMessage(), c.failure);
+    }
+  }
+}
+
 TEST(FolderOpener, RefusesWhatIsNotAFolder) {
   QTemporaryDir dir;
   int started = 0;

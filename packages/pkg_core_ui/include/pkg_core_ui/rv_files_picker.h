@@ -30,7 +30,9 @@ class RVFilesPicker {
   // size (asked from the file system) and a stream that reads it on listen.
   static QFuture<RVFilesPickerResult> pick(const QStringList& extensions,
                                            const std::optional<QString>& initialDirectory = {});
-  // The dialog's one filter label: "open ([pdf, png])".
+  // The dialog's one filter label in the language of Qt's default locale
+  // (the application's): "PDF files", "PDF-bestanden"; the dialog adds the
+  // patterns: "PDF files (*.pdf *.PDF)".
   static QString filterLabel(const QStringList& extensions);
 };
 

@@ -135,8 +135,9 @@ class RVLocalizations : public QObject {
   static RVLocale localeOf(const QObject* context);
 
   // Runs `refresh` now and again after every change of the scopes at and
-  // above `view` (found now: `view` must already sit in the widget tree).
-  // The connection ends with `view`. A refresh that throws later is logged.
+  // above `view`. When `view` or a widget above it is moved, the scopes are
+  // found again on its new parents and `refresh` runs. The watch ends with
+  // `view`; a refresh that throws later is logged.
   static void watch(QWidget* view, std::function<void()> refresh);
 
  signals:

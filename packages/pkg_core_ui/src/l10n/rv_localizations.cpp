@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "pkg_core/logging.h"
+#include "pkg_state_management/rv_parent_chain.h"
 #include "pkg_state_management/rv_provider.h"
 
 namespace pkg_core_ui {
@@ -122,21 +122,8 @@ void RVLocalizations::throwMissing(const std::type_info& type) {
 }
 
 void RVLocalizations::watch(QWidget* view, std::function<void()> refresh) {
-  auto shared = std::make_shared<std::function<void()>>(std::move(refresh));
-  (*shared)();
-  for (const QObject* object = view; object; object = object->parent()) {
-    if (RVLocalizations* scope = scopeOn(object)) {
-      QObject::connect(scope, &RVLocalizations::changed, view, [shared] {
-        try {
-          (*shared)();
-        } catch (const std::exception& e) {
-          pkg_core::Logger("RVLocalizations").severe("A text refresh failed", e.what());
-        } catch (...) {
-          pkg_core::Logger("RVLocalizations").severe("A text refresh failed");
-        }
-      });
-    }
-  }
+  pkg_state_management::RVScopeWatch::watch<RVLocalizations>(view, std::move(refresh),
+                                                             "RVLocalizations");
 }
 
 }  // namespace pkg_core_ui

@@ -2,6 +2,7 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QLocale>
 #include <filesystem>
 #include <stdexcept>
 
@@ -23,7 +24,10 @@ QStringList RVFilesPickerResult::paths() const {
 }
 
 QString RVFilesPicker::filterLabel(const QStringList& extensions) {
-  return QStringLiteral("open ([") + extensions.join(QStringLiteral(", ")) + QStringLiteral("])");
+  // In the language the application chose (it sets Qt's default locale).
+  const QString kinds = extensions.join(QLatin1Char('/')).toUpper();
+  if (QLocale().language() == QLocale::Dutch) return kinds + QStringLiteral("-bestanden");
+  return kinds + QStringLiteral(" files");
 }
 
 QFuture<RVFilesPickerResult> RVFilesPicker::pick(const QStringList& extensions,

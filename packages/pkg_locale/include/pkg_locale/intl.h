@@ -1,9 +1,12 @@
 // The process-wide locale of number and date formatting: a default locale the
 // application sets (unset at first) and the system locale detected from the
 // operating system. Setting the default also makes it Qt's default locale, so
-// every QLocale-formatted number and date follows it. UI thread only.
+// every QLocale-formatted number and date follows it, and loads Qt's own
+// translations for its language (Debian's qt6-translations-l10n), so Qt's
+// dialogs and their buttons speak it too. UI thread only.
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +20,9 @@ class Intl {
   using Detector = std::function<std::optional<std::string>()>;
 
   static std::optional<std::string> defaultLocale();
+  // The language of Qt's translations now installed ("nl"), empty for none
+  // (English, or no translations found for the language).
+  static QString qtTranslationsLanguage();
   // Nothing unsets it (Qt's default goes back to the system's).
   static void setDefaultLocale(std::optional<std::string> locale);
 

@@ -42,8 +42,10 @@ class RVLocalePicker : public QWidget, public pkg_core::RVTracerMixin {
   void rebuild(RVLocaleModel& model);
   void onValuePicked(QWidget* context, RVLocaleModel& watched,
                      const tp_country_pickers::Country& country);
-  QWidget* buildItem(const tp_country_pickers::Country& country, bool selected) const;
-  QColor arrowColor() const;
+  // The flag and the language name; the selected one in pickerColor().
+  QWidget* buildLanguageRow(const tp_country_pickers::Country& country, bool selected) const;
+  // #DCDCDC while disabled, else the icon colour of the theme around it.
+  QColor pickerColor() const;
 
   bool disabled_;
   std::string cookieKey_;

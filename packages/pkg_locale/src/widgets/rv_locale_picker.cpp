@@ -76,7 +76,7 @@ RVLocalePicker::RVLocalePicker(bool disabled, std::string cookieKey, QWidget* pa
   }
   // A new theme may bring another icon colour.
   pkg_themes::RVThemeScope::watch(this, [this] {
-    if (!dropdown_ || dropdown_->arrowColor() == arrowColor()) return;
+    if (!dropdown_ || dropdown_->shownIconColor() == pickerColor()) return;
     shownCountry_.clear();
     if (RVLocaleModel* model = RVProvider<RVLocaleModel>::maybeOf(this)) rebuild(*model);
   });
@@ -96,14 +96,14 @@ QString RVLocalePicker::translateCountry(const std::string& isoCode) {
   throw std::invalid_argument("Unhandled " + isoCode + " isoCode");
 }
 
-QColor RVLocalePicker::arrowColor() const {
+QColor RVLocalePicker::pickerColor() const {
   if (disabled_) return kInactive;
   // The icon colour of the theme around it, as the kit's icons take it.
   const auto theme = pkg_themes::RVThemeScope::of(this);
   return theme->iconTheme.color ? pkg_themes::toQColor(*theme->iconTheme.color) : QColor(Qt::black);
 }
 
-QWidget* RVLocalePicker::buildItem(const Country& country, bool selected) const {
+QWidget* RVLocalePicker::buildLanguageRow(const Country& country, bool selected) const {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -114,7 +114,7 @@ QWidget* RVLocalePicker::buildItem(const Country& country, bool selected) const 
   name->setObjectName(QStringLiteral("languageName"));
   if (selected) {
     QPalette palette = name->palette();
-    palette.setColor(QPalette::WindowText, arrowColor());
+    palette.setColor(QPalette::WindowText, pickerColor());
     name->setPalette(palette);
   }
   layout->addWidget(name);
@@ -139,7 +139,7 @@ void RVLocalePicker::rebuild(RVLocaleModel& model) {
   std::shared_ptr<RVLocaleModel> watched = RVProvider<RVLocaleModel>::sharedOf(this);
   CountryPickerDropdown::Params params{
       .itemFilter = [](const Country& c) { return c.isoCode == "NL" || c.isoCode == "US"; },
-      .itemBuilder = [this](const Country& c) { return buildItem(c, false); },
+      .itemBuilder = [this](const Country& c) { return buildLanguageRow(c, false); },
       .initialValue = country,
       .onValuePicked =
           [this, watched](const Country& c) {
@@ -147,10 +147,10 @@ void RVLocalePicker::rebuild(RVLocaleModel& model) {
           },
       .isExpanded = false,
       .itemHeight = 48,
-      .selectedItemBuilder = [this](const Country& c) { return buildItem(c, true); },
+      .selectedItemBuilder = [this](const Country& c) { return buildLanguageRow(c, true); },
       .isDense = false,
       .iconDisabledColor = kInactive,
-      .iconEnabledColor = arrowColor(),
+      .iconEnabledColor = pickerColor(),
       .iconSize = 24,
   };
   dropdown_ = new CountryPickerDropdown(std::move(params), blocker_);

@@ -6,6 +6,7 @@
 // above this package; the queue only asks it for its id().
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -34,6 +35,25 @@ class MyFormIsValidProvider : public pkg_state_management::RVChangeNotifier {
 
  private:
   bool isValid_ = false;
+};
+
+// Whether a run is under way, and the way to stop it. The worker runner
+// registers each run from Start until its log file is written; the
+// application's form asks here when the window is closed.
+class RunControlProvider : public pkg_state_management::RVChangeNotifier {
+ public:
+  bool running() const { return running_; }
+  // Sets the stop flag of the run under way; false when there is none.
+  bool requestStop();
+  bool stopRequested() const { return stop_ && stop_->load(); }
+
+  // The worker runner's side; both notify.
+  void runStarted(std::shared_ptr<std::atomic<bool>> stop);
+  void runEnded();
+
+ private:
+  bool running_ = false;
+  std::shared_ptr<std::atomic<bool>> stop_;
 };
 
 template <class Form>

@@ -3,8 +3,9 @@
 // the run log "<name>.log"). UI thread only.
 //
 // The form file is outside input: it is read only when it is a regular file
-// of at most 1 MiB holding a JSON object; a "file" it carries is taken only
-// when it is an absolute path. Whatever is refused is named in the run log.
+// of at most 1 MiB holding a JSON object nested at most kMaxFormFileDepth
+// deep (it holds flat settings); a "file" it carries is taken only when it is
+// an absolute path. Whatever is refused is named in the run log.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,7 @@ namespace pkg_simple_runner {
 class FormParametersProvider : public pkg_state_management::RVChangeNotifier {
  public:
   static constexpr std::size_t kMaxFormFileBytes = 1024 * 1024;
+  static constexpr int kMaxFormFileDepth = 32;
   static constexpr const char* kUserNamePlaceholder = "<username>";
 
   FormParametersProvider();
@@ -44,6 +46,16 @@ class FormParametersProvider : public pkg_state_management::RVChangeNotifier {
 
   // The application's validation; the runner starts a run only on true.
   virtual bool doValidate(QWidget* context) = 0;
+  // Why doValidate answered false, for the line Start then gives; none: the
+  // runner's own words.
+  virtual std::optional<std::string> notReadyReason(QWidget* /*context*/) const {
+    return std::nullopt;
+  }
+
+  // The form file whose "file" value set the output file, until the output
+  // file is set again; the run names it, so its log says where the folder
+  // came from.
+  const std::optional<std::string>& fileFromFormFile() const { return fileFromFormFile_; }
 
   // "FormParametersProvider(id: <id>, file: <resolved path or null>)"
   std::string toString() const;
@@ -66,6 +78,7 @@ class FormParametersProvider : public pkg_state_management::RVChangeNotifier {
 
   std::string id_;
   std::optional<std::string> file_;
+  std::optional<std::string> fileFromFormFile_;
 };
 
 }  // namespace pkg_simple_runner

@@ -11,6 +11,7 @@ using pkg_run_status::AutoRunProvider;
 using pkg_run_status::BusyProvider;
 using pkg_run_status::CanForwardToProvider;
 using pkg_run_status::MyFormIsValidProvider;
+using pkg_run_status::RunControlProvider;
 using QueueItemProvider = pkg_run_status::QueueItemProviderOf<FormParametersProvider>;
 using QueueProvider = pkg_run_status::QueueProviderOf<FormParametersProvider>;
 

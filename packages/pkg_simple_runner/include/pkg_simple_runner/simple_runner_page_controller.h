@@ -48,7 +48,7 @@ class SimpleRunnerPageController : public QObject {
   void onBusy();
   void onReady(const ReadyEvent& event);
   void onProgress(const ProgressEvent& event);
-  void resetProgress();
+  void resetProgress(int current);
   void later(std::function<void()> step);
 
   SimpleRunnerPageEnvironment env_;

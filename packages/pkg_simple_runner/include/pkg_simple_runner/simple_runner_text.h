@@ -25,6 +25,15 @@ class SimpleRunnerText {
   virtual std::string readyTimed(const std::string& duration) const = 0;
   virtual std::string completedWithErrors() const = 0;
   virtual std::string completedWithWarnings() const = 0;
+  // The timed line of a run whose log holds errors: it never says "Ready".
+  virtual std::string endedTimed(const std::string& duration) const = 0;
+  // Breadcrumb and timed line of a run the user stopped.
+  virtual std::string stopped() const = 0;
+  virtual std::string stoppedTimed(const std::string& duration) const = 0;
+  // Start pressed while the form cannot run, and the form gives no reason.
+  virtual std::string notReady() const = 0;
+  virtual std::string folderNotWritable(const std::string& folder,
+                                        const std::string& why) const = 0;
   virtual std::string brewUpgradeHint() const = 0;
   virtual std::string sqlConnectorAddressInUse() const = 0;
 
@@ -52,6 +61,17 @@ class SimpleRunnerTextEn final : public SimpleRunnerText {
   }
   std::string completedWithErrors() const override { return "Completed with errors"; }
   std::string completedWithWarnings() const override { return "Completed with warnings"; }
+  std::string endedTimed(const std::string& duration) const override {
+    return "Ended (" + duration + ")";
+  }
+  std::string stopped() const override { return "Stopped"; }
+  std::string stoppedTimed(const std::string& duration) const override {
+    return "Stopped (" + duration + ")";
+  }
+  std::string notReady() const override { return "Not started: nothing to process yet"; }
+  std::string folderNotWritable(const std::string& folder, const std::string& why) const override {
+    return "Not started: cannot write to the output folder " + folder + " (" + why + ")";
+  }
   std::string brewUpgradeHint() const override {
     return "Please consider updating your brew dependencies in a terminal with the `brew upgrade` "
            "command...";
@@ -76,6 +96,17 @@ class SimpleRunnerTextNl final : public SimpleRunnerText {
   }
   std::string completedWithErrors() const override { return "Voltooid met fouten"; }
   std::string completedWithWarnings() const override { return "Voltooid met waarschuwingen"; }
+  std::string endedTimed(const std::string& duration) const override {
+    return "Beëindigd (" + duration + ")";
+  }
+  std::string stopped() const override { return "Gestopt"; }
+  std::string stoppedTimed(const std::string& duration) const override {
+    return "Gestopt (" + duration + ")";
+  }
+  std::string notReady() const override { return "Niet gestart: nog niets te verwerken"; }
+  std::string folderNotWritable(const std::string& folder, const std::string& why) const override {
+    return "Niet gestart: kan niet schrijven in de uitvoermap " + folder + " (" + why + ")";
+  }
   std::string brewUpgradeHint() const override {
     return "Overweeg het updaten van uw brew-afhankelijkheden door in een terminal het commando "
            "`brew upgrade` uit te voeren...";

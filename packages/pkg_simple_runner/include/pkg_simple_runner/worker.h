@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -25,8 +26,14 @@ class WorkerParameters {
     return std::make_shared<WorkerParameters>(*this);
   }
 
+  // Whether the user asked the run to stop. A job looks between its units
+  // of work (documents, sheets) and then ends early, leaving no incomplete
+  // output under its name. The flag is shared by every copy of the object.
+  bool stopRequested() const { return stop && stop->load(); }
+
   SendPort messagePort;
   std::shared_ptr<const SimpleRunnerText> simpleRunnerText;
+  std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
 };
 
 // An application's two callbacks: build the run's parameters on the UI

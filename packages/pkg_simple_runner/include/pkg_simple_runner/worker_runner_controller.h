@@ -40,6 +40,9 @@ struct WorkerRunnerEnvironment {
   Worker worker;
   std::shared_ptr<FormParametersProvider> formParameters;
   std::shared_ptr<QueueProvider> queue;
+  // Told of each run from Start until its log file is written; the
+  // controller makes its own when none is shared.
+  std::shared_ptr<RunControlProvider> runControl;
   std::optional<pkg_core::RVBuildVersion> buildVersion;
   // The runner texts of the current language.
   std::function<std::shared_ptr<const SimpleRunnerText>()> texts;
@@ -63,8 +66,13 @@ class WorkerRunnerController : public QObject {
 
   // Start. Ignored while a run is in progress: the guard is set here, at the
   // press, and released only when the run (with its log file) has ended.
+  // A form that cannot run, or an output folder that cannot be written, gets
+  // one line in the run log and no run starts.
   void process();
   bool isRunning() const { return running_; }
+  // Asks the running job to stop between its units of work; false when no
+  // run is under way. The run then ends "Stopped" and writes its log file.
+  bool requestStop();
 
  signals:
   // A failure that crossed the port whole: shown as a toast.
@@ -86,6 +94,8 @@ class WorkerRunnerController : public QObject {
   void endRun(const std::shared_ptr<Run>& run, bool aborted);
   void onException(const ExceptionEvent& event);
   std::shared_ptr<const SimpleRunnerText> texts() const;
+  // Why no file can be made in `folder` (missing, read-only, full), or none.
+  static std::optional<std::string> writeProblemOf(const std::string& folder);
   // Runs `step` on this object's thread on a later turn, if this still exists.
   void later(std::function<void()> step);
 

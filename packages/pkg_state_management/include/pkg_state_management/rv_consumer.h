@@ -31,11 +31,14 @@ class RVConsumerBase : public QObject {
   QWidget* view() const { return static_cast<QWidget*>(parent()); }
   // Watches `notifier` until this object goes; onChange runs on each notification.
   void listenTo(std::shared_ptr<RVChangeNotifier> notifier);
+  void stopListening();
   // Asks for one refresh in the next turn; further asks before it runs add nothing.
   void requestRefresh();
   void countRefresh() { ++refreshes_; }
   virtual void onChange() { requestRefresh(); }
   virtual void refresh() = 0;
+  // After the view or a widget above it moved: finds the values again.
+  virtual void rebind() = 0;
 
  private:
   std::vector<std::pair<std::shared_ptr<RVChangeNotifier>, RVChangeNotifier::ListenerId>> watched_;
@@ -46,7 +49,9 @@ class RVConsumerBase : public QObject {
 // Refreshes a view in place whenever one of the provided values of the types
 // Ts (one to four) notifies. The view is built once by its owner; refresh
 // runs once at construction and then once per event-loop turn in which any
-// watched value notified. The view must already sit in the widget tree.
+// watched value notified. The view must already sit in the widget tree; when
+// it is moved, the values are found again from its new place (a move to where
+// they are not provided keeps the ones it had).
 //
 //   auto* label = new QLabel(this);
 //   new RVConsumer<Counter>(this, [label](Counter& c) { label->setNum(c.value()); });
@@ -75,6 +80,19 @@ class RVConsumer final : public RVConsumerBase {
     }
   }
   void refresh() override { runRefresh(); }
+  void rebind() override {
+    std::tuple<std::shared_ptr<Ts>...> fresh;
+    try {
+      fresh = std::make_tuple(ReadContext::watch<Ts>(view())...);
+    } catch (const std::runtime_error&) {
+      return;
+    }
+    if (fresh == values_) return;
+    stopListening();
+    values_ = std::move(fresh);
+    std::apply([this](auto&... value) { (this->watch(value), ...); }, values_);
+    requestRefresh();
+  }
   void runRefresh() {
     const bool all =
         std::apply([](const auto&... value) { return (static_cast<bool>(value) && ...); }, values_);

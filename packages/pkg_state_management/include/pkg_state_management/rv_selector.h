@@ -45,6 +45,21 @@ class RVSelector final : public RVConsumerBase {
     previous_ = std::move(selection);
     requestRefresh();
   }
+  void rebind() override {
+    std::shared_ptr<T> fresh;
+    try {
+      fresh = ReadContext::watch<T>(view());
+    } catch (const std::runtime_error&) {
+      return;
+    }
+    if (!fresh || fresh == value_) return;
+    stopListening();
+    value_ = std::move(fresh);
+    if constexpr (std::is_base_of_v<RVChangeNotifier, T>) listenTo(value_);
+    Selector selector = selector_;
+    previous_ = selector(*value_);
+    requestRefresh();
+  }
   void refresh() override {
     countRefresh();
     Refresh refresh = refresh_;

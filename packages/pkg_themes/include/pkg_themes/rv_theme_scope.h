@@ -50,8 +50,9 @@ class RVThemeScope : public QObject {
   void setOverride(Override change);
 
   // Runs `refresh` now and after every change of the scopes at and above
-  // `view` (found now: `view` must already sit in the widget tree). The
-  // connection ends with `view`. A refresh that throws later is logged.
+  // `view`. When `view` or a widget above it is moved, the scopes are found
+  // again on its new parents and `refresh` runs. The watch ends with `view`;
+  // a refresh that throws later is logged.
   static void watch(QWidget* view, std::function<void()> refresh);
 
  signals:

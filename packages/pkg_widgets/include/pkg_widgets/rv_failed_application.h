@@ -37,10 +37,15 @@ class RVFailedApplication : public QWidget {
   // Only http, https and mailto links are opened.
   static bool isOpenable(const QUrl& url);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void openLink(const QString& link);
+  void sizeMessage();
 
   QString title_;
+  QString messageText_;
   QLabel* message_;
   UrlOpener opener_;
 };

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QVariantAnimation>
 #include <functional>
 #include <optional>
 
@@ -16,6 +17,7 @@ class RVIconButton : public QAbstractButton {
 
  public:
   static constexpr int kSize = 40;
+  static constexpr int kAnimationMs = 200;
 
   RVIconButton(std::function<void()> onPressed, pkg_icons::RVIcons icon,
                std::optional<QColor> color = std::nullopt, QWidget* parent = nullptr);
@@ -29,16 +31,33 @@ class RVIconButton : public QAbstractButton {
 
   QSize sizeHint() const override;
 
+  // What is drawn at this moment: the hover and press ink's opacity (0.08,
+  // 0.01 or none) and the icon's colour, both moving to a change over 200 ms.
+  double shownInk() const;
+  QColor shownColor() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:
+  struct Look {
+    QColor colour;
+    double ink = 0;
+  };
+  double targetInk() const;
+  Look shownLook() const;
+  void animateTo();
+
   std::function<void()> onPressed_;
   pkg_icons::RVIcons icon_;
   std::optional<QColor> color_;
   bool hovered_ = false;
+  QVariantAnimation* animation_ = nullptr;
+  bool started_ = false;
+  Look from_;
+  Look to_;
 };
 
 }  // namespace pkg_widgets

@@ -13,6 +13,8 @@
 
 #include "pkg_core_ui/rv_localizations.h"
 #include "pkg_state_management/rv_provider.h"
+#include "pkg_themes/rv_theme_scope.h"
+#include "pkg_themes/rv_theme_style.h"
 #include "pkg_widgets/pkg_widgets_text.h"
 #include "pkg_widgets/rv_license_registry.h"
 #include "pkg_widgets/rv_monospace_font.h"
@@ -51,6 +53,21 @@ std::shared_ptr<const PkgWidgetsText> widgetsText(const QObject* context) {
     if (auto found = scope->findShared<PkgWidgetsText>()) return found;
   }
   return lookupPkgWidgetsText(RVLocale(QStringLiteral("en")));
+}
+
+// A dialog is a window of its own: the theme around its parent does not
+// reach it by itself, so it takes it, and again when it changes.
+void followThemeAndLanguage(QDialog* dialog) {
+  pkg_themes::RVThemeScope::watch(dialog, [dialog] {
+    const auto theme = pkg_themes::RVThemeScope::of(dialog);
+    pkg_themes::applyTheme(dialog, *theme);
+    // Through the palette, not a style sheet, so every label keeps the theme's text colour.
+    QPalette palette = dialog->palette();
+    palette.setColor(QPalette::Window,
+                     pkg_themes::toQColor(theme->dialogTheme.backgroundColor.value_or(
+                         theme->scaffoldBackgroundColor)));
+    dialog->setPalette(palette);
+  });
 }
 
 QLabel* plainLabel(const QString& text, QWidget* parent, int pixelSize, bool bold = false) {
@@ -159,8 +176,9 @@ QDialog* RVAbout::onTap() {
   trace(log_);
   const pkg_core::RVBuildVersion* provided =
       pkg_state_management::RVProvider<pkg_core::RVBuildVersion>::maybeOf(this);
-  auto* dialog =
-      new RVAboutDialog(title_, provided ? *provided : pkg_core::RVBuildVersion{}, window());
+  // A child of the logo, so the dialog sits below the theme and the language
+  // of the window (a window of its own all the same, modal over it).
+  auto* dialog = new RVAboutDialog(title_, provided ? *provided : pkg_core::RVBuildVersion{}, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
   return dialog;
@@ -170,13 +188,10 @@ RVAboutDialog::RVAboutDialog(const QString& title, const pkg_core::RVBuildVersio
                              QWidget* parent)
     : QDialog(parent), title_(title) {
   setObjectName(QStringLiteral("aboutDialog"));
-  setWindowTitle(widgetsText(parent)->about(title));
   versionLine_ = QString::fromStdString(version.build + ", " + version.revision);
   const std::optional<QString> year = buildYear(version.build);
   legalLine_ = year ? QStringLiteral("© %1 %2").arg(*year, QLatin1String(kMaker))
                     : QStringLiteral("© %1").arg(QLatin1String(kMaker));
-  const DialogTexts texts = dialogTexts(parent);
-
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 8);
   auto* row = new QHBoxLayout;
@@ -199,13 +214,20 @@ RVAboutDialog::RVAboutDialog(const QString& title, const pkg_core::RVBuildVersio
   column->addLayout(row);
 
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* licenses = buttons->addButton(texts.viewLicenses, QDialogButtonBox::ActionRole);
+  QPushButton* licenses = buttons->addButton(QString(), QDialogButtonBox::ActionRole);
   licenses->setObjectName(QStringLiteral("viewLicenses"));
-  QPushButton* close = buttons->addButton(texts.close, QDialogButtonBox::RejectRole);
+  QPushButton* close = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
   close->setObjectName(QStringLiteral("closeAbout"));
   connect(licenses, &QPushButton::clicked, this, [this] { showLicenses(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   column->addWidget(buttons);
+  followThemeAndLanguage(this);
+  RVLocalizations::watch(this, [this, title, licenses, close] {
+    const DialogTexts texts = dialogTexts(this);
+    setWindowTitle(widgetsText(this)->about(title));
+    licenses->setText(texts.viewLicenses);
+    close->setText(texts.close);
+  });
 }
 
 QDialog* RVAboutDialog::showLicenses() {
@@ -219,8 +241,6 @@ RVLicensePage::RVLicensePage(const QString& title, const QString& versionLine,
                              const QString& legalLine, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("licensePage"));
-  const DialogTexts texts = dialogTexts(parent);
-  setWindowTitle(texts.licenses);
   resize(720, 480);
   auto* column = new QVBoxLayout(this);
   column->addWidget(plainLabel(title, this, 20, true), 0, Qt::AlignHCenter);
@@ -248,10 +268,16 @@ RVLicensePage::RVLicensePage(const QString& title, const QString& versionLine,
   body->addWidget(text, 2);
   column->addLayout(body, 1);
   auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(texts.close, QDialogButtonBox::RejectRole);
+  QPushButton* close = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   column->addWidget(buttons);
   if (!packages_.isEmpty()) list->setCurrentRow(0);
+  followThemeAndLanguage(this);
+  RVLocalizations::watch(this, [this, close] {
+    const DialogTexts texts = dialogTexts(this);
+    setWindowTitle(texts.licenses);
+    close->setText(texts.close);
+  });
 }
 
 QString RVLicensePage::noticesOf(const QString& package) const {

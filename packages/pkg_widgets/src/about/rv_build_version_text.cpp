@@ -3,9 +3,12 @@
 #include <QHBoxLayout>
 
 #include "pkg_core/rv_build_version.h"
+#include "pkg_core_ui/color_extension.h"
 #include "pkg_core_ui/rv_localizations.h"
 #include "pkg_icons/rv_icon.h"
 #include "pkg_state_management/rv_provider.h"
+#include "pkg_themes/rv_theme_scope.h"
+#include "pkg_themes/rv_theme_style.h"
 #include "pkg_widgets/blink_text.h"
 #include "pkg_widgets/pkg_widgets_text.h"
 #include "pkg_widgets/rv_text.h"
@@ -101,6 +104,14 @@ RVBuildVersionText::RVBuildVersionText(QWidget* parent) : QWidget(parent) {
   auto* label = greyText(text_, this);
   label->setObjectName(QStringLiteral("buildVersionLine"));
   row->addWidget(label);
+  // The grey reads on black but not on white: there the nearest shade that does.
+  pkg_themes::RVThemeScope::watch(label, [label] {
+    const auto theme = pkg_themes::RVThemeScope::of(label);
+    RVText::Params params = label->params();
+    params.style->color = pkg_themes::fromQColor(pkg_core_ui::ColorExtension::readableOn(
+        kGrey, pkg_themes::toQColor(theme->scaffoldBackgroundColor)));
+    label->setParams(std::move(params));
+  });
   notice_ = new RVQuorvelVersion(this);
   row->addWidget(notice_);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -1,8 +1,19 @@
 #include "pkg_widgets/rv_license_registry.h"
 
+#include <QFile>
+
 namespace pkg_widgets {
 
 namespace {
+
+// The heading and the licence file that a set ships with (compiled into the
+// resources with the set).
+QString setNotice(const QString& heading, const QString& resource) {
+  QFile file(resource);
+  const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed()
+                                                      : QStringLiteral("(missing: ") + resource + ")";
+  return heading + QStringLiteral("\n\n") + text;
+}
 
 std::vector<RVLicenseEntry>& registered() {
   static std::vector<RVLicenseEntry> entries;
@@ -23,24 +34,28 @@ std::vector<RVLicenseEntry> RVLicenseRegistry::licenses() {
 
 std::vector<RVLicenseEntry> RVLicenseRegistry::bundledLicenses() {
   return {
-      {{QStringLiteral("Logo, block-stacking animation and flag pictures")},
+      {{QStringLiteral("Logo and block-stacking animation")},
        QStringLiteral(
-           "The logo (tallismerrow.png), the block-stacking animation "
-           "(tetris-loading-636b2b0944.gif) and the flag pictures (nl.png, us.png) are drawn "
-           "for this application by its own picture generator (tools/brand-pictures) and are "
-           "part of the application, under its licence.")},
+           "The logo (tallismerrow.png) and the block-stacking animation "
+           "(tetris-loading-636b2b0944.gif) are drawn for this application by its own picture "
+           "generator (tools/brand-pictures) and are part of the application, under its "
+           "licence.")},
+      {{QStringLiteral("Lucide")},
+       setNotice(QStringLiteral("Lucide icons (npm package lucide-static " ARDENTIS_LUCIDE_VERSION
+                                ")"),
+                 QStringLiteral(":/pkg_icons/licenses/lucide-static.txt"))},
       {{QStringLiteral("Material Icons")},
-       QStringLiteral("Material Icons font (MaterialIcons-Regular.ttf)\n"
-                      "Copyright 2014-2020 Material Design Authors, 2019-2022 Jossef Harush\n\n"
-                      "Licensed under the Apache License, Version 2.0 (the \"License\"); you may "
-                      "not use this file except in compliance with the License. You may obtain a "
-                      "copy of the License at http://www.apache.org/licenses/LICENSE-2.0 (on "
-                      "Debian: /usr/share/common-licenses/Apache-2.0).\n\n"
-                      "Unless required by applicable law or agreed to in writing, software "
-                      "distributed under the License is distributed on an \"AS IS\" BASIS, "
-                      "WITHOUT WARRANTIES OR CONDITIONS OF ANY KIND, either express or implied. "
-                      "See the License for the specific language governing permissions and "
-                      "limitations under the License.")},
+       setNotice(QStringLiteral("Material Icons and Material Icons Outlined fonts (npm package "
+                                "material-icons " ARDENTIS_MATERIAL_ICONS_VERSION ")"),
+                 QStringLiteral(":/pkg_icons/licenses/material-icons.txt"))},
+      {{QStringLiteral("Country flags")},
+       setNotice(QStringLiteral("Flag pictures (npm package svg-country-flags "
+                                ARDENTIS_SVG_COUNTRY_FLAGS_VERSION
+                                ", licence: public domain); its notice:"),
+                 QStringLiteral(":/packages/tp_country_pickers/licenses/svg-country-flags.txt")) +
+           QStringLiteral("\n\n") +
+           setNotice(QStringLiteral("The flag of the Canary Islands (npm package flag-icons " ARDENTIS_FLAG_ICONS_VERSION ")"),
+                     QStringLiteral(":/packages/tp_country_pickers/licenses/flag-icons.txt"))},
       {{QStringLiteral("Font Awesome")},
        QStringLiteral("Font Awesome font (fontawesome-webfont.ttf)\n"
                       "Copyright 2012-2018 Dave Gandy\n\n"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "pkg_icons/rv_icon.h"
+#include "pkg_core_ui/color_extension.h"
 #include "pkg_themes/rv_theme_scope.h"
 
 namespace pkg_widgets {
@@ -63,7 +64,10 @@ RVProcessingAnimation::RVProcessingAnimation(QWidget* parent, double size)
   setObjectName(QStringLiteral("processingAnimation"));
   auto follow = [this] {
     const auto theme = pkg_themes::RVThemeScope::of(this);
-    setColor(QColor::fromRgba(theme->colorScheme.primary.value()));
+    // The dark theme's grey primary hardly shows on its black background.
+    setColor(pkg_core_ui::ColorExtension::readableOn(
+        QColor::fromRgba(theme->colorScheme.primary.value()),
+        QColor::fromRgba(theme->scaffoldBackgroundColor.value())));
   };
   if (parent != nullptr) {
     pkg_themes::RVThemeScope::watch(this, follow);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "controls/rv_focus_ring.h"
 #include "controls/rv_follow_language.h"
 #include "pkg_core_ui/color_extension.h"
 #include "pkg_icons/rv_icon.h"
@@ -74,6 +75,7 @@ class RVFilledButton::Body : public QAbstractButton {
         p.setPen(QPen(pkg_themes::toQColor(side.color), side.width));
         p.drawPath(shape);
       }
+      if (hasFocus()) detail::paintFocusRing(p, QRectF(rect()), radius, owner_->contrastColor());
     });
   }
   void changeEvent(QEvent* event) override {

@@ -1,7 +1,9 @@
 #include "pkg_widgets/rv_icon_button.h"
 
 #include <QPainter>
+#include <QVariantAnimation>
 
+#include "controls/rv_focus_ring.h"
 #include "pkg_icons/rv_icon.h"
 #include "pkg_themes/rv_theme_scope.h"
 #include "pkg_themes/rv_theme_style.h"
@@ -17,7 +19,42 @@ RVIconButton::RVIconButton(std::function<void()> onPressed, pkg_icons::RVIcons i
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (onPressed_) rvGuarded("RVIconButton.pressed", onPressed_);
   });
+  // Changes of ink and colour are shown over 200 ms, from what shows now.
+  animation_ = new QVariantAnimation(this);
+  animation_->setDuration(kAnimationMs);
+  animation_->setStartValue(0.0);
+  animation_->setEndValue(1.0);
+  connect(animation_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  connect(this, &QAbstractButton::pressed, this, [this] { animateTo(); });
+  connect(this, &QAbstractButton::released, this, [this] { animateTo(); });
 }
+
+double RVIconButton::targetInk() const { return isDown() ? 0.01 : hovered_ ? 0.08 : 0.0; }
+
+RVIconButton::Look RVIconButton::shownLook() const {
+  if (animation_->state() != QAbstractAnimation::Running) return to_;
+  const double t = animation_->currentValue().toDouble();
+  const auto mix = [t](double a, double b) { return a + (b - a) * t; };
+  const QColor colour = QColor::fromRgbF(mix(from_.colour.redF(), to_.colour.redF()),
+                                         mix(from_.colour.greenF(), to_.colour.greenF()),
+                                         mix(from_.colour.blueF(), to_.colour.blueF()),
+                                         mix(from_.colour.alphaF(), to_.colour.alphaF()));
+  return {colour, mix(from_.ink, to_.ink)};
+}
+
+void RVIconButton::animateTo() {
+  const Look target{effectiveColor(), targetInk()};
+  if (target.colour == to_.colour && target.ink == to_.ink) return;
+  from_ = started_ ? shownLook() : target;
+  to_ = target;
+  started_ = true;
+  animation_->stop();
+  if (from_.colour != to_.colour || from_.ink != to_.ink) animation_->start();
+  update();
+}
+
+double RVIconButton::shownInk() const { return shownLook().ink; }
+QColor RVIconButton::shownColor() const { return shownLook().colour; }
 
 void RVIconButton::setRvIcon(pkg_icons::RVIcons icon) {
   icon_ = icon;
@@ -26,7 +63,7 @@ void RVIconButton::setRvIcon(pkg_icons::RVIcons icon) {
 
 void RVIconButton::setColor(std::optional<QColor> color) {
   color_ = color;
-  update();
+  animateTo();
 }
 
 QColor RVIconButton::effectiveColor() const {
@@ -39,32 +76,41 @@ QSize RVIconButton::sizeHint() const { return {kSize, kSize}; }
 
 void RVIconButton::enterEvent(QEnterEvent* event) {
   hovered_ = true;
-  update();
+  animateTo();
   QAbstractButton::enterEvent(event);
 }
 
 void RVIconButton::leaveEvent(QEvent* event) {
   hovered_ = false;
-  update();
+  animateTo();
   QAbstractButton::leaveEvent(event);
 }
 
 void RVIconButton::paintEvent(QPaintEvent*) {
   rvGuarded("RVIconButton.paint", [&] {
+    if (!started_) {
+      to_ = {effectiveColor(), targetInk()};
+      started_ = true;
+    } else if (animation_->state() != QAbstractAnimation::Running &&
+               effectiveColor() != to_.colour) {
+      animateTo();  // the theme's icon colour changed
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = effectiveColor();
-    if (isDown() || hovered_) {
-      QColor tint = ink;
-      tint.setAlphaF(isDown() ? 0.01 : 0.08);
-      const double side = std::min(width(), height());
+    const Look look = shownLook();
+    const double side = std::min(width(), height());
+    const QRectF circle((width() - side) / 2, (height() - side) / 2, side, side);
+    if (look.ink > 0) {
+      QColor tint = look.colour;
+      tint.setAlphaF(look.ink);
       p.setPen(Qt::NoPen);
       p.setBrush(tint);
-      p.drawEllipse(QRectF((width() - side) / 2, (height() - side) / 2, side, side));
+      p.drawEllipse(circle);
     }
     const auto theme = pkg_themes::RVThemeScope::of(this);
     const double size = theme->iconTheme.size.value_or(24);
-    pkg_icons::RVIcon::paint(p, QRectF(rect()), icon_, ink, size);
+    pkg_icons::RVIcon::paint(p, QRectF(rect()), icon_, look.colour, size);
+    if (hasFocus()) detail::paintFocusRing(p, circle, side / 2, look.colour);
   });
 }
 

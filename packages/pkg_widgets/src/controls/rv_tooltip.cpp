@@ -119,12 +119,11 @@ void RVTooltip::showPopup() {
   hidePopup();
   const auto theme = pkg_themes::RVThemeScope::of(this);
   const QColor background = pkg_themes::toQColor(theme->colorScheme.onSurfaceVariant);
-  QColor ink = pkg_core_ui::ColorExtension::mostContrastingBlackOrWhite(background);
+  // The theme's tooltip text colour is meant for its own teal box; on this
+  // background only black or white, whichever contrasts most, reads.
+  const QColor ink = pkg_core_ui::ColorExtension::mostContrastingBlackOrWhite(background);
   QFont font = this->font();
-  if (const auto& style = theme->tooltipTheme.textStyle) {
-    font = pkg_themes::toFont(*style, font);
-    if (style->color) ink = pkg_themes::toQColor(*style->color);
-  }
+  if (const auto& style = theme->tooltipTheme.textStyle) font = pkg_themes::toFont(*style, font);
   popup_ = new Popup(text_, background, ink, font);
   // Centred under the child, kept on its screen.
   QPoint at = child_->mapToGlobal(QPoint(child_->width() / 2, child_->height())) +

@@ -1,5 +1,6 @@
 #include "pkg_widgets/rv_failed_application.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -136,13 +137,9 @@ RVFailedApplication::RVFailedApplication(const QString& title, const QString& me
   message_->setText(messageHtml(message));
   message_->setWordWrap(true);
   message_->setStyleSheet(QStringLiteral("color: white;"));
-  // As wide as its longest line, up to a readable measure; longer lines wrap.
-  const QFontMetrics metrics(message_->font());
-  int widest = 0;
-  for (const QString& line : message.split(QLatin1Char('\n'))) {
-    widest = std::max(widest, metrics.horizontalAdvance(line));
-  }
-  message_->setMinimumWidth(std::min(widest + 2, kMaxMessageWidth));
+  message_->installEventFilter(this);
+  messageText_ = message;
+  sizeMessage();
   message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
                                     Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   message_->setOpenExternalLinks(false);
@@ -152,6 +149,28 @@ RVFailedApplication::RVFailedApplication(const QString& title, const QString& me
   centre->addWidget(box, 0, Qt::AlignHCenter);
   centre->addStretch();
   column->addWidget(body, 1);
+}
+
+// As wide as its longest line, up to a readable measure (longer lines wrap),
+// and as tall as its text at that width: a centred box gets the label's size
+// hint, which does not follow the wrapping by itself.
+void RVFailedApplication::sizeMessage() {
+  const QFontMetrics metrics(message_->font());
+  int widest = 0;
+  for (const QString& line : messageText_.split(QLatin1Char('\n'))) {
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  }
+  const int width = std::min(widest + 2, kMaxMessageWidth);
+  message_->setFixedWidth(width);
+  message_->setFixedHeight(message_->heightForWidth(width));
+}
+
+bool RVFailedApplication::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == message_ &&
+      (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
+    sizeMessage();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void RVFailedApplication::openLink(const QString& link) {

@@ -7,7 +7,9 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "pkg_core_ui/color_extension.h"
 #include "pkg_core_ui/rv_log_info.h"
 #include "pkg_widgets/rv_log_viewer_model.h"
 #include "pkg_widgets/rv_monospace_font.h"
@@ -48,6 +50,17 @@ RVLogListView::RVLogListView(RVLogViewerModel* model, QWidget* parent)
   f.setPixelSize(kFontPixelSize);
   f.setWeight(QFont::Normal);
   setFont(f);
+  // A view scrolled to its last line (by a run or a drop, or by the user)
+  // keeps it in sight as lines come in, also the lines that come after the
+  // busy state ended; a log that still fits its view is left at its top.
+  connect(model_, &QAbstractItemModel::rowsAboutToBeInserted, this,
+          [this](const QModelIndex&, int first, int) {
+            rvGuarded("RVLogViewer.following", [&] {
+              followEnd_ = first > 0 && first == model_->rowCount() && scrolledToEnd();
+            });
+          });
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
+          [this] { rvGuarded("RVLogViewer.following", [&] { followEnd_ = scrolledToEnd(); }); });
   connect(model_, &QAbstractItemModel::rowsInserted, this,
           [this](const QModelIndex&, int first, int last) {
             rvGuarded("RVLogViewer.rowsInserted", [&] { onRowsInserted(first, last); });
@@ -159,6 +172,8 @@ void RVLogListView::scrollContentsBy(int, int) {
 
 int RVLogListView::firstVisibleRow() const { return model_->rowCount() == 0 ? -1 : pos_.row; }
 
+bool RVLogListView::scrolledToEnd() { return verticalScrollBar()->maximum() > 0 && atEnd(); }
+
 bool RVLogListView::atEnd() {
   const Position end = bottom();
   return pos_.row == end.row && pos_.offset == end.offset;
@@ -168,6 +183,7 @@ void RVLogListView::onRowsInserted(int first, int last) {
   const int count = last - first + 1;
   // Older entries came into view above: stay on the entries shown now.
   if (first == 0 && model_->rowCount() > count) pos_.row += count;
+  if (std::exchange(followEnd_, false)) pos_ = bottom();
   syncScrollBar();
 }
 
@@ -182,7 +198,7 @@ void RVLogListView::onRowsRemoved(int first, int last) {
 
 void RVLogListView::onReset() {
   dropLayouts();
-  pos_ = top();
+  pos_ = std::exchange(followEnd_, false) ? bottom() : top();
   syncScrollBar();
 }
 
@@ -206,13 +222,18 @@ void RVLogListView::paintEvent(QPaintEvent*) {
     const int height = viewport()->height();
     const int messageX = kPadding + kTimeWidth;
     int y = -pos_.offset;
+    // The panel is white in the light theme and grey in the dark one: the
+    // severity colours are taken in a shade that reads on it.
+    const QColor panel = palette().color(QPalette::Window);
+    const QColor time = pkg_core_ui::ColorExtension::readableOn(RVLogViewerModel::timeColor(), panel);
     for (int r = pos_.row; r < rows && y < height; ++r) {
       const pkg_core_ui::RVLogInfo* entry = model_->entry(r);
       RowLayout& row = layoutOf(r);
       if (entry != nullptr) {
-        p.setPen(RVLogViewerModel::timeColor());
+        p.setPen(time);
         row.time.draw(&p, QPointF(kPadding, y));
-        p.setPen(RVLogViewerModel::severityColor(entry->severity()));
+        p.setPen(pkg_core_ui::ColorExtension::readableOn(
+            RVLogViewerModel::severityColor(entry->severity()), panel));
         row.message.draw(&p, QPointF(messageX, y));
       }
       y += row.height;

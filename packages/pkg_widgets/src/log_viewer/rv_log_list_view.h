@@ -60,6 +60,8 @@ class RVLogListView final : public QAbstractScrollArea {
   int valueOf(const Position& p);
   Position positionOf(int value);
   void syncScrollBar();
+  // At the end of a log that does not fit the view.
+  bool scrolledToEnd();
   void dropLayouts();
 
   void onRowsInserted(int first, int last);
@@ -69,6 +71,7 @@ class RVLogListView final : public QAbstractScrollArea {
   RVLogViewerModel* model_;
   Position pos_;
   bool syncing_ = false;
+  bool followEnd_ = false;  // the last line was in sight before rows came
   int layoutWidth_ = -1;
   // Keyed by the entry's index in the store, which stays put while rows slide.
   std::unordered_map<std::size_t, std::unique_ptr<RowLayout>> cache_;

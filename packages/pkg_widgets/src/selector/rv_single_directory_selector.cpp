@@ -14,10 +14,13 @@
 #include <system_error>
 
 #include "pkg_core/file_extension.h"
+#include "pkg_core_ui/color_extension.h"
 #include "pkg_core_ui/i_application.h"
 #include "pkg_core_ui/rv_directory_picker.h"
 #include "pkg_state_management/rv_provider.h"
 #include "pkg_themes/rv_theme_data.h"
+#include "pkg_themes/rv_theme_scope.h"
+#include "pkg_themes/rv_theme_style.h"
 #include "pkg_widgets/rv_border_container.h"
 #include "pkg_widgets/rv_disabled.h"
 #include "pkg_widgets/rv_filled_button.h"
@@ -88,7 +91,8 @@ RVSingleDirectorySelector::RVSingleDirectorySelector(Params params, QWidget* par
 
   row_ = new RVDisabled(params_.disabled, rowWidget);
   outer->addWidget(row_);
-  refresh();
+  // The empty field's text takes its shade from the background of the theme around it.
+  pkg_themes::RVThemeScope::watch(this, [this] { refresh(); });
 }
 
 RVSingleDirectorySelector::~RVSingleDirectorySelector() = default;
@@ -129,7 +133,13 @@ void RVSingleDirectorySelector::refresh() {
   field_->setLabel(empty ? params_.hint : params_.label);
   field_->setDisabled(params_.disabled || busy_);
   RVText::Params text{.text = empty ? params_.label : path_};
-  if (empty) text.style = pkg_themes::RVTextStyle{.color = kEmptyColor};
+  if (empty) {
+    // The Part's light grey disappears on white: the nearest shade that reads.
+    const auto theme = pkg_themes::RVThemeScope::of(this);
+    text.style = pkg_themes::RVTextStyle{.color = pkg_themes::fromQColor(
+        pkg_core_ui::ColorExtension::readableOn(pkg_themes::toQColor(kEmptyColor),
+                                                pkg_themes::toQColor(theme->scaffoldBackgroundColor)))};
+  }
   text_->setParams(std::move(text));
   tooltip_->rebuild();
   button_->rebuild();

@@ -56,7 +56,8 @@ class CountryPickerDropdown : public QWidget {
   std::optional<Country> selectedCountry() const { return selected_; }
   // True when the initial value was not among the offered countries.
   bool failed() const { return failed_; }
-  QColor arrowColor() const;
+  // The arrow's colour: iconEnabledColor, or iconDisabledColor without a pick handler.
+  QColor shownIconColor() const;
 
   // The first of `countries` whose code equals `initialValue` in upper case.
   // Throws std::invalid_argument "The initialValue provided is not a
@@ -79,7 +80,8 @@ class CountryPickerDropdown : public QWidget {
 
  private:
   void buildClosed();
-  QWidget* buildItem(const ItemBuilder& builder, const Country& country, QWidget* parent) const;
+  // The content of one entry or of the closed drop-down; null when the builder throws.
+  QWidget* buildEntryContent(const ItemBuilder& builder, const Country& country, QWidget* parent) const;
 
   Params params_;
   std::vector<Country> countries_;

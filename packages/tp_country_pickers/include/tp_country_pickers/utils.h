@@ -9,7 +9,8 @@ namespace tp_country_pickers {
 
 namespace CountryPickerUtils {
 
-// "assets/" + the code in lower case + ".png" ("assets/gb-eng.png").
+// "assets/" + the code in lower case + ".svg" ("assets/gb-eng.svg"): the
+// pictures are those of a published flag SVG set.
 std::string getFlagImageAssetPath(const std::string& isoCode);
 
 // The Qt resource path of that asset in this package.

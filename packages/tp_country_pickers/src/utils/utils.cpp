@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QSvgRenderer>
 
 #include <cctype>
 
@@ -13,9 +14,9 @@ namespace {
 constexpr int kFlagWidth = 30;
 constexpr int kFlagHeight = 20;
 
-// A flag picture stretched to the widget's box; without a picture, the
-// default picture: a neutral grey field with a frame and a cross, so a
-// missing flag is visible as missing instead of leaving a hole.
+// A flag picture stretched to the widget's box; without a picture, a neutral
+// grey field with a frame and a cross, so a missing flag is visible as
+// missing instead of leaving a hole.
 class FlagImage : public QWidget {
  public:
   FlagImage(QPixmap pixmap, QWidget* parent) : QWidget(parent), pixmap_(std::move(pixmap)) {
@@ -42,6 +43,20 @@ class FlagImage : public QWidget {
   QPixmap pixmap_;
 };
 
+QPixmap renderFlag(const QString& path) {
+  QSvgRenderer renderer(path);
+  if (!renderer.isValid()) return {};
+  constexpr int kScale = 2;
+  QImage image(kFlagWidth * kScale, kFlagHeight * kScale, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(image.rect()));
+  }
+  return QPixmap::fromImage(image);
+}
+
 std::string lowerAscii(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -52,7 +67,7 @@ std::string lowerAscii(std::string text) {
 namespace CountryPickerUtils {
 
 std::string getFlagImageAssetPath(const std::string& isoCode) {
-  return "assets/" + lowerAscii(isoCode) + ".png";
+  return "assets/" + lowerAscii(isoCode) + ".svg";
 }
 
 QString flagResourcePath(const std::string& isoCode) {
@@ -61,11 +76,12 @@ QString flagResourcePath(const std::string& isoCode) {
 }
 
 QWidget* getDefaultFlagImage(const Country& country, QWidget* parent) {
-  // Pictures are decoded once per code; a failed load is remembered as null.
+  // Pictures are drawn once per code, stretched to the box at twice its
+  // resolution for sharp screens; a failed load is remembered as null.
   static QHash<QString, QPixmap> cache;
   const QString path = flagResourcePath(country.isoCode);
   auto it = cache.find(path);
-  if (it == cache.end()) it = cache.insert(path, QPixmap(path));
+  if (it == cache.end()) it = cache.insert(path, renderFlag(path));
   auto* flag = new FlagImage(*it, parent);
   flag->setObjectName(QStringLiteral("flag_") + QString::fromStdString(country.isoCode));
   return flag;

@@ -50,8 +50,16 @@ using UrlOpener = std::function<bool(const QUrl& url)>;
 // Starts a program with an argument list, detached; true when it started.
 using ProcessStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
 
+// Runs a program with an argument list and reports on the UI thread how it
+// went: an empty text when it ran (or still runs after a while: it has opened
+// something), else why not.
+using ProgramRunner = std::function<void(const QString& program, const QStringList& arguments,
+                                         std::function<void(const QString& failure)> done)>;
+
 UrlOpener desktopUrlOpener();
 ProcessStarter detachedProcessStarter();
+// Waits for the program's exit status, at most `settleMs`.
+ProgramRunner watchedProgramRunner(int settleMs = 3000);
 
 // The desktop's folder opener: "open" on macOS, "xdg-open" elsewhere.
 QString folderOpenerProgram();
@@ -63,8 +71,11 @@ void registerFileSelector(std::shared_ptr<Registrar> registrar,
                           FileDialogs dialogs = FileDialogs::native());
 void registerEngineContext(std::shared_ptr<Registrar> registrar);
 void registerOpenFile(std::shared_ptr<Registrar> registrar, UrlOpener opener = desktopUrlOpener());
+void registerFolderOpener(std::shared_ptr<Registrar> registrar, ProcessStarter starter);
+// By default the opener's exit status is awaited, so a desktop where no
+// program opens folders is reported instead of passing silently.
 void registerFolderOpener(std::shared_ptr<Registrar> registrar,
-                          ProcessStarter starter = detachedProcessStarter());
+                          ProgramRunner runner = watchedProgramRunner());
 void registerScreenInformation(std::shared_ptr<Registrar> registrar);
 // `settingsFile` empty: the user's settings (QSettings, native format,
 // organisation and application "ardentis"); otherwise that INI file.

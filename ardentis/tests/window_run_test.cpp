@@ -1,0 +1,335 @@
+// The whole program in one window, as the host starts it (main window,
+// plug-ins, libApp.so), with only the file dialogs answered through the
+// platform channels; the test clicks, drops and closes as a user would.
+// Nothing of the application is called directly: the window is all it sees.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QCborArray>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/main_window.h"
+#include "impose_fixtures.h"
+#include "platform_engine/channels.h"
+#include "platform_engine/messenger.h"
+#include "platform_engine/view_controller.h"
+
+namespace {
+
+namespace ch = platform_engine::channels;
+namespace fs = std::filesystem;
+
+// Where the test stands, on standard error: a wait that runs out says where.
+void step(const char* what) {
+  std::fprintf(stderr, "window test: %s\n", what);
+  std::fflush(stderr);
+}
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+void pause(int ms) {
+  waitFor([] { return false; }, ms);
+}
+
+void click(QWidget* widget) {
+  const QPointF at = QRectF(widget->rect()).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  }
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(work_.isValid());
+    inputs_ = work_.filePath(QStringLiteral("inputs"));
+    output_ = work_.filePath(QStringLiteral("output"));
+    QDir().mkpath(inputs_);
+    QDir().mkpath(output_);
+    window_.setWindowTitle(QStringLiteral("ardentis"));
+    window_.setGeometry(QRect(0, 0, 1280, 720));
+    window_.awakeFromNib();
+    // After the plug-ins: the dialogs answer from here.
+    dialogs_ = std::make_unique<platform_engine::ScopedChannelHandler>(
+        QString::fromLatin1(ch::kFileSelector),
+        [this](const platform_engine::MethodCall& call, platform_engine::Reply reply) {
+          if (call.method == QLatin1String(ch::file_selector::kGetDirectoryPath)) {
+            reply.success(output_);
+          } else if (call.method == QLatin1String(ch::file_selector::kOpenFiles)) {
+            QCborArray paths;
+            for (const std::string& path : picks_) paths.append(QString::fromStdString(path));
+            reply.success(paths);
+          } else {
+            reply.notImplemented();
+          }
+        });
+    ASSERT_EQ(window_.viewController()->runApplication(), 0);
+    ASSERT_TRUE(waitFor([this] { return find("dropZone") != nullptr; }));
+  }
+
+  std::string input(const std::string& name) const { return inputs_.toStdString() + "/" + name; }
+  std::string writePdf(const std::string& name, int pages, double w, double h) const {
+    impose_fixtures::writeFile(input(name),
+                               impose_fixtures::makePdf(impose_fixtures::pagesMm(pages, w, h)));
+    return input(name);
+  }
+
+  QWidget* root() const { return window_.viewController()->rootView(); }
+  QWidget* find(const char* name) const {
+    return root() ? root()->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+  }
+  // The Start button while it is shown (it goes while the runner is busy).
+  QAbstractButton* start() const {
+    for (QWidget* holder : root()->findChildren<QWidget*>(QStringLiteral("startProcessing"))) {
+      if (!holder->isVisible()) continue;
+      if (auto* button = qobject_cast<QAbstractButton*>(holder)) return button;
+      if (auto* button = holder->findChild<QAbstractButton*>()) return button;
+    }
+    return nullptr;
+  }
+  // Does `action` (an open or drop) and waits until the form has taken the
+  // files: while it works the runner is busy and Start goes; the button that
+  // comes back afterwards is a new one.
+  bool taking(const std::function<void()>& action) {
+    const QPointer<QAbstractButton> before = start();
+    action();
+    return waitFor([&] { return !before && start() != nullptr; }, 120000);
+  }
+  // What the run log shows, line by line.
+  QStringList shownLog() const {
+    QStringList lines;
+    for (auto* model : root()->findChildren<QAbstractListModel*>()) {
+      for (int row = 0; row < model->rowCount(); ++row) {
+        lines << model->data(model->index(row, 0), Qt::DisplayRole).toString();
+      }
+    }
+    return lines;
+  }
+  // Waits a moment for the line: the log view takes its lines on later turns.
+  bool logShows(const QString& text) const {
+    return waitFor(
+        [&] {
+          for (const QString& line : shownLog()) {
+            if (line.contains(text)) return true;
+          }
+          return false;
+        },
+        5000);
+  }
+  bool startEnabled() const {
+    return waitFor([this] { return start() != nullptr && start()->isEnabled(); }, 5000);
+  }
+  bool startDisabled() const {
+    return waitFor([this] { return start() != nullptr && !start()->isEnabled(); }, 5000);
+  }
+
+  void openFiles(std::vector<std::string> picks) {
+    picks_ = std::move(picks);
+    click(find("dropZone"));
+  }
+  // A drag from the desktop onto the drop zone, through the drag-and-drop plug-in.
+  void drop(const std::vector<std::string>& paths) {
+    QWidget* view = window_.viewController();
+    QWidget* zone = find("dropZone");
+    const QPointF at = zone->mapTo(view, QRectF(zone->rect()).center().toPoint());
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const std::string& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    mime.setUrls(urls);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    pause(200);  // the application answers "over" through the channel
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    pause(100);
+    QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &dropped);
+  }
+  QMessageBox* question() const {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+    }
+    return nullptr;
+  }
+  // The PNG files under the temporary folder, where the program keeps its page images.
+  static std::vector<std::string> pageImages() {
+    std::vector<std::string> images;
+    std::error_code error;
+    for (const auto& entry :
+         fs::recursive_directory_iterator(qEnvironmentVariable("TMPDIR").toStdString(), error)) {
+      if (entry.path().extension() == ".png") images.push_back(entry.path().string());
+    }
+    return images;
+  }
+  void shoot(const QString& name) const {
+    const QByteArray dir = qgetenv("ARDENTIS_TEST_SHOT_DIR");
+    if (dir.isEmpty()) return;
+    QApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(dir) + "/" + name);
+  }
+
+  QTemporaryDir work_;
+  QString inputs_;
+  QString output_;
+  std::vector<std::string> picks_;
+  std::unique_ptr<platform_engine::ScopedChannelHandler> dialogs_;
+  host::MainWindow window_;
+};
+
+TEST_F(WindowTest, StartAlwaysAnswersAndClosingDuringARunAsksFirst) {
+  const std::string flyer = writePdf("Flyer A5.pdf", 2, 148, 210);
+  const std::string notes = input("notes.txt");
+  std::ofstream(notes) << "not a PDF";
+  const std::string empty = writePdf("Empty.pdf", 0, 148, 210);
+  const std::string scans = input("scans");
+  fs::create_directories(scans);
+  // Many sheets: with "Duplicate per page" each card fills a sheet of its own.
+  const std::string cards = writePdf("Cards.pdf", 300, 50, 70);
+
+  // No folder, no files: Start cannot be pressed.
+  ASSERT_NE(start(), nullptr);
+  EXPECT_TRUE(startDisabled());
+  auto* chooser = qobject_cast<QAbstractButton*>(find("chooseOutputFolder"));
+  if (chooser == nullptr) chooser = find("chooseOutputFolder")->findChild<QAbstractButton*>();
+  ASSERT_NE(chooser, nullptr);
+  chooser->click();
+  step("folder chosen");
+  pause(300);
+  EXPECT_TRUE(startDisabled()) << "a folder alone gives nothing to process";
+
+  // Only a refused file: still nothing, and the log says why.
+  ASSERT_TRUE(taking([&] { openFiles({empty}); }));
+  step("PDF without pages opened");
+  EXPECT_TRUE(startDisabled());
+  EXPECT_TRUE(logShows(QString::fromStdString("Left out: " + empty + " (no pages)")))
+      << shownLog().join('\n').toStdString();
+  EXPECT_TRUE(logShows(QStringLiteral("No file was taken")));
+
+  ASSERT_TRUE(taking([&] { openFiles({flyer}); }));
+  step("flyer opened");
+  ASSERT_TRUE(startEnabled());
+
+  // A dropped folder keeps the earlier files, and says so.
+  ASSERT_TRUE(taking([&] { drop({scans}); }));
+  step("folder dropped");
+  EXPECT_TRUE(logShows(QStringLiteral("No file was taken; the 1 file taken before stays")))
+      << shownLog().join('\n').toStdString();
+  EXPECT_TRUE(logShows(QString::fromStdString("Left out: " + scans + " (a folder, not a file)")));
+  ASSERT_TRUE(startEnabled());
+
+  // A run of many sheets, closed while it works.
+  ASSERT_TRUE(taking([&] { drop({cards, notes}); }));
+  step("cards dropped");
+  EXPECT_TRUE(logShows(QStringLiteral("Page previews created")));
+  QWidget* duplicateLabel = nullptr;
+  for (auto* label : root()->findChildren<QWidget*>()) {
+    if (label->property("text").toString() == QLatin1String("Duplicate per page")) {
+      duplicateLabel = label;
+      break;
+    }
+  }
+  ASSERT_NE(duplicateLabel, nullptr);
+  click(duplicateLabel);
+  pause(200);
+  ASSERT_TRUE(startEnabled());
+  EXPECT_EQ(pageImages().size(), 300u);
+  start()->click();
+  step("Start pressed");
+
+  window_.close();
+  ASSERT_TRUE(waitFor([this] { return question() != nullptr; }));
+  EXPECT_EQ(question()->windowTitle(), QStringLiteral("Stop the run?"));
+  shoot(QStringLiteral("close-during-run.png"));
+  auto* keep = question()->findChild<QPushButton*>(QStringLiteral("keepRunning"));
+  ASSERT_NE(keep, nullptr);
+  keep->click();
+  ASSERT_TRUE(waitFor([this] { return question() == nullptr; }));
+  pause(50);
+  EXPECT_TRUE(window_.isVisible()) << "Keep running leaves the window open";
+
+  window_.close();
+  ASSERT_TRUE(waitFor([this] { return question() != nullptr; }));
+  auto* stop = question()->findChild<QPushButton*>(QStringLiteral("stopRun"));
+  ASSERT_NE(stop, nullptr);
+  stop->click();
+  step("Stop pressed");
+  ASSERT_TRUE(waitFor([this] { return !window_.isVisible(); }, 60000));
+
+  // The log file says the run was stopped and which outputs are complete.
+  const std::string logPath = output_.toStdString() + "/KORVO vantor.log";
+  ASSERT_TRUE(fs::exists(logPath));
+  const std::string log = readAll(logPath);
+  EXPECT_NE(log.find("Stopped ("), std::string::npos) << log;
+  EXPECT_NE(log.find("Stopped before the end"), std::string::npos) << log;
+  EXPECT_NE(log.find("Left out: " + notes + " (not a PDF file)"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Ready ("), std::string::npos) << log;
+  // Nothing incomplete under any name: each PDF there is whole.
+  for (const auto& entry : fs::directory_iterator(output_.toStdString())) {
+    const std::string name = entry.path().filename().string();
+    if (name == "KORVO vantor.log") continue;
+    ASSERT_TRUE(name.ends_with(".pdf")) << name;
+    EXPECT_NE(log.find("Complete: " + entry.path().string()), std::string::npos) << name;
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"),
+                                        QString::fromStdString(entry.path().string())});
+    ASSERT_TRUE(qpdf.waitForFinished(60000));
+    EXPECT_EQ(qpdf.exitCode(), 0) << name;
+  }
+  // The page images went with the window.
+  const std::vector<std::string> left = pageImages();
+  EXPECT_TRUE(left.empty()) << left.front();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A home, preferences and temporary folder of its own.
+  static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ardentis-window-XXXXXX"));
+  qputenv("HOME", home.path().toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+  QDir(home.path()).mkpath(QStringLiteral("tmp"));
+  QDir(home.path()).mkpath(QStringLiteral("Documents"));
+  qputenv("TMPDIR", (home.path() + QStringLiteral("/tmp")).toLocal8Bit());
+  qputenv("LANG", "en_US.UTF-8");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
