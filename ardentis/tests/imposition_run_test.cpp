@@ -628,13 +628,20 @@ TEST(PageImages, AnInputThatIsNoRegularFileIsRefusedAndTheOthersGoOn) {
   const std::string pipe = folder.file("x.pdf");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const std::string good = writeFixture(folder, "good.pdf", pagesMm(2, 148, 210));
-  const std::vector<PageImagesOfFile> made =
-      makePageImages({pipe, good}, PageImageFolder(folder.file("images")));
-  ASSERT_EQ(made.size(), 2u);
-  EXPECT_EQ(made[0].error, pipe + ": not a regular file");
-  EXPECT_TRUE(made[0].images.empty());
-  EXPECT_TRUE(made[1].error.empty()) << made[1].error;
-  EXPECT_EQ(made[1].images.size(), 2u);
+  // In this process and in helper processes alike.
+  for (const int helpers : {-1, 2}) {
+    PageImageNames names;
+    PageImageCalls calls;
+    calls.helpers.program = ARDENTIS_PAGE_HELPER;
+    calls.helpers.count = helpers;
+    const std::vector<PageImagesOfFile> made =
+        makePageImages({pipe, good}, PageImageFolder(folder.file("images")), names, calls);
+    ASSERT_EQ(made.size(), 2u) << helpers;
+    EXPECT_EQ(made[0].error, pipe + ": not a regular file") << helpers;
+    EXPECT_TRUE(made[0].images.empty()) << helpers;
+    EXPECT_TRUE(made[1].error.empty()) << made[1].error;
+    EXPECT_EQ(made[1].images.size(), 2u) << helpers;
+  }
 }
 
 TEST_F(ImpositionRun, ARepairedFileIsNamed) {

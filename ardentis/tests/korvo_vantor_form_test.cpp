@@ -133,6 +133,12 @@ class FormTest : public ::testing::Test {
     });
 
     parameters_ = std::make_shared<KorvoVantorFormParametersProvider>(images());
+    // Page images come from helper processes, as on a machine of 4 cores or
+    // more, on any machine the tests run on.
+    PageImageHelperSettings helpers;
+    helpers.program = ARDENTIS_PAGE_HELPER;
+    helpers.count = 2;
+    parameters_->setPageImageHelpers(helpers);
     platform_engine::testing::await(parameters_->restored());
     application_ = std::make_shared<FakeApplication>();
     root_ = std::make_unique<QWidget>();
@@ -159,7 +165,8 @@ class FormTest : public ::testing::Test {
         [this](const pkg_simple_runner::FormClearEvent&) { lines_.emplace_back("<clear>", kMarker); }));
     events_.push_back(bus_->on<pkg_simple_runner::ProgressEvent>(
         [this](const pkg_simple_runner::ProgressEvent& e) {
-          lines_.emplace_back("<" + std::to_string(e.current) + "/" + std::to_string(e.total) + ">",
+          lines_.emplace_back(std::string(e.secondary ? "<page " : "<") + std::to_string(e.current) +
+                                  "/" + std::to_string(e.total) + ">",
                               kMarker);
         }));
 
@@ -367,6 +374,36 @@ TEST_F(FormTest, ClosingWhileAFileRendersCancelsItAndLeavesNoImages) {
   EXPECT_TRUE(imageFiles().empty());
   EXPECT_FALSE(busy().busy());
   EXPECT_TRUE(parameters_->files().empty());
+}
+
+TEST_F(FormTest, PagesComeFromHelpersAndAPageOneOfThemLostIsNamed) {
+  TempFolder inputs("form_inputs");
+  const std::string menu = writePdf(inputs, "menu.pdf", 3);
+  const std::string flyer = writePdf(inputs, "flyer.pdf", 1);
+  chooseFolder();
+  PageImageHelperSettings helpers;
+  helpers.program = std::string(FAKE_PAGE_HELPER_DIR) + "/fake-page-helper-crash";
+  helpers.count = 2;
+  parameters_->setPageImageHelpers(helpers);
+  openFiles({menu, flyer});
+  EXPECT_EQ(logTexts(ErrorSeverity::info), (std::vector<std::string>{menu, flyer, "."}));
+  const std::vector<std::string> errors = logTexts(ErrorSeverity::error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].starts_with(menu + ", page 2: no page image, the page renderer crashed"))
+      << errors[0];
+  ASSERT_EQ(parameters_->pages().at(menu).size(), 3u);
+  EXPECT_EQ(parameters_->pages().at(menu)[1], "");
+  EXPECT_EQ(imageFiles().size(), 3u);
+  // Progress per page of the file at hand, then the secondary pair hidden.
+  std::vector<std::string> pages;
+  for (const auto& [text, severity] : lines_) {
+    if (text.starts_with("<page ")) pages.push_back(text);
+  }
+  for (const char* page : {"<page 1/3>", "<page 2/3>", "<page 3/3>"}) {
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), page), 1) << page;
+  }
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(pages.back(), "<page 1/1>");
 }
 
 TEST_F(FormTest, CancelledDialogChangesNothing) {

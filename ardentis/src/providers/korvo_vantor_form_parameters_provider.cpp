@@ -187,14 +187,6 @@ const PageImageFolder& KorvoVantorFormParametersProvider::pageImageFolder() cons
   return givenFolder_ ? *givenFolder_ : PageImageFolder::forThisProcess();
 }
 
-bool KorvoVantorFormParametersProvider::ownsImage(const std::string& image) const {
-  return pageImageFolder().owns(image);
-}
-
-const std::string& KorvoVantorFormParametersProvider::imageFolder() const {
-  return pageImageFolder().path();
-}
-
 void KorvoVantorFormParametersProvider::deleteOwned(const std::vector<std::string>& images) const {
   pageImageFolder().remove(images, [](const std::string& image, std::error_code error) {
     log().severe("Deleting the page image " + image + " failed", error.message());

@@ -76,9 +76,6 @@ class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParamete
   // The page-image folder whose images this provider deletes (its rule:
   // PageImageFolder::owns).
   const PageImageFolder& pageImageFolder() const;
-  // TRANSITION: the form's old calls, until it goes through makePageImages.
-  bool ownsImage(const std::string& image) const;
-  const std::string& imageFolder() const;
   // How the form makes page images: helper processes as the machine allows,
   // unless set otherwise (tests name the helper program of the build).
   const PageImageHelperSettings& pageImageHelpers() const { return pageImageHelpers_; }

@@ -36,7 +36,7 @@
 
 #include "app/korvo_vantor_text_delegate.h"
 #include "page_images/page_image_folder.h"
-#include "page_images/page_image_renderer.h"
+#include "page_images/page_image_job.h"
 #include "pkg_core/logging.h"
 #include "pkg_core_ui/i_application.h"
 #include "pkg_core_ui/rv_files_picker.h"
@@ -54,6 +54,7 @@
 #include "pkg_widgets/rv_single_directory_selector.h"
 #include "platform_engine/channels.h"
 #include "providers/korvo_vantor_form_parameters_provider.h"
+#include "worker/korvo_vantor_worker_parameters.h"
 
 namespace ardentis {
 namespace {
@@ -118,6 +119,10 @@ std::string refusalOf(const QString& path, const KorvoVantorText& texts) {
   if (!S_ISREG(st.st_mode)) return texts.notARegularFile();
   if (!isPdfName(path)) return texts.notAPdfFile();
   return "";
+}
+
+void logDeleteFailure(const std::string& image, std::error_code error) {
+  log().severe("Deleting the page image " + image + " failed", error.message());
 }
 
 // The renderer's failure names the file; the line names it once.
@@ -226,10 +231,17 @@ struct KorvoVantorForm::Batch {
   struct Item {
     std::optional<QString> path;  // absent: the platform gave no path
     QString name;
+    // Why it is left out before any page is made; "" for a file taken.
+    std::string refusal;
   };
   std::shared_ptr<const KorvoVantorText> texts;
   std::vector<Item> items;
+  // The next item to report in the run log, in the order taken.
   std::size_t next = 0;
+  // The items handed to makePageImages, by their place there, and how many
+  // of them are back.
+  std::vector<std::size_t> taken;
+  std::size_t takenBack = 0;
   std::vector<std::string> files;
   KorvoVantorFormParametersProvider::PageMap pages;
   KorvoVantorFormParametersProvider::LeftOut leftOut;
@@ -237,16 +249,11 @@ struct KorvoVantorForm::Batch {
   std::vector<std::string> written;
 };
 
-struct KorvoVantorForm::RenderOutcome {
-  PageImagesResult result;
-  std::string error;
-};
-
 KorvoVantorForm::KorvoVantorForm(QWidget* parent)
     : QWidget(parent),
       names_(std::make_shared<PageImageNames>()),
       cancel_(std::make_shared<std::atomic<bool>>(false)) {
-  // One file at a time; the renderer spreads the encoding over the cores.
+  // One batch at a time; makePageImages spreads its pages over the cores.
   renders_.setMaxThreadCount(1);
   bus_ = RVProvider<pkg_simple_runner::RVEventBus>::maybeOf(this);
   busyProvider_ = RVProvider<pkg_simple_runner::BusyProvider>::sharedOf(this);
@@ -286,13 +293,7 @@ KorvoVantorForm::~KorvoVantorForm() {
   cancel_->store(true);
   renders_.waitForDone();
   pkg_simple_runner::RVWindowManager::instance().removeListener(this);
-  if (batch_) {
-    for (const std::string& image : batch_->written) {
-      if (!parameters_->ownsImage(image)) continue;
-      std::error_code ignored;
-      std::filesystem::remove(image, ignored);
-    }
-  }
+  if (batch_) parameters_->pageImageFolder().remove(batch_->written);
 }
 
 void KorvoVantorForm::build() {
@@ -563,87 +564,147 @@ void KorvoVantorForm::startBatch(std::shared_ptr<Batch> batch) {
 void KorvoVantorForm::step(const std::shared_ptr<Batch>& batch) {
   if (batch != batch_ || closing_) return;
   try {
-    const int total = static_cast<int>(batch->items.size());
-    while (batch->next < batch->items.size()) {
-      // The count of items done: full only once the last one is.
-      fireProgress(static_cast<int>(batch->next), total);
-      const Batch::Item& item = batch->items[batch->next++];
+    // Items are judged before anything is opened; their lines follow in
+    // the order taken as the page images come in.
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < batch->items.size(); ++i) {
+      Batch::Item& item = batch->items[i];
       if (!item.path || item.path->isEmpty()) {
-        const std::string name = item.name.isEmpty() ? "?" : item.name.toStdString();
-        const std::string why = batch->texts->noFilePath();
-        fire(batch->texts->leftOut(name, why), ErrorSeverity::warning);
-        batch->leftOut.emplace_back(name, why);
+        item.refusal = batch->texts->noFilePath();
         continue;
       }
-      const std::string why = refusalOf(*item.path, *batch->texts);
-      if (!why.empty()) {
-        fire(batch->texts->leftOut(item.path->toStdString(), why), ErrorSeverity::error);
-        batch->leftOut.emplace_back(item.path->toStdString(), why);
-        continue;
-      }
-      render(batch, item.path->toStdString());
-      return;  // goes on when the page images are there
+      item.refusal = refusalOf(*item.path, *batch->texts);
+      if (!item.refusal.empty()) continue;
+      batch->taken.push_back(i);
+      files.push_back(item.path->toStdString());
     }
-    finish(batch);
+    render(batch, files);
   } catch (...) {
     abandon(batch, describe(std::current_exception()));
   }
 }
 
-void KorvoVantorForm::render(const std::shared_ptr<Batch>& batch, const std::string& path) {
-  const std::string folder = parameters().imageFolder();
+void KorvoVantorForm::reportUntil(const std::shared_ptr<Batch>& batch, std::size_t until) {
+  const int total = static_cast<int>(batch->items.size());
+  while (batch->next < until) {
+    // The count of items done: full only once the last one is.
+    fireProgress(static_cast<int>(batch->next), total);
+    const Batch::Item& item = batch->items[batch->next++];
+    if (item.refusal.empty()) continue;
+    const bool noPath = !item.path || item.path->isEmpty();
+    const std::string name =
+        noPath ? (item.name.isEmpty() ? "?" : item.name.toStdString()) : item.path->toStdString();
+    fire(batch->texts->leftOut(name, item.refusal),
+         noPath ? ErrorSeverity::warning : ErrorSeverity::error);
+    batch->leftOut.emplace_back(name, item.refusal);
+  }
+}
+
+void KorvoVantorForm::render(const std::shared_ptr<Batch>& batch,
+                             const std::vector<std::string>& files) {
   auto names = names_;
   auto cancel = cancel_;
-  // The form waits for this job in its destructor, so `this` outlives it.
-  renders_.start([this, batch, path, folder, names, cancel] {
-    RenderOutcome outcome;
+  auto parameters = parameters_;
+  // Back on the UI thread; dropped once the form is gone. The form waits for
+  // this job in its destructor and at close, so `this` outlives it.
+  auto post = [this](auto call) {
+    QMetaObject::invokeMethod(this, [this, call] { call(*this); }, Qt::QueuedConnection);
+  };
+  renders_.start([batch, files, names, cancel, parameters, post] {
+    PageImageCalls calls;
+    calls.cancel = cancel.get();
+    calls.helpers = parameters->pageImageHelpers();
+    calls.onFile = [&](const PageImagesOfFile& made) {
+      post([batch, made](KorvoVantorForm& form) { form.rendered(batch, made); });
+    };
+    calls.onPage = [&](int, int done, int pages) {
+      post([batch, done, pages](KorvoVantorForm& form) {
+        if (batch == form.batch_ && form.bus_) {
+          form.bus_->fire(pkg_simple_runner::ProgressEvent{done, pages, true});
+        }
+      });
+    };
+    calls.onInProcess = [&](InProcessReason reason, const std::string& detail) {
+      post([batch, reason, detail](KorvoVantorForm& form) {
+        if (batch != form.batch_) return;
+        form.fire(batch->texts->pagesMadeHere(reason == InProcessReason::fewCores, detail),
+                  ErrorSeverity::info);
+      });
+    };
+    std::vector<PageImagesOfFile> made;
+    std::string failure;
     try {
-      PageImageRenderer renderer(folder);
-      renderer.setDebugOutput(nullptr);
-      outcome.result = renderer.render(path, *names, cancel.get());
+      made = makePageImages(files, parameters->pageImageFolder(), *names, calls);
     } catch (...) {
-      outcome.error = describe(std::current_exception());
+      failure = describe(std::current_exception());
     }
-    QMetaObject::invokeMethod(
-        this, [this, batch, path, outcome] { rendered(batch, path, outcome); },
-        Qt::QueuedConnection);
+    post([batch, made, failure](KorvoVantorForm& form) { form.rendered(batch, made, failure); });
   });
 }
 
-void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const std::string& path,
-                               const RenderOutcome& outcome) {
-  for (const std::string& image : outcome.result.images) {
+void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const PageImagesOfFile& made) {
+  for (const std::string& image : made.images) {
     if (!image.empty()) batch->written.push_back(image);
   }
   if (batch != batch_ || closing_) return;  // abandoned: its images go with it
+  if (batch->takenBack >= batch->taken.size()) return;
+  // Files come back in the order handed over.
+  const std::size_t item = batch->taken[batch->takenBack++];
   try {
-    if (outcome.result.cancelled) {
-      abandon(batch, "cancelled");
-      return;
-    }
+    reportUntil(batch, item);
+    fireProgress(static_cast<int>(batch->next), static_cast<int>(batch->items.size()));
+    ++batch->next;
+    const std::string& path = made.file;
     std::string why;
-    if (!outcome.error.empty()) {
-      why = withoutFilePrefix(outcome.error, path);
-    } else if (outcome.result.images.empty()) {
+    if (!made.error.empty()) {
+      why = withoutFilePrefix(made.error, path);
+    } else if (made.images.empty()) {
       why = batch->texts->noPages();
     }
     if (!why.empty()) {
       // The file is left out; the others are still taken.
       fire(batch->texts->leftOut(path, why), ErrorSeverity::error);
       batch->leftOut.emplace_back(path, why);
-    } else {
-      batch->files.push_back(path);
-      batch->pages[path] = outcome.result.images;
-      fire(path, ErrorSeverity::info);
-      for (const auto& [page, why] : outcome.result.failures) {
-        fire(batch->texts->pageFailed(path, page + 1, why), ErrorSeverity::warning);
-      }
+      return;
     }
+    batch->files.push_back(path);
+    batch->pages[path] = made.images;
+    fire(path, ErrorSeverity::info);
+    for (const auto& [page, why] : made.pageFailures) {
+      fire(batch->texts->pageFailed(path, page + 1, why), ErrorSeverity::warning);
+    }
+    for (const PageImageLoss& loss : made.losses) {
+      std::string pages;
+      for (int page : loss.pages) pages += (pages.empty() ? "" : ", ") + std::to_string(page + 1);
+      fire(batch->texts->pagesNotMade(path, pages, loss.why), ErrorSeverity::error);
+    }
+  } catch (...) {
+    abandon(batch, describe(std::current_exception()));
+  }
+}
+
+void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch,
+                               const std::vector<PageImagesOfFile>& made,
+                               const std::string& failure) {
+  // Also the images of a file cut short, which no line has named.
+  for (const std::string& image : imagesOf(made)) batch->written.push_back(image);
+  if (batch != batch_ || closing_) {
+    if (parameters_) parameters_->pageImageFolder().remove(batch->written);
+    batch->written.clear();
+    return;
+  }
+  if (bus_) bus_->fire(pkg_simple_runner::ProgressEvent{1, 1, true});
+  if (!failure.empty()) {
+    abandon(batch, failure);
+    return;
+  }
+  try {
+    reportUntil(batch, batch->items.size());
   } catch (...) {
     abandon(batch, describe(std::current_exception()));
     return;
   }
-  step(batch);
+  finish(batch);
 }
 
 void KorvoVantorForm::finish(const std::shared_ptr<Batch>& batch) {
@@ -654,11 +715,7 @@ void KorvoVantorForm::finish(const std::shared_ptr<Batch>& batch) {
     // Nothing usable: the earlier files, their images and their record stay.
     fire(batch->texts->nothingTaken(static_cast<int>(parameters().files().size())),
          ErrorSeverity::warning);
-    for (const std::string& image : batch->written) {
-      if (!parameters().ownsImage(image)) continue;
-      std::error_code ignored;
-      std::filesystem::remove(image, ignored);
-    }
+    parameters().pageImageFolder().remove(batch->written);
     batch->written.clear();
     guarded("Validating the form", [&] { parameters().doValidate(this); });
     endTaking();
@@ -678,11 +735,7 @@ void KorvoVantorForm::finish(const std::shared_ptr<Batch>& batch) {
   parameters().setLeftOut(std::move(batch->leftOut));
   parameters().setFiles(batch->files);
   parameters().setPages(batch->pages);
-  for (const std::string& image : unlisted) {
-    if (!parameters().ownsImage(image)) continue;
-    std::error_code ignored;
-    std::filesystem::remove(image, ignored);
-  }
+  parameters().pageImageFolder().remove(unlisted);
   guarded("Validating the form", [&] { parameters().doValidate(this); });
   endTaking();
 }
@@ -690,14 +743,7 @@ void KorvoVantorForm::finish(const std::shared_ptr<Batch>& batch) {
 void KorvoVantorForm::abandon(const std::shared_ptr<Batch>& batch, const std::string& why) {
   log().severe("Taking files failed", why);
   fire(why, ErrorSeverity::error);
-  for (const std::string& image : batch->written) {
-    if (!parameters().ownsImage(image)) continue;
-    std::error_code error;
-    std::filesystem::remove(image, error);
-    if (error && error != std::errc::no_such_file_or_directory) {
-      log().severe("Deleting the page image " + image + " failed", error.message());
-    }
-  }
+  parameters().pageImageFolder().remove(batch->written, logDeleteFailure);
   batch->written.clear();
   endTaking();
 }
@@ -793,28 +839,11 @@ void KorvoVantorForm::cleanUp() {
   closing_ = true;
   cancel_->store(true);
   renders_.waitForDone();
-  std::vector<std::string> pending;
-  if (batch_) pending = std::move(batch_->written);
   batch_.reset();
   if (busyProvider_) busyProvider_->setBusy(false);
   if (parameters_ && !parameters_->disposed()) parameters_->dispose();
-  // A render that was cut short wrote images no batch has heard of yet: the
-  // process's own folder is emptied of them too.
-  const std::string folder = parameters_->imageFolder();
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    pending.push_back(entry.path().string());
-  }
-  for (const std::string& image : pending) {
-    if (!parameters_->ownsImage(image)) continue;
-    std::error_code removeError;
-    if (std::filesystem::is_regular_file(image, removeError)) {
-      std::filesystem::remove(image, removeError);
-    }
-    if (removeError && removeError != std::errc::no_such_file_or_directory) {
-      log().severe("Deleting the page image " + image + " failed", removeError.message());
-    }
-  }
+  // Also the images of a batch cut short, which no list holds yet.
+  parameters_->pageImageFolder().clear(logDeleteFailure);
 }
 
 }  // namespace ardentis

@@ -44,6 +44,7 @@ namespace ardentis {
 class KorvoVantorFormParametersProvider;
 class KorvoVantorText;
 class PageImageNames;
+struct PageImagesOfFile;
 
 class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListener {
   Q_OBJECT
@@ -51,7 +52,6 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
  public:
   static constexpr const char* kInitialDirectoryKey = "initialDirectory";
   static constexpr const char* kFolderCookieKey = "last.folder";
-  static constexpr const char* kOutputFileName = "KORVO vantor";
   static constexpr unsigned kDropZoneColor = 0x2196F3;
   static constexpr unsigned kOpenFolderColor = 0x198754;
 
@@ -96,7 +96,6 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
 
  private:
   struct Batch;
-  struct RenderOutcome;
   class DropZone;
 
   void build();
@@ -111,9 +110,12 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   void pick(std::optional<QString> initialDirectory);
   void startBatch(std::shared_ptr<Batch> batch);
   void step(const std::shared_ptr<Batch>& batch);
-  void render(const std::shared_ptr<Batch>& batch, const std::string& path);
-  void rendered(const std::shared_ptr<Batch>& batch, const std::string& path,
-                const RenderOutcome& outcome);
+  void reportUntil(const std::shared_ptr<Batch>& batch, std::size_t until);
+  void render(const std::shared_ptr<Batch>& batch, const std::vector<std::string>& files);
+  // One file's page images, then the batch's end.
+  void rendered(const std::shared_ptr<Batch>& batch, const PageImagesOfFile& made);
+  void rendered(const std::shared_ptr<Batch>& batch, const std::vector<PageImagesOfFile>& made,
+                const std::string& failure);
   void finish(const std::shared_ptr<Batch>& batch);
   void abandon(const std::shared_ptr<Batch>& batch, const std::string& why);
   void endTaking();
