@@ -2,10 +2,12 @@
 //   build/refresh/retranslate  the three blocks, redrawn when busy, the form
 //                              parameters or the language change;
 //   folder and options         choose the output file, set the two options;
-//   open and drop              take files: progress and a log line per item,
-//                              page images rendered one file at a time on a
-//                              worker thread, then files and page images handed
-//                              to the form parameters together;
+//   open and drop              take files: items judged, the PDF files handed
+//                              to makePageImages on a worker thread as one
+//                              batch (helper processes render the pages),
+//                              progress and a log line per item in the order
+//                              taken, then files and page images handed to
+//                              the form parameters together;
 //   window close               during a run: ask, stop, wait for its end;
 //                              then cancel renders, delete page images,
 //                              destroy.
