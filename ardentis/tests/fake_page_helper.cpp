@@ -68,9 +68,9 @@ int main() {
         if (index == 1) misbehave(0);
         QImage white(8, 8, QImage::Format_RGB32);
         white.fill(Qt::white);
-        ardentis::writePagePng(
-            white, (std::filesystem::path(folder) / request->value(key("name")).toString().toStdString())
-                       .string());
+        ardentis::writePagePng(white, (std::filesystem::path(folder) /
+                                       request->value(key("name")).toString().toStdString())
+                                          .string());
         answer = {{key("op"), key("page")}, {key("index"), index}};
       }
       if (!channel.send(answer)) return 0;

@@ -170,8 +170,8 @@ TEST(PageImageHelpers, WithoutAHelperThePagesRenderHereAndSaySo) {
     EXPECT_EQ(said[0].first, InProcessReason::helperDidNotStart);
     EXPECT_FALSE(said[0].second.empty());
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0].images, (std::vector<std::string>{images.path() + "/a_0.png",
-                                                       images.path() + "/a_1.png"}));
+    EXPECT_EQ(made[0].images,
+              (std::vector<std::string>{images.path() + "/a_0.png", images.path() + "/a_1.png"}));
   }
 }
 

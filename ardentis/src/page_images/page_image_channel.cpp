@@ -81,7 +81,8 @@ bool PageImageChannel::receiveSome() {
 std::optional<QCborMap> PageImageChannel::next() {
   if (garbage_ || buffer_.size() < 4) return std::nullopt;
   std::uint32_t size = 0;
-  for (int i = 0; i < 4; ++i) size |= static_cast<std::uint32_t>(static_cast<unsigned char>(buffer_[i])) << (8 * i);
+  for (int i = 0; i < 4; ++i)
+    size |= static_cast<std::uint32_t>(static_cast<unsigned char>(buffer_[i])) << (8 * i);
   if (size > kMaxMessage) {
     garbage_ = true;
     return std::nullopt;

@@ -53,8 +53,9 @@ bool readAll(int fd, QByteArray& bytes, std::string& why) {
   bytes.resize(static_cast<qsizetype>(st.st_size));
   qsizetype done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::pread(fd, bytes.data() + done, static_cast<std::size_t>(bytes.size() - done),
-                              static_cast<off_t>(done));
+    const ssize_t n =
+        ::pread(fd, bytes.data() + done, static_cast<std::size_t>(bytes.size() - done),
+                static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       why = "the file's bytes could not be read";
@@ -67,7 +68,8 @@ bool readAll(int fd, QByteArray& bytes, std::string& why) {
 
 QCborMap open(int fd, std::unique_ptr<OpenDocument>& held) {
   held.reset();
-  if (fd < 0) return {{key("op"), key("refused")}, {key("why"), key("no file came with the request")}};
+  if (fd < 0)
+    return {{key("op"), key("refused")}, {key("why"), key("no file came with the request")}};
   auto doc = std::make_unique<OpenDocument>();
   std::string why;
   const bool read = readAll(fd, doc->bytes, why);
@@ -78,8 +80,8 @@ QCborMap open(int fd, std::unique_ptr<OpenDocument>& held) {
   doc->document.load(&doc->buffer);
   if (doc->document.error() != QPdfDocument::Error::None) {
     return {{key("op"), key("refused")},
-            {key("why"),
-             QString::fromStdString(rasteriserOpenFailure(static_cast<int>(doc->document.error())))}};
+            {key("why"), QString::fromStdString(
+                             rasteriserOpenFailure(static_cast<int>(doc->document.error())))}};
   }
   const int pages = doc->document.pageCount();
   held = std::move(doc);

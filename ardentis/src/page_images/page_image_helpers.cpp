@@ -67,8 +67,8 @@ std::vector<std::string> helperEnvironment() {
   std::vector<std::string> kept;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
-    for (std::string_view prefix : {"ASAN_OPTIONS=", "LSAN_OPTIONS=", "UBSAN_OPTIONS=",
-                                    "LD_LIBRARY_PATH="}) {
+    for (std::string_view prefix :
+         {"ASAN_OPTIONS=", "LSAN_OPTIONS=", "UBSAN_OPTIONS=", "LD_LIBRARY_PATH="}) {
       if (text.starts_with(prefix)) kept.emplace_back(text);
     }
   }
@@ -133,8 +133,12 @@ class HelperBatch {
  public:
   HelperBatch(const std::vector<std::string>& files, const PageImageFolder& folder,
               PageImageNames& names, const PageImageCalls& calls, int count)
-      : folder_(folder), names_(names), calls_(calls), count_(count),
-        settings_(calls.helpers), environment_(helperEnvironment()) {
+      : folder_(folder),
+        names_(names),
+        calls_(calls),
+        count_(count),
+        settings_(calls.helpers),
+        environment_(helperEnvironment()) {
     program_ = settings_.program.empty() ? findPageImageHelper() : settings_.program;
     work_.resize(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) work_[i].result.file = files[i];
@@ -155,9 +159,10 @@ class HelperBatch {
     prepared_ = prepareNext();
     if (prepared_ < 0) return answer();
     const std::size_t firstPages = work_[static_cast<std::size_t>(prepared_)].pages.size();
-    const int wanted = nextFile_ < work_.size()
-                           ? count_
-                           : static_cast<int>(std::min<std::size_t>(count_, std::max<std::size_t>(firstPages, 1)));
+    const int wanted =
+        nextFile_ < work_.size()
+            ? count_
+            : static_cast<int>(std::min<std::size_t>(count_, std::max<std::size_t>(firstPages, 1)));
     for (int i = 0; i < wanted; ++i) {
       if (!spawn()) break;
     }
@@ -286,7 +291,8 @@ class HelperBatch {
       bool running = false;
       for (Helper& helper : helpers_) {
         int status = 0;
-        if (helper.pid > 0 && ::waitpid(helper.pid, &status, WNOHANG) == helper.pid) helper.pid = -1;
+        if (helper.pid > 0 && ::waitpid(helper.pid, &status, WNOHANG) == helper.pid)
+          helper.pid = -1;
         running = running || helper.pid > 0;
       }
       if (!running || Clock::now() >= until) break;
@@ -330,7 +336,8 @@ class HelperBatch {
       helper.task = {prepared_, -1};
       helper.waiting = Helper::Waiting::probe;
       prepared_ = -1;
-      send(helper, {{key("op"), key("open")}}, work_[static_cast<std::size_t>(helper.task.file)].source);
+      send(helper, {{key("op"), key("open")}},
+           work_[static_cast<std::size_t>(helper.task.file)].source);
     }
     std::erase_if(helpers_, [](const Helper& helper) { return helper.pid <= 0; });
   }
@@ -355,8 +362,8 @@ class HelperBatch {
                   {key("height"), region.height},
                   {key("fullWidth"), region.fullWidth},
                   {key("fullHeight"), region.fullHeight},
-                  {key("name"), QString::fromStdString(file.name + "_" + std::to_string(task.page) +
-                                                       ".png")}});
+                  {key("name"),
+                   QString::fromStdString(file.name + "_" + std::to_string(task.page) + ".png")}});
   }
 
   // Reads and measures the next file; one that fails here is done at once.
@@ -405,9 +412,10 @@ class HelperBatch {
     probing_ = false;
     const qint64 count = answer.value(key("pages")).toInteger(-1);
     if (count < 0 || count > static_cast<qint64>(file.pages.size())) {
-      file.result.error = file.result.file + ": " +
-                          (count < 0 ? std::string("the page renderer answered garbage")
-                                     : pageCountMismatch(file.pages.size(), static_cast<int>(count)));
+      file.result.error =
+          file.result.file + ": " +
+          (count < 0 ? std::string("the page renderer answered garbage")
+                     : pageCountMismatch(file.pages.size(), static_cast<int>(count)));
       finish(file);
       return;
     }
@@ -435,7 +443,8 @@ class HelperBatch {
       return;
     }
     if (answer.contains(key("error"))) {
-      file.result.pageFailures.emplace_back(page, answer.value(key("error")).toString().toStdString());
+      file.result.pageFailures.emplace_back(page,
+                                            answer.value(key("error")).toString().toStdString());
     } else {
       file.result.images[static_cast<std::size_t>(page)] = helper.target;
     }
@@ -540,8 +549,10 @@ class HelperBatch {
       fds.push_back({helper.channel->fd(), POLLIN, 0});
       if (helper.waiting != Helper::Waiting::nothing) soonest = std::min(soonest, helper.deadline);
     }
-    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(soonest - Clock::now());
-    const int ready = ::poll(fds.data(), fds.size(), std::max<int>(0, static_cast<int>(timeout.count()) + 1));
+    const auto timeout =
+        std::chrono::duration_cast<std::chrono::milliseconds>(soonest - Clock::now());
+    const int ready =
+        ::poll(fds.data(), fds.size(), std::max<int>(0, static_cast<int>(timeout.count()) + 1));
     const auto now = Clock::now();
     for (std::size_t i = 0; i < fds.size() && i < helpers_.size(); ++i) {
       Helper& helper = helpers_[i];
@@ -555,10 +566,10 @@ class HelperBatch {
       }
       if (helper.waiting != Helper::Waiting::nothing && now >= helper.deadline) {
         const bool starting = helper.waiting == Helper::Waiting::hello;
-        fail(helper, starting ? "the page renderer did not start within " +
-                                    seconds(settings_.startTimeLimit)
-                              : "the page renderer took longer than " +
-                                    seconds(settings_.pageTimeLimit));
+        fail(helper,
+             starting
+                 ? "the page renderer did not start within " + seconds(settings_.startTimeLimit)
+                 : "the page renderer took longer than " + seconds(settings_.pageTimeLimit));
       }
     }
     std::erase_if(helpers_, [](const Helper& helper) { return helper.pid <= 0; });
@@ -583,7 +594,8 @@ class HelperBatch {
         fail(helper, "the page renderer answered garbage");
       }
     }
-    if (helper.pid > 0 && helper.channel->garbage()) fail(helper, "the page renderer answered garbage");
+    if (helper.pid > 0 && helper.channel->garbage())
+      fail(helper, "the page renderer answered garbage");
   }
 
   void watchMemory() {
@@ -657,7 +669,8 @@ std::string executableBeside(const std::filesystem::path& file) {
 
 std::string findPageImageHelper() {
   std::error_code error;
-  const std::string beside = executableBeside(std::filesystem::read_symlink("/proc/self/exe", error));
+  const std::string beside =
+      executableBeside(std::filesystem::read_symlink("/proc/self/exe", error));
   if (!beside.empty()) return beside;
   Dl_info info{};
   if (::dladdr(reinterpret_cast<void*>(&findPageImageHelper), &info) != 0 && info.dli_fname) {
