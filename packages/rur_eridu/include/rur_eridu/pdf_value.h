@@ -63,6 +63,7 @@ class PdfValue {
   const std::vector<PdfValue>& items() const { return items_; }
   std::vector<PdfValue>& items() { return items_; }
   const std::vector<Entry>& entries() const { return entries_; }
+  std::vector<Entry>& entries() { return entries_; }
   // Dictionary look-up by key without "/"; nullptr when absent (or not a dictionary).
   const PdfValue* get(std::string_view key) const;
   // A repeated key keeps its first place and takes the later value.
