@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,13 @@ class PageImageNames {
 };
 
 // What rendering one file gave.
+// A file that opens only with a password the program does not have.
+class PasswordRequired : public std::runtime_error {
+ public:
+  explicit PasswordRequired(const std::string& file)
+      : std::runtime_error(file + ": needs a password") {}
+};
+
 struct PageImagesResult {
   // One entry per page in page order: the written image, or "" for a page
   // that has none.

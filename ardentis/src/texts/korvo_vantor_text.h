@@ -40,6 +40,10 @@ class KorvoVantorText {
   virtual std::string renamedInput(const std::string& taken, const std::string& used) const = 0;
   virtual std::string writeFailed(const std::string& output, const std::string& why) const = 0;
   virtual std::string repaired(const std::string& file, const std::string& detail) const = 0;
+  // Encrypted inputs: one that needs a password is refused; one encrypted with
+  // the empty password (permissions only) is imposed.
+  virtual std::string needsPassword(const std::string& file) const = 0;
+  virtual std::string openedWithoutPassword(const std::string& file) const = 0;
 
   const std::string localeName;
 };
@@ -93,6 +97,12 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   std::string repaired(const std::string& file, const std::string& detail) const override {
     return "Repaired while reading, check its pages: " + file + " (" + detail + ")";
   }
+  std::string needsPassword(const std::string& file) const override {
+    return file + ": needs a password";
+  }
+  std::string openedWithoutPassword(const std::string& file) const override {
+    return file + ": opened without a password (permissions only)";
+  }
 };
 
 class KorvoVantorTextNl final : public KorvoVantorText {
@@ -145,6 +155,12 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   }
   std::string repaired(const std::string& file, const std::string& detail) const override {
     return "Hersteld bij het lezen, controleer de pagina's: " + file + " (" + detail + ")";
+  }
+  std::string needsPassword(const std::string& file) const override {
+    return file + ": heeft een wachtwoord nodig";
+  }
+  std::string openedWithoutPassword(const std::string& file) const override {
+    return file + ": geopend zonder wachtwoord (alleen beperkingen)";
   }
 };
 

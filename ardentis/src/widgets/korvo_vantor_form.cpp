@@ -200,6 +200,7 @@ struct KorvoVantorForm::Batch {
 struct KorvoVantorForm::RenderOutcome {
   PageImagesResult result;
   std::string error;
+  bool needsPassword = false;
 };
 
 KorvoVantorForm::KorvoVantorForm(QWidget* parent)
@@ -544,6 +545,8 @@ void KorvoVantorForm::render(const std::shared_ptr<Batch>& batch, const std::str
       PageImageRenderer renderer(folder);
       renderer.setDebugOutput(nullptr);
       outcome.result = renderer.render(path, *names, cancel.get());
+    } catch (const PasswordRequired&) {
+      outcome.needsPassword = true;
     } catch (...) {
       outcome.error = describe(std::current_exception());
     }
@@ -564,7 +567,9 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const std::s
       abandon(batch, "cancelled");
       return;
     }
-    if (!outcome.error.empty()) {
+    if (outcome.needsPassword) {
+      fire(batch->texts->needsPassword(path), ErrorSeverity::error);
+    } else if (!outcome.error.empty()) {
       // The file is left out; the others are still taken.
       fire(path + ": " + outcome.error, ErrorSeverity::error);
     } else {

@@ -162,6 +162,8 @@ void PageContentReader::run(XPage& page, const PDFObjecter& objecter) const {
   ByteList data;
   for (PDFObject* object : collectContentObjects(page, objecter)) {
     const ByteList part = object->getData(object->value().get("Filter") != nullptr);
+    // Streams of one page meet at token boundaries, as if white space stood between.
+    if (!data.empty()) data.push_back('\n');
     data.insert(data.end(), part.begin(), part.end());
   }
   GraphicsParser parser(std::move(data), objecter, page);
