@@ -679,8 +679,7 @@ void GraphicsParser::doXObject(const GraphicsToken& t) {
     return;
   }
   PDFObject* form = found.front();
-  const PdfValue* subtype = form->value().get("Subtype");
-  if (subtype && subtype->isName("Image")) return;
+  if (form->value().isDictOfSubtype("Image")) return;
   if (stack.size() > 31) {
     warn("preventing stack overflow: too many graphics state nestings (> 32 levels)");
     return;

@@ -92,8 +92,7 @@ struct Walk {
       for (const auto& [k, v] : d->entries()) {
         if (!v.isRef()) continue;
         for (PDFObject* form : objecter.find(v.ref().text())) {
-          const PdfValue* subtype = form->value().get("Subtype");
-          if (!subtype || !subtype->isName("Form")) continue;
+          if (!form->value().isDictOfSubtype("Form")) continue;
           if (std::find(path.begin(), path.end(), form) != path.end()) {
             warn("form " + form->ref() + " names itself in its resources; not walked again");
             continue;

@@ -316,8 +316,7 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data) {
     diag.chargeOutput(out.data.size());
     result = std::move(out.data);
   }
-  const PdfValue* subtype = value().get("Subtype");
-  if (!image && imageDump && subtype && subtype->isName("Image")) {
+  if (!image && imageDump && value().isDictOfSubtype("Image")) {
     dumpFile = dumpImage(result, diag);
   }
   return result;
@@ -334,8 +333,7 @@ std::string PDFObject::toString() const {
        " Stream: " + std::to_string(stream_.rawLength) + "\n";
   s += "Dictionary: " + dictionary().parsed().toJson() + "\n";
   s += std::string(80, '-') + "\n";
-  const PdfValue* subtype = value().get("Subtype");
-  if (hasStream() && !(subtype && subtype->isName("Type1C"))) {
+  if (hasStream() && !value().isDictOfSubtype("Type1C")) {
     ByteList data = const_cast<PDFObject*>(this)->getData(value().get("Filter") != nullptr);
     std::string text(data.begin(), data.end());
     const auto b = text.find_first_not_of(" \t\r\n\f");

@@ -201,7 +201,6 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
   // never looked at. Strings and comments are single tokens, so keywords
   // inside them do not count.
   std::optional<PDFToken> t;
-  bool lazy = true;
   const ObjectBodyEnd bodyEnd = scanObjectBody(buffer_->data(), buffer_->size(), valueStart);
   tokenizer.seek(static_cast<std::int64_t>(bodyEnd.at));
   if (bodyEnd.kind == ObjectBodyEnd::Kind::endobj || bodyEnd.kind == ObjectBodyEnd::Kind::stream) {
@@ -211,65 +210,16 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
   PdfValue value;
   StreamSpan stream;
   std::optional<PdfRef> pendingRef;
-  if (t && t->type == CharType::regular && t->isContains("stream")) {
+  const bool isStream = t && t->type == CharType::regular && t->isContains("stream");
+  if (isStream) {
     // A stream's dictionary is needed now, for /Length.
-    lazy = false;
-    Byter bytes(buffer_);
-    PDFTokenizer valueTokens(bytes);
-    valueTokens.seek(static_cast<std::int64_t>(valueStart));
-    TokenizerSource source(valueTokens);
-    ValueParser parser(source, diag.limits().maxDepth);
-    try {
-      if (auto v = parser.parse()) value = std::move(*v);
-    } catch (const ReaderError& e) {
-      if (e.kind() != ReaderError::Kind::limit) throw;
-      diag.message(where() + ": " + e.what() + "; dictionary read as null");
-    }
-    if (!parser.problems.empty()) diag.message(where() + ": " + parser.problems.front());
-    const auto& b = *buffer_;
-    std::size_t q = static_cast<std::size_t>(t->position) + 6;
-    while (q < b.size() && (b[q] == ' ' || b[q] == '\t')) ++q;
-    if (q + 1 < b.size() && b[q] == '\r' && b[q + 1] == '\n') {
-      q += 2;
-    } else if (q < b.size() && (b[q] == '\n' || b[q] == '\r')) {
-      ++q;
-    }
-    q = std::min(q, b.size());
-    std::int64_t end = -1;
-    std::optional<std::int64_t> length;
-    const PdfValue* lengthValue = value.get("Length");
-    if (lengthValue && lengthValue->kind() == PdfValue::Kind::integer) {
-      length = lengthValue->integer();
-    } else if (lengthValue && lengthValue->isRef()) {
-      if (const PDFObject* lengthObject = index_->back(lengthValue->ref())) {
-        const PdfValue& lv = lengthObject->value();
-        if (lv.kind() == PdfValue::Kind::integer) length = lv.integer();
-      } else {
-        pendingRef = lengthValue->ref();
-      }
-    }
-    if (length) end = fitsLength(q, *length);
-    if (end >= 0) {
-      stream.length = static_cast<std::size_t>(*length);
-    } else {
-      if (length) {
-        diag.message(where() + ": /Length " + std::to_string(*length) +
-                     " does not end at \"endstream\"; searching for it");
-      }
-      end = searchStreamEnd(q);
-      if (end < 0) {
-        diag.message(where() + ": stream without \"endstream\"");
-        end = static_cast<std::int64_t>(b.size());
-      }
-      std::size_t len = static_cast<std::size_t>(end) - q;
-      if (len > 0 && b[q + len - 1] == '\n') --len;
-      if (len > 0 && b[q + len - 1] == '\r') --len;
-      stream.length = len;
-    }
-    stream.buffer = buffer_;
-    stream.start = q;
-    stream.rawLength = static_cast<std::size_t>(end) - q;
-    tokenizer.seek(std::min<std::int64_t>(end + 9, static_cast<std::int64_t>(b.size())));
+    value = readStreamDictionary(valueStart, where);
+    const std::optional<std::int64_t> length = streamLength(value, pendingRef);
+    stream = settleStreamData(streamDataStart(static_cast<std::size_t>(t->position)), length,
+                              where);
+    tokenizer.seek(std::min<std::int64_t>(
+        static_cast<std::int64_t>(stream.start + stream.rawLength) + 9,
+        static_cast<std::int64_t>(buffer_->size())));
     t = tokenizer.getSolidToken();
   }
   if (!(t && t->type == CharType::regular && t->isContains("endobj"))) {
@@ -279,9 +229,85 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
   auto object = std::make_unique<PDFObject>(baseOffset_ + position, static_cast<std::int32_t>(*num),
                                             static_cast<std::int32_t>(*gen), std::move(value),
                                             std::move(stream), context_, imageDump_);
-  if (lazy) object->setLazyValue(buffer_, valueStart);
+  if (!isStream) object->setLazyValue(buffer_, valueStart);
   if (pendingRef) pending_.push_back({object->pdfRef(), object->position, *pendingRef});
   addObject(std::move(object));
+}
+
+PdfValue PDFObjecter::readStreamDictionary(std::size_t valueStart,
+                                           const std::function<std::string()>& where) {
+  auto& diag = context_->diagnostics;
+  Byter bytes(buffer_);
+  PDFTokenizer valueTokens(bytes);
+  valueTokens.seek(static_cast<std::int64_t>(valueStart));
+  TokenizerSource source(valueTokens);
+  ValueParser parser(source, diag.limits().maxDepth);
+  PdfValue value;
+  try {
+    if (auto v = parser.parse()) value = std::move(*v);
+  } catch (const ReaderError& e) {
+    if (e.kind() != ReaderError::Kind::limit) throw;
+    diag.message(where() + ": " + e.what() + "; dictionary read as null");
+  }
+  if (!parser.problems.empty()) diag.message(where() + ": " + parser.problems.front());
+  return value;
+}
+
+std::size_t PDFObjecter::streamDataStart(std::size_t keywordAt) const {
+  // After the end-of-line that follows "stream" (blanks before it tolerated).
+  const auto& b = *buffer_;
+  std::size_t q = keywordAt + 6;
+  while (q < b.size() && (b[q] == ' ' || b[q] == '\t')) ++q;
+  if (q + 1 < b.size() && b[q] == '\r' && b[q + 1] == '\n') {
+    q += 2;
+  } else if (q < b.size() && (b[q] == '\n' || b[q] == '\r')) {
+    ++q;
+  }
+  return std::min(q, b.size());
+}
+
+std::optional<std::int64_t> PDFObjecter::streamLength(const PdfValue& dictionary,
+                                                      std::optional<PdfRef>& pendingRef) const {
+  const PdfValue* lengthValue = dictionary.get("Length");
+  if (lengthValue && lengthValue->kind() == PdfValue::Kind::integer) return lengthValue->integer();
+  if (!lengthValue || !lengthValue->isRef()) return std::nullopt;
+  if (const PDFObject* lengthObject = index_->back(lengthValue->ref())) {
+    const PdfValue& lv = lengthObject->value();
+    if (lv.kind() == PdfValue::Kind::integer) return lv.integer();
+    return std::nullopt;
+  }
+  // Not met yet: later in the file, or inside an object stream.
+  pendingRef = lengthValue->ref();
+  return std::nullopt;
+}
+
+StreamSpan PDFObjecter::settleStreamData(std::size_t dataStart, std::optional<std::int64_t> length,
+                                         const std::function<std::string()>& where) {
+  auto& diag = context_->diagnostics;
+  const auto& b = *buffer_;
+  StreamSpan stream;
+  std::int64_t end = length ? fitsLength(dataStart, *length) : -1;
+  if (end >= 0) {
+    stream.length = static_cast<std::size_t>(*length);
+  } else {
+    if (length) {
+      diag.message(where() + ": /Length " + std::to_string(*length) +
+                   " does not end at \"endstream\"; searching for it");
+    }
+    end = searchStreamEnd(dataStart);
+    if (end < 0) {
+      diag.message(where() + ": stream without \"endstream\"");
+      end = static_cast<std::int64_t>(b.size());
+    }
+    std::size_t len = static_cast<std::size_t>(end) - dataStart;
+    if (len > 0 && b[dataStart + len - 1] == '\n') --len;
+    if (len > 0 && b[dataStart + len - 1] == '\r') --len;
+    stream.length = len;
+  }
+  stream.buffer = buffer_;
+  stream.start = dataStart;
+  stream.rawLength = static_cast<std::size_t>(end) - dataStart;
+  return stream;
 }
 
 void PDFObjecter::resolvePendingLengths(bool last) {

@@ -14,45 +14,60 @@
 
 namespace rur_eridu {
 
-void PDFObjecter::readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keyword) {
-  // Subsection headers and entries, read as they come; the section ends
-  // at the first token that does not fit.
+namespace {
+
+// An entry in its usual fixed form ("0000000017 00000 n") at p.
+bool fixedEntryAt(const ByteStore& bytes, std::size_t p) {
+  auto digits = [&](std::size_t from, std::size_t n) {
+    for (std::size_t i = from; i < from + n; ++i) {
+      if (!isDigit(bytes[i])) return false;
+    }
+    return true;
+  };
+  return p + 18 <= bytes.size() && digits(p, 10) && bytes[p + 10] == ' ' && digits(p + 11, 5) &&
+         bytes[p + 16] == ' ' && (bytes[p + 17] == 'n' || bytes[p + 17] == 'f') &&
+         (p + 18 == bytes.size() || !isRegular(bytes[p + 18]));
+}
+
+std::int64_t decimalAt(const ByteStore& bytes, std::size_t from, std::size_t n) {
+  std::int64_t v = 0;
+  for (std::size_t i = from; i < from + n; ++i) v = v * 10 + (bytes[i] - '0');
+  return v;
+}
+
+// The section's entries as they are read, in use and free apart.
+struct SectionEntries {
   std::vector<XrefInfo> inUse, free;
+  void add(bool used, std::int64_t number, std::int64_t offset, std::int64_t generation) {
+    if (number < 0 || number > INT32_MAX) return;
+    (used ? inUse : free)
+        .push_back({static_cast<std::int32_t>(number), offset,
+                    static_cast<std::int32_t>(std::clamp<std::int64_t>(generation, 0, INT32_MAX))});
+  }
+};
+
+}  // namespace
+
+// Subsection headers and entries, read as they come; the section ends at
+// the first token that does not fit. Entries in their fixed form are read
+// straight from the bytes, anything else through the tokens.
+void PDFObjecter::readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keyword) {
+  SectionEntries entries;
   enum { first, count, offset, generation, type } state = first;
   std::int64_t start = 0, number = 0, left = 0, off = 0, gen = 0;
   const auto& bytes = *buffer_;
-  // Entries in their usual fixed form ("0000000017 00000 n") are read straight
-  // from the bytes; anything else goes through the tokens below.
-  auto fixedEntry = [&](std::size_t p) {
-    auto digits = [&](std::size_t from, std::size_t n) {
-      for (std::size_t i = from; i < from + n; ++i) {
-        if (!isDigit(bytes[i])) return false;
-      }
-      return true;
-    };
-    return p + 18 <= bytes.size() && digits(p, 10) && bytes[p + 10] == ' ' &&
-           digits(p + 11, 5) && bytes[p + 16] == ' ' &&
-           (bytes[p + 17] == 'n' || bytes[p + 17] == 'f') &&
-           (p + 18 == bytes.size() || !isRegular(bytes[p + 18]));
-  };
-  auto number10 = [&](std::size_t from, std::size_t n) {
-    std::int64_t v = 0;
-    for (std::size_t i = from; i < from + n; ++i) v = v * 10 + (bytes[i] - '0');
-    return v;
+  auto entryDone = [&] {
+    ++number;
+    state = --left > 0 ? offset : first;
   };
   for (;;) {
     if (state == offset) {
       std::size_t p = static_cast<std::size_t>(std::max<std::int64_t>(0, tokenizer.input().offset()));
       while (p < bytes.size() && isWhitespace(bytes[p])) ++p;
-      if (fixedEntry(p)) {
-        off = number10(p, 10);
-        gen = number10(p + 11, 5);
-        if (number >= 0 && number <= INT32_MAX) {
-          (bytes[p + 17] == 'n' ? inUse : free)
-              .push_back({static_cast<std::int32_t>(number), off, static_cast<std::int32_t>(gen)});
-        }
-        ++number;
-        state = --left > 0 ? offset : first;
+      if (fixedEntryAt(bytes, p)) {
+        entries.add(bytes[p + 17] == 'n', number, decimalAt(bytes, p, 10),
+                    decimalAt(bytes, p + 11, 5));
+        entryDone();
         tokenizer.seek(static_cast<std::int64_t>(p + 18));
         continue;
       }
@@ -60,23 +75,17 @@ void PDFObjecter::readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keywo
     auto e = tokenizer.getSolidToken();
     if (!e) break;
     const std::string_view ev = e->view();
-    std::optional<std::int64_t> n;
-    if (e->type == CharType::regular && state != type) n = parseInteger(ev);
     if (state == type) {
       if (e->type != CharType::regular || (ev != "n" && ev != "f")) {
         tokenizer.doUngetToken(*e);
         break;
       }
-      if (number >= 0 && number <= INT32_MAX) {
-        (ev == "n" ? inUse : free)
-            .push_back(
-                {static_cast<std::int32_t>(number), off,
-                 static_cast<std::int32_t>(std::clamp<std::int64_t>(gen, 0, INT32_MAX))});
-      }
-      ++number;
-      state = --left > 0 ? offset : first;
+      entries.add(ev == "n", number, off, gen);
+      entryDone();
       continue;
     }
+    const std::optional<std::int64_t> n =
+        e->type == CharType::regular ? parseInteger(ev) : std::nullopt;
     if (!n) {
       tokenizer.doUngetToken(*e);
       break;
@@ -87,7 +96,7 @@ void PDFObjecter::readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keywo
         state = count;
         break;
       case count:
-        // Out-of-range numbers are dropped below; clamping keeps the count from overflowing.
+        // Out-of-range numbers are dropped; clamping keeps the count from overflowing.
         number = std::clamp<std::int64_t>(start, -1, std::int64_t{INT32_MAX} + 1);
         left = *n;
         state = left > 0 ? offset : first;
@@ -107,10 +116,10 @@ void PDFObjecter::readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keywo
   auto byPosition = [](const XrefInfo& a, const XrefInfo& b) {
     return a.position < b.position;
   };
-  std::stable_sort(inUse.begin(), inUse.end(), byPosition);
-  std::stable_sort(free.begin(), free.end(), byPosition);
-  addObject(
-      std::make_unique<PDFXref>(baseOffset_ + keyword.position, std::move(inUse), std::move(free)));
+  std::stable_sort(entries.inUse.begin(), entries.inUse.end(), byPosition);
+  std::stable_sort(entries.free.begin(), entries.free.end(), byPosition);
+  addObject(std::make_unique<PDFXref>(baseOffset_ + keyword.position, std::move(entries.inUse),
+                                      std::move(entries.free)));
 }
 
 struct PDFObjecter::XrefSection {

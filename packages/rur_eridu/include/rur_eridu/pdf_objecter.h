@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -72,6 +73,14 @@ class PDFObjecter {
   void scan(PDFTokenizer& tokenizer);
   void readObject(PDFTokenizer& tokenizer, const PDFToken& number, const PDFToken& generation,
                   const PDFToken& keyword);
+  PdfValue readStreamDictionary(std::size_t valueStart, const std::function<std::string()>& where);
+  std::size_t streamDataStart(std::size_t keywordAt) const;
+  // The direct or already known /Length; a length object not met yet is left in pendingRef.
+  std::optional<std::int64_t> streamLength(const PdfValue& dictionary,
+                                           std::optional<PdfRef>& pendingRef) const;
+  // The data's span: by the length when it ends at "endstream", else up to the keyword.
+  StreamSpan settleStreamData(std::size_t dataStart, std::optional<std::int64_t> length,
+                              const std::function<std::string()>& where);
   void readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keyword);
   void resolvePendingLengths(bool last);
   void detectEncryption();
