@@ -697,7 +697,8 @@ void GraphicsParser::doXObject(const GraphicsToken& t) {
   Tokens& cached = formTokens_[form];
   if (!cached) {
     // The form's operators count against the page's budget.
-    const std::size_t left = limits.maxContentOperators - std::min(operators_, limits.maxContentOperators);
+    const std::size_t left =
+        limits.maxContentOperators - std::min(operators_, limits.maxContentOperators);
     const ByteList bytes = form->getData(form->value().get("Filter") != nullptr);
     cached = std::make_shared<const std::vector<GraphicsToken>>(
         tokenizeData(bytes, left + 1, nullptr));

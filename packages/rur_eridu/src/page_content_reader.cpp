@@ -160,9 +160,13 @@ void PageContentReader::run(XPage& page, const PDFObjecter& objecter) const {
   parseDictionary(page, page.resources, objecter);
   ByteList data;
   for (PDFObject* object : collectContentObjects(page, objecter)) {
-    const ByteList part = object->getData(object->value().get("Filter") != nullptr);
+    ByteList part = object->getData(object->value().get("Filter") != nullptr);
+    if (data.empty()) {
+      data = std::move(part);  // the usual single stream, not copied
+      continue;
+    }
     // Streams of one page meet at token boundaries, as if white space stood between.
-    if (!data.empty()) data.push_back('\n');
+    data.push_back('\n');
     data.insert(data.end(), part.begin(), part.end());
   }
   GraphicsParser parser(std::move(data), objecter, page);

@@ -246,6 +246,8 @@ StandardSecurity::Opening StandardSecurity::open(const PdfValue& encrypt,
     return unsupported("encryption version " + std::to_string(v));
   }
 
+  // Revisions 2 to 4 make keys of at most 128 bits, whatever the methods say.
+  if (r <= 4) keyBytes = std::min<std::size_t>(keyBytes, 16);
   const std::string owner = stringEntry(encrypt, "O", resolve);
   const std::string user = stringEntry(encrypt, "U", resolve);
   if (r >= 5) {
