@@ -39,7 +39,8 @@ std::string readAll(const fs::path& path) {
 std::string encrypted(const std::string& args, const std::string& name) {
   const fs::path dir = fs::path(::testing::TempDir()) / "reader-security";
   fs::create_directories(dir);
-  const fs::path in = dir / "plain.pdf", out = dir / (name + ".pdf");
+  // Each case has files of its own: the tests may run side by side.
+  const fs::path in = dir / (name + "-plain.pdf"), out = dir / (name + ".pdf");
   std::ofstream(in, std::ios::binary) << plainFile();
   const std::string command =
       "qpdf --allow-weak-crypto " + args + " '" + in.string() + "' '" + out.string() + "' 2>&1";
@@ -99,10 +100,12 @@ TEST(StandardSecurity, EmptyUserPasswordOpensEveryMethodAndRevision) {
 }
 
 TEST(StandardSecurity, ARealPasswordIsRefusedWithoutRepairs) {
-  for (const char* args : {"--encrypt secret owner 256 --", "--encrypt secret owner 128 --use-aes=n --"}) {
-    const PageInfoResult info = infoOf(encrypted(args, "password"));
-    EXPECT_EQ(info.status, PageInfoStatus::encrypted) << args;
-    EXPECT_EQ(info.message, "the file needs a password") << args;
+  const Case cases[] = {{"password-aes-256", "--encrypt secret owner 256 --"},
+                        {"password-rc4-128", "--encrypt secret owner 128 --use-aes=n --"}};
+  for (const Case& c : cases) {
+    const PageInfoResult info = infoOf(encrypted(c.args, c.name));
+    EXPECT_EQ(info.status, PageInfoStatus::encrypted) << c.name;
+    EXPECT_EQ(info.message, "the file needs a password") << c.name;
     EXPECT_FALSE(info.permissionsOnly);
     EXPECT_TRUE(info.warnings.empty()) << "\"File is encrypted\" is no repair";
   }
