@@ -21,7 +21,6 @@ class PageImageNames {
   std::map<std::string, int> used_;
 };
 
-// What rendering one file gave.
 // A file that opens only with a password the program does not have.
 class PasswordRequired : public std::runtime_error {
  public:
@@ -29,6 +28,7 @@ class PasswordRequired : public std::runtime_error {
       : std::runtime_error(file + ": needs a password") {}
 };
 
+// What rendering one file gave.
 struct PageImagesResult {
   // One entry per page in page order: the written image, or "" for a page
   // that has none.
