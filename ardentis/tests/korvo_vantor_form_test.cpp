@@ -551,6 +551,19 @@ TEST_F(FormTest, ClosingDuringARunAsksAndStopsOnlyWhenTold) {
   EXPECT_NE(logText.find("Stopped ("), std::string::npos) << logText;
 }
 
+TEST_F(FormTest, AFileNeedingAPasswordGetsOneLineAndAPermissionsOnlyFileIsTaken) {
+  TempFolder inputs("form_inputs");
+  const std::string plain = writePdf(inputs, "plain.pdf", 1);
+  const std::string locked = inputs.file("locked.pdf"), secret = inputs.file("secret.pdf");
+  ASSERT_EQ(testing::runTool({"qpdf", "--encrypt", "", "owner", "256", "--", plain, locked}), 0);
+  ASSERT_EQ(testing::runTool({"qpdf", "--encrypt", "pw", "owner", "256", "--", plain, secret}), 0);
+  chooseFolder();
+  drop({dropped(secret), dropped(locked)});
+  EXPECT_EQ(logTexts(ErrorSeverity::error), std::vector<std::string>{secret + ": needs a password"});
+  EXPECT_EQ(parameters_->files(), (std::vector<std::string>{locked}));
+  EXPECT_EQ(imageFiles().size(), 1u);
+}
+
 TEST_F(FormTest, ADropWhileBusyIsNotTaken) {
   TempFolder inputs("form_inputs");
   const std::string a5 = writePdf(inputs, "a.pdf", 1);

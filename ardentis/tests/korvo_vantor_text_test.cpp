@@ -35,6 +35,10 @@ TEST(KorvoVantorText, BothLanguages) {
       {nl->dropFileHere(0), "Sleep hier geen bestanden naar toe"},
       {nl->dropFileHere(1), "Sleep hier een bestand naar toe"},
       {nl->dropFileHere(2), "Sleep hier bestanden naar toe, of klik om te selecteren"},
+      {en->needsPassword("a.pdf"), "a.pdf: needs a password"},
+      {nl->needsPassword("a.pdf"), "a.pdf: heeft een wachtwoord nodig"},
+      {en->openedWithoutPassword("a.pdf"), "a.pdf: opened without a password (permissions only)"},
+      {nl->openedWithoutPassword("a.pdf"), "a.pdf: geopend zonder wachtwoord (alleen beperkingen)"},
   };
   for (const auto& [actual, expected] : pairs) EXPECT_EQ(actual, expected);
 }

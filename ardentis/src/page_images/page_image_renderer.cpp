@@ -172,8 +172,9 @@ PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNam
       throw std::runtime_error(file + ": the file cannot be read");
   }
   const rur_eridu::PageInfoResult info = rur_eridu::readPageInfo(bytes);
-  if (info.status == rur_eridu::PageInfoStatus::unreadable ||
-      info.status == rur_eridu::PageInfoStatus::encrypted) {
+  // Encrypted with the empty password (permissions only) reads like any file.
+  if (info.status == rur_eridu::PageInfoStatus::encrypted) throw PasswordRequired(file);
+  if (info.status == rur_eridu::PageInfoStatus::unreadable) {
     throw std::runtime_error(file + ": " + info.message);
   }
   QByteArray data(reinterpret_cast<const char*>(bytes.data()),
@@ -183,7 +184,9 @@ PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNam
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QPdfDocument document;
+  document.setPassword(QString());
   document.load(&buffer);
+  if (document.error() == QPdfDocument::Error::IncorrectPassword) throw PasswordRequired(file);
   if (document.error() != QPdfDocument::Error::None) {
     throw std::runtime_error(file + ": " + openFailure(document.error()));
   }

@@ -121,11 +121,16 @@ std::vector<BuildRunnable::Group> BuildRunnable::getFilesByPageSize() {
   std::vector<Group> groups;
   for (const std::string& file : files_) {
     const PageInfoCache::Lookup lookup = infos_.lookup(file);
+    if (lookup.info && lookup.info->status == rur_eridu::PageInfoStatus::encrypted) {
+      reporter_.error(text_->needsPassword(file));
+      continue;
+    }
     const std::string why = leftOutReason(lookup);
     if (!why.empty()) {
       reporter_.warning(text_->leftOut(file, why));
       continue;
     }
+    if (lookup.info->permissionsOnly) reporter_.info(text_->openedWithoutPassword(file));
     reportRepaired(file, *lookup.info);
     const std::string key = pageRectOf(lookup.info->pages.front()).toDimensionsInMm();
     auto it =

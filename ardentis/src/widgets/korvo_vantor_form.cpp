@@ -240,6 +240,7 @@ struct KorvoVantorForm::Batch {
 struct KorvoVantorForm::RenderOutcome {
   PageImagesResult result;
   std::string error;
+  bool needsPassword = false;
 };
 
 KorvoVantorForm::KorvoVantorForm(QWidget* parent)
@@ -601,6 +602,8 @@ void KorvoVantorForm::render(const std::shared_ptr<Batch>& batch, const std::str
       PageImageRenderer renderer(folder);
       renderer.setDebugOutput(nullptr);
       outcome.result = renderer.render(path, *names, cancel.get());
+    } catch (const PasswordRequired&) {
+      outcome.needsPassword = true;
     } catch (...) {
       outcome.error = describe(std::current_exception());
     }
@@ -627,7 +630,11 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const std::s
     } else if (outcome.result.images.empty()) {
       why = batch->texts->noPages();
     }
-    if (!why.empty()) {
+    if (outcome.needsPassword) {
+      // Its own line, as the run gives it; the record keeps the reason.
+      fire(batch->texts->needsPassword(path), ErrorSeverity::error);
+      batch->leftOut.emplace_back(path, batch->texts->encrypted());
+    } else if (!why.empty()) {
       // The file is left out; the others are still taken.
       fire(batch->texts->leftOut(path, why), ErrorSeverity::error);
       batch->leftOut.emplace_back(path, why);
