@@ -8,6 +8,7 @@
 
 #include "pkg_core/file_output.h"
 #include "pkg_core/process_memory.h"
+#include "pkg_core/units.h"
 #include "tp_pdf/widgets.h"
 
 namespace ardentis {
@@ -303,7 +304,8 @@ std::unique_ptr<tp_pdf::Widget> BuildRunnable::imageWidget(
 int BuildRunnable::makeSheets(const std::vector<PlacedCell>& cells, const SheetFormat& format,
                               const std::string& output, Progress& progress) {
   using namespace tp_pdf;
-  const PdfPageFormat sheetFormat = PdfPageFormat::a4().copyWith(kSheetWidth, kSheetHeight);
+  const pkg_core::PdfRect& sheet = pkg_core::Units::kA4;
+  const PdfPageFormat sheetFormat = PdfPageFormat::a4().copyWith(sheet.width(), sheet.height());
   const std::size_t perSheet = static_cast<std::size_t>(format.rows * format.columns);
   pkg_core::FileOutput file(output);
   Document document;
@@ -358,8 +360,8 @@ int BuildRunnable::makeSheets(const std::vector<PlacedCell>& cells, const SheetF
 std::vector<std::unique_ptr<tp_pdf::Widget>> BuildRunnable::putPageInfo(
     const std::vector<PlacedCell>& firstColumn) const {
   using namespace tp_pdf;
-  constexpr double kGap = 5.669291338582678;         // 2 mm
-  constexpr double kLineWidth = 0.5669291338582678;  // 0.2 mm
+  constexpr double kGap = pkg_core::Units::mm2pt(2);
+  constexpr double kLineWidth = pkg_core::Units::mm2pt(0.2);
   auto line = [](double left, double top, double length) -> std::unique_ptr<Widget> {
     auto paint = std::make_unique<CustomPaint>(
         [length](PdfGraphics& canvas, PdfPoint) {
@@ -379,11 +381,11 @@ std::vector<std::unique_ptr<tp_pdf::Widget>> BuildRunnable::putPageInfo(
   }
   for (const PlacedCell& b : firstColumn) {
     const double start = b.x + b.cell.width + kGap;
-    marks.push_back(line(start, b.y, kSheetWidth - start));
+    marks.push_back(line(start, b.y, pkg_core::Units::kA4.width() - start));
   }
   for (const PlacedCell& b : firstColumn) {
     const double start = b.x + b.cell.width + kGap;
-    marks.push_back(line(start, b.y + b.cell.height, kSheetWidth - start));
+    marks.push_back(line(start, b.y + b.cell.height, pkg_core::Units::kA4.width() - start));
   }
   return marks;
 }
