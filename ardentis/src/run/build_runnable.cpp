@@ -6,6 +6,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "pkg_core/file_extension.h"
 #include "pkg_core/file_output.h"
 #include "pkg_core/process_memory.h"
 #include "pkg_core/units.h"
@@ -16,11 +17,6 @@ namespace {
 
 // Ends a document between two sheets; its file is never committed.
 struct RunStopped {};
-
-std::string lastSegment(const std::string& path) {
-  const auto slash = path.find_last_of(path.find('\\') != std::string::npos ? "\\" : "/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Images are prepared this many cells ahead of the sheet being laid out
 // (at least a sheet more): enough to keep every core busy, few enough that
@@ -199,7 +195,8 @@ const SheetFormat* BuildRunnable::recognise(const std::vector<std::string>& file
     if (!info || !info->ok() || info->pages.empty()) continue;
     if (!format) {
       format = &formatOfRect(pageRectOf(info->pages.front()));
-      reporter_.diagnostic(formatDiagnosticLine(lastSegment(file), *format));
+      const std::string name = pkg_core::FileExtension::lastSegment(file);
+      reporter_.diagnostic(formatDiagnosticLine(name, *format));
       reporter_.breadCrumb(format->name);
     }
   }
