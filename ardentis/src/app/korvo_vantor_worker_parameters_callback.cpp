@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "app/korvo_vantor_text_delegate.h"
 #include "providers/korvo_vantor_form_parameters_provider.h"
+#include "providers/korvo_vantor_text_delegate.h"
 #include "worker/korvo_vantor_worker_parameters.h"
 
 namespace ardentis {

@@ -34,7 +34,6 @@
 
 #include <sys/stat.h>
 
-#include "app/korvo_vantor_text_delegate.h"
 #include "page_images/page_image_folder.h"
 #include "page_images/page_image_renderer.h"
 #include "pkg_core/logging.h"
@@ -54,6 +53,7 @@
 #include "pkg_widgets/rv_single_directory_selector.h"
 #include "platform_engine/channels.h"
 #include "providers/korvo_vantor_form_parameters_provider.h"
+#include "providers/korvo_vantor_text_delegate.h"
 
 namespace ardentis {
 namespace {
