@@ -1,17 +1,11 @@
 // The application's entry point, run once by libApp.so's code symbol.
 //
-// app_entry.cpp holds a weak default that only shows the application title.
-// The application replaces it by defining, anywhere under ardentis/src:
-//
-//   #include "app_entry.h"
-//   int ardentis::main(platform_engine::ViewController& view) { ... }
-//
-// (ardentis_app is linked into libApp.so whole, so the strong definition
-// wins without further wiring.) `main` runs on the UI thread before the
-// event loop: it builds the root view (view.setRootView), talks to the
-// plug-ins through platform_engine::Messenger and returns; the event loop
-// does the rest. 0 means start-up went well; anything else ends the
-// program with that status. Exceptions are caught by the caller.
+// Defined by the application in src/app/korvo_vantor_main.cpp. `main` runs on
+// the UI thread before the event loop: it builds the root view
+// (view.setRootView), talks to the plug-ins through platform_engine::Messenger
+// and returns; the event loop does the rest. 0 means start-up went well;
+// anything else ends the program with that status. Exceptions are caught by
+// the caller.
 #pragma once
 
 namespace platform_engine {

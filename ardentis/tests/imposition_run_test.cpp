@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -663,6 +664,32 @@ TEST_F(ImpositionRun, ARepairedFileIsNamed) {
   EXPECT_TRUE(warnings[0].starts_with("Repaired while reading, check its pages: " + pdf + " ("))
       << warnings[0];
   EXPECT_EQ(sheetsOf(out("damaged_vantor.pdf")), 1);
+}
+
+TEST_F(ImpositionRun, EncryptedInputsOpenWithoutAPasswordOrAreRefused) {
+  // Encrypted with the empty user password, a file only restricts what a
+  // viewer allows: it is imposed. One that needs a password is refused alone.
+  std::filesystem::create_directories(folder_.file("in"));
+  const std::string plain = folder_.file("in/plain.pdf");
+  impose_fixtures::writeFile(plain, impose_fixtures::makePdf(pagesMm(2, 148, 210)));
+  const std::string open = folder_.file("in/locked.pdf");
+  const std::string closed = folder_.file("in/secret.pdf");
+  ASSERT_EQ(runTool({"qpdf", "--encrypt", "", "owner", "256", "--print=none", "--", plain, open}),
+            0);
+  ASSERT_EQ(runTool({"qpdf", "--encrypt", "secret", "owner", "256", "--", plain, closed}), 0);
+  EXPECT_THROW(renderer_.convertPdfToImages(closed, names_), PasswordRequired);
+  files_ = {open, closed};
+  pages_ = {{open, renderer_.convertPdfToImages(open, names_)}, {closed, {}}};
+  const RunResult r = run(false, false);
+  ASSERT_FALSE(r.failed) << r.failure;
+  EXPECT_EQ(r.textsOf(ErrorSeverity::error),
+            std::vector<std::string>{closed + ": needs a password"});
+  EXPECT_TRUE(r.textsOf(ErrorSeverity::warning).empty()) << "encryption is no repair";
+  const auto infos = r.textsOf(ErrorSeverity::info);
+  EXPECT_EQ(std::count(infos.begin(), infos.end(),
+                       open + ": opened without a password (permissions only)"),
+            1);
+  EXPECT_EQ(sheetsOf(out("locked_vantor.pdf")), 1);
 }
 
 TEST_F(ImpositionRun, ADamagedCrossReferenceOrMissingPagesNameTheFile) {

@@ -9,7 +9,6 @@
 #include "app/korvo_vantor_worker_parameters_callback.h"
 #include "form_test_support.h"
 #include "imposition_test_support.h"
-#include "app/korvo_vantor_text_delegate.h"
 #include "pkg_core_ui/rv_localizations.h"
 #include "pkg_simple_runner/run_status_providers.h"
 #include "pkg_state_management/rv_multi_provider.h"
@@ -17,6 +16,7 @@
 #include "platform_engine/channels.h"
 #include "platform_engine/testing.h"
 #include "providers/korvo_vantor_form_parameters_provider.h"
+#include "providers/korvo_vantor_text_delegate.h"
 #include "worker/korvo_vantor_worker_parameters.h"
 
 namespace ardentis {

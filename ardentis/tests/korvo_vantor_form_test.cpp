@@ -22,7 +22,6 @@
 #include "app/korvo_vantor_worker_parameters_callback.h"
 #include "form_test_support.h"
 #include "imposition_test_support.h"
-#include "app/korvo_vantor_text_delegate.h"
 #include "pkg_core_ui/i_application.h"
 #include "pkg_core_ui/rv_localizations.h"
 #include "pkg_simple_runner/background_worker.h"
@@ -41,6 +40,7 @@
 #include "platform_engine/channels.h"
 #include "platform_engine/testing.h"
 #include "providers/korvo_vantor_form_parameters_provider.h"
+#include "providers/korvo_vantor_text_delegate.h"
 #include "rur_eridu/page_info.h"
 #include "widgets/korvo_vantor_form.h"
 #include "worker/korvo_vantor_worker_parameters.h"
@@ -586,6 +586,19 @@ TEST_F(FormTest, ClosingDuringARunAsksAndStopsOnlyWhenTold) {
   EXPECT_NE(logText.find("Stopped before the end: no output was completed"), std::string::npos)
       << logText;
   EXPECT_NE(logText.find("Stopped ("), std::string::npos) << logText;
+}
+
+TEST_F(FormTest, AFileNeedingAPasswordGetsOneLineAndAPermissionsOnlyFileIsTaken) {
+  TempFolder inputs("form_inputs");
+  const std::string plain = writePdf(inputs, "plain.pdf", 1);
+  const std::string locked = inputs.file("locked.pdf"), secret = inputs.file("secret.pdf");
+  ASSERT_EQ(testing::runTool({"qpdf", "--encrypt", "", "owner", "256", "--", plain, locked}), 0);
+  ASSERT_EQ(testing::runTool({"qpdf", "--encrypt", "pw", "owner", "256", "--", plain, secret}), 0);
+  chooseFolder();
+  drop({dropped(secret), dropped(locked)});
+  EXPECT_EQ(logTexts(ErrorSeverity::error), std::vector<std::string>{secret + ": needs a password"});
+  EXPECT_EQ(parameters_->files(), (std::vector<std::string>{locked}));
+  EXPECT_EQ(imageFiles().size(), 1u);
 }
 
 TEST_F(FormTest, ADropWhileBusyIsNotTaken) {

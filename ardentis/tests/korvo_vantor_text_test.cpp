@@ -42,6 +42,10 @@ TEST(KorvoVantorText, BothLanguages) {
       {en->pagesMadeHere(true, "2"), "Page images are made in the program itself (2 cores)"},
       {nl->pagesMadeHere(false, "x: not found"),
        "Paginabeelden worden in het programma zelf gemaakt: x: not found"},
+      {en->needsPassword("a.pdf"), "a.pdf: needs a password"},
+      {nl->needsPassword("a.pdf"), "a.pdf: heeft een wachtwoord nodig"},
+      {en->openedWithoutPassword("a.pdf"), "a.pdf: opened without a password (permissions only)"},
+      {nl->openedWithoutPassword("a.pdf"), "a.pdf: geopend zonder wachtwoord (alleen beperkingen)"},
   };
   for (const auto& [actual, expected] : pairs) EXPECT_EQ(actual, expected);
 }

@@ -12,9 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
+#include "pdf_fixture_builder.h"
 #include "pdf_fixtures.h"
+#include "rur_eridu/page_content_reader.h"
 #include "rur_eridu/page_info.h"
 #include "rur_eridu/pdf_objecter.h"
+#include "rur_eridu/x_document.h"
 
 namespace {
 
@@ -141,6 +146,68 @@ void BM_PageInfoCorpus(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_PageInfoCorpus)->Unit(benchmark::kMillisecond);
+
+// Pages whose content would cost without bounds: each ends at a limit with a
+// warning. Peak memory is the process's, so run one at a time to read it.
+std::string hostilePage(int which) {
+  pdf_fixtures::PdfFixtureBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  std::string content, resources;
+  if (which == 0) {
+    // 10 M subpaths in one open path, deflated to a small file.
+    content.reserve(150'000'000);
+    content = "0 G ";
+    for (int i = 0; i < 10'000'000; ++i) content += "0 0 m 1 1 l ";
+    content += "S";
+  } else if (which == 1) {
+    // Nine levels of forms, each drawing the next ten times.
+    resources = "/XObject << /Fm1 11 0 R >>";
+    content = "/Fm1 Do";
+    for (int level = 1; level <= 9; ++level) {
+      std::string body;
+      for (int i = 0; i < 10; ++i) body += "/Fm" + std::to_string(level + 1) + " Do ";
+      b.stream(10 + level,
+               "/Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Fm" +
+                   std::to_string(level + 1) + " " + std::to_string(11 + level) + " 0 R >> >>",
+               body);
+    }
+    b.stream(20, "/Subtype /Form /BBox [0 0 1 1]", "0 G 0 0 m 1 1 l S");
+  } else {
+    // 100,000 open paths, each in a colour of its own.
+    for (int i = 0; i < 100'000; ++i) {
+      content += "0 0 0." + std::to_string(i) + " RG 0 0 m 1 1 l ";
+    }
+    content += "S";
+  }
+  b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+              "/Resources << " + resources + " >> >>");
+  b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(content));
+  b.classicXref("/Size 21 /Root 1 0 R");
+  return b.bytes();
+}
+
+void BM_HostileContent(benchmark::State& state) {
+  const std::string pdf = hostilePage(static_cast<int>(state.range(0)));
+  std::size_t warnings = 0;
+  for (auto _ : state) {
+    Byter bytes = Byter::borrow(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
+    rur_eridu::PDFTokenizer tokenizer(bytes);
+    rur_eridu::ReaderOptions options;
+    warnings = 0;
+    options.sink = [&warnings](const std::string&) { ++warnings; };
+    rur_eridu::PDFObjecter objecter(0, tokenizer, false, options);
+    const rur_eridu::PageContentReader steps;
+    benchmark::DoNotOptimize(rur_eridu::XExtractor(objecter, &steps).extract());
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["file_kb"] = static_cast<double>(pdf.size()) / 1024;
+  state.counters["warnings"] = static_cast<double>(warnings);
+  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024;
+}
+// 0: 10 M subpaths; 1: form fan-out; 2: distinct colours.
+BENCHMARK(BM_HostileContent)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 // does all of start-up (window, shared objects, logging, root view).
 #include <memory>
 
-#include "app/korvo_vantor_text_delegate.h"
 #include "app/korvo_vantor_worker_parameters_callback.h"
 #include "app_entry.h"
 #include "pkg_application_scaffold/header_footer.h"
@@ -10,6 +9,7 @@
 #include "pkg_simple_runner/simple_runner.h"
 #include "platform_engine/app_abi.h"
 #include "providers/korvo_vantor_form_parameters_provider.h"
+#include "providers/korvo_vantor_text_delegate.h"
 #include "widgets/korvo_vantor_form.h"
 #include "worker/korvo_vantor_worker_callback.h"
 

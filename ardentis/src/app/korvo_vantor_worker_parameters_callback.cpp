@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/korvo_vantor_text_delegate.h"
 #include "providers/korvo_vantor_form_parameters_provider.h"
+#include "providers/korvo_vantor_text_delegate.h"
 #include "worker/imposition_start.h"
 
 namespace ardentis {

@@ -77,7 +77,13 @@ QCborMap open(int fd, std::unique_ptr<OpenDocument>& held) {
   if (!read) return {{key("op"), key("refused")}, {key("why"), QString::fromStdString(why)}};
   doc->buffer.setBuffer(&doc->bytes);
   doc->buffer.open(QIODevice::ReadOnly);
+  doc->document.setPassword(QString());
   doc->document.load(&doc->buffer);
+  if (doc->document.error() == QPdfDocument::Error::IncorrectPassword) {
+    return {{key("op"), key("refused")},
+            {key("why"), key("needs a password")},
+            {key("password"), true}};
+  }
   if (doc->document.error() != QPdfDocument::Error::None) {
     return {{key("op"), key("refused")},
             {key("why"), QString::fromStdString(

@@ -384,6 +384,10 @@ class HelperBatch {
         }
         file.source = sealedCopy(source.bytes);
         return static_cast<int>(index);
+      } catch (const PasswordRequired& e) {
+        file.result.error = e.what();
+        file.result.needsPassword = true;
+        finish(file);
       } catch (const std::exception& e) {
         file.result.error = e.what();
         finish(file);
@@ -399,8 +403,13 @@ class HelperBatch {
     if (answer.value(key("op")).toString() == QLatin1String("refused")) {
       if (probe) {
         probing_ = false;
-        file.result.error =
-            file.result.file + ": " + answer.value(key("why")).toString().toStdString();
+        if (answer.value(key("password")).toBool()) {
+          file.result.error = PasswordRequired(file.result.file).what();
+          file.result.needsPassword = true;
+        } else {
+          file.result.error =
+              file.result.file + ": " + answer.value(key("why")).toString().toStdString();
+        }
         finish(file);
       } else {
         fail(helper, "the page renderer could not open the file again");

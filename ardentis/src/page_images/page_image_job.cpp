@@ -32,6 +32,9 @@ std::vector<PageImagesOfFile> makeInProcess(const std::vector<std::string>& file
       entry.images = std::move(result.images);
       entry.pageFailures = std::move(result.failures);
       entry.cancelled = result.cancelled;
+    } catch (const PasswordRequired& e) {
+      entry.error = e.what();
+      entry.needsPassword = true;
     } catch (const std::exception& e) {
       entry.error = e.what();
     }

@@ -40,6 +40,8 @@ struct PageImagesOfFile {
   // Set when the file as a whole failed (unreadable, not a regular file, not
   // openable by the rasteriser); images is empty then.
   std::string error;
+  // Set, with error, when the file opens only with a password.
+  bool needsPassword = false;
   // Set when the batch was stopped before this file was done.
   bool cancelled = false;
 };

@@ -177,8 +177,9 @@ PageImageSource readPageImageSource(const std::string& file) {
   }
   source.info = rur_eridu::readPageInfo(source.bytes);
   const rur_eridu::PageInfoResult& info = source.info;
-  if (info.status == rur_eridu::PageInfoStatus::unreadable ||
-      info.status == rur_eridu::PageInfoStatus::encrypted) {
+  // Encrypted with the empty password (permissions only) reads like any file.
+  if (info.status == rur_eridu::PageInfoStatus::encrypted) throw PasswordRequired(file);
+  if (info.status == rur_eridu::PageInfoStatus::unreadable) {
     throw std::runtime_error(file + ": " + info.message);
   }
   return source;
@@ -227,7 +228,9 @@ PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNam
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QPdfDocument document;
+  document.setPassword(QString());
   document.load(&buffer);
+  if (document.error() == QPdfDocument::Error::IncorrectPassword) throw PasswordRequired(file);
   if (document.error() != QPdfDocument::Error::None) {
     throw std::runtime_error(file + ": " + openFailure(document.error()));
   }

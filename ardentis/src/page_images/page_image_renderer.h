@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ class PageImageNames {
 
  private:
   std::map<std::string, int> used_;
+};
+
+// A file that opens only with a password the program does not have.
+class PasswordRequired : public std::runtime_error {
+ public:
+  explicit PasswordRequired(const std::string& file)
+      : std::runtime_error(file + ": needs a password") {}
 };
 
 // What rendering one file gave.

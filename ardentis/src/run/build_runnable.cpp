@@ -6,8 +6,10 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "pkg_core/file_extension.h"
 #include "pkg_core/file_output.h"
 #include "pkg_core/process_memory.h"
+#include "pkg_core/units.h"
 #include "tp_pdf/widgets.h"
 
 namespace ardentis {
@@ -15,11 +17,6 @@ namespace {
 
 // Ends a document between two sheets; its file is never committed.
 struct RunStopped {};
-
-std::string lastSegment(const std::string& path) {
-  const auto slash = path.find_last_of(path.find('\\') != std::string::npos ? "\\" : "/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Images are prepared this many cells ahead of the sheet being laid out
 // (at least a sheet more): enough to keep every core busy, few enough that
@@ -121,11 +118,16 @@ std::vector<BuildRunnable::Group> BuildRunnable::getFilesByPageSize() {
   std::vector<Group> groups;
   for (const std::string& file : files_) {
     const PageInfoCache::Lookup lookup = infos_.lookup(file);
+    if (lookup.info && lookup.info->status == rur_eridu::PageInfoStatus::encrypted) {
+      reporter_.error(text_->needsPassword(file));
+      continue;
+    }
     const std::string why = leftOutReason(lookup);
     if (!why.empty()) {
       reporter_.warning(text_->leftOut(file, why));
       continue;
     }
+    if (lookup.info->permissionsOnly) reporter_.info(text_->openedWithoutPassword(file));
     reportRepaired(file, *lookup.info);
     const std::string key = pageRectOf(lookup.info->pages.front()).toDimensionsInMm();
     auto it =
@@ -198,7 +200,8 @@ const SheetFormat* BuildRunnable::recognise(const std::vector<std::string>& file
     if (!info || !info->ok() || info->pages.empty()) continue;
     if (!format) {
       format = &formatOfRect(pageRectOf(info->pages.front()));
-      reporter_.diagnostic(formatDiagnosticLine(lastSegment(file), *format));
+      const std::string name = pkg_core::FileExtension::lastSegment(file);
+      reporter_.diagnostic(formatDiagnosticLine(name, *format));
       reporter_.breadCrumb(format->name);
     }
   }
@@ -303,7 +306,8 @@ std::unique_ptr<tp_pdf::Widget> BuildRunnable::imageWidget(
 int BuildRunnable::makeSheets(const std::vector<PlacedCell>& cells, const SheetFormat& format,
                               const std::string& output, Progress& progress) {
   using namespace tp_pdf;
-  const PdfPageFormat sheetFormat = PdfPageFormat::a4().copyWith(kSheetWidth, kSheetHeight);
+  const pkg_core::PdfRect& sheet = pkg_core::Units::kA4;
+  const PdfPageFormat sheetFormat = PdfPageFormat::a4().copyWith(sheet.width(), sheet.height());
   const std::size_t perSheet = static_cast<std::size_t>(format.rows * format.columns);
   pkg_core::FileOutput file(output);
   Document document;
@@ -358,8 +362,8 @@ int BuildRunnable::makeSheets(const std::vector<PlacedCell>& cells, const SheetF
 std::vector<std::unique_ptr<tp_pdf::Widget>> BuildRunnable::putPageInfo(
     const std::vector<PlacedCell>& firstColumn) const {
   using namespace tp_pdf;
-  constexpr double kGap = 5.669291338582678;         // 2 mm
-  constexpr double kLineWidth = 0.5669291338582678;  // 0.2 mm
+  constexpr double kGap = pkg_core::Units::mm2pt(2);
+  constexpr double kLineWidth = pkg_core::Units::mm2pt(0.2);
   auto line = [](double left, double top, double length) -> std::unique_ptr<Widget> {
     auto paint = std::make_unique<CustomPaint>(
         [length](PdfGraphics& canvas, PdfPoint) {
@@ -379,11 +383,11 @@ std::vector<std::unique_ptr<tp_pdf::Widget>> BuildRunnable::putPageInfo(
   }
   for (const PlacedCell& b : firstColumn) {
     const double start = b.x + b.cell.width + kGap;
-    marks.push_back(line(start, b.y, kSheetWidth - start));
+    marks.push_back(line(start, b.y, pkg_core::Units::kA4.width() - start));
   }
   for (const PlacedCell& b : firstColumn) {
     const double start = b.x + b.cell.width + kGap;
-    marks.push_back(line(start, b.y + b.cell.height, kSheetWidth - start));
+    marks.push_back(line(start, b.y + b.cell.height, pkg_core::Units::kA4.width() - start));
   }
   return marks;
 }

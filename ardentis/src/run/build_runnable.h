@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "pkg_core/pdf_rect.h"
+#include "pkg_core/runnable.h"
 #include "rur_eridu/page_info.h"
 #include "run/output_names.h"
 #include "run/page_image_cache.h"
@@ -55,7 +56,7 @@ struct PlacedCell {
 // an unrotated page of the format.
 int extraTurnOf(const SheetFormat& format, int rotate);
 
-class BuildRunnable {
+class BuildRunnable : public pkg_core::Runnable {
  public:
   // Creates the output folder with its parents when it does not exist.
   // threads: for preparing page images, 0 for one per core.
@@ -63,12 +64,12 @@ class BuildRunnable {
                 std::map<std::string, std::vector<std::string>> pages, PrintProperties properties,
                 RunReporter reporter, std::shared_ptr<const KorvoVantorText> text,
                 int threads = 0);
-  ~BuildRunnable();
+  ~BuildRunnable() override;
 
   // Returns when every output file is written, or early once the flag is
   // set (a line then says which outputs are complete); throws the failure
   // that ends the run (its message names the file and page it came from).
-  void run();
+  void run() override;
   void stopWhen(std::shared_ptr<const std::atomic<bool>> flag) { stop_ = std::move(flag); }
   bool stopped() const { return stop_ && stop_->load(); }
 

@@ -3,18 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "pkg_core/file_extension.h"
+
 namespace ardentis {
 namespace {
-
-std::string lastSegment(const std::string& path) {
-  const auto slash = path.find_last_of(path.find('\\') != std::string::npos ? "\\" : "/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string withoutExtension(const std::string& name) {
-  const auto dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
 
 std::string canonical(const std::string& path) {
   std::error_code ec;
@@ -25,10 +17,9 @@ std::string canonical(const std::string& path) {
 }  // namespace
 
 std::string outputFileFor(const std::string& folder, const std::string& firstFile) {
-  return (std::filesystem::path(folder) /
-          (withoutExtension(lastSegment(firstFile)) + "_vantor.pdf"))
-      .lexically_normal()
-      .string();
+  namespace fe = pkg_core::FileExtension;
+  const std::string name = fe::withoutExtension(fe::lastSegment(firstFile)) + "_vantor.pdf";
+  return (std::filesystem::path(folder) / name).lexically_normal().string();
 }
 
 OutputNames::OutputNames(const std::vector<std::string>& inputs) {

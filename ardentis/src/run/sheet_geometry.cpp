@@ -4,8 +4,12 @@
 #include <array>
 #include <cmath>
 
+#include "pkg_core/units.h"
+
 namespace ardentis {
 namespace {
+
+using pkg_core::Units;
 
 constexpr std::array<SheetFormat, 9> kFormats = {{
     {"A4", 209, 211, 296, 298, 1, 1, false},
@@ -18,8 +22,6 @@ constexpr std::array<SheetFormat, 9> kFormats = {{
     {"70x50", 68, 70, 48, 50, 6, 3, false},
     {"Onbekend_formaat", 0, 0, 0, 0, 1, 1, false},
 }};
-
-double mm(double millimetres) { return millimetres * kPointsPerMm; }
 
 }  // namespace
 
@@ -59,7 +61,7 @@ pkg_core::PdfRect pageRectOf(const rur_eridu::PageInfo& page) {
 int truncatedMm(double points) {
   // A size stated in whole millimetres must not drop below them by rounding
   // in the point conversion.
-  return static_cast<int>(std::trunc(std::fabs(points) / kPointsPerMm + 1e-7));
+  return static_cast<int>(std::trunc(std::fabs(points) / Units::kPointsPerMm + 1e-7));
 }
 
 const SheetFormat& findFormat(int widthMm, int heightMm) {
@@ -79,22 +81,22 @@ const SheetFormat& formatOfRect(const pkg_core::PdfRect& rect) {
 
 void applyLayout(PrintProperties& properties, const SheetFormat& format) {
   properties.keepOriginalSize = false;
-  PrintMargins m{mm(5), mm(5), mm(5), mm(5)};
-  ItemSpacing g{0, mm(5)};
+  PrintMargins m{Units::mm2pt(5), Units::mm2pt(5), Units::mm2pt(5), Units::mm2pt(5)};
+  ItemSpacing g{0, Units::mm2pt(5)};
   if (format.rows == 1) {
-    m = {mm(5), mm(5), mm(7.5), 0};
+    m = {Units::mm2pt(5), Units::mm2pt(5), Units::mm2pt(7.5), 0};
     g = {0, 0};
   } else if (format.rows == 2) {
-    m = {mm(5), mm(5), mm(5), 0};
-    g = {0, mm(5)};
+    m = {Units::mm2pt(5), Units::mm2pt(5), Units::mm2pt(5), 0};
+    g = {0, Units::mm2pt(5)};
   } else if (format.rows == 3) {
-    m = {mm(6), mm(5), mm(5), mm(5)};
-    g = {0, mm(2)};
+    m = {Units::mm2pt(6), Units::mm2pt(5), Units::mm2pt(5), Units::mm2pt(5)};
+    g = {0, Units::mm2pt(2)};
   } else if (format.rows == 6 && format.columns == 1) {
-    m = {mm(5), mm(5), mm(2), mm(2.5)};
-    g = {0, mm(2)};
+    m = {Units::mm2pt(5), Units::mm2pt(5), Units::mm2pt(2), Units::mm2pt(2.5)};
+    g = {0, Units::mm2pt(2)};
   } else if (format.rows == 6 && format.columns > 1) {
-    m = {mm(1), 0, 0, 0};
+    m = {Units::mm2pt(1), 0, 0, 0};
     g = {0, 0};
   }
   properties.margins = m;
@@ -113,8 +115,8 @@ Cell cellOf(double pageWidth, double pageHeight, const SheetFormat& format,
     const ItemSpacing& g = properties.spacing;
     const int c = format.columns;
     const int r = format.rows;
-    const double sx = (kSheetWidth - (m.left + m.right) - g.horizontal * (c - 1)) / (iw * c);
-    const double sy = (kSheetHeight - (m.top + m.bottom) - g.vertical * (r - 1)) / (ih * r);
+    const double sx = (Units::kA4.width() - (m.left + m.right) - g.horizontal * (c - 1)) / (iw * c);
+    const double sy = (Units::kA4.height() - (m.top + m.bottom) - g.vertical * (r - 1)) / (ih * r);
     scale = std::min(sx, sy);
   }
   return Cell{iw * scale, ih * scale, scale};

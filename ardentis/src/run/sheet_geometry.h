@@ -21,10 +21,6 @@ struct SheetFormat {
   bool turned;
 };
 
-inline constexpr double kPointsPerMm = 72.0 / 25.4;
-inline constexpr double kSheetWidth = 595.2755905511812;
-inline constexpr double kSheetHeight = 841.8897637795277;
-
 // The page rectangle: the trim box within the media box when that has an
 // area, else the media box when it has one, else all zero. Corners come out
 // ordered; /Rotate does not turn it.

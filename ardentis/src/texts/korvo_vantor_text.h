@@ -64,6 +64,10 @@ class KorvoVantorText {
   virtual std::string stopRunQuestion() const = 0;
   virtual std::string stopRun() const = 0;
   virtual std::string keepRunning() const = 0;
+  // Encrypted inputs: one that needs a password is refused; one encrypted with
+  // the empty password (permissions only) is imposed.
+  virtual std::string needsPassword(const std::string& file) const = 0;
+  virtual std::string openedWithoutPassword(const std::string& file) const = 0;
 
   const std::string localeName;
 };
@@ -88,7 +92,7 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   std::string notARegularFile() const override { return "not a regular file"; }
   std::string noPages() const override { return "no pages"; }
   std::string noPageBox() const override { return "no usable page box"; }
-  std::string encrypted() const override { return "encrypted"; }
+  std::string encrypted() const override { return "needs a password"; }
   std::string unreadable(const std::string& why) const override {
     return "unreadable" + (why.empty() ? std::string() : ": " + why);
   }
@@ -156,6 +160,12 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   }
   std::string stopRun() const override { return "Stop"; }
   std::string keepRunning() const override { return "Keep running"; }
+  std::string needsPassword(const std::string& file) const override {
+    return file + ": needs a password";
+  }
+  std::string openedWithoutPassword(const std::string& file) const override {
+    return file + ": opened without a password (permissions only)";
+  }
 };
 
 class KorvoVantorTextNl final : public KorvoVantorText {
@@ -179,7 +189,7 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   std::string notARegularFile() const override { return "geen gewoon bestand"; }
   std::string noPages() const override { return "geen pagina's"; }
   std::string noPageBox() const override { return "geen bruikbare paginagrootte"; }
-  std::string encrypted() const override { return "versleuteld"; }
+  std::string encrypted() const override { return "heeft een wachtwoord nodig"; }
   std::string unreadable(const std::string& why) const override {
     return "onleesbaar" + (why.empty() ? std::string() : ": " + why);
   }
@@ -248,6 +258,12 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   }
   std::string stopRun() const override { return "Stoppen"; }
   std::string keepRunning() const override { return "Laten doorlopen"; }
+  std::string needsPassword(const std::string& file) const override {
+    return file + ": heeft een wachtwoord nodig";
+  }
+  std::string openedWithoutPassword(const std::string& file) const override {
+    return file + ": geopend zonder wachtwoord (alleen beperkingen)";
+  }
 };
 
 // "en" gives the English set, "nl" the Dutch one (the country is ignored);

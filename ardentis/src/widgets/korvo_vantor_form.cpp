@@ -36,7 +36,6 @@
 
 #include <sys/stat.h>
 
-#include "app/korvo_vantor_text_delegate.h"
 #include "page_images/page_image_folder.h"
 #include "page_images/page_image_job.h"
 #include "pkg_core/logging.h"
@@ -56,6 +55,7 @@
 #include "pkg_widgets/rv_single_directory_selector.h"
 #include "platform_engine/channels.h"
 #include "providers/korvo_vantor_form_parameters_provider.h"
+#include "providers/korvo_vantor_text_delegate.h"
 #include "worker/korvo_vantor_worker_parameters.h"
 
 namespace ardentis {
@@ -663,7 +663,11 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const PageIm
     } else if (made.images.empty()) {
       why = batch->texts->noPages();
     }
-    if (!why.empty()) {
+    if (made.needsPassword) {
+      // Its own line, as the run gives it; the record keeps the reason.
+      fire(batch->texts->needsPassword(path), ErrorSeverity::error);
+      batch->leftOut.emplace_back(path, batch->texts->encrypted());
+    } else if (!why.empty()) {
       // The file is left out; the others are still taken.
       fire(batch->texts->leftOut(path, why), ErrorSeverity::error);
       batch->leftOut.emplace_back(path, why);

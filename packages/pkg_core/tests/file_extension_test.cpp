@@ -35,6 +35,27 @@ TEST(FileExtensionTest, NamesAndSeparators) {
   }
 }
 
+TEST(FileExtensionTest, LastSegmentAndWithoutExtensionWorkOnTheTextAlone) {
+  struct Case {
+    const char* path;
+    const char* segment;
+    const char* stem;
+  };
+  const Case cases[] = {
+      {"/x/archive.tar.gz", "archive.tar.gz", "archive.tar"},
+      {"C:\\dir\\a.pdf", "a.pdf", "a"},
+      {"C:\\dir\\sub/a.pdf", "sub/a.pdf", "sub/a"},  // with a backslash, "/" is none
+      {"a.pdf", "a.pdf", "a"},
+      {"/x/README", "README", "README"},
+      {"/x/.hidden", ".hidden", ""},
+      {"/x/dir/", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lastSegment(c.path), c.segment) << c.path;
+    EXPECT_EQ(withoutExtension(lastSegment(c.path)), c.stem) << c.path;
+  }
+}
+
 TEST(FileExtensionTest, ChangeExtensionKeepsTheFolder) {
   struct Case {
     const char* path;

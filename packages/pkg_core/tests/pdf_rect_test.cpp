@@ -15,6 +15,11 @@ TEST(UnitsTest, MillimetresToPoints) {
   EXPECT_EQ(Units::mm2pt(210), 210 * 2.834645669291339);
 }
 
+TEST(UnitsTest, A4IsPortraitAt210By297Millimetres) {
+  EXPECT_EQ(Units::kA4, PdfRect(0, 0, 595.2755905511812, 841.8897637795277));
+  EXPECT_EQ(Units::kA4.toDimensionsInMm(), "210x297");
+}
+
 TEST(PdfRectTest, DimensionsInHalfMillimetres) {
   const double pt = Units::kPointsPerMm;
   struct Case {

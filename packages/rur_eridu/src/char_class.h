@@ -43,4 +43,12 @@ inline bool isRegular(std::uint8_t c) {
 
 inline bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
+// The value of a hexadecimal digit; -1 for any other byte.
+inline int hexDigit(std::uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 }  // namespace rur_eridu

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -68,6 +69,50 @@ std::size_t inlineImageEnd(std::string_view text, std::size_t from) {
   return text.size();
 }
 
+// Past the ")" that balances the "(" at `from`, escapes taken as escapes;
+// the end of the text when nothing balances it.
+std::size_t literalStringEnd(std::string_view text, std::size_t from) {
+  int depth = 0;
+  for (std::size_t p = from; p < text.size(); ++p) {
+    const char c = text[p];
+    if (c == '\\') {
+      ++p;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && --depth == 0) {
+      return p + 1;
+    }
+  }
+  return text.size();
+}
+
+// Past the ">" of the hex string at `from`.
+std::size_t hexStringEnd(std::string_view text, std::size_t from) {
+  const std::size_t end = text.find('>', from + 1);
+  return end == std::string_view::npos ? text.size() : end + 1;
+}
+
+// At the end-of-line that ends the comment at `from`.
+std::size_t commentEnd(std::string_view text, std::size_t from) {
+  const std::size_t end = text.find_first_of("\r\n", from);
+  return end == std::string_view::npos ? text.size() : end;
+}
+
+// The operand text between two operators, its comments left out.
+std::string operandText(std::string_view text, std::size_t from, std::size_t to,
+                        const std::vector<std::pair<std::size_t, std::size_t>>& comments) {
+  if (comments.empty()) return std::string(trim(text.substr(from, to - from)));
+  std::string joined;
+  std::size_t at = from;
+  for (const auto& [start, end] : comments) {
+    joined.append(text.substr(at, start - at));
+    joined += ' ';
+    at = end;
+  }
+  joined.append(text.substr(at, to - at));
+  return std::string(trim(joined));
+}
+
 std::vector<double> numbers(const std::string& operands, std::size_t need, const char* op) {
   const auto parts = words(operands);
   if (parts.size() < need) {
@@ -110,36 +155,54 @@ void removeUnpainted(std::vector<GraphicsPath>& paths) {
 }  // namespace
 
 std::vector<GraphicsToken> GraphicsParser::tokenizeData(std::span<const std::uint8_t> bytes) {
+  return tokenizeData(bytes, SIZE_MAX, nullptr);
+}
+
+// Strings and comments are single tokens: their bytes never start an
+// operator. A comment is left out of the operand text; strings stay in it.
+std::vector<GraphicsToken> GraphicsParser::tokenizeData(std::span<const std::uint8_t> bytes,
+                                                        std::size_t maxTokens, bool* truncated) {
   const CharSets& sets = charSets();
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::vector<GraphicsToken> out;
+  std::vector<std::pair<std::size_t, std::size_t>> comments;  // within the pending operands
   long long arrayDepth = 0;
-  long long stringDepth = 0;
   std::size_t pending = 0;
   std::size_t pos = 0;
+  if (truncated) *truncated = false;
+  auto unbalanced = [&] {
+    return ReaderError(ReaderError::Kind::format,
+                       "content: unbalanced \"]\" or \")\" before: " + excerpt(text.substr(pos)));
+  };
   while (pos < text.size()) {
     const auto b = static_cast<unsigned char>(text[pos]);
     const unsigned char prev = pos > 0 ? static_cast<unsigned char>(text[pos - 1]) : 0;
-    const bool escaped = prev == '\\';
-    if (!escaped && (b == '[' || b == ']')) {
-      if (stringDepth == 0) arrayDepth += b == '[' ? 1 : -1;
-      ++pos;
-      continue;
+    switch (b) {
+      case '%':
+        comments.emplace_back(pos, commentEnd(text, pos));
+        pos = comments.back().second;
+        continue;
+      case '(':
+        pos = literalStringEnd(text, pos);
+        continue;
+      case ')':
+        throw unbalanced();
+      case '<':
+        pos = pos + 1 < text.size() && text[pos + 1] == '<' ? pos + 2 : hexStringEnd(text, pos);
+        continue;
+      case '>':
+        ++pos;
+        continue;
+      case '[':
+      case ']':
+        arrayDepth += b == '[' ? 1 : -1;
+        if (arrayDepth < 0) throw unbalanced();
+        ++pos;
+        continue;
+      default:
+        break;
     }
-    if (!escaped && (b == '(' || b == ')')) {
-      stringDepth += b == '(' ? 1 : -1;
-      ++pos;
-      continue;
-    }
-    if (sets.skip[b]) {
-      ++pos;
-      continue;
-    }
-    if (arrayDepth < 0 || stringDepth < 0) {
-      throw ReaderError(ReaderError::Kind::format,
-                        "content: unbalanced \"]\" or \")\" before: " + excerpt(text.substr(pos)));
-    }
-    if (arrayDepth > 0 || stringDepth > 0 || (pos > 0 && !sets.preceding[prev])) {
+    if (sets.skip[b] || arrayDepth > 0 || (pos > 0 && !sets.preceding[prev])) {
       ++pos;
       continue;
     }
@@ -157,7 +220,12 @@ std::vector<GraphicsToken> GraphicsParser::tokenizeData(std::span<const std::uin
       throw ReaderError(ReaderError::Kind::format,
                         "content: no operator: " + excerpt(text.substr(pos)));
     }
-    out.emplace_back(std::string(word), std::string(trim(text.substr(pending, pos - pending))));
+    if (out.size() >= maxTokens) {
+      if (truncated) *truncated = true;
+      break;
+    }
+    out.emplace_back(std::string(word), operandText(text, pending, pos, comments));
+    comments.clear();
     pos += len;
     pending = pos;
     if (word == "ID") {
@@ -198,14 +266,15 @@ void GraphicsParser::parse() {
   first.strokingColor = initial;
   first.nonStrokingColor = initial;
   stack.push(first);
-  tokens = tokenizeData(data);
+  // One token past the budget, so that running out of it is noticed below.
+  tokens = tokenizeData(data, limits.maxContentOperators + 1, nullptr);
 
-  for (;;) {
+  while (!stopped_) {
     const GraphicsToken* token = nullptr;
     if (!forms_.empty()) {
       FormFrame& frame = forms_.back();
       if (frame.index >= frame.tokens->size()) {
-        forms_.pop_back();
+        endForm();
         continue;
       }
       token = &(*frame.tokens)[frame.index++];
@@ -375,15 +444,33 @@ GraphicsPath* GraphicsParser::getPathFragment() {
   const ColorSpaceRef& S = s.strokingColor;
   const ColorSpaceRef& F = s.nonStrokingColor;
   if (!S && !F) return nullptr;
-  for (GraphicsPath& p : openPaths) {
-    const bool strokeFits = S ? (p.strokeColorSpace && p.strokeColorSpace->name == S->name)
-                              : !p.strokeColorSpace;
-    const bool fillFits =
-        F ? (p.fillColorSpace && p.fillColorSpace->name == F->name) : !p.fillColorSpace;
-    if (strokeFits && fillFits) return &p;
-  }
+  if (!keepPathOperation()) return nullptr;
+  // By the pair of colour names: a page may hold many open paths at once.
+  std::string key = S ? S->name : std::string();
+  key += '\0';
+  if (F) key += F->name;
+  if (!S) key.insert(0, 1, '\1');  // "no stroke colour" is no name
+  if (!F) key += '\1';
+  const auto [it, added] = openByColours_.try_emplace(std::move(key), openPaths.size());
+  if (!added) return &openPaths[it->second];
   openPaths.emplace_back(S, F, page.userunit);
   return &openPaths.back();
+}
+
+bool GraphicsParser::keepPathOperation() {
+  const std::size_t limit = objecter.diagnostics().limits().maxPathOperations;
+  if (++pathOperations_ <= limit) return true;
+  if (!stopped_) {
+    warn("more than " + std::to_string(limit) +
+         " path operations (path limit); the rest of the page is not read");
+    stopped_ = true;
+  }
+  return false;
+}
+
+void GraphicsParser::clearOpenPaths() {
+  openPaths.clear();
+  openByColours_.clear();
 }
 
 void GraphicsParser::setCurrentPoint(const GraphicsToken& t) {
@@ -439,7 +526,7 @@ void GraphicsParser::closeTarget() {
 void GraphicsParser::drawCurveH(const GraphicsToken&) { closeTarget(); }
 
 void GraphicsParser::drawRectangle(const GraphicsToken& t) {
-  openPaths.clear();
+  clearOpenPaths();
   const auto p = pairs(t.operands, 2, "re");
   const double x = p[0].x, y = p[0].y, w = p[1].x, h = p[1].y;
   const PPoint P = patchPoint({x, y});
@@ -473,7 +560,7 @@ void GraphicsParser::commit(Need need) {
   });
   removeUnpainted(openPaths);
   for (auto& p : openPaths) page.paths.push_back(std::move(p));
-  openPaths.clear();
+  clearOpenPaths();
 }
 
 void GraphicsParser::doStroke(const GraphicsToken&) { commit(Need::stroke); }
@@ -495,7 +582,7 @@ void GraphicsParser::doCloseStrokeAndFillNonZero(const GraphicsToken&) {
   commit(Need::both);
 }
 
-void GraphicsParser::doStrokeFillNoOp(const GraphicsToken&) { openPaths.clear(); }
+void GraphicsParser::doStrokeFillNoOp(const GraphicsToken&) { clearOpenPaths(); }
 
 ColorSpaceRef GraphicsParser::colorSpaceByKey(const std::string& key) const {
   const auto it = byKey_.find(key);
@@ -550,23 +637,37 @@ void GraphicsParser::setDeviceColor(const GraphicsToken& t, const char* prefix, 
   replaceState(c);
 }
 
-void GraphicsParser::doXObject(const GraphicsToken& t) {
-  const ReaderLimits& limits = objecter.diagnostics().limits();
+const PdfValue* GraphicsParser::findXObject(const std::string& name) const {
+  // A form's own resources first, then the page's (a form without any
+  // draws from the page's, as older files expect).
+  const std::string_view key = std::string_view(name).substr(1);
+  if (!forms_.empty() && forms_.back().resources) {
+    const PdfValue& own = objecter.resolve(*forms_.back().resources);
+    if (const PdfValue* entry = own.isDict() ? own.get("XObject") : nullptr) {
+      const PdfValue& xobjects = objecter.resolve(*entry);
+      if (const PdfValue* v = xobjects.isDict() ? xobjects.get(key) : nullptr) return v;
+    }
+  }
   if (!page.resources) {
     if (page.object->value().get("Resources")) {
       warn("unhandled: as9d87fas78dfa6s5fas-0f0-a=sd");
     }
-    return;
+    return nullptr;
   }
   const PdfValue* xobjectsEntry = page.resources->get("XObject");
   if (!xobjectsEntry) {
     warn("unhandled: asd;lkjklasd;j fkl;jasd;kjasdklsadkl");
-    return;
+    return nullptr;
   }
   // A reference to the /XObject dictionary is followed like an inline one.
   const PdfValue& xobjects = objecter.resolve(*xobjectsEntry);
+  return xobjects.get(key);
+}
+
+void GraphicsParser::doXObject(const GraphicsToken& t) {
+  const ReaderLimits& limits = objecter.diagnostics().limits();
   if (!t.operands.starts_with("/")) return;
-  const PdfValue* value = xobjects.get(std::string_view(t.operands).substr(1));
+  const PdfValue* value = findXObject(t.operands);
   if (!value) return;
   if (!value->isRef()) {
     warn("unhandled: " + t.toString() + " (no refId)");
@@ -578,8 +679,7 @@ void GraphicsParser::doXObject(const GraphicsToken& t) {
     return;
   }
   PDFObject* form = found.front();
-  const PdfValue* subtype = form->value().get("Subtype");
-  if (subtype && subtype->isName("Image")) return;
+  if (form->value().isDictOfSubtype("Image")) return;
   if (stack.size() > 31) {
     warn("preventing stack overflow: too many graphics state nestings (> 32 levels)");
     return;
@@ -596,11 +696,38 @@ void GraphicsParser::doXObject(const GraphicsToken& t) {
   }
   Tokens& cached = formTokens_[form];
   if (!cached) {
+    // The form's operators count against the page's budget.
+    const std::size_t left =
+        limits.maxContentOperators - std::min(operators_, limits.maxContentOperators);
     const ByteList bytes = form->getData(form->value().get("Filter") != nullptr);
-    cached = std::make_shared<const std::vector<GraphicsToken>>(tokenizeData(bytes));
+    cached = std::make_shared<const std::vector<GraphicsToken>>(
+        tokenizeData(bytes, left + 1, nullptr));
   }
-  // The form runs next, in the current state and without a saved state around it.
-  forms_.push_back({cached, 0, form});
+  // ISO 32000 8.10: the form runs in a saved state, its /Matrix applied.
+  GraphicsState inside = stack.top();
+  inside.currentTransformationMatrix = inside.currentTransformationMatrix * formMatrix(*form);
+  stack.push(std::move(inside));
+  forms_.push_back({cached, 0, form, stack.size(), form->value().get("Resources")});
+}
+
+glm::dmat4 GraphicsParser::formMatrix(const PDFObject& form) const {
+  const PdfValue* entry = form.value().get("Matrix");
+  const PdfValue& m = entry ? objecter.resolve(*entry) : PdfValue();
+  if (!m.isArray() || m.items().size() != 6) return pdfMatrix(1, 0, 0, 1, 0, 0);
+  double n[6];
+  for (std::size_t i = 0; i < 6; ++i) {
+    const PdfValue& v = objecter.resolve(m.items()[i]);
+    if (!v.isNumber()) return pdfMatrix(1, 0, 0, 1, 0, 0);
+    n[i] = v.number();
+  }
+  return pdfMatrix(n[0], n[1], n[2], n[3], n[4], n[5]);
+}
+
+void GraphicsParser::endForm() {
+  // Whatever the form left on the stack goes, with the state saved for it.
+  const std::size_t saved = forms_.back().stackDepth;
+  forms_.pop_back();
+  while (stack.size() >= saved && stack.size() > 1) stack.pop();
 }
 
 void GraphicsParser::doMarkedContentStart(const GraphicsToken&) { ++markedContentDepth; }

@@ -92,8 +92,7 @@ struct Walk {
       for (const auto& [k, v] : d->entries()) {
         if (!v.isRef()) continue;
         for (PDFObject* form : objecter.find(v.ref().text())) {
-          const PdfValue* subtype = form->value().get("Subtype");
-          if (!subtype || !subtype->isName("Form")) continue;
+          if (!form->value().isDictOfSubtype("Form")) continue;
           if (std::find(path.begin(), path.end(), form) != path.end()) {
             warn("form " + form->ref() + " names itself in its resources; not walked again");
             continue;
@@ -161,7 +160,13 @@ void PageContentReader::run(XPage& page, const PDFObjecter& objecter) const {
   parseDictionary(page, page.resources, objecter);
   ByteList data;
   for (PDFObject* object : collectContentObjects(page, objecter)) {
-    const ByteList part = object->getData(object->value().get("Filter") != nullptr);
+    ByteList part = object->getData(object->value().get("Filter") != nullptr);
+    if (data.empty()) {
+      data = std::move(part);  // the usual single stream, not copied
+      continue;
+    }
+    // Streams of one page meet at token boundaries, as if white space stood between.
+    data.push_back('\n');
     data.insert(data.end(), part.begin(), part.end());
   }
   GraphicsParser parser(std::move(data), objecter, page);

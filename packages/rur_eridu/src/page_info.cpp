@@ -36,11 +36,15 @@ PageInfoResult readFrom(Byter bytes) {
   try {
     PDFTokenizer tokenizer(bytes);
     PDFObjecter objecter(0, tokenizer, false, options);
-    if (objecter.encrypted()) {
+    if (objecter.needsPassword()) {
       result.status = PageInfoStatus::encrypted;
-      result.message = "the file is encrypted";
+      result.message = objecter.encryptionProblem() == "needs a password"
+                           ? "the file needs a password"
+                           : "the file is encrypted (" + objecter.encryptionProblem() + ")";
+      result.warnings.clear();
       return result;
     }
+    result.permissionsOnly = objecter.openedWithoutPassword();
     XDocument document = XExtractor(objecter).extract();
     if (document.pages.empty()) {
       result.status = PageInfoStatus::noPages;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "char_class.h"
 #include "rur_eridu/run_length_codec.h"
 
 namespace rur_eridu {
@@ -165,12 +166,6 @@ FilterOutcome lzwDecode(std::span<const std::uint8_t> in, bool earlyChange, std:
 }
 
 namespace {
-int hexValue(std::uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 bool isPdfWhitespace(std::uint8_t c) {
   return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
 }
@@ -183,7 +178,7 @@ FilterOutcome asciiHexDecode(std::span<const std::uint8_t> in) {
   for (std::uint8_t c : in) {
     if (c == '>') break;
     if (isPdfWhitespace(c)) continue;
-    const int d = hexValue(c);
+    const int d = hexDigit(c);
     if (d < 0) {
       out.problem = "ASCIIHexDecode: illegal character " + std::to_string(c);
       break;
@@ -238,22 +233,11 @@ FilterOutcome ascii85Decode(std::span<const std::uint8_t> in) {
 }
 
 FilterOutcome runLengthDecode(std::span<const std::uint8_t> in, std::size_t maxOutput) {
-  // The one run-length decoder of the reader is the chunked filter; this drives it to the cap.
+  // The one run-length decoder of the reader is the codec's.
   FilterOutcome out;
-  RunLengthDecoderFilter filter;
-  std::uint8_t chunk[4096];
-  std::size_t used = 0;
-  for (;;) {
-    const ChunkResult r = filter.process(in.subspan(used), chunk);
-    used += r.consumed;
-    if (out.data.size() + r.produced > maxOutput) {
-      out.data.insert(out.data.end(), chunk, chunk + (maxOutput - out.data.size()));
-      out.problem = capMessage("RunLengthDecode", maxOutput);
-      break;
-    }
-    out.data.insert(out.data.end(), chunk, chunk + r.produced);
-    if (r.produced == 0) break;
-  }
+  bool capped = false;
+  out.data = RunLengthDecoder::decodeCapped(in, maxOutput, &capped);
+  if (capped) out.problem = capMessage("RunLengthDecode", maxOutput);
   return out;
 }
 

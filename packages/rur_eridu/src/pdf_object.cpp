@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "image_dump.h"
+#include "standard_security.h"
 #include "value_parser.h"
 
 namespace rur_eridu {
@@ -92,8 +93,46 @@ const PDFDictionary& PDFObject::dictionary() const {
     }
     d.dictionary.empty_ = false;
     if (!parser.problems.empty()) diag.message("object " + ref() + ": " + parser.problems.front());
+    if (encryptedInFile()) decryptStrings(d.dictionary.value_, *context_->security, pdfRef());
   }
   return d.dictionary;
+}
+
+bool PDFObject::keptPlain() const {
+  // Cross-reference streams are never encrypted; metadata may be left plain;
+  // a crypt filter of its own (only Identity is met in practice) keeps a
+  // stream as it is.
+  const PdfValue* filter = value().get("Filter");
+  return isStreamOfType("/XRef") ||
+         (isStreamOfType("/Metadata") && !context_->security->encryptMetadata()) ||
+         (filter && (filter->isName("Crypt") ||
+                     (filter->isArray() && !filter->items().empty() &&
+                      filter->items().front().isName("Crypt"))));
+}
+
+bool PDFObject::encryptedInFile() const {
+  return context_ && context_->security && fromObjectStream < 0 &&
+         !(pdfRef() == context_->encryptDictionary);
+}
+
+void PDFObject::decryptParsedValue() {
+  if (lazySource_ || !details_ || !encryptedInFile()) return;
+  decryptStrings(details_->dictionary.value_, *context_->security, pdfRef());
+  details_->dictionary.parsed_.reset();
+  details_->type.reset();
+}
+
+ByteList PDFObject::decryptedData() const {
+  const StandardSecurity& security = *context_->security;
+  const std::uint8_t* base = stream_.buffer->data() + stream_.start;
+  std::size_t length = stream_.length;
+  if (security.streamMethod() == StandardSecurity::Method::aes128 ||
+      security.streamMethod() == StandardSecurity::Method::aes256) {
+    // A stream read up to "endstream" may have lost a last block byte that
+    // looked like an end-of-line; AES data comes in whole blocks.
+    if (length % 16 != 0) length = stream_.rawLength / 16 * 16;
+  }
+  return security.decryptStream({base, length}, pdfRef());
 }
 
 PDFObject::PDFObject(std::int64_t position, const Byter& numberBytes, const Byter& generationBytes,
@@ -179,7 +218,13 @@ std::vector<std::string> PDFObject::getReferences() const {
 ByteList PDFObject::getData(bool decode) {
   if (!stream_.present()) return {};
   const std::uint8_t* base = stream_.buffer->data() + stream_.start;
-  if (!decode || !value().get("Filter")) return ByteList(base, base + stream_.rawLength);
+  const PdfValue* filter = value().get("Filter");
+  if (encryptedInFile() && !keptPlain()) {
+    ByteList data = decryptedData();
+    if (!decode || !filter) return data;
+    return this->decode(data);
+  }
+  if (!decode || !filter) return ByteList(base, base + stream_.rawLength);
   return this->decode({base, stream_.length});
 }
 
@@ -271,8 +316,7 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data) {
     diag.chargeOutput(out.data.size());
     result = std::move(out.data);
   }
-  const PdfValue* subtype = value().get("Subtype");
-  if (!image && imageDump && subtype && subtype->isName("Image")) {
+  if (!image && imageDump && value().isDictOfSubtype("Image")) {
     dumpFile = dumpImage(result, diag);
   }
   return result;
@@ -289,8 +333,7 @@ std::string PDFObject::toString() const {
        " Stream: " + std::to_string(stream_.rawLength) + "\n";
   s += "Dictionary: " + dictionary().parsed().toJson() + "\n";
   s += std::string(80, '-') + "\n";
-  const PdfValue* subtype = value().get("Subtype");
-  if (hasStream() && !(subtype && subtype->isName("Type1C"))) {
+  if (hasStream() && !value().isDictOfSubtype("Type1C")) {
     ByteList data = const_cast<PDFObject*>(this)->getData(value().get("Filter") != nullptr);
     std::string text(data.begin(), data.end());
     const auto b = text.find_first_not_of(" \t\r\n\f");

@@ -10,8 +10,9 @@
 
 #include "byte_search.h"
 #include "object_body_scan.h"
-#include "objecter_index.h"
 #include "char_class.h"
+#include "objecter_index.h"
+#include "standard_security.h"
 #include "value_parser.h"
 
 namespace rur_eridu {
@@ -51,10 +52,12 @@ bool parseRefText(const std::string& text, PdfRef& out) {
 // The recipe: scan the bytes for objects, cross-reference sections, trailers
 // and startxref (stream ends: stream_end.cpp); settle stream lengths given by
 // reference; look for /Encrypt; read the cross-reference data
-// (xref_sections.cpp); drop superseded revisions; warn when the
+// (xref_sections.cpp); open an encrypted file with the empty password
+// (standard_security.cpp); drop superseded revisions; warn when the
 // cross-reference data does not match what the scan found (the table was
-// rebuilt by scanning); expand object streams (not in encrypted files) and
-// drop again; keep the table in file order.
+// rebuilt by scanning); expand object streams (not in files that need a
+// password), settle the lengths kept in them and drop again; keep the table
+// in file order.
 PDFObjecter::PDFObjecter(std::int64_t baseOffset, PDFTokenizer& tokenizer, bool imageDump,
                          ReaderOptions options)
     : baseOffset_(baseOffset),
@@ -67,15 +70,17 @@ PDFObjecter::PDFObjecter(std::int64_t baseOffset, PDFTokenizer& tokenizer, bool 
   };
   buffer_ = tokenizer.input().shared();
   scan(tokenizer);
-  resolvePendingLengths();
+  resolvePendingLengths(false);
   detectEncryption();
   collectXrefEntries();
+  if (encrypted_) openSecurity();
   removeSuperseded();
-  if (encrypted_) {
+  if (needsPassword()) {
     context_->diagnostics.message("File is encrypted");
   } else {
     checkXrefEntries();
     expandObjectStreams();
+    resolvePendingLengths(true);
     removeSuperseded();
   }
   auto byPosition = [](const auto& a, const auto& b) { return a->position < b->position; };
@@ -196,7 +201,6 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
   // never looked at. Strings and comments are single tokens, so keywords
   // inside them do not count.
   std::optional<PDFToken> t;
-  bool lazy = true;
   const ObjectBodyEnd bodyEnd = scanObjectBody(buffer_->data(), buffer_->size(), valueStart);
   tokenizer.seek(static_cast<std::int64_t>(bodyEnd.at));
   if (bodyEnd.kind == ObjectBodyEnd::Kind::endobj || bodyEnd.kind == ObjectBodyEnd::Kind::stream) {
@@ -206,65 +210,16 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
   PdfValue value;
   StreamSpan stream;
   std::optional<PdfRef> pendingRef;
-  if (t && t->type == CharType::regular && t->isContains("stream")) {
+  const bool isStream = t && t->type == CharType::regular && t->isContains("stream");
+  if (isStream) {
     // A stream's dictionary is needed now, for /Length.
-    lazy = false;
-    Byter bytes(buffer_);
-    PDFTokenizer valueTokens(bytes);
-    valueTokens.seek(static_cast<std::int64_t>(valueStart));
-    TokenizerSource source(valueTokens);
-    ValueParser parser(source, diag.limits().maxDepth);
-    try {
-      if (auto v = parser.parse()) value = std::move(*v);
-    } catch (const ReaderError& e) {
-      if (e.kind() != ReaderError::Kind::limit) throw;
-      diag.message(where() + ": " + e.what() + "; dictionary read as null");
-    }
-    if (!parser.problems.empty()) diag.message(where() + ": " + parser.problems.front());
-    const auto& b = *buffer_;
-    std::size_t q = static_cast<std::size_t>(t->position) + 6;
-    while (q < b.size() && (b[q] == ' ' || b[q] == '\t')) ++q;
-    if (q + 1 < b.size() && b[q] == '\r' && b[q + 1] == '\n') {
-      q += 2;
-    } else if (q < b.size() && (b[q] == '\n' || b[q] == '\r')) {
-      ++q;
-    }
-    q = std::min(q, b.size());
-    std::int64_t end = -1;
-    std::optional<std::int64_t> length;
-    const PdfValue* lengthValue = value.get("Length");
-    if (lengthValue && lengthValue->kind() == PdfValue::Kind::integer) {
-      length = lengthValue->integer();
-    } else if (lengthValue && lengthValue->isRef()) {
-      if (const PDFObject* lengthObject = index_->back(lengthValue->ref())) {
-        const PdfValue& lv = lengthObject->value();
-        if (lv.kind() == PdfValue::Kind::integer) length = lv.integer();
-      } else {
-        pendingRef = lengthValue->ref();
-      }
-    }
-    if (length) end = fitsLength(q, *length);
-    if (end >= 0) {
-      stream.length = static_cast<std::size_t>(*length);
-    } else {
-      if (length) {
-        diag.message(where() + ": /Length " + std::to_string(*length) +
-                     " does not end at \"endstream\"; searching for it");
-      }
-      end = searchStreamEnd(q);
-      if (end < 0) {
-        diag.message(where() + ": stream without \"endstream\"");
-        end = static_cast<std::int64_t>(b.size());
-      }
-      std::size_t len = static_cast<std::size_t>(end) - q;
-      if (len > 0 && b[q + len - 1] == '\n') --len;
-      if (len > 0 && b[q + len - 1] == '\r') --len;
-      stream.length = len;
-    }
-    stream.buffer = buffer_;
-    stream.start = q;
-    stream.rawLength = static_cast<std::size_t>(end) - q;
-    tokenizer.seek(std::min<std::int64_t>(end + 9, static_cast<std::int64_t>(b.size())));
+    value = readStreamDictionary(valueStart, where);
+    const std::optional<std::int64_t> length = streamLength(value, pendingRef);
+    stream = settleStreamData(streamDataStart(static_cast<std::size_t>(t->position)), length,
+                              where);
+    tokenizer.seek(std::min<std::int64_t>(
+        static_cast<std::int64_t>(stream.start + stream.rawLength) + 9,
+        static_cast<std::int64_t>(buffer_->size())));
     t = tokenizer.getSolidToken();
   }
   if (!(t && t->type == CharType::regular && t->isContains("endobj"))) {
@@ -274,26 +229,107 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
   auto object = std::make_unique<PDFObject>(baseOffset_ + position, static_cast<std::int32_t>(*num),
                                             static_cast<std::int32_t>(*gen), std::move(value),
                                             std::move(stream), context_, imageDump_);
-  if (lazy) object->setLazyValue(buffer_, valueStart);
-  if (pendingRef) pending_.push_back({object.get(), *pendingRef});
+  if (!isStream) object->setLazyValue(buffer_, valueStart);
+  if (pendingRef) pending_.push_back({object->pdfRef(), object->position, *pendingRef});
   addObject(std::move(object));
 }
 
-void PDFObjecter::resolvePendingLengths() {
-  std::vector<std::string> unresolved;
+PdfValue PDFObjecter::readStreamDictionary(std::size_t valueStart,
+                                           const std::function<std::string()>& where) {
+  auto& diag = context_->diagnostics;
+  Byter bytes(buffer_);
+  PDFTokenizer valueTokens(bytes);
+  valueTokens.seek(static_cast<std::int64_t>(valueStart));
+  TokenizerSource source(valueTokens);
+  ValueParser parser(source, diag.limits().maxDepth);
+  PdfValue value;
+  try {
+    if (auto v = parser.parse()) value = std::move(*v);
+  } catch (const ReaderError& e) {
+    if (e.kind() != ReaderError::Kind::limit) throw;
+    diag.message(where() + ": " + e.what() + "; dictionary read as null");
+  }
+  if (!parser.problems.empty()) diag.message(where() + ": " + parser.problems.front());
+  return value;
+}
+
+std::size_t PDFObjecter::streamDataStart(std::size_t keywordAt) const {
+  // After the end-of-line that follows "stream" (blanks before it tolerated).
+  const auto& b = *buffer_;
+  std::size_t q = keywordAt + 6;
+  while (q < b.size() && (b[q] == ' ' || b[q] == '\t')) ++q;
+  if (q + 1 < b.size() && b[q] == '\r' && b[q + 1] == '\n') {
+    q += 2;
+  } else if (q < b.size() && (b[q] == '\n' || b[q] == '\r')) {
+    ++q;
+  }
+  return std::min(q, b.size());
+}
+
+std::optional<std::int64_t> PDFObjecter::streamLength(const PdfValue& dictionary,
+                                                      std::optional<PdfRef>& pendingRef) const {
+  const PdfValue* lengthValue = dictionary.get("Length");
+  if (lengthValue && lengthValue->kind() == PdfValue::Kind::integer) return lengthValue->integer();
+  if (!lengthValue || !lengthValue->isRef()) return std::nullopt;
+  if (const PDFObject* lengthObject = index_->back(lengthValue->ref())) {
+    const PdfValue& lv = lengthObject->value();
+    if (lv.kind() == PdfValue::Kind::integer) return lv.integer();
+    return std::nullopt;
+  }
+  // Not met yet: later in the file, or inside an object stream.
+  pendingRef = lengthValue->ref();
+  return std::nullopt;
+}
+
+StreamSpan PDFObjecter::settleStreamData(std::size_t dataStart, std::optional<std::int64_t> length,
+                                         const std::function<std::string()>& where) {
+  auto& diag = context_->diagnostics;
+  const auto& b = *buffer_;
+  StreamSpan stream;
+  std::int64_t end = length ? fitsLength(dataStart, *length) : -1;
+  if (end >= 0) {
+    stream.length = static_cast<std::size_t>(*length);
+  } else {
+    if (length) {
+      diag.message(where() + ": /Length " + std::to_string(*length) +
+                   " does not end at \"endstream\"; searching for it");
+    }
+    end = searchStreamEnd(dataStart);
+    if (end < 0) {
+      diag.message(where() + ": stream without \"endstream\"");
+      end = static_cast<std::int64_t>(b.size());
+    }
+    std::size_t len = static_cast<std::size_t>(end) - dataStart;
+    if (len > 0 && b[dataStart + len - 1] == '\n') --len;
+    if (len > 0 && b[dataStart + len - 1] == '\r') --len;
+    stream.length = len;
+  }
+  stream.buffer = buffer_;
+  stream.start = dataStart;
+  stream.rawLength = static_cast<std::size_t>(end) - dataStart;
+  return stream;
+}
+
+void PDFObjecter::resolvePendingLengths(bool last) {
+  std::vector<PendingLength> unresolved;
   std::vector<std::pair<std::int64_t, std::int64_t>> swallowed;  // spans taken into streams
   for (const auto& p : pending_) {
+    PDFObject* object = nullptr;
+    for (PDFObject* o : index_->list(p.objectRef)) {
+      if (o->position == p.position) object = o;
+    }
+    if (!object) continue;  // superseded meanwhile
     const PDFObject* lengthObject = index_->back(p.lengthRef);
     if (!lengthObject) {
-      unresolved.push_back(p.object->ref());
+      unresolved.push_back(p);
       continue;
     }
     const PdfValue& lv = lengthObject->value();
     if (lv.kind() != PdfValue::Kind::integer) continue;
-    StreamSpan s = p.object->stream();
+    StreamSpan s = object->stream();
     const std::int64_t end = fitsLength(s.start, lv.integer());
     if (end < 0) {
-      context_->diagnostics.message("object " + p.object->ref() + ": /Length " +
+      context_->diagnostics.message("object " + object->ref() + ": /Length " +
                                     std::to_string(lv.integer()) +
                                     " does not end at \"endstream\"; kept the searched end");
       continue;
@@ -303,17 +339,16 @@ void PDFObjecter::resolvePendingLengths() {
     }
     s.length = static_cast<std::size_t>(lv.integer());
     s.rawLength = static_cast<std::size_t>(end) - s.start;
-    p.object->setStream(std::move(s));
+    object->setStream(std::move(s));
   }
-  pending_.clear();
-  if (!unresolved.empty()) {
-    std::string list;
-    for (const auto& r : unresolved) list += (list.empty() ? "" : ", ") + r;
-    context_->diagnostics.message("Could not resolve all objects: [" + list + "]");
-  }
+  // A length found nowhere leaves the stream read up to its "endstream",
+  // which is all a reader needs: no repair to report.
+  pending_ = last ? std::vector<PendingLength>() : std::move(unresolved);
   if (!swallowed.empty()) {
     // What the scan found inside a stream's data is no object of the file.
     std::erase_if(objects_, [&](const auto& o) {
+      const auto* po = parsedAs<PDFObject>(o.get());
+      if (po && po->fromObjectStream >= 0) return false;
       const std::int64_t pos = o->position - baseOffset_;
       return std::any_of(swallowed.begin(), swallowed.end(),
                          [&](const auto& s) { return pos > s.first && pos < s.second; });
@@ -330,7 +365,46 @@ void PDFObjecter::detectEncryption() {
   }
   // Only a stream can be a cross-reference stream; other values stay unparsed.
   for (const PDFObject* x : index_->streams) {
-    if (x->getType() == "/XRef" && x->value().get("Encrypt")) encrypted_ = true;
+    if (x->isStreamOfType("/XRef") && x->value().get("Encrypt")) encrypted_ = true;
+  }
+}
+
+void PDFObjecter::openSecurity() {
+  // The newest trailer names the dictionary; an older one serves when it does not.
+  const PdfValue* holder = trailer_ && trailer_->get("Encrypt") ? &*trailer_ : nullptr;
+  for (auto it = index_->structure.rbegin(); !holder && it != index_->structure.rend(); ++it) {
+    if (auto* t = parsedAs<PDFTrailer>(*it); t && t->dictionary.value().get("Encrypt")) {
+      holder = &t->dictionary.value();
+    }
+  }
+  for (auto it = index_->streams.rbegin(); !holder && it != index_->streams.rend(); ++it) {
+    if ((*it)->isStreamOfType("/XRef") && (*it)->value().get("Encrypt")) holder = &(*it)->value();
+  }
+  if (!holder) return;
+  const PdfValue& entry = *holder->get("Encrypt");
+  if (entry.isRef()) context_->encryptDictionary = entry.ref();
+  std::string firstId;
+  const PdfValue& ids = context_->get(*holder, "ID");
+  if (ids.isArray() && !ids.items().empty() &&
+      resolve(ids.items().front()).kind() == PdfValue::Kind::string) {
+    firstId = resolve(ids.items().front()).text();
+  }
+  const auto opening = StandardSecurity::open(
+      resolve(entry), firstId, [this](const PdfValue& v) -> const PdfValue& { return resolve(v); });
+  switch (opening.outcome) {
+    case StandardSecurity::Outcome::opened:
+      context_->security = opening.security;
+      // Stream dictionaries were read during the scan, before the key was known.
+      for (PDFObject* o : index_->streams) {
+        if (!o->isStreamOfType("/XRef")) o->decryptParsedValue();
+      }
+      break;
+    case StandardSecurity::Outcome::needsPassword:
+      encryptionProblem_ = "needs a password";
+      break;
+    case StandardSecurity::Outcome::unsupported:
+      encryptionProblem_ = opening.why;
+      break;
   }
 }
 
@@ -364,8 +438,7 @@ void PDFObjecter::removeSuperseded() {
       const XrefEntry& e = *found;
       for (PDFObject* o : list) {
         const std::int64_t pos = o->position - baseOffset_;
-        if (e.type == 1 && o->fromObjectStream < 0 &&
-            (pos == e.field2 || pos == e.field2 + headerShift_)) {
+        if (e.type == 1 && o->fromObjectStream < 0 && entryLeadsTo(e.field2, pos)) {
           winner = o;
         } else if (e.type == 2 && o->fromObjectStream == e.field2) {
           winner = o;
@@ -391,7 +464,7 @@ void PDFObjecter::expandObjectStreams() {
   std::vector<std::unique_ptr<PDFObject>> found;
   std::vector<PDFObject*> streams;
   for (PDFObject* o : index_->streams) {
-    if (o->getType() == "/ObjStm") streams.push_back(o);
+    if (o->isStreamOfType("/ObjStm")) streams.push_back(o);
   }
   std::unordered_set<const PDFParsedObject*> expanded;
   for (PDFObject* s : streams) {
@@ -487,7 +560,7 @@ const PDFDictionary* PDFObjecter::info() const {
     return o ? &o->dictionary() : nullptr;
   };
   for (auto it = index_->all.rbegin(); it != index_->all.rend(); ++it) {
-    if (!(*it)->hasStream() || (*it)->getType() != "/XRef") continue;
+    if (!(*it)->isStreamOfType("/XRef")) continue;
     if (auto* d = fromDict((*it)->value())) return d;
   }
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {

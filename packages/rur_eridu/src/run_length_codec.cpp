@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "rur_eridu/pdf_filters.h"
-
 namespace rur_eridu {
 
 std::string toString(RleState state) {
@@ -87,7 +85,28 @@ ChunkResult RunLengthEncoderFilter::process(std::span<const std::uint8_t> in,
 }
 
 std::vector<std::uint8_t> RunLengthDecoder::convert(std::span<const std::uint8_t> in) const {
-  return runLengthDecode(in, SIZE_MAX).data;
+  return decodeCapped(in, SIZE_MAX, nullptr);
+}
+
+std::vector<std::uint8_t> RunLengthDecoder::decodeCapped(std::span<const std::uint8_t> in,
+                                                         std::size_t maxOutput, bool* capped) {
+  RunLengthDecoderFilter filter;
+  std::vector<std::uint8_t> out;
+  std::uint8_t chunk[4096];
+  std::size_t used = 0;
+  if (capped) *capped = false;
+  for (;;) {
+    const ChunkResult r = filter.process(in.subspan(used), chunk);
+    used += r.consumed;
+    if (out.size() + r.produced > maxOutput) {
+      out.insert(out.end(), chunk, chunk + (maxOutput - out.size()));
+      if (capped) *capped = true;
+      break;
+    }
+    out.insert(out.end(), chunk, chunk + r.produced);
+    if (r.produced == 0) break;
+  }
+  return out;
 }
 
 std::vector<std::uint8_t> RunLengthEncoder::convert(std::span<const std::uint8_t> in) const {

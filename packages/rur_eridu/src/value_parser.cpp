@@ -115,20 +115,11 @@ std::string decodeLiteralString(std::string_view t) {
   return out;
 }
 
-namespace {
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-}  // namespace
-
 std::string decodeHexString(std::string_view t) {
   std::string out;
   int high = -1;
   for (std::size_t i = 1; i < t.size(); ++i) {
-    const int d = hexDigit(t[i]);
+    const int d = hexDigit(static_cast<std::uint8_t>(t[i]));
     if (d < 0) continue;
     if (high < 0) {
       high = d;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "char_class.h"
 #include "content_text.h"
 #include "pkg_colors/rgb.h"
 #include "pkg_core/double_extension.h"
@@ -23,13 +24,6 @@ using pkg_core::StringExtension::toDouble;
 
 double rounded(double v) { return pkg_core::DoubleExtension::toPrecision(v, 6); }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // "#20" and the like become the byte they stand for.
 std::string unescapeName(std::string_view raw) {
   std::string out;
@@ -42,8 +36,8 @@ std::string unescapeName(std::string_view raw) {
       throw std::out_of_range("RangeError: \"#\" needs two hexadecimal digits in " +
                               std::string(raw));
     }
-    const int hi = hexDigit(raw[i + 1]);
-    const int lo = hexDigit(raw[i + 2]);
+    const int hi = hexDigit(static_cast<std::uint8_t>(raw[i + 1]));
+    const int lo = hexDigit(static_cast<std::uint8_t>(raw[i + 2]));
     if (hi < 0 || lo < 0) {
       throw std::invalid_argument("FormatException: no hexadecimal number after \"#\" in " +
                                   std::string(raw));

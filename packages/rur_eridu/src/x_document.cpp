@@ -13,9 +13,8 @@ struct Frame {
 };
 
 bool isPagesNode(const PdfValue& d) {
-  const PdfValue* type = d.get("Type");
-  if (type && type->isName("Pages")) return true;
-  if (type && type->isName("Page")) return false;
+  if (d.isDictOfType("Pages")) return true;
+  if (d.isDictOfType("Page")) return false;
   return d.get("Kids") != nullptr;
 }
 
@@ -65,8 +64,7 @@ XDocument::XDocument(const PDFObject* catalog, const PDFObjecter& objecter,
       stack.push_back(f);
       return;
     }
-    const PdfValue* type = d.get("Type");
-    if (type && !type->isName("Page")) return;
+    if (d.get("Type") && !d.isDictOfType("Page")) return;
     if (pages.size() >= limits.maxPages) {
       throw ReaderError(ReaderError::Kind::limit,
                         "more than " + std::to_string(limits.maxPages) + " pages");

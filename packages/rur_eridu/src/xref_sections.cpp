@@ -4,6 +4,7 @@
 // in the file first), giving one entry per object number.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "char_class.h"
@@ -13,45 +14,60 @@
 
 namespace rur_eridu {
 
-void PDFObjecter::readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keyword) {
-  // Subsection headers and entries, read as they come; the section ends
-  // at the first token that does not fit.
+namespace {
+
+// An entry in its usual fixed form ("0000000017 00000 n") at p.
+bool fixedEntryAt(const ByteStore& bytes, std::size_t p) {
+  auto digits = [&](std::size_t from, std::size_t n) {
+    for (std::size_t i = from; i < from + n; ++i) {
+      if (!isDigit(bytes[i])) return false;
+    }
+    return true;
+  };
+  return p + 18 <= bytes.size() && digits(p, 10) && bytes[p + 10] == ' ' && digits(p + 11, 5) &&
+         bytes[p + 16] == ' ' && (bytes[p + 17] == 'n' || bytes[p + 17] == 'f') &&
+         (p + 18 == bytes.size() || !isRegular(bytes[p + 18]));
+}
+
+std::int64_t decimalAt(const ByteStore& bytes, std::size_t from, std::size_t n) {
+  std::int64_t v = 0;
+  for (std::size_t i = from; i < from + n; ++i) v = v * 10 + (bytes[i] - '0');
+  return v;
+}
+
+// The section's entries as they are read, in use and free apart.
+struct SectionEntries {
   std::vector<XrefInfo> inUse, free;
+  void add(bool used, std::int64_t number, std::int64_t offset, std::int64_t generation) {
+    if (number < 0 || number > INT32_MAX) return;
+    (used ? inUse : free)
+        .push_back({static_cast<std::int32_t>(number), offset,
+                    static_cast<std::int32_t>(std::clamp<std::int64_t>(generation, 0, INT32_MAX))});
+  }
+};
+
+}  // namespace
+
+// Subsection headers and entries, read as they come; the section ends at
+// the first token that does not fit. Entries in their fixed form are read
+// straight from the bytes, anything else through the tokens.
+void PDFObjecter::readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keyword) {
+  SectionEntries entries;
   enum { first, count, offset, generation, type } state = first;
   std::int64_t start = 0, number = 0, left = 0, off = 0, gen = 0;
   const auto& bytes = *buffer_;
-  // Entries in their usual fixed form ("0000000017 00000 n") are read straight
-  // from the bytes; anything else goes through the tokens below.
-  auto fixedEntry = [&](std::size_t p) {
-    auto digits = [&](std::size_t from, std::size_t n) {
-      for (std::size_t i = from; i < from + n; ++i) {
-        if (!isDigit(bytes[i])) return false;
-      }
-      return true;
-    };
-    return p + 18 <= bytes.size() && digits(p, 10) && bytes[p + 10] == ' ' &&
-           digits(p + 11, 5) && bytes[p + 16] == ' ' &&
-           (bytes[p + 17] == 'n' || bytes[p + 17] == 'f') &&
-           (p + 18 == bytes.size() || !isRegular(bytes[p + 18]));
-  };
-  auto number10 = [&](std::size_t from, std::size_t n) {
-    std::int64_t v = 0;
-    for (std::size_t i = from; i < from + n; ++i) v = v * 10 + (bytes[i] - '0');
-    return v;
+  auto entryDone = [&] {
+    ++number;
+    state = --left > 0 ? offset : first;
   };
   for (;;) {
     if (state == offset) {
       std::size_t p = static_cast<std::size_t>(std::max<std::int64_t>(0, tokenizer.input().offset()));
       while (p < bytes.size() && isWhitespace(bytes[p])) ++p;
-      if (fixedEntry(p)) {
-        off = number10(p, 10);
-        gen = number10(p + 11, 5);
-        if (number >= 0 && number <= INT32_MAX) {
-          (bytes[p + 17] == 'n' ? inUse : free)
-              .push_back({static_cast<std::int32_t>(number), off, static_cast<std::int32_t>(gen)});
-        }
-        ++number;
-        state = --left > 0 ? offset : first;
+      if (fixedEntryAt(bytes, p)) {
+        entries.add(bytes[p + 17] == 'n', number, decimalAt(bytes, p, 10),
+                    decimalAt(bytes, p + 11, 5));
+        entryDone();
         tokenizer.seek(static_cast<std::int64_t>(p + 18));
         continue;
       }
@@ -59,23 +75,17 @@ void PDFObjecter::readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keywo
     auto e = tokenizer.getSolidToken();
     if (!e) break;
     const std::string_view ev = e->view();
-    std::optional<std::int64_t> n;
-    if (e->type == CharType::regular && state != type) n = parseInteger(ev);
     if (state == type) {
       if (e->type != CharType::regular || (ev != "n" && ev != "f")) {
         tokenizer.doUngetToken(*e);
         break;
       }
-      if (number >= 0 && number <= INT32_MAX) {
-        (ev == "n" ? inUse : free)
-            .push_back(
-                {static_cast<std::int32_t>(number), off,
-                 static_cast<std::int32_t>(std::clamp<std::int64_t>(gen, 0, INT32_MAX))});
-      }
-      ++number;
-      state = --left > 0 ? offset : first;
+      entries.add(ev == "n", number, off, gen);
+      entryDone();
       continue;
     }
+    const std::optional<std::int64_t> n =
+        e->type == CharType::regular ? parseInteger(ev) : std::nullopt;
     if (!n) {
       tokenizer.doUngetToken(*e);
       break;
@@ -86,7 +96,7 @@ void PDFObjecter::readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keywo
         state = count;
         break;
       case count:
-        // Out-of-range numbers are dropped below; clamping keeps the count from overflowing.
+        // Out-of-range numbers are dropped; clamping keeps the count from overflowing.
         number = std::clamp<std::int64_t>(start, -1, std::int64_t{INT32_MAX} + 1);
         left = *n;
         state = left > 0 ? offset : first;
@@ -106,26 +116,36 @@ void PDFObjecter::readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keywo
   auto byPosition = [](const XrefInfo& a, const XrefInfo& b) {
     return a.position < b.position;
   };
-  std::stable_sort(inUse.begin(), inUse.end(), byPosition);
-  std::stable_sort(free.begin(), free.end(), byPosition);
-  addObject(
-      std::make_unique<PDFXref>(baseOffset_ + keyword.position, std::move(inUse), std::move(free)));
+  std::stable_sort(entries.inUse.begin(), entries.inUse.end(), byPosition);
+  std::stable_sort(entries.free.begin(), entries.free.end(), byPosition);
+  addObject(std::make_unique<PDFXref>(baseOffset_ + keyword.position, std::move(entries.inUse),
+                                      std::move(entries.free)));
 }
 
+struct PDFObjecter::XrefSection {
+  std::int64_t position = 0;
+  std::vector<std::pair<std::int32_t, XrefEntry>> entries;
+  const PdfValue* dict = nullptr;  // its trailer dictionary
+};
+
+// Four phases: the classic sections with the trailer after each; the
+// cross-reference streams; all of them in revision order; the newest entry
+// of each object number.
 void PDFObjecter::collectXrefEntries() {
-  auto& diag = context_->diagnostics;
-  struct Section {
-    std::int64_t position = 0;
-    std::vector<std::pair<std::int32_t, XrefEntry>> entries;
-    const PdfValue* dict = nullptr;
-  };
-  std::map<std::int64_t, Section> sections;  // by file position
-  // Classic sections and the trailer that follows each.
+  XrefSections sections;
+  collectClassicSections(sections);
+  collectXrefStreams(sections);
+  hasXrefData_ = !sections.empty();
+  if (sections.empty()) return;
+  takeNewestEntries(revisionOrder(sections));
+}
+
+void PDFObjecter::collectClassicSections(XrefSections& sections) const {
   const PDFXref* lastXref = nullptr;
   for (const PDFParsedObject* o : index_->structure) {
     if (auto* x = parsedAs<PDFXref>(o)) {
       lastXref = x;
-      Section s;
+      XrefSection s;
       s.position = x->position - baseOffset_;
       s.entries.reserve(x->inUse.size() + x->free.size());
       for (const auto& e : x->inUse) s.entries.push_back({e.id, {1, e.position, e.generation}});
@@ -138,77 +158,85 @@ void PDFObjecter::collectXrefEntries() {
       }
     }
   }
-  // Cross-reference streams.
-  for (PDFObject* o : index_->streams) {
-    if (o->getType() != "/XRef" || encrypted_) continue;
-    const PdfValue& d = o->value();
-    ByteList data;
-    try {
-      data = o->getData(true);
-    } catch (const ReaderError& e) {
-      if (e.kind() == ReaderError::Kind::limit) throw;
-      diag.message("cross-reference stream " + o->ref() + ": " + e.what());
-      continue;
-    }
-    const PdfValue& w = context_->get(d, "W");
-    int widths[3] = {0, 0, 0};
-    bool ok = w.isArray() && w.items().size() >= 3;
-    for (int i = 0; ok && i < 3; ++i) {
-      const PdfValue& wi = resolve(w.items()[static_cast<std::size_t>(i)]);
-      if (wi.kind() != PdfValue::Kind::integer || wi.integer() < 0 || wi.integer() > 8)
-        ok = false;
-      else
-        widths[i] = static_cast<int>(wi.integer());
-    }
-    const int rowLen = widths[0] + widths[1] + widths[2];
-    if (!ok || rowLen == 0) {
-      diag.message("cross-reference stream " + o->ref() + ": bad /W");
-      continue;
-    }
-    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
-    const PdfValue& index = context_->get(d, "Index");
-    if (index.isArray()) {
-      for (std::size_t i = 0; i + 1 < index.items().size(); i += 2) {
-        const PdfValue& a = resolve(index.items()[i]);
-        const PdfValue& n = resolve(index.items()[i + 1]);
-        if (a.kind() == PdfValue::Kind::integer && n.kind() == PdfValue::Kind::integer) {
-          ranges.emplace_back(a.integer(), n.integer());
-        }
-      }
-    } else {
-      const PdfValue& size = context_->get(d, "Size");
-      ranges.emplace_back(0, size.kind() == PdfValue::Kind::integer ? size.integer() : 0);
-    }
-    Section s;
-    s.position = o->position - baseOffset_;
-    s.dict = &d;
-    std::size_t row = 0;
-    const std::size_t rows = data.size() / static_cast<std::size_t>(rowLen);
-    s.entries.reserve(rows);
-    auto field = [&](std::size_t at, int width) {
-      std::uint64_t v = 0;
-      for (int i = 0; i < width; ++i) v = (v << 8) | data[at + static_cast<std::size_t>(i)];
-      return static_cast<std::int64_t>(std::min<std::uint64_t>(v, INT64_MAX));
-    };
-    for (const auto& [first, count] : ranges) {
-      if (first < 0 || first > INT32_MAX) continue;
-      for (std::int64_t j = 0; j < count && row < rows; ++j, ++row) {
-        const std::size_t at = row * static_cast<std::size_t>(rowLen);
-        const std::int64_t type = widths[0] == 0 ? 1 : field(at, widths[0]);
-        const std::int64_t num = first + j;
-        if (type > 2 || num < 0 || num > INT32_MAX) continue;
-        s.entries.push_back(
-            {static_cast<std::int32_t>(num),
-             {static_cast<int>(type), field(at + static_cast<std::size_t>(widths[0]), widths[1]),
-              field(at + static_cast<std::size_t>(widths[0] + widths[1]), widths[2])}});
-      }
-    }
-    sections[s.position] = std::move(s);
-  }
-  hasXrefData_ = !sections.empty();
-  if (sections.empty()) return;
+}
 
-  auto sectionAt = [&](std::int64_t offset) -> Section* {
+void PDFObjecter::collectXrefStreams(XrefSections& sections) const {
+  for (PDFObject* o : index_->streams) {
+    if (!o->isStreamOfType("/XRef")) continue;
+    if (auto s = readXrefStream(*o)) sections[s->position] = std::move(*s);
+  }
+}
+
+std::optional<PDFObjecter::XrefSection> PDFObjecter::readXrefStream(PDFObject& o) const {
+  auto& diag = context_->diagnostics;
+  const PdfValue& d = o.value();
+  ByteList data;
+  try {
+    data = o.getData(true);
+  } catch (const ReaderError& e) {
+    if (e.kind() == ReaderError::Kind::limit) throw;
+    diag.message("cross-reference stream " + o.ref() + ": " + e.what());
+    return std::nullopt;
+  }
+  const PdfValue& w = context_->get(d, "W");
+  int widths[3] = {0, 0, 0};
+  bool ok = w.isArray() && w.items().size() >= 3;
+  for (int i = 0; ok && i < 3; ++i) {
+    const PdfValue& wi = resolve(w.items()[static_cast<std::size_t>(i)]);
+    if (wi.kind() != PdfValue::Kind::integer || wi.integer() < 0 || wi.integer() > 8)
+      ok = false;
+    else
+      widths[i] = static_cast<int>(wi.integer());
+  }
+  const int rowLen = widths[0] + widths[1] + widths[2];
+  if (!ok || rowLen == 0) {
+    diag.message("cross-reference stream " + o.ref() + ": bad /W");
+    return std::nullopt;
+  }
+  std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+  const PdfValue& index = context_->get(d, "Index");
+  if (index.isArray()) {
+    for (std::size_t i = 0; i + 1 < index.items().size(); i += 2) {
+      const PdfValue& a = resolve(index.items()[i]);
+      const PdfValue& n = resolve(index.items()[i + 1]);
+      if (a.kind() == PdfValue::Kind::integer && n.kind() == PdfValue::Kind::integer) {
+        ranges.emplace_back(a.integer(), n.integer());
+      }
+    }
+  } else {
+    const PdfValue& size = context_->get(d, "Size");
+    ranges.emplace_back(0, size.kind() == PdfValue::Kind::integer ? size.integer() : 0);
+  }
+  XrefSection s;
+  s.position = o.position - baseOffset_;
+  s.dict = &d;
+  std::size_t row = 0;
+  const std::size_t rows = data.size() / static_cast<std::size_t>(rowLen);
+  s.entries.reserve(rows);
+  auto field = [&](std::size_t at, int width) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < width; ++i) v = (v << 8) | data[at + static_cast<std::size_t>(i)];
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(v, INT64_MAX));
+  };
+  for (const auto& [first, count] : ranges) {
+    if (first < 0 || first > INT32_MAX) continue;
+    for (std::int64_t j = 0; j < count && row < rows; ++j, ++row) {
+      const std::size_t at = row * static_cast<std::size_t>(rowLen);
+      const std::int64_t type = widths[0] == 0 ? 1 : field(at, widths[0]);
+      const std::int64_t num = first + j;
+      if (type > 2 || num < 0 || num > INT32_MAX) continue;
+      s.entries.push_back(
+          {static_cast<std::int32_t>(num),
+           {static_cast<int>(type), field(at + static_cast<std::size_t>(widths[0]), widths[1]),
+            field(at + static_cast<std::size_t>(widths[0] + widths[1]), widths[2])}});
+    }
+  }
+  return s;
+}
+
+std::vector<const PDFObjecter::XrefSection*> PDFObjecter::revisionOrder(XrefSections& sections) {
+  auto& diag = context_->diagnostics;
+  auto sectionAt = [&](std::int64_t offset) -> XrefSection* {
     for (std::int64_t o : {offset, offset + headerShift_}) {
       auto it = sections.find(o);
       if (it != sections.end()) return &it->second;
@@ -216,8 +244,8 @@ void PDFObjecter::collectXrefEntries() {
     return nullptr;
   };
   std::set<std::int64_t> visited;
-  std::vector<Section*> order;
-  auto visit = [&](Section* s) {
+  std::vector<const XrefSection*> order;
+  auto visit = [&](XrefSection* s) {
     if (!s || !visited.insert(s->position).second) return false;
     if (static_cast<int>(visited.size()) > diag.limits().maxXrefSections) {
       diag.message("more than " + std::to_string(diag.limits().maxXrefSections) +
@@ -228,7 +256,7 @@ void PDFObjecter::collectXrefEntries() {
     if (s->dict) {
       const PdfValue* stm = s->dict->get("XRefStm");
       if (stm && stm->kind() == PdfValue::Kind::integer) {
-        if (Section* x = sectionAt(stm->integer()); x && visited.insert(x->position).second) {
+        if (XrefSection* x = sectionAt(stm->integer()); x && visited.insert(x->position).second) {
           order.push_back(x);
         }
       }
@@ -241,7 +269,7 @@ void PDFObjecter::collectXrefEntries() {
   for (const PDFParsedObject* o : index_->structure) {
     if (auto* sx = parsedAs<PDFStartXref>(o)) start = sx;
   }
-  Section* s = start ? sectionAt(start->value) : nullptr;
+  XrefSection* s = start ? sectionAt(start->value) : nullptr;
   if (start && !s) danglingStartXref_ = start->value;
   if (s && s->dict) trailer_ = *s->dict;
   while (visit(s)) {
@@ -258,26 +286,50 @@ void PDFObjecter::collectXrefEntries() {
       if (it->second.dict) trailer_ = *it->second.dict;
     }
   }
+  return order;
+}
+
+void PDFObjecter::takeNewestEntries(const std::vector<const XrefSection*>& order) {
   std::size_t total = 0;
   std::int64_t highest = -1;
-  for (const Section* sec : order) {
+  for (const XrefSection* sec : order) {
     total += sec->entries.size();
     for (const auto& e : sec->entries) highest = std::max<std::int64_t>(highest, e.first);
   }
   // The first section in `order` that names a number decides it.
   if (highest < static_cast<std::int64_t>(4 * total + 4096)) {
     xrefByNumber_.assign(static_cast<std::size_t>(highest + 1), XrefEntry{});
-    for (const Section* sec : order) {
+    for (const XrefSection* sec : order) {
       for (const auto& [num, entry] : sec->entries) {
         XrefEntry& slot = xrefByNumber_[static_cast<std::size_t>(num)];
         if (slot.type < 0) slot = entry;
       }
     }
   } else {
-    for (const Section* sec : order) {
+    for (const XrefSection* sec : order) {
       for (const auto& [num, entry] : sec->entries) xrefEntries_.try_emplace(num, entry);
     }
   }
+}
+
+bool PDFObjecter::entryLeadsTo(std::int64_t offset, std::int64_t position) const {
+  // An offset may point at the white space before the object (an end-of-line
+  // counted into the line before): the object is still there.
+  constexpr std::int64_t kMaxGap = 64;
+  const auto& bytes = *buffer_;
+  for (const std::int64_t from : {offset, offset + headerShift_}) {
+    if (position == from) return true;
+    if (from < 0 || position < from || position - from > kMaxGap ||
+        static_cast<std::size_t>(position) > bytes.size()) {
+      continue;
+    }
+    bool blank = true;
+    for (std::int64_t p = from; blank && p < position; ++p) {
+      blank = isWhitespace(bytes[static_cast<std::size_t>(p)]);
+    }
+    if (blank) return true;
+  }
+  return false;
 }
 
 void PDFObjecter::checkXrefEntries() {
@@ -303,7 +355,7 @@ void PDFObjecter::checkXrefEntries() {
     const PDFObject* o = index_->front(
         {num, static_cast<std::int32_t>(std::clamp<std::int64_t>(e.field3, 0, INT32_MAX))});
     const std::int64_t pos = o ? o->position - baseOffset_ : -1;
-    if (o && (pos == e.field2 || pos == e.field2 + headerShift_)) return;
+    if (o && entryLeadsTo(e.field2, pos)) return;
     ++wrong;
     if (num <= firstNumber) {
       firstNumber = num;

@@ -187,13 +187,30 @@ TEST(GraphicsParser, Tokens) {
       {"xyz 1 w", {T("w", "xyz 1")}},
       // Image data is skipped whole, whatever bytes it holds.
       {"BI /W 2 ID \x01] cd) EI Q", {T("BI", ""), T("ID", "/W 2"), T("EI", ""), T("Q", "")}},
+      // Comments are single tokens, left out of the operands.
+      {"% made by a tool\n0 G 1 1 m", {T("G", "0"), T("m", "1 1")}},
+      {"1 w % note (\r\n2 J", {T("w", "1"), T("J", "2")}},
+      {"%only a comment", {}},
+      // Strings are single tokens: escapes, balanced parentheses, blanks in hex.
+      {"(a\\\\) Tj 1 w", {T("Tj", "(a\\\\)"), T("w", "1")}},
+      {"(one (q) two \\( cm) Tj", {T("Tj", "(one (q) two \\( cm)")}},
+      {"<de ad be ef> Tj", {T("Tj", "<de ad be ef>")}},
+      {"[(a%b) <4f> 3] TJ", {T("TJ", "[(a%b) <4f> 3]")}},
+      {"/P << /MCID 0 >> BDC EMC", {T("BDC", "/P << /MCID 0 >>"), T("EMC", "")}},
   };
   for (const auto& c : cases) {
     const auto got = GraphicsParser::tokenizeData(
         std::span(reinterpret_cast<const std::uint8_t*>(c.content.data()), c.content.size()));
     EXPECT_EQ(got, c.tokens) << c.content;
   }
-  for (std::string bad : {"] Tj", "0 0 m cd 1 1 l"}) {
+  // The budget is counted while cutting: the rest is never held.
+  const std::string many = "0 0 m 1 1 l 2 2 l 3 3 l";
+  bool truncated = false;
+  const auto cut = GraphicsParser::tokenizeData(
+      std::span(reinterpret_cast<const std::uint8_t*>(many.data()), many.size()), 2, &truncated);
+  EXPECT_EQ(cut, (std::vector<T>{T("m", "0 0"), T("l", "1 1")}));
+  EXPECT_TRUE(truncated);
+  for (std::string bad : {"] Tj", "0 0 m cd 1 1 l", ") Tj"}) {
     EXPECT_THROW(GraphicsParser::tokenizeData(
                      std::span(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size())),
                  ReaderError)
@@ -308,6 +325,36 @@ TEST(GraphicsParser, ResourcesFormsAndGraphicsStates) {
                                       "Black, _gray(0), M 0.0 842.0 L 5.0 837.0 Z"}));
 }
 
+TEST(GraphicsParser, FormsRunInASavedStateWithTheirMatrixAndOwnResources) {
+  // Fm1 is only in Fm0's own resources; Fm0's colour and cm stay inside it.
+  const Loaded file(onePage(
+      "0 0 1 RG /Fm0 Do 0 0 m 10 0 l S", "/Resources << /XObject << /Fm0 10 0 R >> >>",
+      {{10, "/Subtype /Form /BBox [0 0 50 50] /Matrix [2 0 0 2 10 10] "
+            "/Resources << /XObject << /Fm1 11 0 R >> >>",
+        "1 0 0 RG 0 0 m 5 0 l S /Fm1 Do 3 0 0 3 0 0 cm"},
+       {11, "/Subtype /Form /BBox [0 0 1 1]", "0 G 0 0 m 1 0 l S"}}));
+  EXPECT_EQ(pathTexts(file.interpreted().pages[0]),
+            (std::vector<std::string>{"_rgb(1,0,0), null, M 10.0 832.0 L 20.0 832.0",
+                                      "_gray(0), null, M 10.0 832.0 L 12.0 832.0",
+                                      "_rgb(0,0,1), null, M 0.0 842.0 L 10.0 842.0"}));
+  EXPECT_FALSE(file.said("Unclosed stack"));
+}
+
+TEST(GraphicsParser, ContentsAsAnArrayObject) {
+  // /Contents names an array object whose streams run as one, in order.
+  PdfFixtureBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>");
+  b.object(4, "[5 0 R 6 0 R]");
+  b.stream(5, "", "0 G 0 0 m");
+  b.stream(6, "", "5 0 l S");
+  b.classicXref("/Size 7 /Root 1 0 R");
+  const Loaded file(b.bytes());
+  EXPECT_EQ(pathTexts(file.interpreted().pages[0]),
+            (std::vector<std::string>{"_gray(0), null, M 0.0 100.0 L 5.0 100.0"}));
+}
+
 // The state at the end of the content, read straight from a parser.
 GraphicsState stateAfter(const Loaded& file, const std::string& content, XPage& page) {
   PageContentReader::parseDictionary(page, page.resources, *file.objecter);
@@ -389,6 +436,47 @@ TEST(GraphicsParser, LimitsAreWarningsNamingTheLimit) {
     EXPECT_EQ(pathTexts(file.interpreted().pages[0]),
               (std::vector<std::string>{"_gray(0), null, M 0.0 842.0 L 5.0 837.0"}));
     EXPECT_TRUE(file.said("operand limit"));
+  }
+}
+
+TEST(GraphicsParser, BudgetsBoundFormsPathsAndColours) {
+  ReaderLimits limits;
+  limits.maxContentOperators = 200;
+  limits.maxPathOperations = 100;
+  {
+    // Three levels of ten forms: their operators count against the page's budget.
+    std::vector<Extra> forms;
+    for (int level = 0; level < 3; ++level) {
+      std::string content;
+      for (int i = 0; i < 10; ++i) content += "/Fm" + std::to_string(level + 1) + " Do ";
+      forms.push_back({10 + level,
+                       "/Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Fm" +
+                           std::to_string(level + 1) + " " + std::to_string(11 + level) +
+                           " 0 R >> >>",
+                       content});
+    }
+    forms.push_back({13, "/Subtype /Form /BBox [0 0 1 1]", "0 G 0 0 m 1 1 l S"});
+    const Loaded file(onePage("/Fm0 Do", "/Resources << /XObject << /Fm0 10 0 R >> >>", forms),
+                      limits);
+    const XDocument doc = file.interpreted();
+    EXPECT_TRUE(file.said("operator budget"));
+    EXPECT_LT(doc.pages[0].paths.size(), 100u);
+  }
+  {
+    std::string content = "0 G ";
+    for (int i = 0; i < 60; ++i) content += "0 0 m 1 1 l ";
+    const Loaded file(onePage(content + "S"), limits);
+    EXPECT_TRUE(file.interpreted().pages[0].paths.empty());
+    EXPECT_TRUE(file.said("path limit"));
+  }
+  {
+    // Many open paths in distinct colours, each kept apart and painted.
+    std::string content;
+    for (int i = 0; i < 40; ++i) content += "0 0 0." + std::to_string(i) + " RG 0 0 m 1 1 l ";
+    const Loaded file(onePage(content + "S"), limits);
+    const XDocument doc = file.interpreted();
+    ASSERT_EQ(doc.pages[0].paths.size(), 40u);
+    EXPECT_EQ(doc.pages[0].paths[39].strokeColorSpace->name, "_rgb(0,0,0.39)");
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QPdfDocument>
+#include <QProcess>
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +118,27 @@ TEST(Corpus, PageCountsAndSizesMatchQtPdf) {
   }
   EXPECT_TRUE(mismatches.empty());
   EXPECT_GT(matchedFiles, 0);
+}
+
+// Only a real repair may warn: a file that qpdf checks clean reads without one.
+TEST(Corpus, FilesQpdfChecksCleanGetNoRepairWarning) {
+  const auto files = corpusFiles();
+  if (files.empty()) GTEST_SKIP() << "no corpus under " << corpusDir() << " (scripts/fetch-corpus)";
+  int clean = 0;
+  std::vector<std::string> warned;
+  for (const auto& file : files) {
+    QProcess qpdf;
+    qpdf.start("qpdf", {"--check", QString::fromStdString(file.string())});
+    qpdf.waitForFinished(-1);
+    if (qpdf.exitStatus() != QProcess::NormalExit || qpdf.exitCode() != 0) continue;
+    ++clean;
+    const rur_eridu::PageInfoResult ours = rur_eridu::readPageInfo(file.string());
+    if (!ours.warnings.empty()) warned.push_back(file.string() + ": " + ours.warnings.front());
+  }
+  std::cout << "corpus: " << clean << " files checked clean by qpdf, " << warned.size()
+            << " with a repair warning\n";
+  for (const auto& w : warned) std::cout << "  " << w << "\n";
+  EXPECT_TRUE(warned.empty());
 }
 
 }  // namespace

@@ -177,7 +177,8 @@ TEST(PDFObjecter, StreamLengths) {
       {"length-too-long", "does not end at \"endstream\""},
       {"length-negative", "does not end at \"endstream\""},
       {"length-forward-indirect", ""},
-      {"length-missing-object", "Could not resolve all objects: [4 0 R]"},
+      // Read whole up to its end marker: nothing to report.
+      {"length-missing-object", ""},
   };
   for (const auto& c : cases) {
     Table t(pdf_fixtures::fixture(c.fixture));
@@ -190,6 +191,22 @@ TEST(PDFObjecter, StreamLengths) {
     EXPECT_EQ(t.objecter.find("3 0 R").size(), 1u) << c.fixture << ": objects after the stream";
     EXPECT_FALSE(t.said("no \"endobj\"") && exact) << c.fixture;
   }
+}
+
+TEST(PDFObjecter, LengthKeptInAnObjectStreamIsNoRepair) {
+  // The /Length object is unpacked only after the scan read the stream.
+  const std::string data = "BT (endstream) Tj ET\n0 0 m 10 10 l S";
+  pdf_fixtures::PdfFixtureBuilder b("%PDF-1.5\n");
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.objectStream(5, {{2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                     {6, std::to_string(data.size())}});
+  b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R >>");
+  b.stream(4, "", data, "6 0 R");
+  b.xrefStream(7, "/Size 8 /Root 1 0 R");
+  Table t(b.bytes());
+  EXPECT_TRUE(t.messages.empty()) << t.messages.front();
+  EXPECT_EQ(t.data("4 0 R"), data + "\n");
+  EXPECT_EQ(t.objecter.find("4 0 R").front()->stream().length, data.size());
 }
 
 TEST(PDFObjecter, KeywordsInStringsAndCommentsDoNothing) {

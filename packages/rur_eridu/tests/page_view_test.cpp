@@ -179,8 +179,8 @@ TEST(PageInfo, TypedFailures) {
     const char* message;
   } cases[] = {
       {"kids-cycle", PageInfoStatus::unreadable, "page tree meets 2 0 R twice"},
-      {"encrypted-classic", PageInfoStatus::encrypted, "the file is encrypted"},
-      {"encrypted-xref-stream", PageInfoStatus::encrypted, "the file is encrypted"},
+      {"encrypted-classic", PageInfoStatus::encrypted, "the file needs a password"},
+      {"encrypted-xref-stream", PageInfoStatus::encrypted, "the file needs a password"},
       {"no-pages", PageInfoStatus::noPages, "no pages found in the file"},
   };
   for (const auto& c : cases) {
@@ -211,7 +211,8 @@ TEST(PageInfo, DeepPageTreeIsALimitNotACrash) {
 
 // Two pages under a classic section written by hand, so that an entry, the
 // startxref or the declared page count can be made wrong.
-std::string twoPageFile(int declaredPages, std::int64_t entryShift, std::int64_t startxrefShift) {
+std::string twoPageFile(int declaredPages, std::int64_t entryShift, std::int64_t startxrefShift,
+                        std::int64_t everyEntryShift = 0) {
   pdf_fixtures::PdfFixtureBuilder b;
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   b.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count " + std::to_string(declaredPages) + " >>");
@@ -222,7 +223,8 @@ std::string twoPageFile(int declaredPages, std::int64_t entryShift, std::int64_t
   char line[64];
   for (int n = 1; n <= 4; ++n) {
     std::snprintf(line, sizeof line, "%010lld 00000 n \n",
-                  static_cast<long long>(b.offsetOf(n) + (n == 3 ? entryShift : 0)));
+                  static_cast<long long>(b.offsetOf(n) + everyEntryShift +
+                                         (n == 3 ? entryShift : 0)));
     x += line;
   }
   b.raw(x + "trailer\n<< /Size 5 /Root 1 0 R >>\n");
@@ -238,6 +240,8 @@ TEST(PageInfo, RepairsAreWarningsSoundFilesHaveNone) {
   };
   const Case cases[] = {
       {"sound", twoPageFile(2, 0, 0), ""},
+      // Each offset at the end-of-line before its object: white space is no damage.
+      {"every entry one byte early", twoPageFile(2, 0, 0, -1), ""},
       {"entry off by two", twoPageFile(2, 2, 0),
        "cross-reference table damaged: 1 entry does not lead to its object (first: object 3 0 "},
       {"startxref into an object", twoPageFile(2, 0, -40),

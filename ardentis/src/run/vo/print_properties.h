@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pkg_core/pdf_rect.h"
+#include "pkg_core/units.h"
 #include "run/vo/item_spacing.h"
 #include "run/vo/print_margins.h"
 
@@ -20,8 +21,7 @@ struct PrintProperties {
   bool duplicatePerPage;
   bool outputPerFile;
   bool keepOriginalSize = true;
-  // A4 portrait, 210 by 297 mm.
-  pkg_core::PdfRect pageRect{0, 0, 595.2755905511812, 841.8897637795277};
+  pkg_core::PdfRect pageRect = pkg_core::Units::kA4;
   PrintMargins margins;
   ItemSpacing spacing;
 };

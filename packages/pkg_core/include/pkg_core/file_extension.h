@@ -31,6 +31,12 @@ bool deleteSyncIfExists(std::string_view path);
 // The folder holding `path`: up to its last separator, "/" under the root,
 // "." for a bare name.
 std::string parentOf(std::string_view path);
+// After the last separator the path itself uses (a backslash when it holds
+// one, else "/"); the whole path without one. Needs no RVPaths, so jobs use it
+// on any thread.
+std::string lastSegment(std::string_view path);
+// Cut before the last "."; unchanged without one.
+std::string withoutExtension(std::string_view name);
 
 }  // namespace FileExtension
 

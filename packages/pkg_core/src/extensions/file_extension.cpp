@@ -128,6 +128,15 @@ bool deleteSyncIfExists(std::string_view path) {
   return true;
 }
 
+std::string lastSegment(std::string_view path) {
+  const auto slash = path.find_last_of(path.find('\\') != std::string_view::npos ? "\\" : "/");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string withoutExtension(std::string_view name) {
+  return std::string(StringExtension::beforeLast(name, "."));
+}
+
 }  // namespace FileExtension
 
 namespace DirectoryExtension {

@@ -27,11 +27,15 @@ class PDFObjecter;
 // tokens; each token's handler in turn (a form's tokens run where it is
 // drawn); the paths still open and the stack balance reported.
 //
+// A form runs inside a saved graphics state with its /Matrix applied, and
+// looks names up in its own resources before the page's.
+//
 // Limits (ReaderLimits): q nesting past the limit is a warning and the q is
 // not saved (its Q then restores nothing); a form that is already being drawn,
-// or forms nested too deep, are warnings and are not drawn; past the operator
-// budget the rest of the page is not run (warning); an operator whose operands
-// pass the operand limit is skipped (warning).
+// or forms nested too deep, are warnings and are not drawn; the operator
+// budget (counted while cutting tokens, forms included) and the path limit
+// end the page with a warning; an operator whose operands pass the operand
+// limit is skipped (warning).
 class GraphicsParser {
  public:
   GraphicsParser(ByteList data, const PDFObjecter& objecter, XPage& page);
@@ -45,6 +49,9 @@ class GraphicsParser {
   // ReaderError for an unbalanced "]" or ")" and for a word in operator
   // position that is no operator. Inline image data (ID ... EI) is skipped.
   static std::vector<GraphicsToken> tokenizeData(std::span<const std::uint8_t> bytes);
+  // At most maxTokens tokens; *truncated tells whether more followed.
+  static std::vector<GraphicsToken> tokenizeData(std::span<const std::uint8_t> bytes,
+                                                 std::size_t maxTokens, bool* truncated);
 
   XPage& page;
   ByteList data;
@@ -61,6 +68,8 @@ class GraphicsParser {
     Tokens tokens;
     std::size_t index = 0;
     const PDFObject* form = nullptr;
+    std::size_t stackDepth = 0;           // with the state saved for the form
+    const PdfValue* resources = nullptr;  // the form's own /Resources, if any
   };
   enum class Need { stroke, fill, both };
 
@@ -95,12 +104,17 @@ class GraphicsParser {
   void setFillColor(const GraphicsToken& t);
   void setDeviceColor(const GraphicsToken& t, const char* prefix, bool stroking);
   void doXObject(const GraphicsToken& t);
+  const PdfValue* findXObject(const std::string& name) const;
+  glm::dmat4 formMatrix(const PDFObject& form) const;
+  void endForm();
   void doMarkedContentStart(const GraphicsToken& t);
   void doMarkedContentEnd(const GraphicsToken& t);
   void ignore(const GraphicsToken& t);
 
   PPoint patchPoint(const PPoint& p) const;
   GraphicsPath* getPathFragment();
+  bool keepPathOperation();
+  void clearOpenPaths();
   void closeTarget();
   void commit(Need need);
   void chooseColorSpace(const GraphicsToken& t, bool stroking);
@@ -110,6 +124,8 @@ class GraphicsParser {
   std::vector<FormFrame> forms_;
   std::unordered_map<const PDFObject*, Tokens> formTokens_;
   std::unordered_map<std::string, ColorSpaceRef> byKey_;
+  std::unordered_map<std::string, std::size_t> openByColours_;  // into openPaths
+  std::size_t pathOperations_ = 0;
   std::size_t operators_ = 0;
   std::size_t suppressedSaves_ = 0;
   bool depthWarned_ = false;

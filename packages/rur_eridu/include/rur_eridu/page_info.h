@@ -42,7 +42,7 @@ struct PageInfo {
 enum class PageInfoStatus {
   ok,
   unreadable,  // the file could not be read or parsed
-  encrypted,   // the file carries /Encrypt
+  encrypted,   // the file needs a password (or a security handler the reader lacks)
   noPages,     // parsed, but the page tree yields no page
 };
 
@@ -53,6 +53,9 @@ struct PageInfoResult {
   std::vector<PageInfo> pages;  // document order; empty unless ok
   // Things the reader carried on from (malformed box, odd rotation, ...).
   std::vector<std::string> warnings;
+  // Encrypted with the empty user password (it only restricts what a viewer
+  // allows) and read like any other file.
+  bool permissionsOnly = false;
 
   bool ok() const { return status == PageInfoStatus::ok; }
 };

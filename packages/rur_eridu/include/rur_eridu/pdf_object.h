@@ -15,10 +15,15 @@
 
 namespace rur_eridu {
 
-// What objects of one table share: the message sink and reference look-up.
+class StandardSecurity;
+
+// What objects of one table share: the message sink, reference look-up and,
+// in an encrypted file opened without a password, its decryption.
 struct DocumentContext {
   explicit DocumentContext(ReaderDiagnostics d) : diagnostics(std::move(d)) {}
   ReaderDiagnostics diagnostics;
+  std::shared_ptr<const StandardSecurity> security;
+  PdfRef encryptDictionary{-1, -1};  // never decrypted
   // Follows a reference to the referenced object's value; nullptr when unknown.
   std::function<const PdfValue*(PdfRef)> lookup;
   // A value with references followed (bounded); never nullptr.
@@ -103,6 +108,8 @@ class PDFObject : public PDFParsedObject {
   const StreamSpan& stream() const { return stream_; }
 
   const std::string& getType() const;
+  // A stream whose /Type is `type` ("/XRef", "/ObjStm", ...).
+  bool isStreamOfType(std::string_view type) const { return hasStream() && getType() == type; }
   std::vector<std::string> getReferences() const;
   // Stream data; decoded through /Filter when decode is true. Throws
   // ReaderError (filter) for a filter it does not know.
@@ -119,6 +126,8 @@ class PDFObject : public PDFParsedObject {
   // Reader-internal.
   void setStream(StreamSpan stream) { stream_ = std::move(stream); }
   void setContext(std::shared_ptr<DocumentContext> c) { context_ = std::move(c); }
+  // Decrypts the strings of a value parsed before the file's key was known.
+  void decryptParsedValue();
   // The value is read later from `source` at `start`.
   void setLazyValue(std::shared_ptr<const ByteStore> source, std::size_t start);
 
@@ -133,6 +142,11 @@ class PDFObject : public PDFParsedObject {
   };
   Details& details() const;
   ByteList decode(std::span<const std::uint8_t> data);
+  // Whether this object's strings and stream are encrypted (the file's
+  // security, not taken from an object stream, not the /Encrypt dictionary).
+  bool encryptedInFile() const;
+  bool keptPlain() const;
+  ByteList decryptedData() const;
   std::int32_t id_;
   std::int32_t ver_;
   StreamSpan stream_;

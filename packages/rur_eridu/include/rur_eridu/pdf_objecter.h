@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,7 +47,15 @@ class PDFObjecter {
   const PDFDictionary* info() const;
   std::vector<const PDFXref*> xrefs() const;
 
+  // The file carries /Encrypt.
   bool encrypted() const { return encrypted_; }
+  // Encrypted and not opened: it needs a password (or a handler the reader
+  // lacks, see encryptionProblem); the table then holds only what the scan found.
+  bool needsPassword() const { return encrypted_ && !context_->security; }
+  // Encrypted with the empty user password: read like any other file.
+  bool openedWithoutPassword() const { return encrypted_ && context_->security != nullptr; }
+  // Why an encrypted file was not opened ("needs a password", "revision 7", ...).
+  const std::string& encryptionProblem() const { return encryptionProblem_; }
   // The newest trailer dictionary (classic or of a cross-reference stream); nullptr if none.
   const PdfValue* trailer() const { return trailer_ ? &*trailer_ : nullptr; }
   // A value with references followed; a null value when they lead nowhere.
@@ -63,10 +73,28 @@ class PDFObjecter {
   void scan(PDFTokenizer& tokenizer);
   void readObject(PDFTokenizer& tokenizer, const PDFToken& number, const PDFToken& generation,
                   const PDFToken& keyword);
+  PdfValue readStreamDictionary(std::size_t valueStart, const std::function<std::string()>& where);
+  std::size_t streamDataStart(std::size_t keywordAt) const;
+  // The direct or already known /Length; a length object not met yet is left in pendingRef.
+  std::optional<std::int64_t> streamLength(const PdfValue& dictionary,
+                                           std::optional<PdfRef>& pendingRef) const;
+  // The data's span: by the length when it ends at "endstream", else up to the keyword.
+  StreamSpan settleStreamData(std::size_t dataStart, std::optional<std::int64_t> length,
+                              const std::function<std::string()>& where);
   void readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keyword);
-  void resolvePendingLengths();
+  void resolvePendingLengths(bool last);
   void detectEncryption();
+  void openSecurity();
+  struct XrefSection;
+  using XrefSections = std::map<std::int64_t, XrefSection>;  // by file position
   void collectXrefEntries();
+  void collectClassicSections(XrefSections& sections) const;
+  void collectXrefStreams(XrefSections& sections) const;
+  std::optional<XrefSection> readXrefStream(PDFObject& stream) const;
+  std::vector<const XrefSection*> revisionOrder(XrefSections& sections);
+  void takeNewestEntries(const std::vector<const XrefSection*>& order);
+  // Whether an in-use entry's offset leads to an object found at position.
+  bool entryLeadsTo(std::int64_t offset, std::int64_t position) const;
   void checkXrefEntries();
   void removeSuperseded();
   void expandObjectStreams();
@@ -90,13 +118,17 @@ class PDFObjecter {
   const XrefEntry* xrefEntry(std::int32_t number) const;
   std::int64_t headerShift_ = 0;
   bool encrypted_ = false;
+  std::string encryptionProblem_;
   bool hasXrefData_ = false;
   // The last startxref's offset when it leads to no cross-reference data.
   std::optional<std::int64_t> danglingStartXref_;
   std::optional<PdfValue> trailer_;
 
+  // A stream whose /Length object was not found yet (it may sit in an object
+  // stream); the object is found again by reference and position.
   struct PendingLength {
-    PDFObject* object;
+    PdfRef objectRef;
+    std::int64_t position;
     PdfRef lengthRef;
   };
   std::vector<PendingLength> pending_;

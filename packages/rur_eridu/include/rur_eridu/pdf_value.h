@@ -63,14 +63,26 @@ class PdfValue {
   const std::vector<PdfValue>& items() const { return items_; }
   std::vector<PdfValue>& items() { return items_; }
   const std::vector<Entry>& entries() const { return entries_; }
+  std::vector<Entry>& entries() { return entries_; }
   // Dictionary look-up by key without "/"; nullptr when absent (or not a dictionary).
   const PdfValue* get(std::string_view key) const;
+  // A dictionary whose /Type, or /Subtype, is the name given (without "/").
+  bool isDictOfType(std::string_view name) const { return hasNameEntry("Type", name); }
+  bool isDictOfSubtype(std::string_view name) const { return hasNameEntry("Subtype", name); }
   // A repeated key keeps its first place and takes the later value.
   void set(std::string key, PdfValue value);
   void push(PdfValue value) { items_.push_back(std::move(value)); }
 
   // PDF-ish text of a single value ("/Name", "12 0 R", "595.28", ...).
   std::string scalarText() const;
+
+ private:
+  bool hasNameEntry(std::string_view key, std::string_view name) const {
+    const PdfValue* v = get(key);
+    return v && v->isName(name);
+  }
+
+ public:
 
  private:
   Kind kind_ = Kind::null;

@@ -48,6 +48,9 @@ class RunLengthEncoderFilter {
 class RunLengthDecoder {
  public:
   std::vector<std::uint8_t> convert(std::span<const std::uint8_t> in) const;
+  // At most maxOutput bytes; *capped tells whether more would have followed.
+  static std::vector<std::uint8_t> decodeCapped(std::span<const std::uint8_t> in,
+                                                std::size_t maxOutput, bool* capped);
 };
 
 class RunLengthEncoder {

@@ -1,4 +1,4 @@
-#include "app/korvo_vantor_text_delegate.h"
+#include "providers/korvo_vantor_text_delegate.h"
 
 #include <stdexcept>
 

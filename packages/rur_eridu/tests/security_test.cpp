@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "pdf_fixture_builder.h"
+#include "rur_eridu/page_content_reader.h"
+#include "rur_eridu/page_info.h"
+#include "rur_eridu/pdf_objecter.h"
+#include "rur_eridu/x_document.h"
+
+namespace rur_eridu {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two pages drawing a red line each, a title string and a string in a page.
+std::string plainFile() {
+  pdf_fixtures::PdfFixtureBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 420 595] >>");
+  b.object(3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /PieceInfo (page one) >>");
+  b.object(4, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /MediaBox [0 0 595 842] >>");
+  b.stream(5, "", "1 0 0 RG 10 10 m 100 100 l S");
+  b.object(6, "<< /Title (Permissions only) >>");
+  b.classicXref("/Size 7 /Root 1 0 R /Info 6 0 R");
+  return b.bytes();
+}
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The plain file encrypted by qpdf with the given arguments.
+std::string encrypted(const std::string& args, const std::string& name) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "reader-security";
+  fs::create_directories(dir);
+  // Each case has files of its own: the tests may run side by side.
+  const fs::path in = dir / (name + "-plain.pdf"), out = dir / (name + ".pdf");
+  std::ofstream(in, std::ios::binary) << plainFile();
+  const std::string command =
+      "qpdf --allow-weak-crypto " + args + " '" + in.string() + "' '" + out.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(status, 0) << command;
+  return readAll(out);
+}
+
+PageInfoResult infoOf(const std::string& pdf) {
+  return readPageInfo(std::span(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size()));
+}
+
+struct Case {
+  const char* name;
+  const char* args;
+};
+const Case kEmptyPasswordCases[] = {
+    {"rc4-40-r2", "--encrypt '' owner 40 --"},
+    {"rc4-128-r3", "--encrypt '' owner 128 --use-aes=n --"},
+    {"aes-128-r4", "--encrypt '' owner 128 --use-aes=y --"},
+    {"rc4-128-r4-plain-metadata", "--encrypt '' owner 128 --use-aes=n --force-V4 --cleartext-metadata --"},
+    {"aes-256-r5", "--encrypt '' owner 256 --force-R5 --"},
+    {"aes-256-r6", "--encrypt '' owner 256 --print=none --modify=none --"},
+};
+
+TEST(StandardSecurity, EmptyUserPasswordOpensEveryMethodAndRevision) {
+  for (const Case& c : kEmptyPasswordCases) {
+    // Object streams put the pages inside encrypted streams.
+    for (const char* layout : {"--object-streams=disable", "--object-streams=generate"}) {
+      const std::string name = std::string(c.name) + (layout[17] == 'g' ? "-objstm" : "");
+      const std::string pdf = encrypted(std::string(layout) + " " + c.args, name);
+
+      const PageInfoResult info = infoOf(pdf);
+      EXPECT_TRUE(info.ok()) << name << ": " << info.message;
+      if (!info.ok()) continue;
+      EXPECT_TRUE(info.permissionsOnly) << name;
+      EXPECT_TRUE(info.warnings.empty()) << name << ": " << info.warnings.front();
+      ASSERT_EQ(info.pages.size(), 2u) << name;
+      EXPECT_EQ(info.pages[0].media, (PageBox{0, 0, 420, 595})) << name;
+      EXPECT_EQ(info.pages[1].media, (PageBox{0, 0, 595, 842})) << name;
+
+      Byter bytes(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
+      PDFTokenizer tokenizer(bytes);
+      ReaderOptions options;
+      options.sink = ReaderDiagnostics::quiet();
+      PDFObjecter objecter(0, tokenizer, false, options);
+      ASSERT_NE(objecter.info(), nullptr) << name;
+      EXPECT_EQ(objecter.info()->value().get("Title")->text(), "Permissions only") << name;
+      const PageContentReader steps;
+      const XDocument doc = XExtractor(objecter, &steps).extract();
+      ASSERT_EQ(doc.pages.size(), 2u) << name;
+      EXPECT_EQ(doc.pages[0].object->value().get("PieceInfo")->text(), "page one") << name;
+      // The content stream was decrypted and drawn.
+      for (const XPage& page : doc.pages) EXPECT_EQ(page.paths.size(), 1u) << name;
+    }
+  }
+}
+
+TEST(StandardSecurity, ARealPasswordIsRefusedWithoutRepairs) {
+  const Case cases[] = {{"password-aes-256", "--encrypt secret owner 256 --"},
+                        {"password-rc4-128", "--encrypt secret owner 128 --use-aes=n --"}};
+  for (const Case& c : cases) {
+    const PageInfoResult info = infoOf(encrypted(c.args, c.name));
+    EXPECT_EQ(info.status, PageInfoStatus::encrypted) << c.name;
+    EXPECT_EQ(info.message, "the file needs a password") << c.name;
+    EXPECT_FALSE(info.permissionsOnly);
+    EXPECT_TRUE(info.warnings.empty()) << "\"File is encrypted\" is no repair";
+  }
+}
+
+TEST(StandardSecurity, AnUnknownHandlerIsNamed) {
+  pdf_fixtures::PdfFixtureBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  b.object(4, "<< /Filter /Adobe.PubSec /V 4 /R 4 >>");
+  b.classicXref("/Size 5 /Root 1 0 R /Encrypt 4 0 R /ID [<00> <00>]");
+  const PageInfoResult info = infoOf(b.bytes());
+  EXPECT_EQ(info.status, PageInfoStatus::encrypted);
+  EXPECT_EQ(info.message, "the file is encrypted (not the standard security handler)");
+}
+
+}  // namespace
+}  // namespace rur_eridu
