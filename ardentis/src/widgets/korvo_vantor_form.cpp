@@ -667,7 +667,9 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const PageIm
       // Its own line, as the run gives it; the record keeps the reason.
       fire(batch->texts->needsPassword(path), ErrorSeverity::error);
       batch->leftOut.emplace_back(path, batch->texts->encrypted());
-    } else if (!why.empty()) {
+      return;
+    }
+    if (!why.empty()) {
       // The file is left out; the others are still taken.
       fire(batch->texts->leftOut(path, why), ErrorSeverity::error);
       batch->leftOut.emplace_back(path, why);
