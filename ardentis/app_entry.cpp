@@ -12,9 +12,8 @@
 extern "C" {
 
 __attribute__((visibility("default"))) extern const ArdentisAppData ardentis_app_data;
-const ArdentisAppData ardentis_app_data = {kArdentisAppAbiVersion, "ardentis",
-                                           ARDENTIS_BUILD_TEXT, ARDENTIS_REVISION_TEXT,
-                                           ARDENTIS_VERSION_TEXT};
+const ArdentisAppData ardentis_app_data = {kArdentisAppAbiVersion, "ardentis", ARDENTIS_BUILD_TEXT,
+                                           ARDENTIS_REVISION_TEXT, ARDENTIS_VERSION_TEXT};
 
 __attribute__((visibility("default"))) int ardentis_app_code(
     platform_engine::ViewController* view) {

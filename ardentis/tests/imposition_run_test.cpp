@@ -9,16 +9,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "worker/korvo_vantor_worker_callback.h"
 #include "imposition_test_support.h"
+#include "page_images/page_image_job.h"
+#include "page_images/page_image_renderer.h"
 #include "pkg_simple_runner/background_worker.h"
 #include "pkg_simple_runner/line_rule.h"
 #include "pkg_simple_runner/send_port_extension.h"
-#include "page_images/page_image_job.h"
-#include "page_images/page_image_renderer.h"
-#include "rur_eridu/page_info.h"
 #include "run/build_runnable.h"
+#include "rur_eridu/page_info.h"
 #include "worker/imposition_start.h"
+#include "worker/korvo_vantor_worker_callback.h"
 #include "worker/korvo_vantor_worker_parameters.h"
 
 namespace ardentis {
@@ -364,8 +364,8 @@ TEST_F(ImpositionRun, AStoppedRunKeepsOnlyCompleteOutputsAndSaysWhich) {
     reporter.progress = [&](int current, int total) {
       if (c.stopAt("progress", std::to_string(current) + "/" + std::to_string(total))) *stop = true;
     };
-    BuildRunnable job(files_, pages_, PrintProperties(folder_.file("out"), false, true),
-                      reporter, std::make_shared<KorvoVantorTextEn>());
+    BuildRunnable job(files_, pages_, PrintProperties(folder_.file("out"), false, true), reporter,
+                      std::make_shared<KorvoVantorTextEn>());
     job.stopWhen(stop);
     job.run();
     EXPECT_TRUE(job.stopped());
@@ -400,8 +400,7 @@ TEST_F(ImpositionRun, LeftOutFilesAndTheFormFileFollowTheSettingsLines) {
   request.outputFolder = folder_.file("out");
   request.leftOut = {{"/in/notes.txt", "not a PDF file"}, {"/in/photos", "a folder, not a file"}};
   ReceivePort port;
-  auto parameters =
-      makeWorkerParameters(request, port.sendPort(), lookupSimpleRunnerText("en"));
+  auto parameters = makeWorkerParameters(request, port.sendPort(), lookupSimpleRunnerText("en"));
   parameters->fileFromFormFile = "/jobs/KORVO vantor.gui";
   korvo_vantorWorkerCallback(parameters);
   std::vector<Line> lines;
@@ -550,7 +549,7 @@ TEST_F(ImpositionRun, EveryPageCoversItsCell) {
     bool blackAtLowerLeft;  // turned formats; upright ones show it top-left
   };
   const std::vector<Case> cases = {
-      {148, 210, 180, 5, 5, 200, 140.952, true},   // A5 turns its pages
+      {148, 210, 180, 5, 5, 200, 140.952, true},    // A5 turns its pages
       {210, 50, 90, 5, 2, 197.750, 47.083, false},  // Strook does not
       {210, 50, 270, 5, 2, 197.750, 47.083, false},
   };
@@ -563,12 +562,15 @@ TEST_F(ImpositionRun, EveryPageCoversItsCell) {
     const Raster sheet = renderWithPdftoppm(out(name + "_vantor.pdf"), 1, kDpi);
     const double right = c.left + c.cellW, bottom = c.top + c.cellH;
     // Covered to every corner (a fitted image would leave white at two).
-    for (auto [x, y] : std::vector<std::pair<double, double>>{
-             {c.left + 1, c.top + 1}, {right - 1, c.top + 1},
-             {c.left + 1, bottom - 1}, {right - 1, bottom - 1}}) {
-      EXPECT_FALSE(near(colourAtMm(sheet, x, y), {255, 255, 255}, 12)) << name << " " << x << "," << y;
+    for (auto [x, y] : std::vector<std::pair<double, double>>{{c.left + 1, c.top + 1},
+                                                              {right - 1, c.top + 1},
+                                                              {c.left + 1, bottom - 1},
+                                                              {right - 1, bottom - 1}}) {
+      EXPECT_FALSE(near(colourAtMm(sheet, x, y), {255, 255, 255}, 12))
+          << name << " " << x << "," << y;
     }
-    EXPECT_TRUE(near(colourAtMm(sheet, (c.left + right) / 2, (c.top + bottom) / 2), fixtureColour(0)))
+    EXPECT_TRUE(
+        near(colourAtMm(sheet, (c.left + right) / 2, (c.top + bottom) / 2), fixtureColour(0)))
         << name;
     const double markY = c.blackAtLowerLeft ? bottom - 2 : c.top + 2;
     EXPECT_TRUE(near(colourAtMm(sheet, c.left + 2, markY), {0, 0, 0})) << name;
@@ -602,9 +604,10 @@ TEST_F(ImpositionRun, DocumentsWithoutImagesAreNotWritten) {
             (std::vector<std::string>{gone + ", page 1: no page image, its place is left empty",
                                       gone + ", page 2: no page image, its place is left empty",
                                       "Left out: " + none + " (no page images)"}));
-  EXPECT_EQ(r.textsOf(ErrorSeverity::warning),
-            (std::vector<std::string>{"Not written, no page has an image: " + out("gone_vantor.pdf"),
-                                      "Not written, no page has an image: " + out("none_vantor.pdf")}));
+  EXPECT_EQ(
+      r.textsOf(ErrorSeverity::warning),
+      (std::vector<std::string>{"Not written, no page has an image: " + out("gone_vantor.pdf"),
+                                "Not written, no page has an image: " + out("none_vantor.pdf")}));
   EXPECT_EQ(filesUnder(folder_.file("out")), std::vector<std::string>{});
 }
 
@@ -701,13 +704,15 @@ TEST_F(ImpositionRun, ADamagedCrossReferenceOrMissingPagesNameTheFile) {
     const char* detail;
   };
   const Case cases[] = {
-      {"startxref", [](std::string b) {
+      {"startxref",
+       [](std::string b) {
          const auto at = b.rfind("startxref\n") + 10;
          return b.replace(at, b.find('\n', at) - at, "1");
        },
        "(cross-reference table damaged: startxref points at byte 1, where no cross-reference "
        "section is"},
-      {"count", [](std::string b) {
+      {"count",
+       [](std::string b) {
          const auto at = b.find("/Count 1 ");
          return b.replace(at, 9, "/Count 3 ");
        },
@@ -727,8 +732,8 @@ TEST_F(ImpositionRun, ADamagedCrossReferenceOrMissingPagesNameTheFile) {
     ASSERT_FALSE(r.failed) << c.name << ": " << r.failure;
     const auto warnings = r.textsOf(ErrorSeverity::warning);
     ASSERT_EQ(warnings.size(), 1u) << c.name;
-    EXPECT_TRUE(warnings[0].starts_with("Repaired while reading, check its pages: " + pdf + " " +
-                                        c.detail))
+    EXPECT_TRUE(
+        warnings[0].starts_with("Repaired while reading, check its pages: " + pdf + " " + c.detail))
         << warnings[0];
     EXPECT_EQ(sheetsOf(folder_.file(std::string("out-") + c.name + "/" + c.name + "_vantor.pdf")),
               1)

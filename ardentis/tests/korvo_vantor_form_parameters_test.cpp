@@ -23,10 +23,10 @@ namespace ardentis {
 namespace {
 
 namespace fs = std::filesystem;
-using platform_engine::testing::waitUntil;
 using pkg_simple_runner::MyFormIsValidProvider;
 using pkg_state_management::RVMultiProvider;
 using pkg_state_management::RVProvider;
+using platform_engine::testing::waitUntil;
 using testing::FakePreferences;
 using testing::TempFolder;
 using testing::touch;
@@ -35,9 +35,7 @@ using testing::touch;
 
 class FormParametersTest : public ::testing::Test {
  protected:
-  FormParametersTest() : folder_("form_parameters") {
-    fs::create_directories(images());
-  }
+  FormParametersTest() : folder_("form_parameters") { fs::create_directories(images()); }
   std::string images() const { return folder_.file("images"); }
   std::string image(const std::string& name) const {
     const std::string path = (fs::path(images()) / name).string();
@@ -145,8 +143,7 @@ TEST_F(FormParametersTest, OnlyImagesInTheProcessFolderThatLeaveTheMapAreDeleted
   EXPECT_TRUE(fs::exists(outside));
   EXPECT_TRUE(fs::exists(folder_.file("outside2.png")));
   EXPECT_TRUE(fs::exists(stuck));  // its failed delete is logged; the new map is held all the same
-  EXPECT_EQ(provider->pages(),
-            (KorvoVantorFormParametersProvider::PageMap{{"/in/b.pdf", {kept}}}));
+  EXPECT_EQ(provider->pages(), (KorvoVantorFormParametersProvider::PageMap{{"/in/b.pdf", {kept}}}));
 
   provider->setPages({{"/in/c.pdf", {lookalike, outside}}});
   provider->dispose();

@@ -18,12 +18,12 @@
 #include <map>
 #include <memory>
 
-#include "worker/korvo_vantor_worker_callback.h"
 #include "app/korvo_vantor_worker_parameters_callback.h"
 #include "form_test_support.h"
 #include "imposition_test_support.h"
 #include "pkg_core_ui/i_application.h"
 #include "pkg_core_ui/rv_localizations.h"
+#include "pkg_core_ui/rv_log_viewer_store.h"
 #include "pkg_simple_runner/background_worker.h"
 #include "pkg_simple_runner/run_events.h"
 #include "pkg_simple_runner/run_status_providers.h"
@@ -31,7 +31,6 @@
 #include "pkg_simple_runner/simple_runner_text.h"
 #include "pkg_simple_runner/worker_runner_controller.h"
 #include "pkg_simple_runner/worker_runner_model.h"
-#include "pkg_core_ui/rv_log_viewer_store.h"
 #include "pkg_state_management/rv_multi_provider.h"
 #include "pkg_state_management/rv_provider.h"
 #include "pkg_widgets/pkg_widgets_text.h"
@@ -43,6 +42,7 @@
 #include "providers/korvo_vantor_text_delegate.h"
 #include "rur_eridu/page_info.h"
 #include "widgets/korvo_vantor_form.h"
+#include "worker/korvo_vantor_worker_callback.h"
 #include "worker/korvo_vantor_worker_parameters.h"
 
 namespace ardentis {
@@ -50,25 +50,23 @@ namespace {
 
 namespace ch = platform_engine::channels;
 namespace fs = std::filesystem;
-using platform_engine::MethodCall;
-using platform_engine::Reply;
-using platform_engine::testing::FakeChannel;
-using platform_engine::testing::waitUntil;
 using pkg_core::ErrorSeverity;
 using pkg_simple_runner::BusyProvider;
 using pkg_simple_runner::MyFormIsValidProvider;
 using pkg_simple_runner::RVEventBus;
 using pkg_state_management::RVMultiProvider;
 using pkg_state_management::RVProvider;
+using platform_engine::MethodCall;
+using platform_engine::Reply;
+using platform_engine::testing::FakeChannel;
+using platform_engine::testing::waitUntil;
 using testing::FakePreferences;
 using testing::TempFolder;
 using testing::touch;
 
 class FakeApplication : public pkg_core_ui::IApplication {
  public:
-  void getCookie(const std::string& key, GetDone done) override {
-    done(cookies[key], nullptr);
-  }
+  void getCookie(const std::string& key, GetDone done) override { done(cookies[key], nullptr); }
   void setCookie(const std::string& key, const std::string& value, SetDone done) override {
     cookies[key] = value;
     done(nullptr);
@@ -117,10 +115,9 @@ class FormTest : public ::testing::Test {
       destroyed_ = true;
       reply.success();
     });
-    dialogs_.handle(ch::file_selector::kGetDirectoryPath,
-                    [this](const MethodCall&, Reply reply) {
-                      reply.success(QString::fromStdString(out()));
-                    });
+    dialogs_.handle(ch::file_selector::kGetDirectoryPath, [this](const MethodCall&, Reply reply) {
+      reply.success(QString::fromStdString(out()));
+    });
     dialogs_.handle(ch::file_selector::kOpenFiles, [this](const MethodCall& call, Reply reply) {
       openedAt_ = call.argument(ch::args::kInitialDirectory).toString();
       QCborArray paths;
@@ -148,8 +145,7 @@ class FormTest : public ::testing::Test {
         {korvoVantorTextDelegate(), pkg_simple_runner::SimpleRunnerText::delegate(),
          pkg_widgets::PkgWidgetsText::delegate()});
     scope_ = new RVMultiProvider(
-        {RVProvider<pkg_core_ui::IApplication>{
-             .create = [this](QWidget*) { return application_; }},
+        {RVProvider<pkg_core_ui::IApplication>{.create = [this](QWidget*) { return application_; }},
          RVProvider<RVEventBus>::make(), RVProvider<BusyProvider>::make(),
          RVProvider<MyFormIsValidProvider>::make(),
          RVProvider<pkg_simple_runner::QueueProvider>::make(),
@@ -160,13 +156,17 @@ class FormTest : public ::testing::Test {
     form_ = static_cast<KorvoVantorForm*>(scope_->child());
     bus_ = &RVProvider<RVEventBus>::of(form_);
     events_.push_back(bus_->on<pkg_simple_runner::FormInfoEvent>(
-        [this](const pkg_simple_runner::FormInfoEvent& e) { lines_.emplace_back(e.message, e.severity); }));
+        [this](const pkg_simple_runner::FormInfoEvent& e) {
+          lines_.emplace_back(e.message, e.severity);
+        }));
     events_.push_back(bus_->on<pkg_simple_runner::FormClearEvent>(
-        [this](const pkg_simple_runner::FormClearEvent&) { lines_.emplace_back("<clear>", kMarker); }));
+        [this](const pkg_simple_runner::FormClearEvent&) {
+          lines_.emplace_back("<clear>", kMarker);
+        }));
     events_.push_back(bus_->on<pkg_simple_runner::ProgressEvent>(
         [this](const pkg_simple_runner::ProgressEvent& e) {
-          lines_.emplace_back(std::string(e.secondary ? "<page " : "<") + std::to_string(e.current) +
-                                  "/" + std::to_string(e.total) + ">",
+          lines_.emplace_back(std::string(e.secondary ? "<page " : "<") +
+                                  std::to_string(e.current) + "/" + std::to_string(e.total) + ">",
                               kMarker);
         }));
 
@@ -296,7 +296,7 @@ TEST_F(FormTest, ChooseOpenStartCloseGivesImposedFilesALogAndNoImagesLeft) {
   waitUntil([this] { return !form_->openFolderButton()->disabled(); });
   EXPECT_FALSE(form_->openFolderButton()->disabled());
   EXPECT_EQ(*parameters_->file(), (fs::path(out()) / "KORVO vantor").string());
-  EXPECT_FALSE(valid());  // Start waits for a file to process
+  EXPECT_FALSE(valid());                           // Start waits for a file to process
   EXPECT_FALSE(fs::exists(*parameters_->file()));  // only names the place
   EXPECT_EQ(form_->folderSelector()->path().toStdString(), out());
 
@@ -324,8 +324,7 @@ TEST_F(FormTest, ChooseOpenStartCloseGivesImposedFilesALogAndNoImagesLeft) {
   EXPECT_EQ(logTexts(ErrorSeverity::warning),
             (std::vector<std::string>{"Left out: clipping.pdf (no file path)"}));
   EXPECT_TRUE(std::find(lines_.begin(), lines_.end(),
-                        std::pair<std::string, ErrorSeverity>{"<3/3>", kMarker}) !=
-              lines_.end());
+                        std::pair<std::string, ErrorSeverity>{"<3/3>", kMarker}) != lines_.end());
 
   click(form_->duplicatePerPageLabel());
   ASSERT_TRUE(start());
@@ -596,7 +595,8 @@ TEST_F(FormTest, AFileNeedingAPasswordGetsOneLineAndAPermissionsOnlyFileIsTaken)
   ASSERT_EQ(testing::runTool({"qpdf", "--encrypt", "pw", "owner", "256", "--", plain, secret}), 0);
   chooseFolder();
   drop({dropped(secret), dropped(locked)});
-  EXPECT_EQ(logTexts(ErrorSeverity::error), std::vector<std::string>{secret + ": needs a password"});
+  EXPECT_EQ(logTexts(ErrorSeverity::error),
+            std::vector<std::string>{secret + ": needs a password"});
   EXPECT_EQ(parameters_->files(), (std::vector<std::string>{locked}));
   EXPECT_EQ(imageFiles().size(), 1u);
 }
@@ -620,16 +620,16 @@ TEST_F(FormTest, OpeningTheOutputFolderFailingIsShown) {
   lines_.clear();
   form_->onOpenOutputFolder();
   waitUntil([this] { return !lines_.empty(); });
-  EXPECT_EQ(logTexts(ErrorSeverity::error),
-            (std::vector<std::string>{"Failed to open folder " + out() +
-                                      ": could not start xdg-open"}));
+  EXPECT_EQ(
+      logTexts(ErrorSeverity::error),
+      (std::vector<std::string>{"Failed to open folder " + out() + ": could not start xdg-open"}));
   locales_->setLocale(pkg_core_ui::RVLocale("nl", "NL"));
   lines_.clear();
   form_->onOpenOutputFolder();
   waitUntil([this] { return !lines_.empty(); });
-  EXPECT_EQ(logTexts(ErrorSeverity::error),
-            (std::vector<std::string>{"Openen van map " + out() +
-                                      " mislukt: could not start xdg-open"}));
+  EXPECT_EQ(
+      logTexts(ErrorSeverity::error),
+      (std::vector<std::string>{"Openen van map " + out() + " mislukt: could not start xdg-open"}));
 }
 
 TEST_F(FormTest, TextsFollowTheLanguageAndAFailedFolderWriteDoesNotStopTheOpen) {
@@ -662,7 +662,8 @@ TEST_F(FormTest, TheDropZoneShowsAFileDragOverIt) {
   EXPECT_LT(hovered.pixelColor(middle).lightness(), rest.pixelColor(middle).lightness() - 15);
   // The outline: white dashes near the edge where the resting zone is plain blue.
   int outline = 0;
-  for (int x = 10; x < zone->width() - 10; ++x) outline += hovered.pixelColor(x, 5) == QColor(Qt::white);
+  for (int x = 10; x < zone->width() - 10; ++x)
+    outline += hovered.pixelColor(x, 5) == QColor(Qt::white);
   EXPECT_GT(outline, 20);
   form_->onDragExited();
   EXPECT_EQ(look(), rest);

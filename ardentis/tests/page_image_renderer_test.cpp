@@ -160,8 +160,8 @@ TEST(PageImageRenderer, RegionFollowsTheCropBox) {
 TEST(PageImageRenderer, PagesPastTheWritersLimitAreRefused) {
   // 5 m by 5 m: 28346 pixels a side, far past the writer's pixel limit.
   TempFolder folder("render-huge");
-  const std::string pdf = writeFixture(folder, "poster.pdf",
-                                       {pageMm(5000, 5000), pageMm(148, 210)});
+  const std::string pdf =
+      writeFixture(folder, "poster.pdf", {pageMm(5000, 5000), pageMm(148, 210)});
   PageImageRenderer renderer(folder.file("images"));
   PageImageNames names;
   const PageImagesResult result = renderer.render(pdf, names);
@@ -224,7 +224,7 @@ TEST(PageImageJob, MakesABatchAndStopsWhenCancelled) {
   EXPECT_EQ(seen, (std::vector<std::string>{a, folder.file("broken.pdf"), b}));
   ASSERT_EQ(made.size(), 3u);
   EXPECT_EQ(made[0].images, (std::vector<std::string>{images.path() + "/menu_0.png",
-                                                     images.path() + "/menu_1.png"}));
+                                                      images.path() + "/menu_1.png"}));
   EXPECT_TRUE(made[1].images.empty());
   EXPECT_TRUE(made[1].error.starts_with(folder.file("broken.pdf") + ": ")) << made[1].error;
   EXPECT_EQ(made[2].images, (std::vector<std::string>{images.path() + "/menu (2)_0.png"}));

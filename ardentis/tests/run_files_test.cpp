@@ -60,8 +60,8 @@ TEST(OutputNames, InputsAndWrittenOutputsAreTaken) {
   EXPECT_EQ(names.reserve(dir.file("b_vantor.pdf"), en, line), dir.file("b_vantor.pdf"));
   EXPECT_EQ(line, "");
   names.reserve(dir.file("b_vantor.pdf"), en, line);
-  EXPECT_EQ(line, dir.file("b_vantor.pdf") + " was already written by this run, so: " +
-                      dir.file("b_vantor (2).pdf"));
+  EXPECT_EQ(line, dir.file("b_vantor.pdf") +
+                      " was already written by this run, so: " + dir.file("b_vantor (2).pdf"));
 }
 
 TEST(InputFile, OnlyRegularFilesAreRead) {
@@ -132,8 +132,8 @@ TEST(CellTurn, EveryImageCoversItsCell) {
     int turn;
   };
   const std::vector<Case> cases = {
-      {a5, 0, 90},       {a5, 90, 0},       {a5, 180, -90},    {a5, 270, 0},
-      {strook, 0, 0},    {strook, 90, 90},  {strook, 180, 0},  {strook, 270, -90},
+      {a5, 0, 90},    {a5, 90, 0},      {a5, 180, -90},   {a5, 270, 0},
+      {strook, 0, 0}, {strook, 90, 90}, {strook, 180, 0}, {strook, 270, -90},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(extraTurnOf(c.format, c.rotate), c.turn) << c.format.name << " " << c.rotate;

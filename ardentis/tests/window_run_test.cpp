@@ -308,8 +308,8 @@ TEST_F(WindowTest, StartAlwaysAnswersAndClosingDuringARunAsksFirst) {
     ASSERT_TRUE(name.ends_with(".pdf")) << name;
     EXPECT_NE(log.find("Complete: " + entry.path().string()), std::string::npos) << name;
     QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"),
-                                        QString::fromStdString(entry.path().string())});
+    qpdf.start(QStringLiteral("qpdf"),
+               {QStringLiteral("--check"), QString::fromStdString(entry.path().string())});
     ASSERT_TRUE(qpdf.waitForFinished(60000));
     EXPECT_EQ(qpdf.exitCode(), 0) << name;
   }

@@ -211,8 +211,8 @@ int main(int argc, char** argv) {
       std::cout << "error\t" << entry.file << ", page " << page + 1 << ": " << why << "\n";
     }
     for (const PageImageLoss& loss : entry.losses) {
-      std::cout << "error\t" << entry.file << ", " << loss.pages.size() << " page(s) lost: "
-                << loss.why << "\n";
+      std::cout << "error\t" << entry.file << ", " << loss.pages.size()
+                << " page(s) lost: " << loss.why << "\n";
       failed = true;
     }
     pageCount += static_cast<int>(entry.images.size());
@@ -281,8 +281,9 @@ int main(int argc, char** argv) {
             << ", \"helpers\": "
             << (inProcess || calls.helpers.count < 0
                     ? 0
-                    : (calls.helpers.count > 0 ? calls.helpers.count
-                                               : static_cast<int>(std::thread::hardware_concurrency())))
+                    : (calls.helpers.count > 0
+                           ? calls.helpers.count
+                           : static_cast<int>(std::thread::hardware_concurrency())))
             << ", \"run_ms\": " << static_cast<long>(runMs)
             << ", \"deflate_ms\": " << static_cast<long>(referenceMs)
             << ", \"peak_rss_mb\": " << peak << ", \"run_peak_rss_mb\": " << runPeak

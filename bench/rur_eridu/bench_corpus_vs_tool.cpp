@@ -10,9 +10,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -165,8 +165,8 @@ int main(int argc, char** argv) {
               files.size(), static_cast<double>(bytes) / 1e6, first.pages, first.unreadable,
               first.withWarnings);
   std::printf("one process, our reader:  %.3f s (median of %d)\n", a, runs);
-  std::printf("one %s process per file: %.3f s (median of %d; %zu exits not 0)\n", tool.c_str(),
-              b, runs, toolFailures);
+  std::printf("one %s process per file: %.3f s (median of %d; %zu exits not 0)\n", tool.c_str(), b,
+              runs, toolFailures);
   std::printf("ratio %.1fx\n", b / a);
   return 0;
 }

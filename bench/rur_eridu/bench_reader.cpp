@@ -180,8 +180,10 @@ std::string hostilePage(int which) {
     }
     content += "S";
   }
-  b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-              "/Resources << " + resources + " >> >>");
+  b.object(3,
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+           "/Resources << " +
+               resources + " >> >>");
   b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(content));
   b.classicXref("/Size 21 /Root 1 0 R");
   return b.bytes();

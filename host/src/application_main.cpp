@@ -66,7 +66,8 @@ class CloseAfterShow : public QObject {
     QStringList names;
     if (content) {
       for (QWidget* widget : content->findChildren<QWidget*>()) {
-        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
+        if (!widget->objectName().isEmpty() &&
+            !widget->objectName().startsWith(QLatin1String("qt_")))
           names << widget->objectName();
       }
     }

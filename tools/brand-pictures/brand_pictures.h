@@ -22,7 +22,7 @@ struct Asset {
 // Every committed picture with its path.
 std::vector<Asset> allAssets();
 
-QImage logoImage();                         // 88 x 88, transparent around a round mark
+QImage logoImage();  // 88 x 88, transparent around a round mark
 
 // The block-stacking animation: a board of 8 by 6 cells of 20 pixels at
 // (20, 40) of a 200 x 200 picture, so the kit's window onto the middle of the

@@ -14,7 +14,8 @@ TEST(JsonText, Utf8StaysOtherBytesAreEscapedDistinctly) {
   };
   const std::vector<Case> cases = {
       {"plain.pdf", "plain.pdf"},
-      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x84.pdf", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x84.pdf"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x84.pdf",
+       "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x84.pdf"},
       {"latin1 caf\xE9.pdf", "latin1 caf\\xE9.pdf"},
       {"cut \xE2\x82.pdf", "cut \\xE2\\x82.pdf"},
       {"overlong \xC0\xAF", "overlong \\xC0\\xAF"},

@@ -88,7 +88,8 @@ QWidget* GalleryWindow::toolbar() {
     rebuild();
   });
   connect(brightness, &QComboBox::currentIndexChanged, this, [this](int index) {
-    state_.brightness = index == 0 ? pkg_themes::RVBrightness::light : pkg_themes::RVBrightness::dark;
+    state_.brightness =
+        index == 0 ? pkg_themes::RVBrightness::light : pkg_themes::RVBrightness::dark;
     rebuild();
   });
   connect(locale, &QComboBox::currentTextChanged, this, [this](const QString& text) {

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription("Shows every theme, control and icon of the UI kit.");
   parser.addHelpOption();
-  QCommandLineOption theme("theme", "Theme name (TallisMerrow, Orlo, ...).", "name", "TallisMerrow");
+  QCommandLineOption theme("theme", "Theme name (TallisMerrow, Orlo, ...).", "name",
+                           "TallisMerrow");
   QCommandLineOption dark("dark", "Start with the dark variant.");
   QCommandLineOption locale("locale", "nl_NL or en_US.", "locale", "nl_NL");
   QCommandLineOption screenshot("screenshot", "Save the window as PNG and exit.", "file");

@@ -54,14 +54,16 @@ class GalleryApplication : public pkg_core_ui::IApplication {
 QWidget* textsAndLabels() {
   auto* box = new QWidget;
   auto* grid = new QGridLayout(box);
-  grid->addWidget(new RVText("A text that wraps when the column is narrow enough to need it."), 0, 0);
-  grid->addWidget(new RVText({.text = "A faded text that is far too long for its place here",
-                              .fade = true}),
-                  0, 1);
+  grid->addWidget(new RVText("A text that wraps when the column is narrow enough to need it."), 0,
+                  0);
+  grid->addWidget(
+      new RVText({.text = "A faded text that is far too long for its place here", .fade = true}), 0,
+      1);
   using pkg_core_ui::ViewType;
   grid->addWidget(new RVLabel({}, fixed("form view"), ViewType::form), 1, 0);
   grid->addWidget(new RVLabel({}, fixed("#DC3545"), ViewType::form), 1, 1);
-  grid->addWidget(new RVLabel({}, fixed("{\"sheet\":\"A4\",\"pages\":[1,2]}"), ViewType::form), 2, 0);
+  grid->addWidget(new RVLabel({}, fixed("{\"sheet\":\"A4\",\"pages\":[1,2]}"), ViewType::form), 2,
+                  0);
   grid->addWidget(
       new RVLabel({}, fixed("{\"name\":\"a rather long value\",\"other\":\"another long value\"}"),
                   ViewType::tile),
@@ -72,9 +74,8 @@ QWidget* textsAndLabels() {
 QWidget* buttons() {
   auto* box = new QWidget;
   auto* row = new QHBoxLayout(box);
-  row->addWidget(new RVFilledButton({.onPressed = [] {},
-                                     .label = fixed("Start processing"),
-                                     .color = QColor(0x198754)}));
+  row->addWidget(new RVFilledButton(
+      {.onPressed = [] {}, .label = fixed("Start processing"), .color = QColor(0x198754)}));
   row->addWidget(new RVFilledButton({.onPressed = [] {},
                                      .icon = pkg_icons::RVIcons::folderCheck,
                                      .tooltip = fixed("Open output folder"),
@@ -104,9 +105,8 @@ QWidget* logViewer(pkg_core_ui::RVLogViewerStore& store) {
   };
   for (int i = 0; i < 40; ++i) {
     const auto& [severity, text] = lines[i % 5];
-    store.actions().addItem.call(
-        pkg_core_ui::RVLogInfo(severity, std::string(text) + " (" + std::to_string(i + 1) + ")",
-                               i % 5 == 3));
+    store.actions().addItem.call(pkg_core_ui::RVLogInfo(
+        severity, std::string(text) + " (" + std::to_string(i + 1) + ")", i % 5 == 3));
   }
   auto* viewer = new RVLogViewer(store);
   viewer->setMinimumHeight(220);

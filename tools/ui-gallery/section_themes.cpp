@@ -24,8 +24,9 @@ QWidget* swatch(const QString& name, RVColor color, QWidget* parent) {
   box->setAlignment(Qt::AlignCenter);
   box->setFixedSize(72, 40);
   const RVColor on = pkg_themes::mostContrastingBlackOrWhite(color);
-  box->setStyleSheet(QStringLiteral("background-color: #%1; color: #%2; font-size: 10px;")
-                         .arg(QString::fromStdString(color.hex()), QString::fromStdString(on.hex())));
+  box->setStyleSheet(
+      QStringLiteral("background-color: #%1; color: #%2; font-size: 10px;")
+          .arg(QString::fromStdString(color.hex()), QString::fromStdString(on.hex())));
   return box;
 }
 
@@ -65,8 +66,8 @@ QWidget* variantCard(const RVThemeData& t, const QString& title, QWidget* parent
   colours->addWidget(swatch("primary", t.colorScheme.primary, card));
   colours->addWidget(swatch("secondary", t.colorScheme.secondary, card));
   colours->addWidget(swatch("tertiary", t.colorScheme.tertiary, card));
-  colours->addWidget(swatch("accent",
-                            t.floatingActionButtonTheme.backgroundColor.value_or(RVColor()), card));
+  colours->addWidget(
+      swatch("accent", t.floatingActionButtonTheme.backgroundColor.value_or(RVColor()), card));
   colours->addWidget(swatch("highlight", t.highlightColor, card));
   colours->addStretch(1);
   column->addLayout(colours);
@@ -86,7 +87,8 @@ QWidget* variantCard(const RVThemeData& t, const QString& title, QWidget* parent
   buttons->addWidget(filled);
   buttons->addWidget(disabled);
   auto* tip = plainLabel("Tooltip", card);
-  tip->setStyleSheet(QStringLiteral("background-color: #009688; color: white; border: 1px solid #CFD8DC; padding: 6px;"));
+  tip->setStyleSheet(QStringLiteral(
+      "background-color: #009688; color: white; border: 1px solid #CFD8DC; padding: 6px;"));
   tip->setToolTip("Tooltip");
   buttons->addWidget(tip);
   auto* icon = new pkg_icons::RVIcon(pkg_icons::RVIcons::gear, std::nullopt, std::nullopt, card);

@@ -17,9 +17,9 @@
 #include <QCborArray>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QIcon>
-#include <QEventLoop>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSettings>

@@ -28,8 +28,8 @@ int main(platform_engine::ViewController& view) {
   auto formParameters = std::make_shared<KorvoVantorFormParametersProvider>();
 
   const pkg_core::RVBuildVersion buildVersion{
-      ardentis_app_data.package_name, ardentis_app_data.build_text,
-      ardentis_app_data.revision_text, ardentis_app_data.version_text};
+      ardentis_app_data.package_name, ardentis_app_data.build_text, ardentis_app_data.revision_text,
+      ardentis_app_data.version_text};
   return pkg_simple_runner::simpleRunner<KorvoVantorFormParametersProvider>(
       view, std::move(footerProvider), std::move(headerProvider), std::move(requiredLocalServices),
       std::move(delegates), std::move(formParameters),

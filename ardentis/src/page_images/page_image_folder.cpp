@@ -66,8 +66,8 @@ PageImageFolder::PageImageFolder(const std::string& root) {
   std::filesystem::create_directories(root);
   removeStale(root);
   const std::string name = folderNameOf(::getpid());
-  path_ = (std::filesystem::path(root) / (name.empty() ? std::to_string(::getpid()) : name))
-              .string();
+  path_ =
+      (std::filesystem::path(root) / (name.empty() ? std::to_string(::getpid()) : name)).string();
   if (::mkdir(path_.c_str(), 0700) != 0 && errno != EEXIST) {
     throw std::runtime_error("Cannot create " + path_ + ": " + std::strerror(errno));
   }
@@ -117,7 +117,8 @@ int PageImageFolder::clear(
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(path_, error)) {
     std::error_code kind;
-    if (entry.is_regular_file(kind) || entry.is_symlink(kind)) files.push_back(entry.path().string());
+    if (entry.is_regular_file(kind) || entry.is_symlink(kind))
+      files.push_back(entry.path().string());
   }
   return remove(files, onFailure);
 }

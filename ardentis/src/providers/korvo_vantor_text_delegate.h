@@ -14,8 +14,7 @@ namespace ardentis {
 
 // English and Dutch by language code (the country is ignored); loads at
 // once and never reloads.
-class KorvoVantorTextDelegate final
-    : public pkg_core_ui::RVLocalizationsDelegate<KorvoVantorText> {
+class KorvoVantorTextDelegate final : public pkg_core_ui::RVLocalizationsDelegate<KorvoVantorText> {
  public:
   bool isSupported(const pkg_core_ui::RVLocale& locale) const override;
   // Throws std::invalid_argument naming the locale for any other language.

@@ -143,7 +143,8 @@ std::vector<BuildRunnable::Group> BuildRunnable::getFilesByPageSize() {
 
 // ---- pass 2: plan one output document ----
 
-void BuildRunnable::plan(const std::vector<std::string>& files, std::vector<OutputDocument>& documents) {
+void BuildRunnable::plan(const std::vector<std::string>& files,
+                         std::vector<OutputDocument>& documents) {
   const SheetFormat* format = recognise(files);
   const std::string wanted = outputFileFor(properties_.outputDirectory, files.front());
   if (!format) {

@@ -21,13 +21,13 @@
 
 #include "pkg_core/pdf_rect.h"
 #include "pkg_core/runnable.h"
-#include "rur_eridu/page_info.h"
 #include "run/output_names.h"
 #include "run/page_image_cache.h"
 #include "run/page_info_cache.h"
 #include "run/run_reporter.h"
 #include "run/sheet_geometry.h"
 #include "run/vo/print_properties.h"
+#include "rur_eridu/page_info.h"
 #include "texts/korvo_vantor_text.h"
 
 namespace tp_pdf {
@@ -62,8 +62,7 @@ class BuildRunnable : public pkg_core::Runnable {
   // threads: for preparing page images, 0 for one per core.
   BuildRunnable(std::vector<std::string> files,
                 std::map<std::string, std::vector<std::string>> pages, PrintProperties properties,
-                RunReporter reporter, std::shared_ptr<const KorvoVantorText> text,
-                int threads = 0);
+                RunReporter reporter, std::shared_ptr<const KorvoVantorText> text, int threads = 0);
   ~BuildRunnable() override;
 
   // Returns when every output file is written, or early once the flag is
@@ -108,7 +107,8 @@ class BuildRunnable : public pkg_core::Runnable {
 
   std::unique_ptr<tp_pdf::Widget> imageWidget(std::shared_ptr<tp_pdf::ImageProvider> image,
                                               const SheetFormat& format, const PlacedCell& cell);
-  std::vector<std::unique_ptr<tp_pdf::Widget>> putPageInfo(const std::vector<PlacedCell>& firstColumn) const;
+  std::vector<std::unique_ptr<tp_pdf::Widget>> putPageInfo(
+      const std::vector<PlacedCell>& firstColumn) const;
   // The reason a file is left out, for its warning line; "" when it is usable.
   std::string leftOutReason(const PageInfoCache::Lookup& lookup) const;
   void reportRepaired(const std::string& file, const rur_eridu::PageInfoResult& info);

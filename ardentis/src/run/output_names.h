@@ -20,8 +20,7 @@ class OutputNames {
   explicit OutputNames(const std::vector<std::string>& inputs);
 
   // Answers the free name for `wanted` and, when it differs, the log line.
-  std::string reserve(const std::string& wanted, const KorvoVantorText& text,
-                      std::string& line);
+  std::string reserve(const std::string& wanted, const KorvoVantorText& text, std::string& line);
 
  private:
   bool taken(const std::string& path) const;

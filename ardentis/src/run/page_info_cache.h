@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "rur_eridu/page_info.h"
 #include "run/input_file.h"
+#include "rur_eridu/page_info.h"
 
 namespace ardentis {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "pkg_core/pdf_rect.h"
-#include "rur_eridu/page_info.h"
 #include "run/vo/print_properties.h"
+#include "rur_eridu/page_info.h"
 
 namespace ardentis {
 

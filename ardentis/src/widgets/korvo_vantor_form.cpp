@@ -21,10 +21,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPushButton>
-#include <QTimer>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cerrno>
@@ -144,9 +144,7 @@ class ClickableLabel : public QLabel {
       : QLabel(parent), onClick_(std::move(onClick)) {
     setTextFormat(Qt::PlainText);
   }
-  void setActive(bool active) {
-    setCursor(active ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
-  }
+  void setActive(bool active) { setCursor(active ? Qt::PointingHandCursor : Qt::ForbiddenCursor); }
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override {
@@ -201,7 +199,8 @@ class KorvoVantorForm::DropZone : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     // Files dragged over it: a deeper blue inside a dashed white outline, so
     // the zone plainly answers the drag.
-    const QColor fill = hover_ ? QColor(QRgb(kDropZoneColor)).darker(125) : QColor(QRgb(kDropZoneColor));
+    const QColor fill =
+        hover_ ? QColor(QRgb(kDropZoneColor)).darker(125) : QColor(QRgb(kDropZoneColor));
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 10, 10);
     painter.fillPath(path, fill);
@@ -260,7 +259,8 @@ KorvoVantorForm::KorvoVantorForm(QWidget* parent)
   bus_ = RVProvider<pkg_simple_runner::RVEventBus>::maybeOf(this);
   busyProvider_ = RVProvider<pkg_simple_runner::BusyProvider>::sharedOf(this);
   parameters_ = RVProvider<KorvoVantorFormParametersProvider>::sharedOf(this);
-  if (!parameters_) throw std::runtime_error("Provider KorvoVantorFormParametersProvider not found.");
+  if (!parameters_)
+    throw std::runtime_error("Provider KorvoVantorFormParametersProvider not found.");
   runControl_ = RVProvider<pkg_simple_runner::RunControlProvider>::sharedOf(this);
   if (runControl_) {
     runControlListener_ = runControl_->addListener([this] {
@@ -272,9 +272,8 @@ KorvoVantorForm::KorvoVantorForm(QWidget* parent)
   build();
   new pkg_state_management::RVConsumer<pkg_simple_runner::BusyProvider,
                                        KorvoVantorFormParametersProvider>(
-      this, [this](pkg_simple_runner::BusyProvider&, KorvoVantorFormParametersProvider&) {
-        refresh();
-      });
+      this,
+      [this](pkg_simple_runner::BusyProvider&, KorvoVantorFormParametersProvider&) { refresh(); });
   pkg_core_ui::RVLocalizations::watch(this, [this] { retranslate(); });
 
   // The window's close button only reports the close from now on, so the
@@ -325,8 +324,8 @@ void KorvoVantorForm::build() {
   rowLayout->setSpacing(8);
   duplicateBox_ = new pkg_widgets::RVCheckBox(
       parameters_->duplicatePerPage(), [this](bool value) { onDuplicatePerPage(value); }, row);
-  duplicateLabel_ = new ClickableLabel(
-      [this] { onDuplicatePerPage(!parameters_->duplicatePerPage()); }, row);
+  duplicateLabel_ =
+      new ClickableLabel([this] { onDuplicatePerPage(!parameters_->duplicatePerPage()); }, row);
   perFileBox_ = new pkg_widgets::RVCheckBox(
       parameters_->outputPerFile(), [this](bool value) { onOutputPerFile(value); }, row);
   perFileLabel_ =
@@ -414,7 +413,8 @@ void KorvoVantorForm::fireProgress(int current, int total) {
 
 void KorvoVantorForm::onOutputDirectorySelected(const QString& folder) {
   guarded("Choosing the output folder", [&] {
-    const std::filesystem::path file = std::filesystem::path(folder.toStdString()) / kOutputFileName;
+    const std::filesystem::path file =
+        std::filesystem::path(folder.toStdString()) / kOutputFileName;
     parameters().chooseFile(file.lexically_normal().string());
     parameters().doValidate(this);
   });
@@ -446,8 +446,8 @@ void KorvoVantorForm::onOpenOutputFolder() {
       QCborMap{{QString::fromLatin1(ch::args::kPath), *folder}},
       [self, texts, folder = *folder](const platform_engine::MethodResult& result) {
         if (result.isSuccess() || !self) return;
-        const QString why = result.errorMessage().isEmpty() ? result.errorCode()
-                                                            : result.errorMessage();
+        const QString why =
+            result.errorMessage().isEmpty() ? result.errorCode() : result.errorMessage();
         self->fire(texts->failedToOpenFolder(folder.toStdString(), why.toStdString()),
                    ErrorSeverity::error);
       });
@@ -543,8 +543,8 @@ void KorvoVantorForm::onDragDone(std::vector<pkg_core_ui::RVPlatformFile> files)
   auto batch = std::make_shared<Batch>();
   batch->texts = texts;
   for (const pkg_core_ui::RVPlatformFile& file : files) {
-    batch->items.push_back({file.path ? std::optional<QString>(localPath(*file.path)) : std::nullopt,
-                            file.name});
+    batch->items.push_back(
+        {file.path ? std::optional<QString>(localPath(*file.path)) : std::nullopt, file.name});
   }
   if (bus_) bus_->fire(pkg_simple_runner::FormClearEvent{});
   for (const auto& item : skipped) {
@@ -610,7 +610,8 @@ void KorvoVantorForm::render(const std::shared_ptr<Batch>& batch,
   // Back on the UI thread; dropped once the form is gone. The form waits for
   // this job in its destructor and at close, so `this` outlives it.
   auto post = [this](auto call) {
-    QMetaObject::invokeMethod(this, [this, call] { call(*this); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, call] { call(*this); }, Qt::QueuedConnection);
   };
   renders_.start([batch, files, names, cancel, parameters, post] {
     PageImageCalls calls;
@@ -800,10 +801,9 @@ void KorvoVantorForm::askToStop() {
     return;
   }
   const auto texts = korvoVantorTextSharedOf(this);
-  auto* question = new QMessageBox(QMessageBox::Question,
-                                   QString::fromStdString(texts->stopRunTitle()),
-                                   QString::fromStdString(texts->stopRunQuestion()),
-                                   QMessageBox::NoButton, window());
+  auto* question = new QMessageBox(
+      QMessageBox::Question, QString::fromStdString(texts->stopRunTitle()),
+      QString::fromStdString(texts->stopRunQuestion()), QMessageBox::NoButton, window());
   question->setObjectName(QStringLiteral("stopRunQuestion"));
   question->setTextFormat(Qt::PlainText);
   question->setAttribute(Qt::WA_DeleteOnClose);

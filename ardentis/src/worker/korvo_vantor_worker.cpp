@@ -15,8 +15,8 @@ std::string mark(bool on) { return on ? "\u2713" : "\u2717"; }
 // A plain information entry: the runner's rule for texts never reads it, so
 // a folder named "Error" does not make the line an error.
 void sendInfo(const pkg_simple_runner::SendPort& port, const std::string& line) {
-  port.send(pkg_simple_runner::RunMessage{
-      pkg_core_ui::RVLogInfo(pkg_core::ErrorSeverity::info, line)});
+  port.send(
+      pkg_simple_runner::RunMessage{pkg_core_ui::RVLogInfo(pkg_core::ErrorSeverity::info, line)});
 }
 
 }  // namespace
@@ -61,8 +61,8 @@ void KorvoVantorWorker::run() {
   std::sort(files.begin(), files.end());
 
   BuildRunnable job(std::move(files), p.pages,
-                    PrintProperties(folder, p.duplicatePerPage, p.outputPerFile),
-                    reporterFor(port), std::move(text));
+                    PrintProperties(folder, p.duplicatePerPage, p.outputPerFile), reporterFor(port),
+                    std::move(text));
   job.stopWhen(p.stop);
   job.run();
 }

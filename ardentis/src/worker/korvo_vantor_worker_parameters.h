@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "texts/korvo_vantor_text.h"
 #include "pkg_simple_runner/worker.h"
+#include "texts/korvo_vantor_text.h"
 
 namespace ardentis {
 

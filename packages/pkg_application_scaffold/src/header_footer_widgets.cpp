@@ -78,7 +78,7 @@ class FooterPlacer : public QObject {
       const QSize size = w->sizeHint().expandedTo(w->minimumSizeHint());
       const int y = body_->height() - item.bottom - size.height();
       const int x = item.corner == Qt::BottomLeftCorner ? item.side
-                                                         : body_->width() - item.side - size.width();
+                                                        : body_->width() - item.side - size.width();
       w->setGeometry(x, y, size.width(), size.height());
       w->raise();
     }

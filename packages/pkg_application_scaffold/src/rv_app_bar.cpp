@@ -1,9 +1,9 @@
 #include "pkg_application_scaffold/rv_app_bar.h"
 
 #include <QHBoxLayout>
-#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 #include "pkg_core_ui/color_extension.h"
 #include "pkg_icons/rv_icon.h"
@@ -96,8 +96,8 @@ RVAppBarActionsDivider::RVAppBarActionsDivider(QWidget* parent) : QWidget(parent
 
 QColor RVAppBarActionsDivider::lineColor() const {
   auto theme = RVThemeScope::of(this);
-  QColor base = theme->dividerTheme.color ? toQColor(*theme->dividerTheme.color)
-                                          : QColor(189, 189, 189, 100);
+  QColor base =
+      theme->dividerTheme.color ? toQColor(*theme->dividerTheme.color) : QColor(189, 189, 189, 100);
   if (theme->isLight()) return base;
   return pkg_core_ui::ColorExtension::mostContrastingBlackOrWhite(base);
 }

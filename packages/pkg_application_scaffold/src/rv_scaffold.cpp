@@ -9,7 +9,10 @@ namespace pkg_application_scaffold {
 
 RVScaffold::RVScaffold(RVAppBar* appBar, QWidget* body, bool firstFlag, bool secondFlag,
                        QWidget* parent)
-    : QWidget(parent), appBar_(appBar), body_(body), firstFlag_(firstFlag),
+    : QWidget(parent),
+      appBar_(appBar),
+      body_(body),
+      firstFlag_(firstFlag),
       secondFlag_(secondFlag) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -86,8 +86,8 @@ void RVSnackBarHost::place() {
   if (!frame) return;
   setGeometry(frame->rect());
   const int width = frame->width();
-  const int height = bar_->heightForWidth(width) > 0 ? bar_->heightForWidth(width)
-                                                     : bar_->sizeHint().height();
+  const int height =
+      bar_->heightForWidth(width) > 0 ? bar_->heightForWidth(width) : bar_->sizeHint().height();
   bar_->setGeometry(0, frame->height() - height, width, height);
 }
 
@@ -149,7 +149,9 @@ void RVToastLayer::showToast(const QString& text, std::chrono::milliseconds dura
   });
 }
 
-QString RVToastLayer::currentToast() const { return toast_->isHidden() ? QString() : toast_->text(); }
+QString RVToastLayer::currentToast() const {
+  return toast_->isHidden() ? QString() : toast_->text();
+}
 
 void RVToastLayer::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <platform_engine/testing.h>
 #include <QCoreApplication>
 #include <QLabel>
-#include <platform_engine/testing.h>
 #include <memory>
 
 #include "pkg_application_scaffold/header_footer.h"
@@ -139,11 +139,11 @@ TEST(ScaffoldTest, RendersAgainWhenTheModelNotifies) {
   QWidget window;
   auto model = std::make_shared<RVScaffoldModel>();
   auto* scope = new pkg_state_management::RVMultiProvider(
-      {pkg_state_management::RVProvider<RVScaffoldModel>{.create = [model](QWidget*) { return model; },
-                                                         .dispose = false}},
+      {pkg_state_management::RVProvider<RVScaffoldModel>{
+          .create = [model](QWidget*) { return model; }, .dispose = false}},
       {}, &window);
-  auto* scaffold = new RVScaffold(new RVAppBar({new QLabel("t")}, {}), new QLabel("body"), true,
-                                  false, scope);
+  auto* scaffold =
+      new RVScaffold(new RVAppBar({new QLabel("t")}, {}), new QLabel("body"), true, false, scope);
   EXPECT_EQ(scaffold->renderCount(), 1);
   EXPECT_EQ(model->flags(), (std::array<bool, 4>{false, false, false, false}));
   model->notifyListeners();
@@ -210,8 +210,8 @@ TEST(ToastTest, ShowsCentredTextUntilItsTimeIsUp) {
   EXPECT_EQ(layer.currentToast(), "<b>not bold</b>");
   clock.advance(2s);
   // Fading out takes its 250 ms on the event loop.
-  EXPECT_TRUE(platform_engine::testing::waitUntil([&] { return layer.currentToast().isEmpty(); },
-                                                 2000));
+  EXPECT_TRUE(
+      platform_engine::testing::waitUntil([&] { return layer.currentToast().isEmpty(); }, 2000));
 }
 
 TEST(ManualTimersTest, RunsDueCallsInTimeOrderAndSkipsGoneContexts) {

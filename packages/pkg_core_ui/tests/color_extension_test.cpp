@@ -108,7 +108,8 @@ TEST(ColorExtension, ReadableOnTakesTheNearestShadeThatReads) {
     EXPECT_GE(ColorExtension::contrastRatio(shade, background), 4.5);
     if (colour.hslHue() >= 0) EXPECT_NEAR(shade.hslHue(), colour.hslHue(), 3);
     // Nearest: two 255ths of lightness back towards the colour do not reach it.
-    const double back = shade.lightnessF() + (shade.lightnessF() < colour.lightnessF() ? 2 : -2) / 255.0;
+    const double back =
+        shade.lightnessF() + (shade.lightnessF() < colour.lightnessF() ? 2 : -2) / 255.0;
     const QColor closer = QColor::fromHslF(shade.hslHueF(), shade.hslSaturationF(), back);
     EXPECT_LT(ColorExtension::contrastRatio(closer, background), 4.5);
   }

@@ -174,8 +174,7 @@ TEST_F(DragAndDropTest, UnreadableItemIsSkippedAndTheRestDelivered) {
   const auto warnings = log.messages("RVDragAndDrop", pkg_core::Level::WARNING);
   ASSERT_EQ(warnings.size(), 5u);
   EXPECT_EQ(warnings[0], "Skipped dropped item 1: file://server/share/x.pdf: not a local file");
-  EXPECT_EQ(warnings[1],
-            "Skipped dropped item 3: application/pdf: its content could not be read");
+  EXPECT_EQ(warnings[1], "Skipped dropped item 3: application/pdf: its content could not be read");
   EXPECT_EQ(log.messages("RVDragAndDrop", pkg_core::Level::INFO),
             std::vector<std::string>{"Dropped 2 file(s): , "});
 }

@@ -39,8 +39,12 @@ TEST(RVLocaleTest, ParsesAndMapsWithdrawnCodes) {
     const char* country;
     const char* written;
   } cases[] = {
-      {"nl_NL", "nl", "NL", "nl_NL"}, {"en-US", "en", "US", "en_US"}, {"en", "en", "", "en"},
-      {"iw_IL", "he", "IL", "he_IL"}, {"in", "id", "", "id"},         {"de_DD", "de", "DE", "de_DE"},
+      {"nl_NL", "nl", "NL", "nl_NL"},
+      {"en-US", "en", "US", "en_US"},
+      {"en", "en", "", "en"},
+      {"iw_IL", "he", "IL", "he_IL"},
+      {"in", "id", "", "id"},
+      {"de_DD", "de", "DE", "de_DE"},
       {"zh_Hant_TW", "zh", "TW", "zh_TW"},
   };
   for (const Case& c : cases) {
@@ -166,8 +170,8 @@ TEST(RVLocalizationsTest, TextsFollowLiveSwitchesAndMoves) {
 
 TEST(RVLocalizationsTest, UnsupportedLocaleErrorNamesTextSetAndLocale) {
   const RVUnsupportedLocaleError error("PkgWidgetsText", RVLocale("de", "DE"));
-  EXPECT_EQ(std::string(error.what()).rfind(
-                "PkgWidgetsText.delegate failed to load unsupported locale \"de_DE\". ", 0),
+  EXPECT_EQ(std::string(error.what())
+                .rfind("PkgWidgetsText.delegate failed to load unsupported locale \"de_DE\". ", 0),
             0u)
       << error.what();
 }

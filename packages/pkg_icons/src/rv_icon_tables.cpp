@@ -17,13 +17,14 @@ namespace {
 std::string lucideResource(const char* name) {
   QFile file(QStringLiteral(":/pkg_icons/lucide/%1.svg").arg(QLatin1String(name)));
   if (!file.open(QIODevice::ReadOnly)) {
-    throw std::runtime_error(std::string("The Lucide icon \"") + name + "\" is not in the resources");
+    throw std::runtime_error(std::string("The Lucide icon \"") + name +
+                             "\" is not in the resources");
   }
   return file.readAll().toStdString();
 }
 
 // The root element every drawing starts with, one attribute a line.
-#define RV_SVG_ROOT                              \
+#define RV_SVG_ROOT                             \
   "<svg xmlns=\"http://www.w3.org/2000/svg\"\n" \
   "  width=\"24\"\n"                            \
   "  height=\"24\"\n"                           \

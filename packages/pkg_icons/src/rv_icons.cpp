@@ -17,11 +17,11 @@ const std::vector<RVIcons>& allRVIcons() {
 
 std::string nameOf(RVIcons icon) {
   switch (icon) {
-#define RV_ICONS_NAME(name) \
-  case RVIcons::name: {     \
-    std::string text = #name; \
+#define RV_ICONS_NAME(name)                  \
+  case RVIcons::name: {                      \
+    std::string text = #name;                \
     if (text.back() == '_') text.pop_back(); \
-    return text;            \
+    return text;                             \
   }
     RV_ICONS_LIST(RV_ICONS_NAME)
 #undef RV_ICONS_NAME

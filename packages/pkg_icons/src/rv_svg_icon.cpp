@@ -1,7 +1,7 @@
 #include "pkg_icons/rv_svg_icon.h"
 
-#include <QPainter>
 #include <QHashFunctions>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QSvgRenderer>
 #include <cmath>

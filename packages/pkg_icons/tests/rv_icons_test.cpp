@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "../src/rv_icon_tables.h"
 #include "pkg_icons/rv_icon.h"
 #include "pkg_icons/rv_svg_icon.h"
 #include "pkg_themes/rv_theme_model.h"
 #include "pkg_themes/rv_theme_scope.h"
 #include "pkg_themes/rv_theme_style.h"
-#include "../src/rv_icon_tables.h"
 
 namespace pkg_icons {
 namespace {
@@ -32,7 +32,8 @@ Ink inkOf(const QPixmap& pixmap, const QColor& color) {
       if (pixel.alpha() == 0) continue;
       ++ink.drawn;
       // Anti-aliased edges keep the colour up to the rounding of premultiplied alpha.
-      const int off = std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green()) +
+      const int off = std::abs(pixel.red() - color.red()) +
+                      std::abs(pixel.green() - color.green()) +
                       std::abs(pixel.blue() - color.blue());
       if (pixel.alpha() > 128 && off > 6) ++ink.foreign;
     }
@@ -72,8 +73,10 @@ TEST(RVIconsTest, NamesAndTables) {
   const struct {
     RVIcons icon;
     const char* name;
-  } svgs[] = {{RVIcons::book, "book"},      {RVIcons::bookmark, "bookmark"},
-              {RVIcons::compose, "puzzle"}, {RVIcons::add, "square-plus"},
+  } svgs[] = {{RVIcons::book, "book"},
+              {RVIcons::bookmark, "bookmark"},
+              {RVIcons::compose, "puzzle"},
+              {RVIcons::add, "square-plus"},
               {RVIcons::application, "settings"}};
   for (const auto& s : svgs) EXPECT_STREQ(svgOf(s.icon)->name, s.name) << toString(s.icon);
 
@@ -86,7 +89,8 @@ TEST(RVIconsTest, NamesAndTables) {
     EXPECT_EQ(std::string(svg->svg).rfind(root, 0), 0u) << toString(icon);
   }
   for (char32_t cp = 0xF101; cp <= 0xF10F; ++cp) {
-    EXPECT_EQ(std::string(impositionGlyphSvg(cp)).rfind(root, 0), 0u) << std::hex << static_cast<unsigned>(cp);
+    EXPECT_EQ(std::string(impositionGlyphSvg(cp)).rfind(root, 0), 0u)
+        << std::hex << static_cast<unsigned>(cp);
   }
   EXPECT_EQ(impositionGlyphSvg(0xF110), nullptr);
 
@@ -108,7 +112,8 @@ TEST(RVIconsTest, NamesAndTables) {
   };
   for (const auto& g : glyphs) {
     const RVIconData data = iconData(g.icon);
-    EXPECT_EQ(static_cast<unsigned>(data.codePoint), static_cast<unsigned>(g.codePoint)) << toString(g.icon);
+    EXPECT_EQ(static_cast<unsigned>(data.codePoint), static_cast<unsigned>(g.codePoint))
+        << toString(g.icon);
     EXPECT_STREQ(data.fontFamily, g.family) << toString(g.icon);
     EXPECT_FALSE(data.matchTextDirection);
   }

@@ -15,7 +15,8 @@ const pkg_core::Logger& probeLog() {
   return log;
 }
 
-std::vector<std::string> concat(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+std::vector<std::string> concat(const std::vector<std::string>& a,
+                                const std::vector<std::string>& b) {
   std::vector<std::string> all;
   for (const auto* list : {&a, &b})
     for (const auto& f : *list)
@@ -57,7 +58,8 @@ std::optional<std::string> AbstractService::processSearch(const std::string& nam
   return findExecutable(name, settings_.processSearchPath);
 }
 
-std::optional<std::string> AbstractService::processThenServiceSearch(const std::string& name) const {
+std::optional<std::string> AbstractService::processThenServiceSearch(
+    const std::string& name) const {
   if (auto p = processSearch(name)) return p;
   return serviceSearch(name);
 }
@@ -138,7 +140,8 @@ std::string PreviewService::checkedMutool(const std::string& path, const std::st
   const std::string marker = " version ";
   auto at = text.find(marker);
   if (at == std::string::npos) return path;
-  std::string versionText = QString::fromStdString(text.substr(at + marker.size())).trimmed().toStdString();
+  std::string versionText =
+      QString::fromStdString(text.substr(at + marker.size())).trimmed().toStdString();
   try {
     if (SemanticVersion::parse(versionText) < kMinimumMutool) return {};
   } catch (const SemanticVersionFormatException& e) {
@@ -173,11 +176,13 @@ bool VellumMountService::checkPresence() {
   if (presence_) return *presence_;
   QDir folder(QString::fromStdString(settings_.volumeFolder));
   if (folder.exists() &&
-      !folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty()) {
+      !folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+           .isEmpty()) {
     presence_ = true;
     return true;
   }
-  throw LocalServiceNotPresentException(installHint(LocalService::vellumMount, settings_.volumeFolder));
+  throw LocalServiceNotPresentException(
+      installHint(LocalService::vellumMount, settings_.volumeFolder));
 }
 
 }  // namespace pkg_local_services

@@ -36,21 +36,21 @@ void runInBackground(QObject* context, std::function<void(std::stop_token)> work
     QObject::connect(app, &QCoreApplication::aboutToQuit, watch, requestStop);
     if (context) QObject::connect(context, &QObject::destroyed, watch, requestStop);
   }
-  QThreadPool::globalInstance()->start(
-      [guard, watch, token = stop.get_token(), work = std::move(work), deliver = std::move(deliver)] {
-        guarded([&] { work(token); });
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return;
-        // Posted to the application object, which outlives `context`; the
-        // pointers are then tested on the UI thread, where both objects live.
-        QMetaObject::invokeMethod(
-            app,
-            [guard, watch, deliver] {
-              delete watch.data();
-              if (guard) guarded(deliver);
-            },
-            Qt::QueuedConnection);
-      });
+  QThreadPool::globalInstance()->start([guard, watch, token = stop.get_token(),
+                                        work = std::move(work), deliver = std::move(deliver)] {
+    guarded([&] { work(token); });
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    // Posted to the application object, which outlives `context`; the
+    // pointers are then tested on the UI thread, where both objects live.
+    QMetaObject::invokeMethod(
+        app,
+        [guard, watch, deliver] {
+          delete watch.data();
+          if (guard) guarded(deliver);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 }  // namespace pkg_local_services

@@ -10,7 +10,8 @@ namespace pkg_local_services {
 bool BrewService::checkPresence() {
   if (presence_) return *presence_;
   std::vector<std::string> folders = settings_.brewFolders;
-  folders.insert(folders.end(), settings_.processSearchPath.begin(), settings_.processSearchPath.end());
+  folders.insert(folders.end(), settings_.processSearchPath.begin(),
+                 settings_.processSearchPath.end());
   commandPath_ = findExecutable("brew", folders).value_or("");
   if (fileExists(commandPath_)) {
     presence_ = true;

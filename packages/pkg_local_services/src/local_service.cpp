@@ -4,14 +4,32 @@ namespace pkg_local_services {
 namespace {
 
 constexpr std::array<std::string_view, kLocalServiceCount> kNames = {
-    "brew",          "cpuArchitecture", "crash",       "exif",           "fileToPreview",
-    "fileToThumbnail", "fontInfo",      "javascriptFormatter", "imageInfo", "imagesToMovie",
-    "vellumMount",   "pdfCustomColors", "pdfInfo",     "pdfToJpg",       "pdfToPng",
-    "pdfToText",     "pdfSplit",        "pngOptimize", "removeBackground", "spreadsheet",
-    "sqlQuery",      "xmlValidator",
+    "brew",
+    "cpuArchitecture",
+    "crash",
+    "exif",
+    "fileToPreview",
+    "fileToThumbnail",
+    "fontInfo",
+    "javascriptFormatter",
+    "imageInfo",
+    "imagesToMovie",
+    "vellumMount",
+    "pdfCustomColors",
+    "pdfInfo",
+    "pdfToJpg",
+    "pdfToPng",
+    "pdfToText",
+    "pdfSplit",
+    "pngOptimize",
+    "removeBackground",
+    "spreadsheet",
+    "sqlQuery",
+    "xmlValidator",
 };
 
-constexpr std::string_view kPoppler = "Use 'brew install poppler' to install Poppler PDF utilities.";
+constexpr std::string_view kPoppler =
+    "Use 'brew install poppler' to install Poppler PDF utilities.";
 constexpr std::string_view kImageMagick = "Use 'brew install imagemagick' to install ImageMagick.";
 constexpr std::string_view kPreview =
     "Use 'brew install mupdf-tools ffmpeg imagemagick' to install MuPDF, ffmpeg and ImageMagick.";

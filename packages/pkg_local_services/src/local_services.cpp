@@ -10,26 +10,46 @@ namespace {
 
 std::unique_ptr<AbstractService> makeService(LocalService s, const ServiceSettings& st) {
   switch (s) {
-    case LocalService::brew: return std::make_unique<BrewService>(st);
-    case LocalService::cpuArchitecture: return std::make_unique<CpuArchitectureService>(st);
-    case LocalService::crash: return std::make_unique<CrashService>(st);
-    case LocalService::exif: return std::make_unique<ExifService>(st);
-    case LocalService::fileToPreview: return std::make_unique<FileToPreviewService>(st);
-    case LocalService::fileToThumbnail: return std::make_unique<FileToThumbnailService>(st);
-    case LocalService::fontInfo: return std::make_unique<FontInfoService>(st);
-    case LocalService::imageInfo: return std::make_unique<ImageInfoService>(st);
-    case LocalService::imagesToMovie: return std::make_unique<ImagesToMovieService>(st);
-    case LocalService::vellumMount: return std::make_unique<VellumMountService>(st);
-    case LocalService::pdfCustomColors: return std::make_unique<PdfCustomColorsService>(st);
-    case LocalService::pdfInfo: return std::make_unique<PdfInfoService>(st);
-    case LocalService::pdfToJpg: return std::make_unique<PdfToJpgService>(st);
-    case LocalService::pdfToPng: return std::make_unique<PdfToPngService>(st);
-    case LocalService::pdfToText: return std::make_unique<PdfToTextService>(st);
-    case LocalService::pdfSplit: return std::make_unique<PdfSplitService>(st);
-    case LocalService::pngOptimize: return std::make_unique<PngOptimizeService>(st);
-    case LocalService::removeBackground: return std::make_unique<RemoveBackgroundService>(st);
-    case LocalService::spreadsheet: return std::make_unique<SpreadsheetService>(st);
-    case LocalService::xmlValidator: return std::make_unique<XmlValidatorService>(st);
+    case LocalService::brew:
+      return std::make_unique<BrewService>(st);
+    case LocalService::cpuArchitecture:
+      return std::make_unique<CpuArchitectureService>(st);
+    case LocalService::crash:
+      return std::make_unique<CrashService>(st);
+    case LocalService::exif:
+      return std::make_unique<ExifService>(st);
+    case LocalService::fileToPreview:
+      return std::make_unique<FileToPreviewService>(st);
+    case LocalService::fileToThumbnail:
+      return std::make_unique<FileToThumbnailService>(st);
+    case LocalService::fontInfo:
+      return std::make_unique<FontInfoService>(st);
+    case LocalService::imageInfo:
+      return std::make_unique<ImageInfoService>(st);
+    case LocalService::imagesToMovie:
+      return std::make_unique<ImagesToMovieService>(st);
+    case LocalService::vellumMount:
+      return std::make_unique<VellumMountService>(st);
+    case LocalService::pdfCustomColors:
+      return std::make_unique<PdfCustomColorsService>(st);
+    case LocalService::pdfInfo:
+      return std::make_unique<PdfInfoService>(st);
+    case LocalService::pdfToJpg:
+      return std::make_unique<PdfToJpgService>(st);
+    case LocalService::pdfToPng:
+      return std::make_unique<PdfToPngService>(st);
+    case LocalService::pdfToText:
+      return std::make_unique<PdfToTextService>(st);
+    case LocalService::pdfSplit:
+      return std::make_unique<PdfSplitService>(st);
+    case LocalService::pngOptimize:
+      return std::make_unique<PngOptimizeService>(st);
+    case LocalService::removeBackground:
+      return std::make_unique<RemoveBackgroundService>(st);
+    case LocalService::spreadsheet:
+      return std::make_unique<SpreadsheetService>(st);
+    case LocalService::xmlValidator:
+      return std::make_unique<XmlValidatorService>(st);
     case LocalService::javascriptFormatter:  // kept per formatter type
     case LocalService::sqlQuery:             // provided by its own package
       break;
@@ -126,7 +146,8 @@ std::string LocalServices::joinHints(std::string_view collected) {
   std::size_t start = 0;
   while (true) {
     std::size_t lf = collected.find('\n', start);
-    std::string_view line = collected.substr(start, lf == std::string_view::npos ? collected.npos : lf - start);
+    std::string_view line =
+        collected.substr(start, lf == std::string_view::npos ? collected.npos : lf - start);
     bool seen = false;
     for (auto k : kept) seen = seen || k == line;
     if (!seen) kept.push_back(line);

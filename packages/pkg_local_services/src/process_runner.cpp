@@ -63,7 +63,8 @@ ProcessResult QtProcessRunner::run(const std::string& program,
   while (process.state() != QProcess::NotRunning) {
     if (stop.stop_requested()) {
       end();
-      throw ProcessStoppedException(commandText(program, arguments) + " was stopped before its end");
+      throw ProcessStoppedException(commandText(program, arguments) +
+                                    " was stopped before its end");
     }
     if (deadline.hasExpired()) {
       end();
@@ -102,8 +103,10 @@ std::vector<std::string> searchPathFromEnvironment() {
   std::size_t start = 0;
   while (start <= all.size()) {
     std::size_t colon = all.find(':', start);
-    std::string folder = all.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    std::string folder =
+        all.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
     if (colon == std::string::npos) break;
     start = colon + 1;
   }

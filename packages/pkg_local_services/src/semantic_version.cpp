@@ -32,7 +32,8 @@ std::vector<std::string> readIdentifiers(std::string_view part, std::string_view
   std::size_t start = 0;
   while (true) {
     std::size_t dot = part.find('.', start);
-    std::string_view id = part.substr(start, dot == std::string_view::npos ? part.npos : dot - start);
+    std::string_view id =
+        part.substr(start, dot == std::string_view::npos ? part.npos : dot - start);
     if (id.empty() || !std::all_of(id.begin(), id.end(), isIdentifierChar)) fail(whole);
     if (numericWithoutLeadingZero && allDigits(id) && id.size() > 1 && id[0] == '0') fail(whole);
     out.emplace_back(id);
@@ -61,8 +62,12 @@ std::string joinDots(const std::vector<std::string>& ids) {
 }  // namespace
 
 SemanticVersion::SemanticVersion(std::uint64_t major, std::uint64_t minor, std::uint64_t patch,
-                                 std::vector<std::string> preRelease, std::vector<std::string> build)
-    : major_(major), minor_(minor), patch_(patch), preRelease_(std::move(preRelease)),
+                                 std::vector<std::string> preRelease,
+                                 std::vector<std::string> build)
+    : major_(major),
+      minor_(minor),
+      patch_(patch),
+      preRelease_(std::move(preRelease)),
       build_(std::move(build)) {}
 
 SemanticVersion SemanticVersion::parse(std::string_view text) {
@@ -87,7 +92,8 @@ SemanticVersion SemanticVersion::parse(std::string_view text) {
 }
 
 std::string SemanticVersion::toString() const {
-  std::string s = std::to_string(major_) + "." + std::to_string(minor_) + "." + std::to_string(patch_);
+  std::string s =
+      std::to_string(major_) + "." + std::to_string(minor_) + "." + std::to_string(patch_);
   if (!preRelease_.empty()) s += "-" + joinDots(preRelease_);
   if (!build_.empty()) s += "+" + joinDots(build_);
   return s;

@@ -41,7 +41,8 @@ class BrewServiceTest : public ::testing::Test {
 TEST_F(BrewServiceTest, MissingBrewRaisesItsHintAndIsCheckedAgain) {
   EXPECT_EQ(notPresentMessage([&] { brew.isPresent(); }), installHint(LocalService::brew));
   EXPECT_FALSE(brew.presence().has_value());
-  EXPECT_EQ(notPresentMessage([&] { brew.hasOutdatedFormulae(); }), "BrewService is not initialized.");
+  EXPECT_EQ(notPresentMessage([&] { brew.hasOutdatedFormulae(); }),
+            "BrewService is not initialized.");
   auto path = tools.onPath("brew");
   EXPECT_TRUE(brew.isPresent());
   EXPECT_EQ(brew.commandPath(), path);

@@ -53,17 +53,20 @@ TEST(LocalServiceTest, TextFormsAndHintsWordForWord) {
       {LocalService::crash,
        "Crash service should always throw the first time.\nLook here: "
        "https://en.wikipedia.org/wiki/Crash_(computing)"},
-      {LocalService::exif, "https://exiftool.org\nUse 'brew install exiftool' to install Exiftool."},
+      {LocalService::exif,
+       "https://exiftool.org\nUse 'brew install exiftool' to install Exiftool."},
       {LocalService::fileToThumbnail, kPreview},
       {LocalService::fontInfo, "Use 'brew install fontconfig' to install font query utility."},
       {LocalService::javascriptFormatter,
        "Use 'brew install astyle' to install Artistic Style code formatter."},
       {LocalService::imageInfo, kImageMagick},
       {LocalService::imagesToMovie, "Use 'brew install ffmpeg to install ffmpeg."},
-      {LocalService::vellumMount, "Be sure to mount the Vellum volume on local path: /Volumes/media."},
+      {LocalService::vellumMount,
+       "Be sure to mount the Vellum volume on local path: /Volumes/media."},
       {LocalService::pdfSplit, kPoppler},
       {LocalService::pdfToJpg, kImageMagick},
-      {LocalService::pngOptimize, "Use 'brew install pngquant' to install PNG image optimizing utility."},
+      {LocalService::pngOptimize,
+       "Use 'brew install pngquant' to install PNG image optimizing utility."},
       {LocalService::removeBackground,
        "https://github.com/danielgatis/rembg\nUse 'pip install rembg[cli]' to install rembg,\n"
        "or 'pip install rembg[gpu,cli]' to install rembg with CUDA support."},
@@ -86,7 +89,8 @@ TEST(LocalServiceTest, JoinHintsKeepsEachLineOnceAtItsFirstPlace) {
       {"A\n\nA\n\n", "A\n"},
       {"url\nA\n\nurl\nB\n\n", "url\nA\n\nB"},
   };
-  for (const auto& c : cases) EXPECT_EQ(LocalServices::joinHints(c.collected), c.joined) << c.collected;
+  for (const auto& c : cases)
+    EXPECT_EQ(LocalServices::joinHints(c.collected), c.joined) << c.collected;
 }
 
 TEST_F(LocalServicesTest, EmptyListPassesWithoutRunningAnything) {
@@ -126,7 +130,8 @@ TEST_F(LocalServicesTest, FoundToolIsRememberedWithItsPath) {
   auto onPath = tools.onPath("ffmpeg");
   tools.inService("ffmpeg");
   auto soffice = tools.onPath("soffice");
-  EXPECT_EQ(requireMessage(services, {LocalService::imagesToMovie, LocalService::spreadsheet}), "passed");
+  EXPECT_EQ(requireMessage(services, {LocalService::imagesToMovie, LocalService::spreadsheet}),
+            "passed");
   // ffmpeg: the process's own path first; soffice: the service folders first, then the path.
   EXPECT_EQ(services.service(LocalService::imagesToMovie).commandPath(), onPath);
   EXPECT_EQ(services.service(LocalService::spreadsheet).commandPath(), soffice);
@@ -138,7 +143,8 @@ TEST_F(LocalServicesTest, FoundToolIsRememberedWithItsPath) {
 }
 
 TEST_F(LocalServicesTest, CrashFailsOnceThenPasses) {
-  EXPECT_EQ(requireMessage(services, {LocalService::crash}), installHint(LocalService::crash) + "\n");
+  EXPECT_EQ(requireMessage(services, {LocalService::crash}),
+            installHint(LocalService::crash) + "\n");
   EXPECT_EQ(requireMessage(services, {LocalService::crash}), "passed");
 }
 
@@ -158,7 +164,8 @@ TEST_F(LocalServicesTest, MutoolVersionDecidesThePreviewCheck) {
     FakeTools local;
     local.onPath("mutool", "printf '" + c.output + "' >&2");
     LocalServices fresh(local.settings());
-    EXPECT_EQ(requireMessage(fresh, {LocalService::fileToPreview}), c.passes ? "passed" : kPreview + "\n")
+    EXPECT_EQ(requireMessage(fresh, {LocalService::fileToPreview}),
+              c.passes ? "passed" : kPreview + "\n")
         << c.output;
   }
 }
@@ -191,13 +198,16 @@ TEST_F(LocalServicesTest, ImageMagickSevenSwitchesToMagick) {
   EXPECT_EQ(fresh.service(LocalService::pdfToJpg).commandPath(), magick);
   // The preview check applies the same switch to its converter.
   EXPECT_TRUE(fresh.service(LocalService::fileToPreview).isPresent());
-  EXPECT_EQ(static_cast<PreviewService&>(fresh.service(LocalService::fileToPreview)).converterPath(), magick);
+  EXPECT_EQ(
+      static_cast<PreviewService&>(fresh.service(LocalService::fileToPreview)).converterPath(),
+      magick);
 }
 
 TEST_F(LocalServicesTest, HangingProbeCountsAsMissing) {
   tools.inService("convert", "exec sleep 30");
   EXPECT_EQ(requireMessage(services, {LocalService::pdfToPng}), kImageMagick + "\n");
-  EXPECT_EQ(runner->commands, (std::vector<std::string>{tools.serviceFolder() + "/convert --version"}));
+  EXPECT_EQ(runner->commands,
+            (std::vector<std::string>{tools.serviceFolder() + "/convert --version"}));
 
   FakeTools local;
   local.onPath("mutool", "exec sleep 30");

@@ -43,7 +43,8 @@ TEST(ProcessRunnerTest, ToolThatCannotStartRaisesStartError) {
       runner.run(program, {}, 5s);
       ADD_FAILURE() << program << " started";
     } catch (const ProcessStartException& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Could not start " + program + ": ", 0), 0u) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("Could not start " + program + ": ", 0), 0u)
+          << e.what();
     }
   }
 }
@@ -107,7 +108,8 @@ TEST(ProcessRunnerTest, StopKillsTheToolWithWhatItStarted) {
 
 TEST(ProcessRunnerTest, CapturedOutputIsCapped) {
   FakeTools tools;
-  auto tool = tools.onPath("chatty", "head -c 300000 /dev/zero | tr '\\0' a; head -c 100000 /dev/zero | tr '\\0' b >&2");
+  auto tool = tools.onPath(
+      "chatty", "head -c 300000 /dev/zero | tr '\\0' a; head -c 100000 /dev/zero | tr '\\0' b >&2");
   QtProcessRunner runner;
   auto r = runner.run(tool, {}, 10s);
   EXPECT_EQ(r.exitCode, 0);
@@ -133,8 +135,8 @@ TEST(FindExecutableTest, FirstExecutableFileInAbsoluteFoldersWins) {
   } cases[] = {
       {"tool", {a, b}, inB},
       {"tool", {b + "/", a}, b + "/tool"},
-      {"plain", {b, a}, a + "/plain"},        // not executable in b
-      {"dirtool", {a, b}, b + "/dirtool"},    // a folder of that name is no program
+      {"plain", {b, a}, a + "/plain"},      // not executable in b
+      {"dirtool", {a, b}, b + "/dirtool"},  // a folder of that name is no program
       {"linked", {a}, a + "/linked"},
       {"path/tool", {tools.root()}, std::nullopt},
       {"", {a}, std::nullopt},

@@ -24,10 +24,9 @@ TEST(SemanticVersionTest, RefusesWhatIsNoVersion) {
 
 TEST(SemanticVersionTest, OrdersByPrecedence) {
   // Each version is lower than the next one.
-  const char* ascending[] = {"1.0.0-alpha",      "1.0.0-alpha.1", "1.0.0-alpha.beta",
-                             "1.0.0-beta",       "1.0.0-beta.2",  "1.0.0-beta.11",
-                             "1.0.0-rc.1",       "1.0.0",         "1.23.0",
-                             "1.23.10",          "1.24.0",        "2.0.0"};
+  const char* ascending[] = {"1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
+                             "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",       "1.0.0",
+                             "1.23.0",       "1.23.10",       "1.24.0",           "2.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
     auto a = SemanticVersion::parse(ascending[i]);
     auto b = SemanticVersion::parse(ascending[i + 1]);

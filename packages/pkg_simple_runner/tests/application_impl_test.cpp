@@ -92,12 +92,12 @@ TEST(WindowManagerTest, EveryListenerHearsTheCloseRequest) {
   manager.addListener(&root);
   manager.addListener(&form);
   manager.addListener(&form);  // once only
-  auto reply = platform_engine::testing::callAndWait(
-      ch::kWindowManagerEvents, ch::window_manager_events::kClose, QCborMap{});
+  auto reply = platform_engine::testing::callAndWait(ch::kWindowManagerEvents,
+                                                     ch::window_manager_events::kClose, QCborMap{});
   EXPECT_TRUE(reply.isSuccess());
   manager.removeListener(&form);
-  platform_engine::testing::callAndWait(ch::kWindowManagerEvents,
-                                        ch::window_manager_events::kFocus, QCborMap{});
+  platform_engine::testing::callAndWait(ch::kWindowManagerEvents, ch::window_manager_events::kFocus,
+                                        QCborMap{});
   manager.removeListener(&root);
   EXPECT_EQ(root.heard, (std::vector<std::string>{"root:close", "root:focus"}));
   EXPECT_EQ(form.heard, (std::vector<std::string>{"form:close"}));

@@ -10,8 +10,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTimeZone>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <cstdio>
 #include <memory>
 
@@ -28,10 +28,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const pkg_core::RVBuildVersion kVersion{"ardentis", "Build 2026-11-01 - 12:41:56",
-                                        "Revision 50988", "Version 0.0.13"};
-const FeedbackData kAddresses{"crash@ardentis.test", "dev@ardentis.test",
-                              {"one@ardentis.test", "two@ardentis.test"}};
+const pkg_core::RVBuildVersion kVersion{"ardentis", "Build 2026-11-01 - 12:41:56", "Revision 50988",
+                                        "Version 0.0.13"};
+const FeedbackData kAddresses{
+    "crash@ardentis.test", "dev@ardentis.test", {"one@ardentis.test", "two@ardentis.test"}};
 
 // A port on the loopback address that nothing listens on right now.
 int freeLoopbackPort() {
@@ -61,9 +61,9 @@ class SmtpServer {
   // Starts the server on 127.0.0.1; with a certificate it offers STARTTLS.
   bool start(const QString& outDir, bool tls, const QString& certDir = {}) {
     port = freeLoopbackPort();
-    QStringList args{QString(ARDENTIS_SOURCE_DIR) +
-                         "/packages/pkg_simple_runner/tests/smtp_test_server.py",
-                     QString::number(port), outDir};
+    QStringList args{
+        QString(ARDENTIS_SOURCE_DIR) + "/packages/pkg_simple_runner/tests/smtp_test_server.py",
+        QString::number(port), outDir};
     if (tls) args << certDir + "/cert.pem" << certDir + "/key.pem";
     process.start("/usr/bin/python3", args);
     if (!process.waitForStarted(10000)) return false;
@@ -151,7 +151,8 @@ TEST(CrashMailTest, SentOverStartTlsWithHeadersAndBothBodies) {
   EXPECT_NE(message.find("Cc: one@ardentis.test, two@ardentis.test\r\n"), std::string::npos);
   EXPECT_NE(message.find("Subject: [FEEDBACK] ardentis 0.0.13\r\n"), std::string::npos);
   EXPECT_EQ(message.find("Bcc:"), std::string::npos);
-  const QRegularExpression date(R"(\r\nDate: [A-Z][a-z]{2}, \d{2} [A-Z][a-z]{2} \d{4} \d{2}:\d{2}:\d{2} [+-]\d{4}\r\n)");
+  const QRegularExpression date(
+      R"(\r\nDate: [A-Z][a-z]{2}, \d{2} [A-Z][a-z]{2} \d{4} \d{2}:\d{2}:\d{2} [+-]\d{4}\r\n)");
   EXPECT_TRUE(date.match(QString::fromStdString("\r\n" + message)).hasMatch()) << message;
   EXPECT_EQ(partBody(message, "text/plain"),
             header + "\r\n\r\nline one\n<b>two</b> & co\nthree\r\nnull\r\n");

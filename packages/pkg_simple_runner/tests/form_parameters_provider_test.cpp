@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
 
 #include "runner_test_support.h"
 
@@ -60,8 +60,9 @@ TEST(FormParameters, SidecarNamesChangeOnlyTheLastExtension) {
     const char* file;
     const char* gui;
   };
-  for (const Case& c : {Case{"/out/a.b.c", "/out/a.b.gui"}, Case{"/out/KORVO vantor", "/out/KORVO vantor.gui"},
-                        Case{"/out.d/plain", "/out.d/plain.gui"}}) {
+  for (const Case& c :
+       {Case{"/out/a.b.c", "/out/a.b.gui"}, Case{"/out/KORVO vantor", "/out/KORVO vantor.gui"},
+        Case{"/out.d/plain", "/out.d/plain.gui"}}) {
     EXPECT_EQ(FormParametersProvider::sidecarPath(c.file, "gui"), c.gui) << c.file;
   }
   TestForm form;
@@ -72,7 +73,8 @@ TEST(FormParameters, SidecarNamesChangeOnlyTheLastExtension) {
 
 TEST(FormParameters, IdentityJsonAndText) {
   TestForm a, b;
-  EXPECT_THAT(a.id(), ::testing::MatchesRegex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12}"));
+  EXPECT_THAT(a.id(), ::testing::MatchesRegex(
+                          "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12}"));
   EXPECT_NE(a.id(), b.id());
   EXPECT_EQ(a.toJson(), nlohmann::json::parse(R"({"file": null})"));
   EXPECT_EQ(a.toString(), "FormParametersProvider(id: " + a.id() + ", file: null)");
@@ -86,11 +88,11 @@ TEST(FormParameters, PlaceholderStandsOnlyBetweenSlashes) {
     const char* text;
     const char* replaced;
   };
-  for (const Case& c : {Case{"/home/ann/x", "/home/<username>/x"},
-                        Case{"/home/anna/x", "/home/anna/x"},
-                        Case{"/ann/ann/", "/<username>/<username>/"},
-                        Case{"ann/x", "ann/x"}}) {
-    EXPECT_EQ(FormParametersProvider::replaceBetweenSlashes(c.text, "ann", "<username>"), c.replaced)
+  for (const Case& c :
+       {Case{"/home/ann/x", "/home/<username>/x"}, Case{"/home/anna/x", "/home/anna/x"},
+        Case{"/ann/ann/", "/<username>/<username>/"}, Case{"ann/x", "ann/x"}}) {
+    EXPECT_EQ(FormParametersProvider::replaceBetweenSlashes(c.text, "ann", "<username>"),
+              c.replaced)
         << c.text;
   }
 }
@@ -120,11 +122,13 @@ TEST_F(FormParametersTest, WritesTheFormFileOnlyWithKeysBeyondFile) {
   form.setFile(folder + "/sub/KORVO vantor");
   form.doWriteToGuiJson();
   const std::string written = readAll(folder + "/sub/KORVO vantor.gui");
-  EXPECT_EQ(written, "{\n  \"file\": \"" + folder + "/sub/KORVO vantor\",\n  \"folder\": \"/home/<username>/in\"\n}");
+  EXPECT_EQ(written, "{\n  \"file\": \"" + folder +
+                         "/sub/KORVO vantor\",\n  \"folder\": \"/home/<username>/in\"\n}");
 }
 
 TEST_F(FormParametersTest, ReadsTheFormFileWithTheCurrentUserInPlaceOfThePlaceholder) {
-  writeAll(gui, R"({"file": "/home/<username>/jobs/KORVO vantor", "folder": "/home/<username>/in"})");
+  writeAll(gui,
+           R"({"file": "/home/<username>/jobs/KORVO vantor", "folder": "/home/<username>/in"})");
   FormWithColour form;
   form.name = "bob";
   form.setFile(output);
@@ -151,15 +155,16 @@ TEST_F(FormParametersTest, RefusedFormFilesKeepTheChosenFolderAndAreNamed) {
       {"not an object", R"([1, 2])", "not a JSON object"},
       {"not JSON", "{\"file\": ", "not valid JSON"},
       {"file not a text", R"({"file": 42})", "\"file\" is not a text"},
-      {"relative file", R"({"file": "../elsewhere/KORVO vantor"})", "\"file\" is not an absolute path"},
+      {"relative file", R"({"file": "../elsewhere/KORVO vantor"})",
+       "\"file\" is not an absolute path"},
       {"too large", "{\"file\": null, \"pad\": \"" + std::string(1024 * 1024, 'x') + "\"}",
        "larger than 1048576 bytes"},
       // About 100 KB, under the size cap: every walk over it used to overflow the stack.
       {"nested 50,000 deep",
        "{\"file\": null, \"x\": " + std::string(50000, '[') + std::string(50000, ']') + "}",
        "nested deeper than 32 levels"},
-      {"nested 20 deep", "{\"file\": null, \"x\": " + std::string(20, '[') + std::string(20, ']') + "}",
-       ""},
+      {"nested 20 deep",
+       "{\"file\": null, \"x\": " + std::string(20, '[') + std::string(20, ']') + "}", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

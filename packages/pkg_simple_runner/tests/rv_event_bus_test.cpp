@@ -50,7 +50,8 @@ TEST(RVEventBus, EventsKeepTheirOrderAmongOtherQueuedWork) {
   std::vector<std::string> seen;
   auto a = bus.on<Ping>([&](const Ping& p) { seen.push_back("ping " + std::to_string(p.n)); });
   bus.fire(Ping{1});
-  QMetaObject::invokeMethod(&bus, [&] { seen.push_back("queued"); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &bus, [&] { seen.push_back("queued"); }, Qt::QueuedConnection);
   bus.fire(Ping{2});
   settle();
   EXPECT_EQ(seen, (std::vector<std::string>{"ping 1", "queued", "ping 2"}));

@@ -54,9 +54,9 @@ TEST(SimpleRunnerPageModel, ProgressDisplayEdgeCases) {
     std::optional<double> bar;
     bool counter;
   };
-  for (const Case& c : {Case{1, 1, 1.0, false}, Case{1, 2, 0.5, true}, Case{3, 1, 1.0, false},
-                        Case{-1, 5, std::nullopt, true}, Case{2, 0, std::nullopt, false},
-                        Case{0, 4, 0.0, true}}) {
+  for (const Case& c :
+       {Case{1, 1, 1.0, false}, Case{1, 2, 0.5, true}, Case{3, 1, 1.0, false},
+        Case{-1, 5, std::nullopt, true}, Case{2, 0, std::nullopt, false}, Case{0, 4, 0.0, true}}) {
     EXPECT_EQ(ProgressDisplay::barValue(c.current, c.total), c.bar) << c.current << "/" << c.total;
     EXPECT_EQ(ProgressDisplay::showsPrimaryCounter(c.total), c.counter) << c.total;
   }
@@ -88,8 +88,10 @@ class SimpleRunnerPageTest : public ::testing::Test {
   void SetUp() override {
     controller = std::make_unique<SimpleRunnerPageController>(
         SimpleRunnerPageEnvironment{&bus, busy, [this] { return texts; }});
-    QObject::connect(controller.get(), &SimpleRunnerPageController::snackBarsCleared,
-                     [this] { shown.clear(); ++clears; });
+    QObject::connect(controller.get(), &SimpleRunnerPageController::snackBarsCleared, [this] {
+      shown.clear();
+      ++clears;
+    });
     QObject::connect(controller.get(), &SimpleRunnerPageController::snackBarRequested,
                      [this](const QString& text, bool error, int ms) {
                        shown.push_back({text.toStdString(), error});
@@ -137,9 +139,13 @@ TEST_F(SimpleRunnerPageTest, ReadyAnnouncesTheEndButNeverAFailureAsReady) {
   const std::vector<Case> cases = {
       {std::make_shared<SimpleRunnerTextEn>(), false, false, {"Ready...", false}},
       {std::make_shared<SimpleRunnerTextNl>(), false, false, {"Klaar...", false}},
-      {std::make_shared<SimpleRunnerTextEn>(), true, false,
+      {std::make_shared<SimpleRunnerTextEn>(),
+       true,
+       false,
        {"Processing is aborted, output may be incomplete (or removed)!", true}},
-      {std::make_shared<SimpleRunnerTextNl>(), true, false,
+      {std::make_shared<SimpleRunnerTextNl>(),
+       true,
+       false,
        {"Verwerking is afgebroken, de uitvoer kan onvolledig zijn (of verwijderd)!", true}},
       // A run whose log holds errors, a failed write for instance.
       {std::make_shared<SimpleRunnerTextEn>(), false, true, {"Completed with errors", true}},
@@ -182,8 +188,8 @@ TEST(WorkerProgress, ShowsWhatTheModelHolds) {
     std::optional<double> bar;
     const char* counter;  // empty: hidden
   };
-  for (const Case& c : {Case{1, 1, 1.0, ""}, Case{1, 2, 0.5, "1 / 2"}, Case{-1, 5, std::nullopt, "-1 / 5"},
-                        Case{3, 0, 1.0, ""}}) {
+  for (const Case& c : {Case{1, 1, 1.0, ""}, Case{1, 2, 0.5, "1 / 2"},
+                        Case{-1, 5, std::nullopt, "-1 / 5"}, Case{3, 0, 1.0, ""}}) {
     model->setCurrent(c.current);
     model->setTotal(c.total);
     settle();

@@ -23,9 +23,9 @@
 #include "pkg_application_scaffold/rv_app_bar.h"
 #include "pkg_application_scaffold/rv_snack_bars.h"
 #include "pkg_application_scaffold/rv_timers.h"
+#include "pkg_core_ui/navigator_key.h"
 #include "pkg_core_ui/rv_log_viewer_store.h"
 #include "pkg_dark_mode/rv_dark_mode_model.h"
-#include "pkg_core_ui/navigator_key.h"
 #include "pkg_local_services/local_services.h"
 #include "pkg_locale/rv_locale_model.h"
 #include "pkg_locale/rv_locale_picker.h"
@@ -66,7 +66,8 @@ struct FakeWindowManager {
                           wm::kSetFullScreen, wm::kUnmaximize, wm::kRestore, wm::kSetMinimumSize,
                           wm::kSetSkipTaskbar, wm::kSetTitle, wm::kShow, wm::kFocus, wm::kSetSize})
       channel.answer(m, QCborValue());
-    channel.handle(wm::kIsFullScreen, [this](const MethodCall&, Reply r) { r.success(fullScreen); });
+    channel.handle(wm::kIsFullScreen,
+                   [this](const MethodCall&, Reply r) { r.success(fullScreen); });
     channel.handle(wm::kIsMaximized, [this](const MethodCall&, Reply r) { r.success(maximized); });
     channel.handle(wm::kIsMinimized, [this](const MethodCall&, Reply r) { r.success(minimized); });
   }
@@ -109,10 +110,11 @@ struct StartupRun {
     options.installDiagnostics = false;
     int status = simpleRunner<TestFormParameters>(
         *view, std::make_shared<pkg_application_scaffold::FooterProvider>(),
-        std::make_shared<pkg_application_scaffold::HeaderProvider>(), std::move(required), {},
-        form, {"KORVO vantor", {"ardentis", "Build 2026-11-01 - 12:41:56", "Revision 50988",
-                                "Version 0.0.13"},
-               [](QWidget* parent) { return new QWidget(parent); }, {}},
+        std::make_shared<pkg_application_scaffold::HeaderProvider>(), std::move(required), {}, form,
+        {"KORVO vantor",
+         {"ardentis", "Build 2026-11-01 - 12:41:56", "Revision 50988", "Version 0.0.13"},
+         [](QWidget* parent) { return new QWidget(parent); },
+         {}},
         options);
     waitUntil([this] { return outcome.has_value(); }, 10000);
     return status;
@@ -125,18 +127,27 @@ TEST(SimpleRunnerTest, StartsInOrderAndSetsTheWindowUp) {
     bool full, max, min;
     QStringList expected;
   } cases[] = {
-      {"normal window", false, false, false,
+      {"normal window",
+       false,
+       false,
+       false,
        {"ensureInitialized", "waitUntilReadyToShow", "setTitleBarStyle", "isFullScreen",
         "isMaximized", "isMinimized", "setMinimumSize", "setSkipTaskbar", "setTitle", "show",
         "focus", "setSize"}},
-      {"full screen and minimised", true, false, true,
+      {"full screen and minimised",
+       true,
+       false,
+       true,
        {"ensureInitialized", "waitUntilReadyToShow", "setTitleBarStyle", "isFullScreen",
         "setFullScreen", "isMaximized", "isMinimized", "restore", "setMinimumSize",
         "setSkipTaskbar", "setTitle", "show", "focus", "setSize"}},
-      {"maximised", false, true, false,
+      {"maximised",
+       false,
+       true,
+       false,
        {"ensureInitialized", "waitUntilReadyToShow", "setTitleBarStyle", "isFullScreen",
-        "isMaximized", "unmaximize", "isMinimized", "setMinimumSize", "setSkipTaskbar",
-        "setTitle", "show", "focus", "setSize"}},
+        "isMaximized", "unmaximize", "isMinimized", "setMinimumSize", "setSkipTaskbar", "setTitle",
+        "show", "focus", "setSize"}},
   };
   for (const Case& c : cases) {
     FakeWindowManager windows;
@@ -149,11 +160,10 @@ TEST(SimpleRunnerTest, StartsInOrderAndSetsTheWindowUp) {
     ASSERT_EQ(run.outcome, SimpleRunnerOutcome::running) << c.name;
     waitUntil([&] { return windows.methods().size() >= c.expected.size(); });
     EXPECT_EQ(windows.methods(), c.expected) << c.name;
-    EXPECT_EQ(run.steps, (std::vector<std::string>{"binding", "date formats", "crash handler",
-                                                   "window manager", "colour tables", "logging",
-                                                   "licence", "window options", "wrapper",
-                                                   "required services", "shared objects",
-                                                   "root view"}))
+    EXPECT_EQ(run.steps, (std::vector<std::string>{
+                             "binding", "date formats", "crash handler", "window manager",
+                             "colour tables", "logging", "licence", "window options", "wrapper",
+                             "required services", "shared objects", "root view"}))
         << c.name;
     for (const char* sized : {wm::kSetMinimumSize, wm::kSetSize}) {
       auto calls = windows.channel.callsOf(sized);
@@ -171,28 +181,43 @@ TEST(SimpleRunnerTest, StartsInOrderAndSetsTheWindowUp) {
 TEST(SimpleRunnerTest, SharedObjectsInTheirOrder) {
   SimpleRunnerArguments args{
       std::make_shared<pkg_application_scaffold::FooterProvider>(),
-      std::make_shared<pkg_application_scaffold::HeaderProvider>(), {}, {},
-      [] { return pkg_state_management::RVProvider<TestFormParameters>{
-               .create = [](QWidget*) { return std::make_shared<TestFormParameters>(); },
-               .dispose = false}; },
+      std::make_shared<pkg_application_scaffold::HeaderProvider>(),
+      {},
+      {},
+      [] {
+        return pkg_state_management::RVProvider<TestFormParameters>{
+            .create = [](QWidget*) { return std::make_shared<TestFormParameters>(); },
+            .dispose = false};
+      },
       {}};
   auto entries = sharedObjects(args, {"KORVO vantor", {}, {}, {}});
   struct Expected {
     const char* type;
     bool disposed;
   } expected[] = {
-      {"IApplication", true},        {"FeedbackData", true},
-      {"HeaderProvider", true},      {"FooterProvider", true},
-      {"QueueProvider", true},       {"AutoRunProvider", true},
-      {"BusyProvider", true},        {"SqlApplicationPorts", true},
-      {"vector", true},              {"HeaderWidgetsBuilder", true},
-      {"FooterWidgetsBuilder", true}, {"MyFormIsValidProvider", true},
-      {"CanForwardToProvider", true}, {"RunControlProvider", true},
+      {"IApplication", true},
+      {"FeedbackData", true},
+      {"HeaderProvider", true},
+      {"FooterProvider", true},
+      {"QueueProvider", true},
+      {"AutoRunProvider", true},
+      {"BusyProvider", true},
+      {"SqlApplicationPorts", true},
+      {"vector", true},
+      {"HeaderWidgetsBuilder", true},
+      {"FooterWidgetsBuilder", true},
+      {"MyFormIsValidProvider", true},
+      {"CanForwardToProvider", true},
+      {"RunControlProvider", true},
       {"TestFormParameters", false},
-      {"RVLocaleModel", true},       {"RVScaffoldModel", true},
-      {"RVDarkModeModel", true},     {"RVThemeModel", true},
-      {"RVBuildVersion", false},     {"RVEventBus", true},
-      {"Worker", true},              {"RouteTable", true},
+      {"RVLocaleModel", true},
+      {"RVScaffoldModel", true},
+      {"RVDarkModeModel", true},
+      {"RVThemeModel", true},
+      {"RVBuildVersion", false},
+      {"RVEventBus", true},
+      {"Worker", true},
+      {"RouteTable", true},
   };
   ASSERT_EQ(entries.size(), std::size(expected));
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -408,17 +433,18 @@ TEST(SimpleRunnerTest, TheRootViewMountsTheFeedbackOverlayHiddenAndItSubmits) {
   EXPECT_FALSE(overlay->feedbackWidget()->applicationArea()->isVisible());
 
   std::vector<tp_feedback::UserFeedback> received;
-  overlay->controller()->show([&](const tp_feedback::UserFeedback& feedback,
-                                  tp_feedback::FeedbackDone done) {
-    received.push_back(feedback);
-    done(nullptr);
-  });
+  overlay->controller()->show(
+      [&](const tp_feedback::UserFeedback& feedback, tp_feedback::FeedbackDone done) {
+        received.push_back(feedback);
+        done(nullptr);
+      });
   auto* widget = overlay->feedbackWidget();
   ASSERT_TRUE(waitUntil([&] { return widget->animationValue() >= 1.0 - 1e-9; }));
   QWidget* area = widget->applicationArea();
   const QPointF from = widget->currentLayout().screenshot.center();
   for (auto [type, at, button, buttons] :
-       {std::tuple{QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
+       {std::tuple{QEvent::MouseButtonPress, from, Qt::LeftButton,
+                   Qt::MouseButtons(Qt::LeftButton)},
         std::tuple{QEvent::MouseMove, from + QPointF(80, 30), Qt::NoButton,
                    Qt::MouseButtons(Qt::LeftButton)},
         std::tuple{QEvent::MouseButtonRelease, from + QPointF(80, 30), Qt::LeftButton,
@@ -452,7 +478,8 @@ int pixelsNear(const QImage& image, const QRect& area, const QColor& colour) {
     for (int x = area.left(); x <= area.right(); ++x) {
       const QColor c = image.pixelColor(x, y);
       if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-              std::abs(c.blue() - colour.blue()) < 40)
+              std::abs(c.blue() - colour.blue()) <
+          40)
         ++n;
     }
   }
@@ -463,12 +490,11 @@ int pixelsNear(const QImage& image, const QRect& area, const QColor& colour) {
 struct StoredChoices {
   FakeChannel channel{ch::kPreferences};
   explicit StoredChoices(std::map<QString, QString> stored) {
-    channel.handle(ch::preferences::kGetString,
-                   [stored = std::move(stored)](const MethodCall& call, Reply r) {
-                     auto it = stored.find(call.argument(ch::args::kKey).toString());
-                     r.success(it == stored.end() ? QCborValue(QCborValue::Null)
-                                                  : QCborValue(it->second));
-                   });
+    channel.handle(
+        ch::preferences::kGetString, [stored = std::move(stored)](const MethodCall& call, Reply r) {
+          auto it = stored.find(call.argument(ch::args::kKey).toString());
+          r.success(it == stored.end() ? QCborValue(QCborValue::Null) : QCborValue(it->second));
+        });
     channel.answer(ch::preferences::kGetBool, QCborValue(QCborValue::Null));
     channel.answer(ch::preferences::kSetString, true);
   }
@@ -572,7 +598,8 @@ TEST(SimpleRunnerTest, PickingALanguageSwitchesTheWindowLive) {
   picker->dropdown()->pickIndex(0);  // Nederlands
   EXPECT_TRUE(waitUntil([&] { return startLabel() == "Start verwerking"; }));
   EXPECT_TRUE(waitUntil([&] {
-    auto* name = picker->dropdown() ? picker->dropdown()->findChild<QLabel*>("languageName") : nullptr;
+    auto* name =
+        picker->dropdown() ? picker->dropdown()->findChild<QLabel*>("languageName") : nullptr;
     return name && name->text() == "Nederlands";
   }));
   auto* about = page->findChild<pkg_widgets::RVAbout*>();

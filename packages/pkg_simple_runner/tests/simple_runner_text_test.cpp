@@ -19,9 +19,10 @@ TEST(SimpleRunnerTextDelegate, SupportsEnglishAndDutchWithAnyCountry) {
     bool supported;
     bool dutch;
   };
-  for (const Case& c : {Case{"en_US", true, false}, Case{"en_GB", true, false}, Case{"en", true, false},
-                        Case{"nl_NL", true, true}, Case{"nl_BE", true, true}, Case{"nl", true, true},
-                        Case{"de_DE", false, false}, Case{"iw_IL", false, false}}) {
+  for (const Case& c :
+       {Case{"en_US", true, false}, Case{"en_GB", true, false}, Case{"en", true, false},
+        Case{"nl_NL", true, true}, Case{"nl_BE", true, true}, Case{"nl", true, true},
+        Case{"de_DE", false, false}, Case{"iw_IL", false, false}}) {
     const RVLocale locale = RVLocale::parse(c.locale);
     EXPECT_EQ(delegate->isSupported(locale), c.supported) << c.locale;
     if (!c.supported) continue;

@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSysInfo>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <csignal>
 #include <future>
 #include <thread>
 
@@ -162,7 +162,8 @@ class WorkerRunnerTest : public ::testing::Test {
 };
 
 TEST_F(WorkerRunnerTest, CleanRunShowsHeaderStartReadyAndWritesTheLogFile) {
-  auto runner = makeRunner([](std::shared_ptr<WorkerParameters> p) { p->messagePort.send("working"); });
+  auto runner =
+      makeRunner([](std::shared_ptr<WorkerParameters> p) { p->messagePort.send("working"); });
   run(*runner);
   const auto log = logMessages();
   ASSERT_EQ(log.size(), 7u);
@@ -195,8 +196,13 @@ TEST_F(WorkerRunnerTest, ClosingLinesFollowWhatTheJobLogged) {
     bool lastBold;
   };
   const std::vector<Case> cases = {
-      {"clean", [](const SendPort& p) { p.send("fine"); }, "Ready (", {}, "Ready",
-       ErrorSeverity::info, false},
+      {"clean",
+       [](const SendPort& p) { p.send("fine"); },
+       "Ready (",
+       {},
+       "Ready",
+       ErrorSeverity::info,
+       false},
       {"warnings only",
        [](const SendPort& p) { SendPortExtension::sendWarning(p, "careful"); },
        "Ready (",
@@ -219,7 +225,8 @@ TEST_F(WorkerRunnerTest, ClosingLinesFollowWhatTheJobLogged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     readyWithErrors.clear();
-    auto runner = makeRunner([job = c.job](std::shared_ptr<WorkerParameters> p) { job(p->messagePort); });
+    auto runner =
+        makeRunner([job = c.job](std::shared_ptr<WorkerParameters> p) { job(p->messagePort); });
     run(*runner);
     const auto log = logMessages();
     const auto timed = std::find_if(log.begin(), log.end(),
@@ -270,9 +277,8 @@ TEST_F(WorkerRunnerTest, TracedFailureShowsMessageStackAndAbortLineWithoutLogFil
 
 TEST_F(WorkerRunnerTest, FailureWithoutStackShowsItsTextLinesAndNoToast) {
   std::ofstream(logFile()) << "the previous run\n";
-  auto runner = makeRunner([](std::shared_ptr<WorkerParameters>) {
-    throw std::runtime_error("bad\nthing");
-  });
+  auto runner =
+      makeRunner([](std::shared_ptr<WorkerParameters>) { throw std::runtime_error("bad\nthing"); });
   run(*runner);
   EXPECT_THAT(tail(logMessages(), 5), ElementsAre("bad", "thing", ".", "Error", kAborted));
   const auto& entries = RunLog::store().messages();
@@ -357,8 +363,8 @@ TEST_F(WorkerRunnerTest, AnOutputFolderThatCannotBeWrittenIsNamedAndNoRunStarts)
     std::string reason;
   };
   const std::vector<Case> cases = {
-      {"removed", [](const std::string& f) { std::filesystem::remove_all(f); },
-       [] {}, "No such file or directory"},
+      {"removed", [](const std::string& f) { std::filesystem::remove_all(f); }, [] {},
+       "No such file or directory"},
       {"a file in its place",
        [](const std::string& f) {
          std::filesystem::remove_all(f);
@@ -483,9 +489,8 @@ TEST_F(WorkerRunnerTest, LogFileGoesWhereTheOutputWasAtStart) {
 }
 
 TEST_F(WorkerRunnerTest, LogFileThatCannotBeWrittenIsNamedInTheLog) {
-  auto runner = makeRunner([this](std::shared_ptr<WorkerParameters>) {
-    std::filesystem::remove_all(outputFolder);
-  });
+  auto runner = makeRunner(
+      [this](std::shared_ptr<WorkerParameters>) { std::filesystem::remove_all(outputFolder); });
   run(*runner);
   ASSERT_TRUE(waitFor([&] { return logMessages().back().starts_with(logFile() + ": "); }));
   EXPECT_EQ(RunLog::store().messages().back().severity(), ErrorSeverity::error);

@@ -55,7 +55,9 @@ bool portTaken(const std::string& output) {
 // process id, recorded at the start.
 const char* const kGroupProperty = "connectorGroup";
 
-pid_t groupOf(const QProcess* p) { return static_cast<pid_t>(p->property(kGroupProperty).toLongLong()); }
+pid_t groupOf(const QProcess* p) {
+  return static_cast<pid_t>(p->property(kGroupProperty).toLongLong());
+}
 
 void signalGroup(pid_t group, int signal) {
   if (group > 1) ::kill(-group, signal);
@@ -104,7 +106,8 @@ struct SqlQueryService::Run {
     std::string piece = text.toStdString();
     if (piece.empty()) return;
     RVTracerMixin::trace(log, piece);
-    auto room = pkg_local_services::kCapturedOutputLimit - std::min(output.size(), pkg_local_services::kCapturedOutputLimit);
+    auto room = pkg_local_services::kCapturedOutputLimit -
+                std::min(output.size(), pkg_local_services::kCapturedOutputLimit);
     output.append(piece, 0, room);
   }
 };
@@ -112,7 +115,8 @@ struct SqlQueryService::Run {
 ConnectorSettings ConnectorSettings::fromEnvironment() {
   ConnectorSettings s;
   if (QCoreApplication::instance()) {
-    s.executableFolder = QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath().toStdString();
+    s.executableFolder =
+        QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath().toStdString();
   } else {
     std::error_code ec;
     s.executableFolder = std::filesystem::canonical("/proc/self/exe", ec).parent_path().string();
@@ -134,9 +138,10 @@ SqlQueryService& SqlQueryService::shared() {
 
 SqlQueryService& SqlQueryService::install(pkg_local_services::LocalServices& services,
                                           ConnectorSettings connector) {
-  services.provide(LocalService::sqlQuery, [connector](const pkg_local_services::ServiceSettings& s) {
-    return std::make_unique<SqlQueryService>(s, connector);
-  });
+  services.provide(LocalService::sqlQuery,
+                   [connector](const pkg_local_services::ServiceSettings& s) {
+                     return std::make_unique<SqlQueryService>(s, connector);
+                   });
   auto* service = dynamic_cast<SqlQueryService*>(&services.service(LocalService::sqlQuery));
   if (!service) throw std::logic_error("LocalService.sqlQuery is provided by another service");
   return *service;
@@ -153,7 +158,8 @@ bool SqlQueryService::checkPresence() {
   if (presence_) return *presence_;
   presence_ = false;
   commandPath_ = serviceSearch("mono").value_or("");
-  if (commandPath_.empty()) throw LocalServiceNotPresentException(installHint(LocalService::sqlQuery));
+  if (commandPath_.empty())
+    throw LocalServiceNotPresentException(installHint(LocalService::sqlQuery));
   presence_ = fileExists(commandPath_);
   if (!*presence_) return false;
   auto folder = findBinFolder();
@@ -169,9 +175,11 @@ bool SqlQueryService::checkPresence() {
 }
 
 std::optional<std::string> SqlQueryService::findBinFolder() const {
-  const std::string assets = std::string(kToolkitAssetFolder) + "/packages/pkg_sql_socket_connection";
+  const std::string assets =
+      std::string(kToolkitAssetFolder) + "/packages/pkg_sql_socket_connection";
   std::optional<std::string> folder;
-  for (const std::string& candidate : {"data/" + assets, "../Frameworks/App.framework/Resources/" + assets}) {
+  for (const std::string& candidate :
+       {"data/" + assets, "../Frameworks/App.framework/Resources/" + assets}) {
     std::string path = slashes(connector_.executableFolder + "/" + candidate);
     if (QFileInfo(QString::fromStdString(path)).isDir()) {
       folder = path;
@@ -231,10 +239,12 @@ void SqlQueryService::start(SqlApplicationPorts application, QObject* context,
   p->setArguments({QString::fromStdString(arguments[0]), QString::fromStdString(arguments[1])});
   p->setStandardInputFile(QProcess::nullDevice());
   p->setChildProcessModifier([] { ::setpgid(0, 0); });
-  QObject::connect(p, &QProcess::readyReadStandardOutput, p,
-                   [this, run, p] { run->append(run->standardOutput, p->readAllStandardOutput(), log_); });
-  QObject::connect(p, &QProcess::readyReadStandardError, p,
-                   [this, run, p] { run->append(run->standardError, p->readAllStandardError(), log_); });
+  QObject::connect(p, &QProcess::readyReadStandardOutput, p, [this, run, p] {
+    run->append(run->standardOutput, p->readAllStandardOutput(), log_);
+  });
+  QObject::connect(p, &QProcess::readyReadStandardError, p, [this, run, p] {
+    run->append(run->standardError, p->readAllStandardError(), log_);
+  });
   p->start();
   if (!p->waitForStarted(static_cast<int>(settings_.probeTimeout.count()))) {
     RVTracerMixin::error(log_, "Could not start " + mono + ": " + p->errorString().toStdString());

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstdio>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "fake_tools.h"
 
@@ -46,7 +46,8 @@ class SqlQueryServiceTest : public ::testing::Test {
   // and the connector program in the Windows-style bundle folder.
   SqlQueryService& present(const std::string& body) {
     tools.inService("mono", body);
-    QDir(QString::fromStdString(tools.root())).mkpath(QString::fromStdString("exe/data/" + kAssets + "/bin/macos"));
+    QDir(QString::fromStdString(tools.root()))
+        .mkpath(QString::fromStdString("exe/data/" + kAssets + "/bin/macos"));
     std::ofstream(tools.root() + "/exe/data/" + kAssets + "/bin/macos/Quillon.exe") << "connector";
     SqlQueryService& sql = install({});
     EXPECT_TRUE(sql.isPresent());
@@ -105,28 +106,33 @@ TEST_F(SqlQueryServiceTest, ConnectorFolderComesFromTheBundleOrAnAbsoluteEnviron
   } cases[] = {
       {"", env + "/", env + "/bin/macos/Quillon.exe", true},
       {"", env, env + "/bin/macos/Quillon.exe", true},
-      {"", std::nullopt, "", false},             // no fall-back to the working folder
-      {"", std::string("env"), "", false},       // relative
-      {"", env + "/missing", "", false},         // not a folder
-      {"data/" + kAssets, env, tools.root() + "/exe/data/" + kAssets + "/bin/macos/Quillon.exe", false},
+      {"", std::nullopt, "", false},        // no fall-back to the working folder
+      {"", std::string("env"), "", false},  // relative
+      {"", env + "/missing", "", false},    // not a folder
+      {"data/" + kAssets, env, tools.root() + "/exe/data/" + kAssets + "/bin/macos/Quillon.exe",
+       false},
       {"../Frameworks/App.framework/Resources/" + kAssets, env,
-       tools.root() + "/exe/../Frameworks/App.framework/Resources/" + kAssets + "/bin/macos/Quillon.exe",
+       tools.root() + "/exe/../Frameworks/App.framework/Resources/" + kAssets +
+           "/bin/macos/Quillon.exe",
        false},
   };
   // The working folder holds a connector that must never be picked up.
   QString previous = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(env)));
   for (const auto& c : cases) {
-    if (!c.bundle.empty()) QDir(QString::fromStdString(tools.root() + "/exe")).mkpath(QString::fromStdString(c.bundle));
+    if (!c.bundle.empty())
+      QDir(QString::fromStdString(tools.root() + "/exe")).mkpath(QString::fromStdString(c.bundle));
     LocalServices fresh(tools.settings());
     ConnectorSettings connector;
     connector.executableFolder = tools.root() + "/exe";
     connector.environmentFolder = c.environment;
     SqlQueryService& sql = SqlQueryService::install(fresh, connector);
     EXPECT_EQ(sql.isPresent(), c.present) << c.bundle << " " << c.environment.value_or("-");
-    EXPECT_EQ(sql.connectorPath(), c.connectorPath) << c.bundle << " " << c.environment.value_or("-");
+    EXPECT_EQ(sql.connectorPath(), c.connectorPath)
+        << c.bundle << " " << c.environment.value_or("-");
     EXPECT_EQ(sql.monoPath(), tools.serviceFolder() + "/mono");
-    if (!c.bundle.empty()) QDir(QString::fromStdString(tools.root() + "/exe")).rmpath(QString::fromStdString(c.bundle));
+    if (!c.bundle.empty())
+      QDir(QString::fromStdString(tools.root() + "/exe")).rmpath(QString::fromStdString(c.bundle));
   }
   QDir::setCurrent(previous);
 }
@@ -145,7 +151,8 @@ TEST_F(SqlQueryServiceTest, StartAndStopNeedAPositiveCheck) {
 
 TEST_F(SqlQueryServiceTest, StartRunsTheConnectorOnThePortAndStopEndsIt) {
   std::string args = tools.root() + "/args";
-  SqlQueryService& sql = present("printf '%s\\n' \"$@\" > " + args + "; echo listening; exec sleep 30");
+  SqlQueryService& sql =
+      present("printf '%s\\n' \"$@\" > " + args + "; echo listening; exec sleep 30");
   LogCapture log;
   qint64 pid = start(sql);
   ASSERT_GT(pid, 0);
@@ -160,7 +167,8 @@ TEST_F(SqlQueryServiceTest, StartRunsTheConnectorOnThePortAndStopEndsIt) {
   auto lines = log.messages("SqlQueryService");
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines[0].find("([PROCESS] " + sql.monoPath() + " " + sql.connectorPath() + " 10980)"),
-            std::string::npos) << lines[0];
+            std::string::npos)
+      << lines[0];
 
   stop(sql);
   EXPECT_FALSE(sql.holdsProcess());
@@ -202,14 +210,16 @@ TEST_F(SqlQueryServiceTest, StopWithNoProcessOnlyCompletes) {
 
 TEST_F(SqlQueryServiceTest, ConnectorIgnoringTerminationIsLoggedAndKilled) {
   std::string pidFile = tools.root() + "/pid";
-  SqlQueryService& sql = present("trap '' TERM; echo $$ > " + pidFile + "; while :; do sleep 0.05; done");
+  SqlQueryService& sql =
+      present("trap '' TERM; echo $$ > " + pidFile + "; while :; do sleep 0.05; done");
   qint64 pid = start(sql);
   ASSERT_GT(pid, 0);
   LogCapture log;
   stop(sql);
   auto lines = log.messages("SqlQueryService");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("(SqlQueryService could not be killed...)"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("(SqlQueryService could not be killed...)"), std::string::npos)
+      << lines[0];
   waitFor([&] { return processGone(pid); });
   EXPECT_TRUE(processGone(pid));
 }
@@ -222,8 +232,8 @@ TEST_F(SqlQueryServiceTest, ConnectorStillRunningIsEndedWhenTheApplicationQuits)
     bool stopFirst;  // a window-close stop still under way at the quit
   } cases[] = {
       {"running", "echo $$ > " + pidFile + "; exec sleep 30", false},
-      {"ignores termination", "trap '' TERM; echo $$ > " + pidFile + "; while :; do sleep 0.05; done",
-       false},
+      {"ignores termination",
+       "trap '' TERM; echo $$ > " + pidFile + "; while :; do sleep 0.05; done", false},
       {"stop under way", "trap '' TERM; echo $$ > " + pidFile + "; while :; do sleep 0.05; done",
        true},
   };

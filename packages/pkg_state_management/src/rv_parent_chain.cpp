@@ -84,7 +84,9 @@ void RVParentChain::notifyMoved(const QObject* moved) {
 
 RVScopeWatch::RVScopeWatch(QWidget* view, Connect connect, std::function<void()> refresh,
                            const char* loggerName)
-    : QObject(view), connect_(std::move(connect)), refresh_(std::move(refresh)),
+    : QObject(view),
+      connect_(std::move(connect)),
+      refresh_(std::move(refresh)),
       loggerName_(loggerName) {
   connections_ = connect_(view, this);
   new RVParentChain(this, view, [this] {

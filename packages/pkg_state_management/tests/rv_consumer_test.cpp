@@ -191,8 +191,9 @@ TEST(ConsumerMoveTest, MovedViewsWatchTheValuesOfTheirNewPlace) {
   std::vector<int> shown;
   std::vector<int> selected;
   new RVConsumer<Counter>(view, [&](Counter& c) { shown.push_back(c.value); });
-  new RVSelector<Counter, int>(view, [](Counter& c) { return c.value; },
-                               [&](Counter&, const int& v) { selected.push_back(v); });
+  new RVSelector<Counter, int>(
+      view, [](Counter& c) { return c.value; },
+      [&](Counter&, const int& v) { selected.push_back(v); });
   holder->setParent(&second);
   nextTurn();
   EXPECT_EQ(shown, (std::vector<int>{0, 10}));

@@ -36,8 +36,7 @@ std::string RVColor::hexWithAlpha() const {
   return text;
 }
 
-std::optional<RVColor> RVColor::lerp(std::optional<RVColor> a, std::optional<RVColor> b,
-                                     double t) {
+std::optional<RVColor> RVColor::lerp(std::optional<RVColor> a, std::optional<RVColor> b, double t) {
   if (!a && !b) return std::nullopt;
   if (!a) return scaleAlpha(*b, t);
   if (!b) return scaleAlpha(*a, 1 - t);

@@ -74,8 +74,8 @@ std::optional<RVEdgeInsets> RVEdgeInsets::lerp(const std::optional<RVEdgeInsets>
   if (!a && !b) return std::nullopt;
   if (!a) return scaled(*b, t);
   if (!b) return scaled(*a, 1 - t);
-  return RVEdgeInsets{mix(a->left, b->left, t), mix(a->top, b->top, t),
-                      mix(a->right, b->right, t), mix(a->bottom, b->bottom, t)};
+  return RVEdgeInsets{mix(a->left, b->left, t), mix(a->top, b->top, t), mix(a->right, b->right, t),
+                      mix(a->bottom, b->bottom, t)};
 }
 
 std::optional<RVBoxDecoration> RVBoxDecoration::lerp(const std::optional<RVBoxDecoration>& a,

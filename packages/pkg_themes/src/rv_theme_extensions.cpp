@@ -3,7 +3,9 @@
 namespace pkg_themes {
 namespace {
 
-OptColor lerpField(const OptColor& a, const OptColor& b, double t) { return RVColor::lerp(a, b, t); }
+OptColor lerpField(const OptColor& a, const OptColor& b, double t) {
+  return RVColor::lerp(a, b, t);
+}
 std::optional<RVBoxDecoration> lerpField(const std::optional<RVBoxDecoration>& a,
                                          const std::optional<RVBoxDecoration>& b, double t) {
   return RVBoxDecoration::lerp(a, b, t);
@@ -33,11 +35,10 @@ std::optional<double> lerpDouble(std::optional<double> a, std::optional<double> 
 
 RVButtonThemeExtension RVButtonThemeExtension::lerpWith(const RVButtonThemeExtension& o,
                                                         double t) const {
-  return RVButtonThemeExtension(lerpDouble(minWidth, o.minWidth, t),
-                                lerpDouble(minHeight, o.minHeight, t),
-                                lerpDouble(extraSize, o.extraSize, t),
-                                lerpDouble(iconSpacing, o.iconSpacing, t), o.firstFlag, o.showIcon,
-                                o.thirdFlag);
+  return RVButtonThemeExtension(
+      lerpDouble(minWidth, o.minWidth, t), lerpDouble(minHeight, o.minHeight, t),
+      lerpDouble(extraSize, o.extraSize, t), lerpDouble(iconSpacing, o.iconSpacing, t), o.firstFlag,
+      o.showIcon, o.thirdFlag);
 }
 
 RVApplicationScaffoldThemeExtension RVApplicationScaffoldThemeExtension::lerpWith(
@@ -81,8 +82,8 @@ RVDrawerMenuItemThemeExtension RVDrawerMenuItemThemeExtension::lerpWith(
   return lerpFields(*this, o, t, &E::color1, &E::color2, &E::color3, &E::color4);
 }
 
-RVDrawerMenuThemeExtension RVDrawerMenuThemeExtension::lerpWith(
-    const RVDrawerMenuThemeExtension& o, double t) const {
+RVDrawerMenuThemeExtension RVDrawerMenuThemeExtension::lerpWith(const RVDrawerMenuThemeExtension& o,
+                                                                double t) const {
   using E = RVDrawerMenuThemeExtension;
   return lerpFields(*this, o, t, &E::color1, &E::color2);
 }

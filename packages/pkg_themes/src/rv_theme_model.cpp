@@ -6,36 +6,51 @@ namespace pkg_themes {
 
 std::string toString(RVTheme theme) {
   switch (theme) {
-    case RVTheme::Default: return "RVTheme.Default";
-    case RVTheme::Sorvik: return "RVTheme.Sorvik";
-    case RVTheme::Orlo: return "RVTheme.Orlo";
-    case RVTheme::Pellow: return "RVTheme.Pellow";
-    case RVTheme::TallisMerrow: return "RVTheme.TallisMerrow";
-    case RVTheme::Lumora: return "RVTheme.Lumora";
-    case RVTheme::Brinkmor: return "RVTheme.Brinkmor";
-    case RVTheme::Korvo: return "RVTheme.Korvo";
+    case RVTheme::Default:
+      return "RVTheme.Default";
+    case RVTheme::Sorvik:
+      return "RVTheme.Sorvik";
+    case RVTheme::Orlo:
+      return "RVTheme.Orlo";
+    case RVTheme::Pellow:
+      return "RVTheme.Pellow";
+    case RVTheme::TallisMerrow:
+      return "RVTheme.TallisMerrow";
+    case RVTheme::Lumora:
+      return "RVTheme.Lumora";
+    case RVTheme::Brinkmor:
+      return "RVTheme.Brinkmor";
+    case RVTheme::Korvo:
+      return "RVTheme.Korvo";
   }
   return "RVTheme.?";
 }
 
 const std::vector<RVTheme>& allRVThemes() {
-  static const std::vector<RVTheme> all = {RVTheme::Default,      RVTheme::Sorvik,
-                                           RVTheme::Orlo,         RVTheme::Pellow,
-                                           RVTheme::TallisMerrow, RVTheme::Lumora,
-                                           RVTheme::Brinkmor,     RVTheme::Korvo};
+  static const std::vector<RVTheme> all = {
+      RVTheme::Default,      RVTheme::Sorvik, RVTheme::Orlo,     RVTheme::Pellow,
+      RVTheme::TallisMerrow, RVTheme::Lumora, RVTheme::Brinkmor, RVTheme::Korvo};
   return all;
 }
 
 const ITheme& themeOf(RVTheme theme) {
   switch (theme) {
-    case RVTheme::Default: return ThemeDefault::instance();
-    case RVTheme::Sorvik: return ThemeSorvik::instance();
-    case RVTheme::Orlo: return ThemeOrlo::instance();
-    case RVTheme::Pellow: return ThemePellow::instance();
-    case RVTheme::TallisMerrow: return ThemeTallisMerrow::instance();
-    case RVTheme::Lumora: return ThemeLumora::instance();
-    case RVTheme::Brinkmor: return ThemeBrinkmor::instance();
-    case RVTheme::Korvo: return ThemeKorvo::instance();
+    case RVTheme::Default:
+      return ThemeDefault::instance();
+    case RVTheme::Sorvik:
+      return ThemeSorvik::instance();
+    case RVTheme::Orlo:
+      return ThemeOrlo::instance();
+    case RVTheme::Pellow:
+      return ThemePellow::instance();
+    case RVTheme::TallisMerrow:
+      return ThemeTallisMerrow::instance();
+    case RVTheme::Lumora:
+      return ThemeLumora::instance();
+    case RVTheme::Brinkmor:
+      return ThemeBrinkmor::instance();
+    case RVTheme::Korvo:
+      return ThemeKorvo::instance();
   }
   return ThemeTallisMerrow::instance();
 }

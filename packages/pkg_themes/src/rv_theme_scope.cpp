@@ -75,8 +75,7 @@ void RVThemeScope::setOverride(Override change) {
 }
 
 void RVThemeScope::watch(QWidget* view, std::function<void()> refresh) {
-  pkg_state_management::RVScopeWatch::watch<RVThemeScope>(view, std::move(refresh),
-                                                          "RVThemeScope");
+  pkg_state_management::RVScopeWatch::watch<RVThemeScope>(view, std::move(refresh), "RVThemeScope");
 }
 
 }  // namespace pkg_themes

@@ -40,10 +40,9 @@ QString buttonRules(const QString& selector, const RVButtonStyle& b, const RVThe
   const RVColor hover = blend(bg, b.overlayColor.value_or(RVColor::transparent()));
   const RVColor pressed = blend(bg, b.pressedOverlayColor.value_or(RVColor::transparent()));
   const std::optional<RVBorderSide> side = b.shape ? b.shape->side : std::nullopt;
-  const QString border = side ? QStringLiteral("%1px solid %2")
-                                    .arg(side->width)
-                                    .arg(css(side->color))
-                              : QStringLiteral("none");
+  const QString border =
+      side ? QStringLiteral("%1px solid %2").arg(side->width).arg(css(side->color))
+           : QStringLiteral("none");
   const RVEdgeInsets pad = b.padding.value_or(RVEdgeInsets::symmetric(4, 12));
   QString rules;
   rules += QStringLiteral(
@@ -95,9 +94,10 @@ QPalette toPalette(const RVThemeData& t) {
   p.setColor(QPalette::PlaceholderText, toQColor(RVColor::rgb(0x7F7F7F)));
   const RVBoxDecoration tip = t.tooltipTheme.decoration.value_or(RVBoxDecoration{});
   p.setColor(QPalette::ToolTipBase, toQColor(tip.color.value_or(s.inverseSurface)));
-  p.setColor(QPalette::ToolTipText,
-             toQColor(t.tooltipTheme.textStyle.value_or(RVTextStyle{}).color.value_or(
-                 s.onInverseSurface)));
+  p.setColor(
+      QPalette::ToolTipText,
+      toQColor(
+          t.tooltipTheme.textStyle.value_or(RVTextStyle{}).color.value_or(s.onInverseSurface)));
   const QColor disabled = toQColor(t.disabledColor);
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
     p.setColor(QPalette::Disabled, role, disabled);
@@ -108,7 +108,8 @@ QPalette toPalette(const RVThemeData& t) {
 QString toStyleSheet(const RVThemeData& t) {
   const RVColorScheme& s = t.colorScheme;
   QString sheet;
-  if (t.filledButtonTheme) sheet += buttonRules(QStringLiteral("QPushButton"), *t.filledButtonTheme, t);
+  if (t.filledButtonTheme)
+    sheet += buttonRules(QStringLiteral("QPushButton"), *t.filledButtonTheme, t);
   if (t.outlinedButtonTheme) {
     RVButtonStyle outlined = *t.outlinedButtonTheme;
     outlined.backgroundColor = RVColor::transparent();

@@ -23,9 +23,8 @@ std::shared_ptr<const RVThemeExtension> buttons() {
 }
 
 std::shared_ptr<const RVThemeExtension> storage(RVColor a, RVColor b, RVColor c) {
-  return ext<RVCustomerStorageUsedIndicatorThemeExtension>([&](auto& e) {
-    e.color1 = a, e.color2 = b, e.color3 = c;
-  });
+  return ext<RVCustomerStorageUsedIndicatorThemeExtension>(
+      [&](auto& e) { e.color1 = a, e.color2 = b, e.color3 = c; });
 }
 
 std::shared_ptr<const RVThemeExtension> campaign(std::array<RVColor, 9> c) {
@@ -57,9 +56,8 @@ std::shared_ptr<const RVThemeExtension> drawerMenu(OptColor a, OptColor b) {
 }
 
 std::shared_ptr<const RVThemeExtension> drawerItem(RVColor a, RVColor b, RVColor c, RVColor d) {
-  return ext<RVDrawerMenuItemThemeExtension>([&](auto& e) {
-    e.color1 = a, e.color2 = b, e.color3 = c, e.color4 = d;
-  });
+  return ext<RVDrawerMenuItemThemeExtension>(
+      [&](auto& e) { e.color1 = a, e.color2 = b, e.color3 = c, e.color4 = d; });
 }
 
 BaseTheme::Options orloOptions() {
@@ -219,8 +217,7 @@ RVThemeData ThemeBrinkmor::from(const RVThemeData& base) const {
   return t;
 }
 
-ThemeKorvo::ThemeKorvo()
-    : BaseTheme(rgb(0xED2E1C), rgb(0x3949AB), rgb(0x00ADF0), rgb(0xBEDCF9)) {}
+ThemeKorvo::ThemeKorvo() : BaseTheme(rgb(0xED2E1C), rgb(0x3949AB), rgb(0x00ADF0), rgb(0xBEDCF9)) {}
 
 const ThemeKorvo& ThemeKorvo::instance() {
   static const ThemeKorvo theme;

@@ -17,7 +17,7 @@ TEST(RVColorLerpTest, Table) {
       {c(0xFF000000), c(0xFFFFFFFF), 0.0, c(0xFF000000)},
       {c(0xFF000000), c(0xFFFFFFFF), 1.0, c(0xFFFFFFFF)},
       {c(0xFF000000), c(0xFFFFFFFF), 2.0, c(0xFFFFFFFF)},  // clamped
-      {std::nullopt, c(0xFF102030), 0.5, c(0x80102030)},  // fades in
+      {std::nullopt, c(0xFF102030), 0.5, c(0x80102030)},   // fades in
       {c(0xFF102030), std::nullopt, 0.25, c(0xBF102030)},  // fades out
       {std::nullopt, std::nullopt, 0.5, std::nullopt},
   };
@@ -29,8 +29,8 @@ TEST(RVColorLerpTest, Table) {
 TEST(RVButtonThemeExtensionTest, SizesInterpolateFlagsComeFromTheOtherSide) {
   const RVButtonThemeExtension defaults(50.0, 50.0, 10.0, 5.0);
   const RVButtonThemeExtension themed(50.0, 37.5, 10.0, 5.0, false, false, false);
-  const RVButtonThemeExtension appBar(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                      true, true, true);
+  const RVButtonThemeExtension appBar(std::nullopt, std::nullopt, std::nullopt, std::nullopt, true,
+                                      true, true);
   struct Case {
     const RVButtonThemeExtension* from;
     const RVButtonThemeExtension* to;
@@ -43,8 +43,10 @@ TEST(RVButtonThemeExtensionTest, SizesInterpolateFlagsComeFromTheOtherSide) {
       {&themed, &defaults, 0.0, {50.0, 37.5, 10.0, 5.0}},
       // An unset size counts as 0 against a set one.
       {&appBar, &defaults, 0.5, {25.0, 25.0, 5.0, 2.5}},
-      {&appBar, &appBar, 0.5, {std::nullopt, std::nullopt, std::nullopt, std::nullopt, true, true,
-                               true}},
+      {&appBar,
+       &appBar,
+       0.5,
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, true, true, true}},
   };
   for (const Case& k : cases) {
     const auto result = k.from->lerp(k.to, k.t);
@@ -85,7 +87,8 @@ TEST(RVThemeExtensionTest, ColoursInsetsAndDecorationsInterpolate) {
   from.color3 = c(0xFF1A255E);
   RVCampaignThemeExtension to;
   to.color1 = c(0xFFF7F7F7);
-  const auto campaign = std::static_pointer_cast<const RVCampaignThemeExtension>(from.lerp(&to, 0.5));
+  const auto campaign =
+      std::static_pointer_cast<const RVCampaignThemeExtension>(from.lerp(&to, 0.5));
   EXPECT_EQ(campaign->color1, c(0x7F7B7B7B));
   EXPECT_EQ(campaign->color3, c(0x801A255E));  // the other side unset: fading out
   EXPECT_FALSE(campaign->color9);

@@ -105,7 +105,8 @@ TEST(RVThemeStyleTest, PaletteAndStyleSheetCarryTheThemeColours) {
   EXPECT_EQ(dark.color(QPalette::Button), QColor(0x4A, 0x4A, 0x4A));
 
   const QString sheet = toStyleSheet(model.light());
-  EXPECT_TRUE(sheet.contains("QPushButton { background-color: rgba(0, 92, 178, 255)")) << sheet.toStdString();
+  EXPECT_TRUE(sheet.contains("QPushButton { background-color: rgba(0, 92, 178, 255)"))
+      << sheet.toStdString();
   EXPECT_TRUE(sheet.contains("border-radius: 5px")) << sheet.toStdString();
   EXPECT_TRUE(sheet.contains("QToolTip { background-color: rgba(0, 150, 136, 255)"));
 }

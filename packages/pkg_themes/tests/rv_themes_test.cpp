@@ -190,8 +190,8 @@ TEST(ThemesTest, ExtensionListsPerTheme) {
       EXPECT_EQ(countOf<RVDialogThemeExtension>(t), 1);
       EXPECT_EQ(countOf<RVButtonThemeExtension>(t), 1);
       const auto* button = t.extension<RVButtonThemeExtension>();
-      const bool own = theme == RVTheme::Orlo || theme == RVTheme::Lumora ||
-                       theme == RVTheme::Brinkmor;
+      const bool own =
+          theme == RVTheme::Orlo || theme == RVTheme::Lumora || theme == RVTheme::Brinkmor;
       EXPECT_EQ(*button, own ? RVButtonThemeExtension(50.0, 37.5, 10.0, 5.0, false, false, false)
                              : RVButtonThemeExtension(50.0, 50.0, 10.0, 5.0));
     }
@@ -203,17 +203,21 @@ TEST(ThemesTest, ExtensionListsPerTheme) {
     return out;
   };
   const std::vector<std::type_index> orloLight = {
-      typeid(RVButtonThemeExtension), typeid(RVCustomerStorageUsedIndicatorThemeExtension),
-      typeid(RVCampaignThemeExtension), typeid(RVDesktopThemeExtension),
-      typeid(RVFormFieldThemeExtension), typeid(RVApplicationScaffoldThemeExtension),
+      typeid(RVButtonThemeExtension),     typeid(RVCustomerStorageUsedIndicatorThemeExtension),
+      typeid(RVCampaignThemeExtension),   typeid(RVDesktopThemeExtension),
+      typeid(RVFormFieldThemeExtension),  typeid(RVApplicationScaffoldThemeExtension),
       typeid(RVDrawerMenuThemeExtension), typeid(RVDrawerMenuItemThemeExtension),
       typeid(RVDialogThemeExtension)};
   EXPECT_EQ(types(ThemeOrlo::instance().light()), orloLight);
   const std::vector<std::type_index> brinkmorDark = {
-      typeid(RVButtonThemeExtension), typeid(RVCustomerStorageUsedIndicatorThemeExtension),
-      typeid(RVCampaignThemeExtension), typeid(RVDrawerMenuThemeExtension),
-      typeid(RVDrawerMenuItemThemeExtension), typeid(RVDesktopThemeExtension),
-      typeid(RVApplicationScaffoldThemeExtension), typeid(RVDialogThemeExtension)};
+      typeid(RVButtonThemeExtension),
+      typeid(RVCustomerStorageUsedIndicatorThemeExtension),
+      typeid(RVCampaignThemeExtension),
+      typeid(RVDrawerMenuThemeExtension),
+      typeid(RVDrawerMenuItemThemeExtension),
+      typeid(RVDesktopThemeExtension),
+      typeid(RVApplicationScaffoldThemeExtension),
+      typeid(RVDialogThemeExtension)};
   EXPECT_EQ(types(ThemeBrinkmor::instance().dark()), brinkmorDark);
 
   // Variant values computed with darken.
@@ -224,7 +228,8 @@ TEST(ThemesTest, ExtensionListsPerTheme) {
       ThemeLumora::instance().dark().extension<RVApplicationScaffoldThemeExtension>();
   EXPECT_EQ(lumoraDark->color1, c(0x30C6FF));
   EXPECT_EQ(lumoraDark->color2, c(0x77B6F2));
-  const auto* orloDark = ThemeOrlo::instance().dark().extension<RVApplicationScaffoldThemeExtension>();
+  const auto* orloDark =
+      ThemeOrlo::instance().dark().extension<RVApplicationScaffoldThemeExtension>();
   EXPECT_EQ(orloDark->color1, c(0xA9A9A9));
   EXPECT_EQ(orloDark->color2, c(0xC9C9C9));
   const auto* orloMenu = ThemeOrlo::instance().dark().extension<RVDrawerMenuThemeExtension>();
@@ -254,7 +259,8 @@ TEST(ThemesTest, DefaultThemeKeepsTheLightSchemeInItsDarkVariant) {
   // Kept as built: the dark variant's scheme is of light brightness.
   EXPECT_EQ(theme.dark().colorScheme.brightness, RVBrightness::light);
   EXPECT_EQ(theme.dark().colorScheme, theme.light().colorScheme);
-  EXPECT_EQ(theme.dark().scaffoldBackgroundColor, defaultThemeData(RVBrightness::dark).scaffoldBackgroundColor);
+  EXPECT_EQ(theme.dark().scaffoldBackgroundColor,
+            defaultThemeData(RVBrightness::dark).scaffoldBackgroundColor);
   EXPECT_TRUE(theme.light().extensions.empty());
 }
 
@@ -273,10 +279,10 @@ TEST(ThemeModelTest, ServesTheMakersThemeAndSharesInstances) {
   }
   std::vector<std::string> names;
   for (RVTheme theme : allRVThemes()) names.push_back(toString(theme));
-  EXPECT_EQ(names, (std::vector<std::string>{"RVTheme.Default", "RVTheme.Sorvik", "RVTheme.Orlo",
-                                             "RVTheme.Pellow", "RVTheme.TallisMerrow",
-                                             "RVTheme.Lumora", "RVTheme.Brinkmor",
-                                             "RVTheme.Korvo"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"RVTheme.Default", "RVTheme.Sorvik", "RVTheme.Orlo",
+                                      "RVTheme.Pellow", "RVTheme.TallisMerrow", "RVTheme.Lumora",
+                                      "RVTheme.Brinkmor", "RVTheme.Korvo"}));
 }
 
 // A theme's own from() is the one applied, because the theme data are built

@@ -150,7 +150,8 @@ TEST(RVAboutTest, TheDialogFollowsTheThemeAndLanguageAroundTheLogo) {
   EXPECT_EQ(dialog->findChild<QPushButton*>("viewLicenses")->text(), "Licenties bekijken");
   EXPECT_EQ(dialog->findChild<QPushButton*>("closeAbout")->text(), "Sluiten");
   EXPECT_EQ(dialog->windowTitle(), "Over KORVO vantor");
-  const QColor darkText = dialog->findChild<QLabel*>("aboutTitle")->palette().color(QPalette::WindowText);
+  const QColor darkText =
+      dialog->findChild<QLabel*>("aboutTitle")->palette().color(QPalette::WindowText);
   // The dark theme's dialogs are its grey primary.
   EXPECT_EQ(dialog->palette().color(QPalette::Window), QColor(0x4A, 0x4A, 0x4A));
   EXPECT_GT(darkText.lightness(), 200);

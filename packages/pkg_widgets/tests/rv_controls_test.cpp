@@ -200,15 +200,26 @@ TEST(RVFilledButtonTest, TooltipAndAlignmentRules) {
     Qt::Alignment alignment;
   };
   const Case cases[] = {
-      {"icon only", {.icon = pkg_icons::RVIcons::folder, .tooltip = fixed("Open")}, true, true,
+      {"icon only",
+       {.icon = pkg_icons::RVIcons::folder, .tooltip = fixed("Open")},
+       true,
+       true,
        Qt::AlignCenter},
-      {"label equals tooltip", {.label = fixed("Start"), .tooltip = fixed("Start")}, false, false,
+      {"label equals tooltip",
+       {.label = fixed("Start"), .tooltip = fixed("Start")},
+       false,
+       false,
        Qt::AlignCenter},
       {"icon and label",
        {.icon = pkg_icons::RVIcons::gear, .label = fixed("Run"), .tooltip = fixed("Run it")},
-       true, true, Qt::AlignLeft | Qt::AlignVCenter},
-      {"empty label shows the icon", {.icon = pkg_icons::RVIcons::gear, .label = fixed("")}, false,
-       true, Qt::AlignLeft | Qt::AlignVCenter},
+       true,
+       true,
+       Qt::AlignLeft | Qt::AlignVCenter},
+      {"empty label shows the icon",
+       {.icon = pkg_icons::RVIcons::gear, .label = fixed("")},
+       false,
+       true,
+       Qt::AlignLeft | Qt::AlignVCenter},
   };
   for (const Case& c : cases) {
     RVFilledButton button(c.params);
@@ -361,7 +372,8 @@ TEST(RVCheckBoxTest, ClickAsksForTheOppositeValue) {
 TEST(RVBorderDecorationTest, CornersAndShadow) {
   const QColor fill(Qt::white), border(Qt::black);
   const RVBoxStyle square = RVBorderDecoration::all(
-      fill, border, 0, {.bottomLeft = true, .bottomRight = true, .topLeft = true, .topRight = true});
+      fill, border, 0,
+      {.bottomLeft = true, .bottomRight = true, .topLeft = true, .topRight = true});
   EXPECT_EQ(square.topLeft + square.topRight + square.bottomLeft + square.bottomRight, 0);
 
   const RVBoxStyle top =
@@ -390,7 +402,8 @@ TEST(RVBorderDecorationTest, CornersAndShadow) {
 TEST(RVBorderDecorationTest, InputDecorationFollowsTheThemesBrightness) {
   const QColor primary(0x005CB2);
   QWidget light;
-  pkg_themes::RVThemeScope::install(&light, pkg_themes::defaultThemeData(pkg_themes::RVBrightness::light));
+  pkg_themes::RVThemeScope::install(&light,
+                                    pkg_themes::defaultThemeData(pkg_themes::RVBrightness::light));
   const RVInputDecoration l = RVRoundedBorderInputDecoration(primary, &light, "Options");
   EXPECT_EQ(l.labelText, "Options");
   EXPECT_EQ(l.enabledBorder, RVRoundedBorderInput(primary));

@@ -243,8 +243,8 @@ TEST_F(LogViewerTest, ColoursThatDoNotReadOnThePanelAreTakenInAReadableShade) {
     const QColor shade = pkg_core_ui::ColorExtension::readableOn(QColor(0x198754), c.panel);
     EXPECT_EQ(shade != QColor(0x198754), c.changed);
     EXPECT_GE(pkg_core_ui::ColorExtension::contrastRatio(shade, c.panel), c.changed ? 4.5 : 3.0);
-    const QRect message(RVLogListView::kPadding + RVLogListView::kTimeWidth, RVLogListView::kPadding,
-                        200, list->rowHeight(0));
+    const QRect message(RVLogListView::kPadding + RVLogListView::kTimeWidth,
+                        RVLogListView::kPadding, 200, list->rowHeight(0));
     EXPECT_GT(inkNear(image, message, shade), 0) << c.panel.name().toStdString();
   }
 }
@@ -272,9 +272,7 @@ TEST_F(LogViewerTest, ChangingTheLimitKeepsTheEntriesInSight) {
   addMany(1, 150);
   advance(200ms);
   auto* list = static_cast<RVLogListView*>(viewer->listView());
-  const auto idAt = [&] {
-    return viewer->model()->entry(list->firstVisibleRow())->id();
-  };
+  const auto idAt = [&] { return viewer->model()->entry(list->firstVisibleRow())->id(); };
   const std::string before = idAt();
   viewer->setLimit(RVLogViewer::kUnlimited);
   EXPECT_EQ(idAt(), before);

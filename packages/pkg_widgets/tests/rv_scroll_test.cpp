@@ -78,7 +78,8 @@ TEST_F(ScrollTest, TwoCallsWithin50msMakeTwoJumps) {
 }
 
 TEST_F(ScrollTest, ContainerGoneBeforeItsJumpIsHarmless) {
-  auto scroll = std::make_unique<RVScrollContainer>(new QLabel("x"), std::nullopt, nullptr, &timers);
+  auto scroll =
+      std::make_unique<RVScrollContainer>(new QLabel("x"), std::nullopt, nullptr, &timers);
   scroll->doScrollToBottom();
   scroll.reset();
   advance(50ms);

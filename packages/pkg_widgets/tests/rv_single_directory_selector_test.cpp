@@ -25,11 +25,11 @@ namespace pkg_widgets {
 namespace {
 
 namespace ch = platform_engine::channels;
+using pkg_state_management::RVMultiProvider;
+using pkg_state_management::RVProvider;
 using platform_engine::MethodResult;
 using platform_engine::testing::FakeChannel;
 using platform_engine::testing::waitUntil;
-using pkg_state_management::RVMultiProvider;
-using pkg_state_management::RVProvider;
 
 // Cookies in memory, answered later like the real store.
 class FakeApplication : public pkg_core_ui::IApplication {
@@ -106,7 +106,8 @@ TEST_F(SelectorTest, WalkUpFindsTheNearestExistingFolder) {
       {"/no-such-folder-at-the-root/x", "/"},
   };
   for (const auto& [start, expected] : cases) {
-    EXPECT_EQ(RVSingleDirectorySelector::nearestExistingFolder(start), expected) << start.toStdString();
+    EXPECT_EQ(RVSingleDirectorySelector::nearestExistingFolder(start), expected)
+        << start.toStdString();
   }
   try {
     RVSingleDirectorySelector::nearestExistingFolder(QString(5000, 'a'));
@@ -163,10 +164,9 @@ TEST_F(SelectorTest, CancelChangesNothing) {
 
 TEST_F(SelectorTest, PressesWhileTheDialogIsOpenDoNothing) {
   platform_engine::Reply pending;
-  dialogs.handle(ch::file_selector::kGetDirectoryPath,
-                 [&](const platform_engine::MethodCall&, platform_engine::Reply reply) {
-                   pending = reply;
-                 });
+  dialogs.handle(
+      ch::file_selector::kGetDirectoryPath,
+      [&](const platform_engine::MethodCall&, platform_engine::Reply reply) { pending = reply; });
   RVSingleDirectorySelector* selector = make(tmp.path());
   selector->folderButton()->button()->click();
   ASSERT_TRUE(waitUntil([&] { return dialogCalls() == 1; }));

@@ -19,18 +19,17 @@ using pkg_core::StringExtension::toDouble;
 using pkg_core::StringExtension::toInt;
 
 constexpr std::array<const char*, 73> kOperators = {
-    "w",  "J",  "j",  "M",   "d",  "ri", "i",   "gs", "q",  "Q",  "cm", "m",  "l",
-    "c",  "v",  "y",  "h",   "re", "S",  "s",   "f",  "F",  "f*", "B",  "B*", "b",
-    "b*", "n",  "W",  "W*",  "BT", "ET", "Tc",  "Tw", "Tz", "TL", "Tf", "Tr", "Ts",
-    "Td", "TD", "Tm", "T*",  "Tj", "TJ", "'",   "\"", "d0", "d1", "CS", "cs", "SC",
-    "SCN", "sc", "scn", "G", "g",  "RG", "rg",  "K",  "k",  "sh", "BI", "ID", "EI",
-    "Do", "MP", "DP", "BMC", "BDC", "EMC", "BX", "EX"};
+    "w",  "J",  "j",  "M",  "d",  "ri", "i",  "gs",  "q",   "Q",   "cm",  "m",  "l",  "c",  "v",
+    "y",  "h",  "re", "S",  "s",  "f",  "F",  "f*",  "B",   "B*",  "b",   "b*", "n",  "W",  "W*",
+    "BT", "ET", "Tc", "Tw", "Tz", "TL", "Tf", "Tr",  "Ts",  "Td",  "TD",  "Tm", "T*", "Tj", "TJ",
+    "'",  "\"", "d0", "d1", "CS", "cs", "SC", "SCN", "sc",  "scn", "G",   "g",  "RG", "rg", "K",
+    "k",  "sh", "BI", "ID", "EI", "Do", "MP", "DP",  "BMC", "BDC", "EMC", "BX", "EX"};
 
 // The fixed character sets of the tokenizer, built once.
 struct CharSets {
-  std::array<bool, 256> skip{};        // white space, digits and "."
-  std::array<bool, 256> preceding{};   // what may stand before an operator
-  std::array<bool, 256> composite{};   // "[", "(" and "<"
+  std::array<bool, 256> skip{};                     // white space, digits and "."
+  std::array<bool, 256> preceding{};                // what may stand before an operator
+  std::array<bool, 256> composite{};                // "[", "(" and "<"
   std::array<std::array<bool, 256>, 3> position{};  // operator characters by place
 
   CharSets() {
@@ -38,7 +37,8 @@ struct CharSets {
     for (unsigned char c : std::string_view(" \r\n\t])>")) preceding[c] = true;
     for (unsigned char c : std::string_view("[(<")) composite[c] = true;
     for (const char* op : kOperators) {
-      for (std::size_t i = 0; op[i] && i < 3; ++i) position[i][static_cast<unsigned char>(op[i])] = true;
+      for (std::size_t i = 0; op[i] && i < 3; ++i)
+        position[i][static_cast<unsigned char>(op[i])] = true;
     }
   }
 };
@@ -428,8 +428,8 @@ void GraphicsParser::doGraphicsStateRestore(const GraphicsToken&) {
 void GraphicsParser::setTransformationMatrix(const GraphicsToken& t) {
   const auto n = numbers(t.operands, 6, "cm");
   GraphicsState::Changes c;
-  c.currentTransformationMatrix = stack.top().currentTransformationMatrix *
-                    pdfMatrix(n[0], n[1], n[2], n[3], n[4], n[5]);
+  c.currentTransformationMatrix =
+      stack.top().currentTransformationMatrix * pdfMatrix(n[0], n[1], n[2], n[3], n[4], n[5]);
   replaceState(c);
 }
 
@@ -690,8 +690,8 @@ void GraphicsParser::doXObject(const GraphicsToken& t) {
     return;
   }
   if (static_cast<int>(forms_.size()) >= limits.maxFormDepth) {
-    warn("forms nested deeper than " + std::to_string(limits.maxFormDepth) +
-         " (form limit); " + form->ref() + " not drawn");
+    warn("forms nested deeper than " + std::to_string(limits.maxFormDepth) + " (form limit); " +
+         form->ref() + " not drawn");
     return;
   }
   Tokens& cached = formTokens_[form];
@@ -700,8 +700,8 @@ void GraphicsParser::doXObject(const GraphicsToken& t) {
     const std::size_t left =
         limits.maxContentOperators - std::min(operators_, limits.maxContentOperators);
     const ByteList bytes = form->getData(form->value().get("Filter") != nullptr);
-    cached = std::make_shared<const std::vector<GraphicsToken>>(
-        tokenizeData(bytes, left + 1, nullptr));
+    cached =
+        std::make_shared<const std::vector<GraphicsToken>>(tokenizeData(bytes, left + 1, nullptr));
   }
   // ISO 32000 8.10: the form runs in a saved state, its /Matrix applied.
   GraphicsState inside = stack.top();

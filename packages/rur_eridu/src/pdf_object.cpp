@@ -105,9 +105,8 @@ bool PDFObject::keptPlain() const {
   const PdfValue* filter = value().get("Filter");
   return isStreamOfType("/XRef") ||
          (isStreamOfType("/Metadata") && !context_->security->encryptMetadata()) ||
-         (filter && (filter->isName("Crypt") ||
-                     (filter->isArray() && !filter->items().empty() &&
-                      filter->items().front().isName("Crypt"))));
+         (filter && (filter->isName("Crypt") || (filter->isArray() && !filter->items().empty() &&
+                                                 filter->items().front().isName("Crypt"))));
 }
 
 bool PDFObject::encryptedInFile() const {

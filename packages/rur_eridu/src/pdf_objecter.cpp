@@ -9,8 +9,8 @@
 #include <unordered_set>
 
 #include "byte_search.h"
-#include "object_body_scan.h"
 #include "char_class.h"
+#include "object_body_scan.h"
 #include "objecter_index.h"
 #include "standard_security.h"
 #include "value_parser.h"
@@ -47,7 +47,6 @@ bool parseRefText(const std::string& text, PdfRef& out) {
 }
 
 }  // namespace
-
 
 // The recipe: scan the bytes for objects, cross-reference sections, trailers
 // and startxref (stream ends: stream_end.cpp); settle stream lengths given by
@@ -215,11 +214,11 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
     // A stream's dictionary is needed now, for /Length.
     value = readStreamDictionary(valueStart, where);
     const std::optional<std::int64_t> length = streamLength(value, pendingRef);
-    stream = settleStreamData(streamDataStart(static_cast<std::size_t>(t->position)), length,
-                              where);
-    tokenizer.seek(std::min<std::int64_t>(
-        static_cast<std::int64_t>(stream.start + stream.rawLength) + 9,
-        static_cast<std::int64_t>(buffer_->size())));
+    stream =
+        settleStreamData(streamDataStart(static_cast<std::size_t>(t->position)), length, where);
+    tokenizer.seek(
+        std::min<std::int64_t>(static_cast<std::int64_t>(stream.start + stream.rawLength) + 9,
+                               static_cast<std::int64_t>(buffer_->size())));
     t = tokenizer.getSolidToken();
   }
   if (!(t && t->type == CharType::regular && t->isContains("endobj"))) {
@@ -421,7 +420,8 @@ void PDFObjecter::removeSuperseded() {
   std::unordered_map<std::int32_t, PDFObject*> firstSparse;
   std::unordered_map<std::int32_t, std::vector<PDFObject*>> byNumber;
   for (PDFObject* o : index_->all) {
-    PDFObject*& first = dense ? firstDense[static_cast<std::size_t>(o->id())] : firstSparse[o->id()];
+    PDFObject*& first =
+        dense ? firstDense[static_cast<std::size_t>(o->id())] : firstSparse[o->id()];
     if (!first) {
       first = o;
       continue;
@@ -540,9 +540,7 @@ std::vector<PDFObject*> PDFObjecter::find(const std::string& ref) const {
   return index_->list(r);
 }
 
-PDFObject* PDFObjecter::find(PdfRef ref) const {
-  return index_->front(ref);
-}
+PDFObject* PDFObjecter::find(PdfRef ref) const { return index_->front(ref); }
 
 std::vector<PDFObject*> PDFObjecter::getByType(const std::string& type) const {
   std::vector<PDFObject*> out;

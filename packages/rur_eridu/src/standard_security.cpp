@@ -202,7 +202,8 @@ StandardSecurity::Opening StandardSecurity::open(const PdfValue& encrypt,
     return result;
   };
   if (!encrypt.isDict()) return unsupported("/Encrypt is no dictionary");
-  if (!entry(encrypt, "Filter", resolve).isName("Standard")) return unsupported("not the standard security handler");
+  if (!entry(encrypt, "Filter", resolve).isName("Standard"))
+    return unsupported("not the standard security handler");
   const std::int64_t v = intEntry(encrypt, "V", 0, resolve);
   const std::int64_t r = intEntry(encrypt, "R", 0, resolve);
   if (r < 2 || r > 6) return unsupported("revision " + std::to_string(r));
@@ -259,8 +260,8 @@ StandardSecurity::Opening StandardSecurity::open(const PdfValue& encrypt,
     security->key_ = std::move(*key);
   } else {
     const auto p = static_cast<std::uint32_t>(intEntry(encrypt, "P", 0, resolve));
-    Bytes key = legacyFileKey(static_cast<int>(r), keyBytes, owner, p, firstId,
-                              security->encryptMetadata_);
+    Bytes key =
+        legacyFileKey(static_cast<int>(r), keyBytes, owner, p, firstId, security->encryptMetadata_);
     if (!legacyKeyFits(static_cast<int>(r), key, user, firstId)) {
       result.outcome = Outcome::needsPassword;
       return result;
@@ -298,8 +299,8 @@ std::vector<std::uint8_t> StandardSecurity::decrypt(std::span<const std::uint8_t
 }
 
 std::string StandardSecurity::decryptString(std::string_view bytes, PdfRef owner) const {
-  const Bytes out = decrypt(
-      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, owner, strings_);
+  const Bytes out =
+      decrypt({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, owner, strings_);
   return std::string(out.begin(), out.end());
 }
 

@@ -224,8 +224,8 @@ std::string XColorSpace::deviceTag(std::string_view prefix, std::string_view val
 XColorSpace XColorSpace::forDeviceCMYK(std::string_view values, const PDFObjecter& objecter) {
   const std::string tag = deviceTag("_cmyk(", values);
   return XColorSpace("/" + tag, std::nullopt,
-                     "/Separation /" + tag + " /DeviceCMYK {/C0: 0.0 0.0 0.0 0.0,/C1: " +
-                         std::string(values) +
+                     "/Separation /" + tag +
+                         " /DeviceCMYK {/C0: 0.0 0.0 0.0 0.0,/C1: " + std::string(values) +
                          ",/Domain: 0 1,/FunctionType: 2,/N: 1.0,/Range: 0.0 1.0 0.0 1.0 0.0 "
                          "1.0 0.0 1.0}",
                      objecter);
@@ -249,8 +249,7 @@ XColorSpace XColorSpace::forDeviceRGB(std::string_view values, const PDFObjecter
 }
 
 std::string XColorSpace::toString() const {
-  return "XColorSpace(key: " + key + ", refId: " + refId.value_or("null") + ", name: " + name +
-         ")";
+  return "XColorSpace(key: " + key + ", refId: " + refId.value_or("null") + ", name: " + name + ")";
 }
 
 std::string XColor::toString() const {

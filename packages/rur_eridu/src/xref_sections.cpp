@@ -62,7 +62,8 @@ void PDFObjecter::readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keywo
   };
   for (;;) {
     if (state == offset) {
-      std::size_t p = static_cast<std::size_t>(std::max<std::int64_t>(0, tokenizer.input().offset()));
+      std::size_t p =
+          static_cast<std::size_t>(std::max<std::int64_t>(0, tokenizer.input().offset()));
       while (p < bytes.size() && isWhitespace(bytes[p])) ++p;
       if (fixedEntryAt(bytes, p)) {
         entries.add(bytes[p + 17] == 'n', number, decimalAt(bytes, p, 10),
@@ -113,9 +114,7 @@ void PDFObjecter::readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keywo
         break;
     }
   }
-  auto byPosition = [](const XrefInfo& a, const XrefInfo& b) {
-    return a.position < b.position;
-  };
+  auto byPosition = [](const XrefInfo& a, const XrefInfo& b) { return a.position < b.position; };
   std::stable_sort(entries.inUse.begin(), entries.inUse.end(), byPosition);
   std::stable_sort(entries.free.begin(), entries.free.end(), byPosition);
   addObject(std::make_unique<PDFXref>(baseOffset_ + keyword.position, std::move(entries.inUse),

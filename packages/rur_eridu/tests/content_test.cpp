@@ -90,10 +90,11 @@ std::vector<std::string> pathTexts(const XPage& page) {
 TEST(XColorSpace, SeparationsAndTheirColours) {
   const std::string inlineTint =
       "{/FunctionType: 2, /Domain: 0 1, /C0: 0 0 0 0, /C1: 0 1 0 0, /N: 1}";
-  const Loaded file(onePage("", "", {{10, "<< /FunctionType 2 /Domain [0 1] /C1 [0 1 0 0] >>"},
-                                     {11, "/FunctionType 4 /Range [0 1 0 1 0 1 0 1]", "{}"},
-                                     {12, "[/ICCBased 13 0 R]"},
-                                     {13, "/N 4 /Alternate /DeviceCMYK", "profile"}}));
+  const Loaded file(onePage("", "",
+                            {{10, "<< /FunctionType 2 /Domain [0 1] /C1 [0 1 0 0] >>"},
+                             {11, "/FunctionType 4 /Range [0 1 0 1 0 1 0 1]", "{}"},
+                             {12, "[/ICCBased 13 0 R]"},
+                             {13, "/N 4 /Alternate /DeviceCMYK", "profile"}}));
   struct Case {
     std::string text;
     std::string name;
@@ -122,18 +123,18 @@ TEST(XColorSpace, SeparationsAndTheirColours) {
     EXPECT_EQ(cs.alternate, c.alternate) << c.text;
     EXPECT_EQ(cs.color, c.color) << c.text << " gave " << cs.color.toString();
   }
-  EXPECT_THROW(XColorSpace("/CS0", std::nullopt, "/Separation /N /DeviceN {/C1: 1}", *file.objecter),
+  EXPECT_THROW(
+      XColorSpace("/CS0", std::nullopt, "/Separation /N /DeviceN {/C1: 1}", *file.objecter),
+      pkg_core::NotImplementedException);
+  EXPECT_THROW(XColorSpace("/CS0", std::nullopt, "/Separation /N /DeviceCMYK {/C1: 1 2, /N: 1}",
+                           *file.objecter),
                pkg_core::NotImplementedException);
   EXPECT_THROW(
-      XColorSpace("/CS0", std::nullopt, "/Separation /N /DeviceCMYK {/C1: 1 2, /N: 1}",
-                  *file.objecter),
-      pkg_core::NotImplementedException);
-  EXPECT_THROW(XColorSpace("/CS0", std::nullopt, "/Separation /Bad#2 /DeviceGray {/C1: 1}",
-                           *file.objecter),
-               std::out_of_range);
-  EXPECT_THROW(XColorSpace("/CS0", std::nullopt, "/Separation /X /DeviceCMYK 99 0 R",
-                           *file.objecter),
-               std::logic_error);
+      XColorSpace("/CS0", std::nullopt, "/Separation /Bad#2 /DeviceGray {/C1: 1}", *file.objecter),
+      std::out_of_range);
+  EXPECT_THROW(
+      XColorSpace("/CS0", std::nullopt, "/Separation /X /DeviceCMYK 99 0 R", *file.objecter),
+      std::logic_error);
   EXPECT_EQ(XColorSpace("/CS0", "5 0 R", cases[0].text, *file.objecter).toString(),
             "XColorSpace(key: /CS0, refId: 5 0 R, name: Spot Red A)");
 }
@@ -246,32 +247,41 @@ TEST(GraphicsParser, PathsByColourInThePageFrame) {
       // A fill colour alone gives no stroke colour space, which S drops.
       {"0 0 1 rg 10 10 m 110 10 l S", "", {}},
       {"0 0 1 RG 10 10 m 110 10 l S", "", {"_rgb(0,0,1), null, M 10.0 832.0 L 110.0 832.0"}},
-      {"0 0 0 1 k 150 300 m 160 300 l f", "/MediaBox [100 200 500 700]",
+      {"0 0 0 1 k 150 300 m 160 300 l f",
+       "/MediaBox [100 200 500 700]",
        {"null, _cmyk(0,0,0,1), M 50.0 400.0 L 60.0 400.0 Z"}},
-      {"1 0 0 1 10 20 cm 0 G 0 0 m 5 0 l S", "/MediaBox [0 0 100 100]",
+      {"1 0 0 1 10 20 cm 0 G 0 0 m 5 0 l S",
+       "/MediaBox [0 0 100 100]",
        {"_gray(0), null, M 10.0 80.0 L 15.0 80.0"}},
       // re closes the rectangle and f closes it once more.
-      {"0 g 10 10 m 20 20 l 0 0 50 50 re f", "",
+      {"0 g 10 10 m 20 20 l 0 0 50 50 re f",
+       "",
        {"null, _gray(0), M 0.0 842.0 L 50.0 842.0 L 50.0 792.0 L 0.0 792.0 Z Z"}},
       // The page's own background is no drawing.
       {"0 g 0 0 595 842 re f", "", {}},
       {"0 g 9 9 577 824 re f", "/TrimBox [9 9 586 833]", {}},
-      {"0 g 9 9 577 824.6 re f", "/TrimBox [9 9 586 833]",
+      {"0 g 9 9 577 824.6 re f",
+       "/TrimBox [9 9 586 833]",
        {"null, _gray(0), M 9.0 833.0 L 586.0 833.0 L 586.0 8.4 L 9.0 8.4 Z Z"}},
       {"0 g 0 0 m 1 1 l f* 0 0 m 1 1 l B* 0 0 m 1 1 l b* 0 0 m 1 1 l n", "", {}},
-      {"0 g 0 0 m 1 1 l f 2 2 m 3 3 l f", "",
+      {"0 g 0 0 m 1 1 l f 2 2 m 3 3 l f",
+       "",
        {"null, _gray(0), M 0.0 842.0 L 1.0 841.0 Z", "null, _gray(0), M 2.0 840.0 L 3.0 839.0 Z"}},
-      {"0 g 0 0 m 1 1 l 2 2 m 3 3 l f", "",
+      {"0 g 0 0 m 1 1 l 2 2 m 3 3 l f",
+       "",
        {"null, _gray(0), M 0.0 842.0 L 1.0 841.0 M 2.0 840.0 L 3.0 839.0 Z"}},
-      {"1 0 0 RG 0 g 0 0 m 10 0 20 10 30 0 c B", "",
+      {"1 0 0 RG 0 g 0 0 m 10 0 20 10 30 0 c B",
+       "",
        {"_rgb(1,0,0), _gray(0), M 0.0 842.0 C 10.0 842.0, 20.0 832.0 30.0 842.0"}},
-      {"1 0 0 RG 5 5 m 10 0 30 0 v 40 0 50 0 y S", "",
+      {"1 0 0 RG 5 5 m 10 0 30 0 v 40 0 50 0 y S",
+       "",
        {"_rgb(1,0,0), null, M 5.0 837.0 C 5.0 837.0, 10.0 842.0 30.0 842.0 C 40.0 842.0, "
         "50.0 842.0 50.0 842.0"}},
       // Only a move is no painting.
       {"0 G 5 5 m S", "", {}},
       // Curves scale with the user unit in their text form.
-      {"0 G 1 1 m 2 2 l S", "/MediaBox [0 0 10 10] /UserUnit 2",
+      {"0 G 1 1 m 2 2 l S",
+       "/MediaBox [0 0 10 10] /UserUnit 2",
        {"_gray(0), null, M 2.0 18.0 L 4.0 16.0"}},
   };
   for (const auto& c : cases) {
@@ -297,15 +307,18 @@ TEST(GraphicsParser, ResourcesFormsAndGraphicsStates) {
       "[/Separation /Black /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C1 [0 0 0 1] >>]";
   const std::string formSpot =
       "[/Separation /Gold /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C1 [0 0.2 1 0] >>]";
-  const Loaded file(onePage(
-      "0 0 m 9 0 l S /Fm0 Do /Fm0 Do /GS0 gs", "/Resources 10 0 R",
-      {{10, "<< /ColorSpace << /CS0 " + spot + " >> /ExtGState << /GS0 12 0 R >> "
-            "/XObject << /Fm0 11 0 R /Im0 13 0 R >> >>"},
-       {11, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /ColorSpace << "
-            "/CS1 " + formSpot + " >> >>",
-        "0 g 0 0 m 5 5 l f"},
-       {12, "<< /Type /ExtGState /LW 3 /LC 1 /BM /Multiply >>"},
-       {13, "/Type /XObject /Subtype /Image /Width 1 /Height 1", "x"}}));
+  const Loaded file(
+      onePage("0 0 m 9 0 l S /Fm0 Do /Fm0 Do /GS0 gs", "/Resources 10 0 R",
+              {{10, "<< /ColorSpace << /CS0 " + spot +
+                        " >> /ExtGState << /GS0 12 0 R >> "
+                        "/XObject << /Fm0 11 0 R /Im0 13 0 R >> >>"},
+               {11,
+                "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /ColorSpace << "
+                "/CS1 " +
+                    formSpot + " >> >>",
+                "0 g 0 0 m 5 5 l f"},
+               {12, "<< /Type /ExtGState /LW 3 /LC 1 /BM /Multiply >>"},
+               {13, "/Type /XObject /Subtype /Image /Width 1 /Height 1", "x"}}));
   const XDocument doc = file.interpreted();
   const XPage& page = doc.pages[0];
   // The form's colour spaces come before the page's; one set per dictionary.
@@ -327,12 +340,13 @@ TEST(GraphicsParser, ResourcesFormsAndGraphicsStates) {
 
 TEST(GraphicsParser, FormsRunInASavedStateWithTheirMatrixAndOwnResources) {
   // Fm1 is only in Fm0's own resources; Fm0's colour and cm stay inside it.
-  const Loaded file(onePage(
-      "0 0 1 RG /Fm0 Do 0 0 m 10 0 l S", "/Resources << /XObject << /Fm0 10 0 R >> >>",
-      {{10, "/Subtype /Form /BBox [0 0 50 50] /Matrix [2 0 0 2 10 10] "
-            "/Resources << /XObject << /Fm1 11 0 R >> >>",
-        "1 0 0 RG 0 0 m 5 0 l S /Fm1 Do 3 0 0 3 0 0 cm"},
-       {11, "/Subtype /Form /BBox [0 0 1 1]", "0 G 0 0 m 1 0 l S"}}));
+  const Loaded file(onePage("0 0 1 RG /Fm0 Do 0 0 m 10 0 l S",
+                            "/Resources << /XObject << /Fm0 10 0 R >> >>",
+                            {{10,
+                              "/Subtype /Form /BBox [0 0 50 50] /Matrix [2 0 0 2 10 10] "
+                              "/Resources << /XObject << /Fm1 11 0 R >> >>",
+                              "1 0 0 RG 0 0 m 5 0 l S /Fm1 Do 3 0 0 3 0 0 cm"},
+                             {11, "/Subtype /Form /BBox [0 0 1 1]", "0 G 0 0 m 1 0 l S"}}));
   EXPECT_EQ(pathTexts(file.interpreted().pages[0]),
             (std::vector<std::string>{"_rgb(1,0,0), null, M 10.0 832.0 L 20.0 832.0",
                                       "_gray(0), null, M 10.0 832.0 L 12.0 832.0",
@@ -495,7 +509,8 @@ TEST(GraphicsParser, FormsThatDrawThemselvesStop) {
   for (int i = 0; i < 31; ++i) deepContent += "q ";
   const Loaded deep(onePage(deepContent + "/Fm0 Do", resources, forms));
   EXPECT_EQ(deep.interpreted().pages[0].paths.size(), 0u);
-  EXPECT_TRUE(deep.said("preventing stack overflow: too many graphics state nestings (> 32 levels)"));
+  EXPECT_TRUE(
+      deep.said("preventing stack overflow: too many graphics state nestings (> 32 levels)"));
 }
 
 TEST(GraphicsParser, BleedBoxKeepsPathsThatReachIntoIt) {

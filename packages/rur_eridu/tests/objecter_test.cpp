@@ -153,12 +153,15 @@ TEST(PDFObjecter, RevisionsOfOneNumberAreSettledWhereverTheIndexKeepsThem) {
   const Case cases[] = {
       // 4096 lies past the table by number at first; the table then grows over it.
       {"number first met past the table",
-       {{4096, 0, 1}, {1, 0, 0}, {4000, 0, 0}, {4097, 0, 0}, {4096, 0, 2}}, "4096 0 R", ""},
+       {{4096, 0, 1}, {1, 0, 0}, {4000, 0, 0}, {4097, 0, 0}, {4096, 0, 2}},
+       "4096 0 R",
+       ""},
       {"another generation", {{5, 0, 1}, {5, 1, 2}}, "5 1 R", "5 0 R"},
   };
   for (const Case& c : cases) {
     pdf_fixtures::PdfFixtureBuilder b;
-    for (const Object& o : c.objects) b.object(o.num, "<< /V " + std::to_string(o.v) + " >>", o.gen);
+    for (const Object& o : c.objects)
+      b.object(o.num, "<< /V " + std::to_string(o.v) + " >>", o.gen);
     Table t(b.bytes());
     ASSERT_EQ(t.objecter.find(c.kept).size(), 1u) << c.name;
     EXPECT_EQ(t.objecter.find(c.kept).front()->value().get("V")->integer(), 2) << c.name;
@@ -198,8 +201,8 @@ TEST(PDFObjecter, LengthKeptInAnObjectStreamIsNoRepair) {
   const std::string data = "BT (endstream) Tj ET\n0 0 m 10 10 l S";
   pdf_fixtures::PdfFixtureBuilder b("%PDF-1.5\n");
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.objectStream(5, {{2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-                     {6, std::to_string(data.size())}});
+  b.objectStream(
+      5, {{2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"}, {6, std::to_string(data.size())}});
   b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R >>");
   b.stream(4, "", data, "6 0 R");
   b.xrefStream(7, "/Size 8 /Root 1 0 R");

@@ -136,8 +136,8 @@ TEST(XDocument, RotationsThatAreNoMultipleOf90) {
     const char* written;
     int raw;
     int normalised;
-  } cases[] = {{"135", 135, 90},  {"-135", -135, 270}, {"100", 100, 90},   {"90.5", 90, 90},
-               {"269.9", 269, 180}, {"-45", -45, 0},   {"/Ninety", 0, 0}, {"1e999", 0, 0}};
+  } cases[] = {{"135", 135, 90},    {"-135", -135, 270}, {"100", 100, 90},  {"90.5", 90, 90},
+               {"269.9", 269, 180}, {"-45", -45, 0},     {"/Ninety", 0, 0}, {"1e999", 0, 0}};
   std::vector<std::string> entries;
   for (const auto& c : cases) {
     entries.push_back(std::string("/MediaBox [0 0 100 200] /Rotate ") + c.written);
@@ -215,16 +215,17 @@ std::string twoPageFile(int declaredPages, std::int64_t entryShift, std::int64_t
                         std::int64_t everyEntryShift = 0) {
   pdf_fixtures::PdfFixtureBuilder b;
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count " + std::to_string(declaredPages) + " >>");
+  b.object(2,
+           "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count " + std::to_string(declaredPages) + " >>");
   b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>");
   b.object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>");
   const std::int64_t at = b.size();
   std::string x = "xref\n0 5\n0000000000 65535 f \n";
   char line[64];
   for (int n = 1; n <= 4; ++n) {
-    std::snprintf(line, sizeof line, "%010lld 00000 n \n",
-                  static_cast<long long>(b.offsetOf(n) + everyEntryShift +
-                                         (n == 3 ? entryShift : 0)));
+    std::snprintf(
+        line, sizeof line, "%010lld 00000 n \n",
+        static_cast<long long>(b.offsetOf(n) + everyEntryShift + (n == 3 ? entryShift : 0)));
     x += line;
   }
   b.raw(x + "trailer\n<< /Size 5 /Root 1 0 R >>\n");
@@ -261,9 +262,9 @@ TEST(PageInfo, RepairsAreWarningsSoundFilesHaveNone) {
       EXPECT_TRUE(r.warnings[0].starts_with(c.warning)) << c.name << ": " << r.warnings[0];
     }
   }
-  for (const char* sound : {"classic", "xref-stream-objstm", "incremental-classic",
-                            "incremental-xref-stream", "xref-prefers-earlier", "inherited",
-                            "indirect-boxes"}) {
+  for (const char* sound :
+       {"classic", "xref-stream-objstm", "incremental-classic", "incremental-xref-stream",
+        "xref-prefers-earlier", "inherited", "indirect-boxes"}) {
     const PageInfoResult r = infoOf(sound);
     ASSERT_TRUE(r.ok()) << sound;
     EXPECT_TRUE(r.warnings.empty()) << sound << ": " << r.warnings.front();

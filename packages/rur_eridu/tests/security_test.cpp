@@ -61,7 +61,8 @@ const Case kEmptyPasswordCases[] = {
     {"rc4-40-r2", "--encrypt '' owner 40 --"},
     {"rc4-128-r3", "--encrypt '' owner 128 --use-aes=n --"},
     {"aes-128-r4", "--encrypt '' owner 128 --use-aes=y --"},
-    {"rc4-128-r4-plain-metadata", "--encrypt '' owner 128 --use-aes=n --force-V4 --cleartext-metadata --"},
+    {"rc4-128-r4-plain-metadata",
+     "--encrypt '' owner 128 --use-aes=n --force-V4 --cleartext-metadata --"},
     {"aes-256-r5", "--encrypt '' owner 256 --force-R5 --"},
     {"aes-256-r6", "--encrypt '' owner 256 --print=none --modify=none --"},
 };

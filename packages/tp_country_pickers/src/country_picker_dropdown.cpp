@@ -220,8 +220,8 @@ QColor CountryPickerDropdown::shownIconColor() const {
                                             : palette().color(QPalette::WindowText);
 }
 
-QWidget* CountryPickerDropdown::buildEntryContent(const ItemBuilder& builder, const Country& country,
-                                          QWidget* parent) const {
+QWidget* CountryPickerDropdown::buildEntryContent(const ItemBuilder& builder,
+                                                  const Country& country, QWidget* parent) const {
   try {
     QWidget* item = builder ? builder(country) : CountryPickerUtils::getDefaultFlagImage(country);
     if (item != nullptr && parent != nullptr) item->setParent(parent);
@@ -243,9 +243,9 @@ void CountryPickerDropdown::buildClosed() {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
-  selectedView_ =
-      buildEntryContent(params_.selectedItemBuilder ? params_.selectedItemBuilder : params_.itemBuilder,
-                *selected_, this);
+  selectedView_ = buildEntryContent(
+      params_.selectedItemBuilder ? params_.selectedItemBuilder : params_.itemBuilder, *selected_,
+      this);
   if (selectedView_ != nullptr) {
     selectedView_->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(selectedView_);

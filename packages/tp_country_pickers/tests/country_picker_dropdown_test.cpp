@@ -161,10 +161,11 @@ TEST(CountryPickerDropdownTest, KeyboardFocusIsARingInTheArrowColour) {
   blue.setColor(QPalette::Highlight, QColor(0x00, 0x5C, 0xB2));
   bar.setPalette(blue);
   bar.setAutoFillBackground(true);
-  auto* dropdown = new CountryPickerDropdown(
-      {.itemFilter = netherlandsOrUs, .initialValue = "NL",
-       .onValuePicked = [](const Country&) {}, .iconEnabledColor = QColor(Qt::magenta)},
-      &bar);
+  auto* dropdown = new CountryPickerDropdown({.itemFilter = netherlandsOrUs,
+                                              .initialValue = "NL",
+                                              .onValuePicked = [](const Country&) {},
+                                              .iconEnabledColor = QColor(Qt::magenta)},
+                                             &bar);
   bar.resize(200, 56);
   bar.show();
   QApplication::setActiveWindow(&bar);  // focus goes only to the active window

@@ -16,12 +16,10 @@ BackButtonInterceptor& BackButtonInterceptor::instance() {
   return *self;
 }
 
-void BackButtonInterceptor::add(const void* owner, Callback callback,
-                                std::optional<int> priority) {
+void BackButtonInterceptor::add(const void* owner, Callback callback, std::optional<int> priority) {
   auto& self = instance();
   if (self.prioritizedCallbacks_.empty()) mount();
-  const double key =
-      priority ? double(*priority) : std::numeric_limits<double>::infinity();
+  const double key = priority ? double(*priority) : std::numeric_limits<double>::infinity();
   self.prioritizedCallbacks_[key].push_back({owner, std::move(callback)});
 }
 

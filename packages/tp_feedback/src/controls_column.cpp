@@ -106,9 +106,9 @@ void ControlsColumn::setColors(QColor card, QColor foreground, QColor divider, Q
   setPalette(pal);
   QColor disabled = foreground;
   disabled.setAlphaF(0.38);
-  for (auto [button, icon] : {std::pair{close_, pkg_icons::RVIcons::close},
-                              std::pair{undo_, pkg_icons::RVIcons::refresh},
-                              std::pair{clear_, pkg_icons::RVIcons::delete_}}) {
+  for (auto [button, icon] :
+       {std::pair{close_, pkg_icons::RVIcons::close}, std::pair{undo_, pkg_icons::RVIcons::refresh},
+        std::pair{clear_, pkg_icons::RVIcons::delete_}}) {
     QIcon qicon;
     for (qreal ratio : {1.0, 2.0}) {
       qicon.addPixmap(pkg_icons::RVIcon::pixmap(icon, foreground, 24, ratio), QIcon::Normal);

@@ -86,7 +86,8 @@ FeedbackBottomSheet::FeedbackBottomSheet(const FeedbackLocalizations& texts,
           [this](const QVariant& v) { setExtent(v.toDouble()); });
   // The last frame lands exactly on the target, whatever the interpolation.
   connect(settle_, &QAbstractAnimation::finished, this, [this] { setExtent(settleTarget_); });
-  BackButtonInterceptor::add(this, [this] { return onBackButton(); }, 0);
+  BackButtonInterceptor::add(
+      this, [this] { return onBackButton(); }, 0);
 }
 
 FeedbackBottomSheet::~FeedbackBottomSheet() { BackButtonInterceptor::remove(this); }

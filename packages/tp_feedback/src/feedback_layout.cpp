@@ -33,8 +33,8 @@ FeedbackLayoutResult FeedbackLayoutDelegate::performLayout() const {
       ah = hs * std::max(0.0, scale);
     }
     r.screenshot = QRectF(t * (ws - aw - cw) / 2, t * in_.media.paddingTop, aw, ah);
-    r.controls = QRectF(wo - (cw + (ws - aw - cw) / 2) * t,
-                        in_.media.paddingTop + (ha - ch) / 2, cw, ch);
+    r.controls =
+        QRectF(wo - (cw + (ws - aw - cw) / 2) * t, in_.media.paddingTop + (ha - ch) / 2, cw, ch);
     const double sh = std::clamp(in_.sheetHeight, 0.0, std::max(0.0, ho - in_.media.insetBottom));
     r.sheet = QRectF(0, ho - t * (sh + in_.media.insetBottom), wo, sh);
   }

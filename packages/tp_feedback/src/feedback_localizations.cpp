@@ -7,7 +7,9 @@
 namespace tp_feedback {
 namespace {
 
-QString fromU8(const char8_t* text) { return QString::fromUtf8(reinterpret_cast<const char*>(text)); }
+QString fromU8(const char8_t* text) {
+  return QString::fromUtf8(reinterpret_cast<const char*>(text));
+}
 
 class EnFeedbackLocalizations final : public FeedbackLocalizations {
  public:
@@ -19,7 +21,9 @@ class EnFeedbackLocalizations final : public FeedbackLocalizations {
 
 class DeFeedbackLocalizations final : public FeedbackLocalizations {
  public:
-  QString feedbackDescriptionText() const override { return fromU8(u8"Was können wir besser machen?"); }
+  QString feedbackDescriptionText() const override {
+    return fromU8(u8"Was können wir besser machen?");
+  }
   QString navigate() const override { return fromU8(u8"Navigieren"); }
   QString draw() const override { return fromU8(u8"Malen"); }
   QString submitButtonText() const override { return fromU8(u8"Abschicken"); }
@@ -27,7 +31,9 @@ class DeFeedbackLocalizations final : public FeedbackLocalizations {
 
 class FrFeedbackLocalizations final : public FeedbackLocalizations {
  public:
-  QString feedbackDescriptionText() const override { return fromU8(u8"Expliquez-nous votre problème"); }
+  QString feedbackDescriptionText() const override {
+    return fromU8(u8"Expliquez-nous votre problème");
+  }
   QString navigate() const override { return fromU8(u8"Naviguer"); }
   QString draw() const override { return fromU8(u8"Dessiner"); }
   QString submitButtonText() const override { return fromU8(u8"Envoyer"); }
@@ -75,7 +81,9 @@ class TrFeedbackLocalizations final : public FeedbackLocalizations {
 
 class ZhFeedbackLocalizations final : public FeedbackLocalizations {
  public:
-  QString feedbackDescriptionText() const override { return fromU8(u8"敬请留下您宝贵的意见和建议："); }
+  QString feedbackDescriptionText() const override {
+    return fromU8(u8"敬请留下您宝贵的意见和建议：");
+  }
   QString navigate() const override { return fromU8(u8"导航"); }
   QString draw() const override { return fromU8(u8"涂鸦"); }
   QString submitButtonText() const override { return fromU8(u8"提交"); }

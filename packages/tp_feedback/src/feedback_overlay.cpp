@@ -32,9 +32,8 @@ namespace {
 QColor qcolor(RVColor c) { return QColor::fromRgba(c.value()); }
 
 RVBrightness platformBrightness() {
-  return QGuiApplication::palette().color(QPalette::Window).lightness() < 128
-             ? RVBrightness::dark
-             : RVBrightness::light;
+  return QGuiApplication::palette().color(QPalette::Window).lightness() < 128 ? RVBrightness::dark
+                                                                              : RVBrightness::light;
 }
 
 void reportToProcess(std::exception_ptr error, const QString&) {
@@ -47,7 +46,9 @@ class ApplicationArea : public QWidget {
  public:
   ApplicationArea(FeedbackWidget* owner, std::function<void(QPainter&)> paint,
                   std::function<void(QMouseEvent*)> mouse, std::function<void(QWheelEvent*)> wheel)
-      : QWidget(owner), paint_(std::move(paint)), mouse_(std::move(mouse)),
+      : QWidget(owner),
+        paint_(std::move(paint)),
+        mouse_(std::move(mouse)),
         wheel_(std::move(wheel)) {
     setObjectName("screenshot_id");
     // It paints every pixel, so the application below need not be painted.
@@ -438,13 +439,14 @@ void FeedbackWidget::areaMouse(QMouseEvent* e) {
   // Navigate mode: the application keeps taking input; like a real press,
   // the widget that took the press gets the moves and the release.
   QWidget* target = pressTarget_;
-  if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick || !target) {
+  if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick ||
+      !target) {
     target = chain_->childAt(local.toPoint());
   }
   if (!target) return;
   if (e->type() == QEvent::MouseButtonPress) pressTarget_ = target;
-  QMouseEvent forwarded(e->type(), target->mapFrom(chain_, local), e->globalPosition(),
-                        e->button(), e->buttons(), e->modifiers());
+  QMouseEvent forwarded(e->type(), target->mapFrom(chain_, local), e->globalPosition(), e->button(),
+                        e->buttons(), e->modifiers());
   QCoreApplication::sendEvent(target, &forwarded);
   if (e->type() == QEvent::MouseButtonRelease && e->buttons() == Qt::NoButton) {
     pressTarget_ = nullptr;
@@ -458,8 +460,7 @@ void FeedbackWidget::areaWheel(QWheelEvent* e) {
   QWidget* target = chain_->childAt(local.toPoint());
   if (!target) return;
   QWheelEvent forwarded(target->mapFrom(chain_, local), e->globalPosition(), e->pixelDelta(),
-                        e->angleDelta(), e->buttons(), e->modifiers(), e->phase(),
-                        e->inverted());
+                        e->angleDelta(), e->buttons(), e->modifiers(), e->phase(), e->inverted());
   QCoreApplication::sendEvent(target, &forwarded);
   area_->update();
 }

@@ -28,8 +28,8 @@ pkg_themes::RVColorScheme defaultScheme(RVBrightness brightness, RVColor surface
 }  // namespace
 
 RVBrightness FeedbackThemeData::estimateBrightness(RVColor color) {
-  const double l = 0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) +
-                   0.0722 * linear(color.blue());
+  const double l =
+      0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) + 0.0722 * linear(color.blue());
   return (l + 0.05) * (l + 0.05) > 0.15 ? RVBrightness::light : RVBrightness::dark;
 }
 

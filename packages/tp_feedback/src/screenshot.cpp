@@ -48,14 +48,17 @@ void ScreenshotController::capture(double pixelRatio, Done done, Failed failed,
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
       }
-      QMetaObject::invokeMethod(receiver, [png, receiver, done, failed] {
-        receiver->deleteLater();
-        if (png.isEmpty()) {
-          failed(std::make_exception_ptr(std::runtime_error("Could not encode screenshot")));
-        } else {
-          done(png);
-        }
-      }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          receiver,
+          [png, receiver, done, failed] {
+            receiver->deleteLater();
+            if (png.isEmpty()) {
+              failed(std::make_exception_ptr(std::runtime_error("Could not encode screenshot")));
+            } else {
+              done(png);
+            }
+          },
+          Qt::QueuedConnection);
     });
   });
 }

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 #include <string>
 
 #include "tp_feedback/back_button_interceptor.h"
@@ -89,13 +89,16 @@ TEST_F(BackButtonInterceptorTest, MountsWhileRegisteredAndRemovesFirstEntryOnly)
 TEST_F(BackButtonInterceptorTest, CallbackChangingRegistrationsWhileAsked) {
   // a removes b and itself and adds new entries while being asked; the
   // round in progress still asks b, from its snapshot.
-  BackButtonInterceptor::add(&a, [this] {
-    rec.asked += 'a';
-    BackButtonInterceptor::remove(&b);
-    BackButtonInterceptor::remove(&a);
-    for (int i = 0; i < 50; ++i) BackButtonInterceptor::add(&b, rec.make('x', false), i);
-    return false;
-  }, 0);
+  BackButtonInterceptor::add(
+      &a,
+      [this] {
+        rec.asked += 'a';
+        BackButtonInterceptor::remove(&b);
+        BackButtonInterceptor::remove(&a);
+        for (int i = 0; i < 50; ++i) BackButtonInterceptor::add(&b, rec.make('x', false), i);
+        return false;
+      },
+      0);
   BackButtonInterceptor::add(&b, rec.make('b', true));
   EXPECT_TRUE(BackButtonInterceptor::didPopRoute());
   EXPECT_EQ(rec.asked, "ab");

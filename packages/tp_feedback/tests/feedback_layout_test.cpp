@@ -80,7 +80,9 @@ TEST(FeedbackLayout, CurveAndFades) {
 }
 
 TEST(FeedbackSheetArithmetic, RestSizeAndProgress) {
-  struct Case { double h, top, inset, rest; };
+  struct Case {
+    double h, top, inset, rest;
+  };
   const Case cases[] = {
       {720, 0, 0, 0.25},
       {800, 24, 0, 200.0 / 776.0},

@@ -374,8 +374,8 @@ TEST(FeedbackOverlay, SheetWithoutRoomToPullProgressStaysZero) {
   for (double p : progress) EXPECT_EQ(p, 0.0);
   // A form outside a sheet keeps the smaller top padding.
   std::vector<QString> submitted;
-  StringFeedback* alone =
-      simpleFeedbackBuilder(texts, [&](const QString& t) { submitted.push_back(t); }, false, nullptr);
+  StringFeedback* alone = simpleFeedbackBuilder(
+      texts, [&](const QString& t) { submitted.push_back(t); }, false, nullptr);
   EXPECT_EQ(alone->layout()->contentsMargins().top(), 16);
   // An empty remark is handed on as it is.
   alone->submitButton()->click();
@@ -407,8 +407,8 @@ TEST(FeedbackOverlay, CaptureAtRatioThreeShowsTheStrokes) {
   pc.setThickness(20);
   f.drawStroke(QPointF(400, 400), QPointF(800, 400));
   QByteArray png;
-  f.widget()->screenshotController().capture(3, [&](QByteArray bytes) { png = bytes; },
-                                             [](std::exception_ptr) {});
+  f.widget()->screenshotController().capture(
+      3, [&](QByteArray bytes) { png = bytes; }, [](std::exception_ptr) {});
   ASSERT_TRUE(waitUntil([&] { return !png.isEmpty(); }));
   const QImage image = QImage::fromData(png, "PNG");
   EXPECT_EQ(image.size(), QSize(3840, 2160));

@@ -25,7 +25,10 @@ TEST(FeedbackTexts, NineteenLanguagesEnglishFirst) {
 TEST(FeedbackTexts, ChosenByLanguageWithFallbacks) {
   std::vector<std::string> printed;
   pkg_core::setDebugPrintHook([&](std::string_view line) { printed.emplace_back(line); });
-  struct Case { QString locale, description, navigate, submit; bool fallback; };
+  struct Case {
+    QString locale, description, navigate, submit;
+    bool fallback;
+  };
   const Case cases[] = {
       {"nl_NL", "Wat is er mis?", "Navigeren", "Verzenden", false},
       {"it_IT", "What's wrong?", "Navigate", "Submit", true},
@@ -33,7 +36,8 @@ TEST(FeedbackTexts, ChosenByLanguageWithFallbacks) {
       {"iw_IL", QString::fromUtf8(reinterpret_cast<const char*>(u8"מה הבעיה?")),
        QString::fromUtf8(reinterpret_cast<const char*>(u8"ניווט")),
        QString::fromUtf8(reinterpret_cast<const char*>(u8"שליחה")), false},
-      {"zh_Hant_TW", QString::fromUtf8(reinterpret_cast<const char*>(u8"敬请留下您宝贵的意见和建议：")),
+      {"zh_Hant_TW",
+       QString::fromUtf8(reinterpret_cast<const char*>(u8"敬请留下您宝贵的意见和建议：")),
        QString::fromUtf8(reinterpret_cast<const char*>(u8"导航")),
        QString::fromUtf8(reinterpret_cast<const char*>(u8"提交")), false},
   };

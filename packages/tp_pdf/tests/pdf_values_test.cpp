@@ -131,8 +131,8 @@ TEST(PdfValuesTest, UniqAndMerge) {
 
   PdfDict other;
   other.set("/ProcSet",
-            std::make_shared<PdfArray>(std::vector<PdfDataRef>{std::make_shared<PdfName>("/PDF"),
-                                                             std::make_shared<PdfName>("/Text")}));
+            std::make_shared<PdfArray>(std::vector<PdfDataRef>{
+                std::make_shared<PdfName>("/PDF"), std::make_shared<PdfName>("/Text")}));
   PdfDict font2;
   font2.set("/F2", std::make_shared<PdfIndirect>(8, 0));
   other.set("/Font", std::make_shared<PdfDict>(font2));

@@ -46,8 +46,8 @@ TEST(UncaughtErrorTest, AnEventHandlerThatThrowsIsReportedAndTheLoopGoesOn) {
 
 TEST(UncaughtErrorTest, AFailingHandlerDoesNotEscape) {
   HandlerScope scope([](std::exception_ptr) { throw std::logic_error("handler failed too"); });
-  EXPECT_NO_THROW(platform_engine::reportUncaughtError(
-      std::make_exception_ptr(std::runtime_error("first"))));
+  EXPECT_NO_THROW(
+      platform_engine::reportUncaughtError(std::make_exception_ptr(std::runtime_error("first"))));
 }
 
 TEST(UncaughtErrorTest, TextOfErrors) {

@@ -6,9 +6,9 @@
 #include <platform_engine/channels.h>
 
 #include <QCborMap>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QProcess>
 #include <QTimer>
 #include <memory>
@@ -88,13 +88,12 @@ void registerOpenFile(std::shared_ptr<Registrar> registrar, UrlOpener opener) {
 }
 
 void registerFolderOpener(std::shared_ptr<Registrar> registrar, ProcessStarter starter) {
-  registerFolderOpener(std::move(registrar),
-                       [starter](const QString& program, const QStringList& arguments,
-                                 std::function<void(const QString&)> done) {
-                         done(starter(program, arguments)
-                                  ? QString()
-                                  : QStringLiteral("could not start %1").arg(program));
-                       });
+  registerFolderOpener(
+      std::move(registrar), [starter](const QString& program, const QStringList& arguments,
+                                      std::function<void(const QString&)> done) {
+        done(starter(program, arguments) ? QString()
+                                         : QStringLiteral("could not start %1").arg(program));
+      });
 }
 
 void registerFolderOpener(std::shared_ptr<Registrar> registrar, ProgramRunner runner) {

@@ -200,7 +200,8 @@ TEST(FolderOpener, SaysSoWhenNoProgramOpensTheFolder) {
   const QList<Case> cases = {
       {QStringLiteral("true"), {}},
       {QStringLiteral("false"), QStringLiteral("no program opened it (false ended with status 1)")},
-      {QStringLiteral("/nonexistent/opener"), QStringLiteral("could not start /nonexistent/opener")},
+      {QStringLiteral("/nonexistent/opener"),
+       QStringLiteral("could not start /nonexistent/opener")},
   };
   for (const Case& c : cases) {
     ViewController view;

@@ -10,8 +10,6 @@
 
 namespace pkg_application_scaffold {
 
-
-
 // Four switches of the page frame, all off; nothing in the application
 // turns them on, so the normal layout is the only one.
 class RVScaffoldModel : public pkg_state_management::RVChangeNotifier {
@@ -30,8 +28,7 @@ class RVScaffold : public QWidget {
  public:
   // Takes ownership of both. The two flags are kept for the pages that pass
   // them; the normal layout does not read them.
-  RVScaffold(RVAppBar* appBar, QWidget* body, bool firstFlag, bool secondFlag,
-             QWidget* parent);
+  RVScaffold(RVAppBar* appBar, QWidget* body, bool firstFlag, bool secondFlag, QWidget* parent);
 
   RVAppBar* appBar() const { return appBar_; }
   QWidget* body() const { return body_; }

@@ -1,8 +1,8 @@
 // The localisation layer: locales, text-set delegates and the scope that
 // serves the current text sets to a widget subtree.
 //
-//   root view:  RVLocalizations::install(root, RVLocale("nl", "NL"), {PkgWidgetsText::delegate(), ...});
-//   a control:  const PkgWidgetsText& texts = RVLocalizations::of<PkgWidgetsText>(this);
+//   root view:  RVLocalizations::install(root, RVLocale("nl", "NL"), {PkgWidgetsText::delegate(),
+//   ...}); a control:  const PkgWidgetsText& texts = RVLocalizations::of<PkgWidgetsText>(this);
 //               RVLocalizations::watch(this, [this] { retranslate(); });
 //   switching:  RVLocalizations::nearest(root)->setLocale(RVLocale("en", "US"));
 #pragma once

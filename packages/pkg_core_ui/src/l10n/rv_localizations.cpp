@@ -19,8 +19,8 @@ QString currentLanguage(const QString& code) {
 }
 
 QString currentCountry(const QString& code) {
-  static const std::map<QString, QString> replaced = {
-      {"BU", "MM"}, {"DD", "DE"}, {"FX", "FR"}, {"TP", "TL"}, {"YD", "YE"}, {"ZR", "CD"}};
+  static const std::map<QString, QString> replaced = {{"BU", "MM"}, {"DD", "DE"}, {"FX", "FR"},
+                                                      {"TP", "TL"}, {"YD", "YE"}, {"ZR", "CD"}};
   auto it = replaced.find(code);
   return it == replaced.end() ? code : it->second;
 }
@@ -92,8 +92,8 @@ void RVLocalizations::setLocale(const RVLocale& locale) {
 void RVLocalizations::update(const RVLocale& locale, RVLocalizationsDelegates delegates) {
   bool reload = locale != locale_ || delegates.size() != delegates_.size();
   for (std::size_t i = 0; !reload && i < delegates.size(); ++i) {
-    reload = delegates[i]->type() != delegates_[i]->type() ||
-             delegates[i]->shouldReload(*delegates_[i]);
+    reload =
+        delegates[i]->type() != delegates_[i]->type() || delegates[i]->shouldReload(*delegates_[i]);
   }
   locale_ = locale;
   delegates_ = std::move(delegates);

@@ -3,8 +3,8 @@
 
 #include <QColor>
 #include <QIcon>
-#include <QPixmap>
 #include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 #include <optional>
 
@@ -19,8 +19,8 @@ class RVIcon : public QWidget {
   Q_OBJECT
 
  public:
-  explicit RVIcon(RVIcons icon, std::optional<QColor> color = {},
-                  std::optional<double> size = {}, QWidget* parent = nullptr);
+  explicit RVIcon(RVIcons icon, std::optional<QColor> color = {}, std::optional<double> size = {},
+                  QWidget* parent = nullptr);
 
   RVIcons icon() const { return icon_; }
   void setIcon(RVIcons icon);

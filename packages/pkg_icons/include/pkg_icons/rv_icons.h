@@ -10,6 +10,7 @@
 namespace pkg_icons {
 
 // Every icon name, in alphabetical order.
+// clang-format off
 #define RV_ICONS_LIST(X)                                                                     \
   X(abc) X(add) X(alarmClock) X(alignCenter) X(alignJustify) X(alignLeft) X(alignRight)      \
   X(anchorCenterBottom) X(anchorCenterCenter) X(anchorCenterTop) X(anchorHCenter)            \
@@ -41,6 +42,7 @@ namespace pkg_icons {
   X(refresh) X(repeat) X(rotateCcw) X(rotateCw) X(ruler) X(save) X(scale) X(scan)            \
   X(scissors) X(search) X(send) X(server) X(share) X(shield) X(shoppingCart) X(shuffle)      \
   X(upload) X(warning)
+// clang-format on
 
 enum class RVIcons {
 #define RV_ICONS_ENUM(name) name,

@@ -90,10 +90,10 @@ class JavascriptFormatterService : public ToolService {
   JsFormatterType type_;
 };
 
-#define PKG_LOCAL_SERVICES_TOOL(Class, value, tool, search)                              \
-  class Class : public ToolService {                                                    \
-   public:                                                                              \
-    explicit Class(const ServiceSettings& s) : ToolService(s, value, tool, search) {}   \
+#define PKG_LOCAL_SERVICES_TOOL(Class, value, tool, search)                           \
+  class Class : public ToolService {                                                  \
+   public:                                                                            \
+    explicit Class(const ServiceSettings& s) : ToolService(s, value, tool, search) {} \
   };
 PKG_LOCAL_SERVICES_TOOL(ExifService, LocalService::exif, "exiftool", Search::service)
 PKG_LOCAL_SERVICES_TOOL(FontInfoService, LocalService::fontInfo, "fc-query", Search::service)
@@ -109,8 +109,7 @@ PKG_LOCAL_SERVICES_TOOL(PngOptimizeService, LocalService::pngOptimize, "pngquant
 PKG_LOCAL_SERVICES_TOOL(RemoveBackgroundService, LocalService::removeBackground, "rembg",
                         Search::service)
 PKG_LOCAL_SERVICES_TOOL(SpreadsheetService, LocalService::spreadsheet, "soffice", Search::service)
-PKG_LOCAL_SERVICES_TOOL(XmlValidatorService, LocalService::xmlValidator, "xmllint",
-                        Search::service)
+PKG_LOCAL_SERVICES_TOOL(XmlValidatorService, LocalService::xmlValidator, "xmllint", Search::service)
 #undef PKG_LOCAL_SERVICES_TOOL
 
 // The common check with the ImageMagick 7 switch: a `convert` that reports

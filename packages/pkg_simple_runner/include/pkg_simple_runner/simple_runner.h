@@ -122,7 +122,9 @@ int simpleRunner(platform_engine::ViewController& view,
                  std::shared_ptr<P> formParametersProvider, SimpleRunnerApplication application,
                  SimpleRunnerOptions options = {}) {
   SimpleRunnerArguments arguments{
-      std::move(footerProvider), std::move(headerProvider), std::move(requiredLocalServices),
+      std::move(footerProvider),
+      std::move(headerProvider),
+      std::move(requiredLocalServices),
       std::move(delegates),
       [formParametersProvider]() -> pkg_state_management::RVProviderEntry {
         // The application owns the provider and disposes it itself.
@@ -133,8 +135,7 @@ int simpleRunner(platform_engine::ViewController& view,
       [](const QObject* context) -> std::shared_ptr<FormParametersProvider> {
         return pkg_state_management::RVProvider<P>::sharedOf(context);
       }};
-  return startSimpleRunner(view, std::move(arguments), std::move(application),
-                           std::move(options));
+  return startSimpleRunner(view, std::move(arguments), std::move(application), std::move(options));
 }
 
 }  // namespace pkg_simple_runner

@@ -23,7 +23,7 @@ class LocalServices;
 namespace pkg_application_scaffold {
 class RVSnackBarHost;
 class RVToastLayer;
-}
+}  // namespace pkg_application_scaffold
 
 namespace pkg_simple_runner {
 
@@ -40,9 +40,9 @@ inline constexpr char kEmptyRoute[] = "/empty";
 
 // The route table for an application: "/runner" the runner page with the
 // application's form, "/empty" the waiting page.
-RouteTable initRoutes(const QString& title, std::function<QWidget*(QWidget* parent)> form,
-                      std::function<std::shared_ptr<FormParametersProvider>(const QObject*)>
-                          formParametersOf);
+RouteTable initRoutes(
+    const QString& title, std::function<QWidget*(QWidget* parent)> form,
+    std::function<std::shared_ptr<FormParametersProvider>(const QObject*)> formParametersOf);
 
 // The waiting page: the application icon and title in the app bar and the
 // block-stacking animation in the middle; no controls.

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "pkg_simple_runner/run_events.h"
-#include "pkg_simple_runner/rv_event_bus.h"
 #include "pkg_simple_runner/run_status_providers.h"
+#include "pkg_simple_runner/rv_event_bus.h"
 #include "pkg_simple_runner/simple_runner_page_model.h"
 #include "pkg_simple_runner/simple_runner_text.h"
 

@@ -49,7 +49,8 @@ std::string readLimited(const std::string& path, std::size_t limit) {
     }
     if (n == 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > limit) throw FormFileRefused("larger than " + std::to_string(limit) + " bytes");
+    if (text.size() > limit)
+      throw FormFileRefused("larger than " + std::to_string(limit) + " bytes");
   }
   return text;
 }

@@ -54,8 +54,7 @@ RVEventBus::~RVEventBus() = default;
 
 RVEventSubscription RVEventBus::subscribe(std::type_index type, Handler handler) {
   const std::uint64_t id = handlers_->nextId++;
-  handlers_->entries.push_back(
-      {id, type, std::make_shared<Handler>(std::move(handler))});
+  handlers_->entries.push_back({id, type, std::make_shared<Handler>(std::move(handler))});
   return RVEventSubscription(handlers_, id);
 }
 
@@ -67,8 +66,7 @@ std::size_t RVEventBus::subscriberCount(std::type_index type) const {
 
 void RVEventBus::post(std::type_index type, std::shared_ptr<const void> event) {
   QMetaObject::invokeMethod(
-      this, [this, type, event = std::move(event)] { deliver(type, event); },
-      Qt::QueuedConnection);
+      this, [this, type, event = std::move(event)] { deliver(type, event); }, Qt::QueuedConnection);
 }
 
 void RVEventBus::deliver(std::type_index type, const std::shared_ptr<const void>& event) {

@@ -18,7 +18,8 @@ SimpleRunnerPageController::SimpleRunnerPageController(SimpleRunnerPageEnvironme
   RVEventBus& bus = *env_.bus;
   subscriptions_.push_back(bus.on<BusyEvent>([this](const BusyEvent&) { onBusy(); }));
   subscriptions_.push_back(bus.on<ReadyEvent>([this](const ReadyEvent& e) { onReady(e); }));
-  subscriptions_.push_back(bus.on<ProgressEvent>([this](const ProgressEvent& e) { onProgress(e); }));
+  subscriptions_.push_back(
+      bus.on<ProgressEvent>([this](const ProgressEvent& e) { onProgress(e); }));
   // Nothing sends page images yet.
   subscriptions_.push_back(bus.on<ProgressImageEvent>([](const ProgressImageEvent&) {}));
 }
@@ -35,7 +36,8 @@ void SimpleRunnerPageController::later(std::function<void()> step) {
         try {
           step();
         } catch (const std::exception& e) {
-          pkg_core::Logger("SimpleRunnerPage").severe(std::string("A page step failed: ") + e.what());
+          pkg_core::Logger("SimpleRunnerPage")
+              .severe(std::string("A page step failed: ") + e.what());
         }
       },
       Qt::QueuedConnection);

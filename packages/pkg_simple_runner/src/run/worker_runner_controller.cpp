@@ -77,8 +77,7 @@ struct WorkerRunnerController::Run {
   bool ended = false;
 };
 
-WorkerRunnerController::WorkerRunnerController(WorkerRunnerEnvironment environment,
-                                               QObject* parent)
+WorkerRunnerController::WorkerRunnerController(WorkerRunnerEnvironment environment, QObject* parent)
     : QObject(parent),
       env_(std::move(environment)),
       model_(std::make_shared<WorkerRunnerModel>(env_.buildVersion)) {
@@ -214,14 +213,12 @@ void WorkerRunnerController::process() {
     port.send("Start");
     port.send(".");
     run->started = std::chrono::steady_clock::now();
-    env_.backgroundWorker->run(env_.worker, *run->parameters,
-                               [this, weak, link = run->link](std::exception_ptr failure) {
-                                 if (auto current = weak.lock()) {
-                                   link->post([this, current, failure] {
-                                     onJobDone(current, failure);
-                                   });
-                                 }
-                               });
+    env_.backgroundWorker->run(
+        env_.worker, *run->parameters, [this, weak, link = run->link](std::exception_ptr failure) {
+          if (auto current = weak.lock()) {
+            link->post([this, current, failure] { onJobDone(current, failure); });
+          }
+        });
   } catch (...) {
     fail(run, std::current_exception());
   }
@@ -271,7 +268,8 @@ void WorkerRunnerController::afterPortSettles(const std::shared_ptr<Run>& run,
                                               std::function<void()> then) {
   if (run->port->hasMessage()) {
     scheduleDrain(run);
-    later([this, run, then = std::move(then)]() mutable { afterPortSettles(run, std::move(then)); });
+    later(
+        [this, run, then = std::move(then)]() mutable { afterPortSettles(run, std::move(then)); });
     return;
   }
   // One turn more: the events and store actions of the last message land first.
@@ -398,7 +396,9 @@ bool WorkerRunnerController::requestStop() {
 }
 
 std::optional<std::string> WorkerRunnerController::writeProblemOf(const std::string& folder) {
-  const auto message = [](int error) { return std::error_code(error, std::generic_category()).message(); };
+  const auto message = [](int error) {
+    return std::error_code(error, std::generic_category()).message();
+  };
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0) return message(errno);
   if (!S_ISDIR(st.st_mode)) return message(ENOTDIR);

@@ -207,12 +207,23 @@ std::string htmlEscape(const std::string& text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -242,7 +253,8 @@ std::string mailDate(const QDateTime& when) {
   const int offset = when.offsetFromUtc() / 60;
   const int minutes = offset < 0 ? -offset : offset;
   char zone[8];
-  std::snprintf(zone, sizeof zone, "%c%02d%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  std::snprintf(zone, sizeof zone, "%c%02d%02d", offset < 0 ? '-' : '+', minutes / 60,
+                minutes % 60);
   return QLocale::c().toString(when, "ddd, dd MMM yyyy hh:mm:ss ").toStdString() + zone;
 }
 
@@ -331,8 +343,8 @@ void CrashMailer::waitForSends() {
   state_->idle.wait(lock, [this] { return state_->running == 0; });
 }
 
-CrashReportHandler::CrashReportHandler(pkg_core::RVBuildVersion version,
-                                       CrashMailSettings settings, std::FILE* errorStream)
+CrashReportHandler::CrashReportHandler(pkg_core::RVBuildVersion version, CrashMailSettings settings,
+                                       std::FILE* errorStream)
     : version_(std::move(version)), mailer_(std::move(settings)), err_(errorStream) {}
 
 void CrashReportHandler::handle(std::exception_ptr error) noexcept {
@@ -358,7 +370,8 @@ void CrashReportHandler::handle(const std::string& error,
     std::fprintf(err_, "%s\n%s\n", error.c_str(), stackTrace.value_or("null").c_str());
     std::fflush(err_);
     QWidget* context = pkg_core_ui::navigatorKey().currentContext();
-    if (!context) throw std::runtime_error("No navigator context: the application frame is not there");
+    if (!context)
+      throw std::runtime_error("No navigator context: the application frame is not there");
     const FeedbackData& addresses = pkg_state_management::RVProvider<FeedbackData>::of(context);
     CrashMail mail = composeCrashMail(addresses, version_, logHeader(version_), error, stackTrace);
     mailer_.send(mail, error, context, [](bool sent, const std::string& report) {

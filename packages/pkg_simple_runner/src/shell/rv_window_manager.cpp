@@ -20,8 +20,8 @@ void RVWindowManager::addListener(RVWindowListener* listener) {
   if (installed_) return;
   installed_ = true;
   platform_engine::Messenger::instance().setHandler(
-      ch::kWindowManagerEvents, [](const platform_engine::MethodCall& call,
-                                   platform_engine::Reply reply) {
+      ch::kWindowManagerEvents,
+      [](const platform_engine::MethodCall& call, platform_engine::Reply reply) {
         RVWindowManager::instance().dispatch(call.method);
         reply.success();
       });
@@ -42,9 +42,12 @@ void RVWindowManager::dispatch(const QString& method) {
   for (RVWindowListener* listener : now) {
     if (!hasListener(listener)) continue;
     try {
-      if (method == QLatin1String(ev::kClose)) listener->onWindowClose();
-      else if (method == QLatin1String(ev::kFocus)) listener->onWindowFocus();
-      else if (method == QLatin1String(ev::kBlur)) listener->onWindowBlur();
+      if (method == QLatin1String(ev::kClose))
+        listener->onWindowClose();
+      else if (method == QLatin1String(ev::kFocus))
+        listener->onWindowFocus();
+      else if (method == QLatin1String(ev::kBlur))
+        listener->onWindowBlur();
     } catch (...) {
       platform_engine::reportUncaughtError(std::current_exception());
     }

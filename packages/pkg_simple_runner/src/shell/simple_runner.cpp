@@ -75,7 +75,10 @@ class Startup : public QObject {
  public:
   Startup(platform_engine::ViewController& view, SimpleRunnerArguments arguments,
           SimpleRunnerApplication application, SimpleRunnerOptions options)
-      : QObject(&view), view_(view), args_(std::move(arguments)), app_(std::move(application)),
+      : QObject(&view),
+        view_(view),
+        args_(std::move(arguments)),
+        app_(std::move(application)),
         options_(std::move(options)) {}
 
   // Steps 1 to 3 run at once; the rest follow on the event loop.
@@ -280,17 +283,17 @@ std::vector<RVProviderEntry> sharedObjects(const SimpleRunnerArguments& args,
   entries.push_back(RVProvider<pkg_core_ui::IApplication>{
       .create = [](QWidget*) { return std::make_shared<ApplicationImpl>(); }});
   entries.push_back(RVProvider<FeedbackData>::make(FeedbackData::fromBuild()));
-  entries.push_back(RVProvider<HeaderProvider>{
-      .create = [p = args.headerProvider](QWidget*) { return p; }});
-  entries.push_back(RVProvider<FooterProvider>{
-      .create = [p = args.footerProvider](QWidget*) { return p; }});
+  entries.push_back(
+      RVProvider<HeaderProvider>{.create = [p = args.headerProvider](QWidget*) { return p; }});
+  entries.push_back(
+      RVProvider<FooterProvider>{.create = [p = args.footerProvider](QWidget*) { return p; }});
   entries.push_back(RVProvider<QueueProvider>::make());
   entries.push_back(RVProvider<AutoRunProvider>::make());
   entries.push_back(RVProvider<BusyProvider>::make());
   entries.push_back(RVProvider<pkg_sql_socket_connection::SqlApplicationPorts>::make(
       pkg_sql_socket_connection::SqlApplicationPorts::example));
-  entries.push_back(RVProvider<std::vector<pkg_local_services::LocalService>>::make(
-      args.requiredLocalServices));
+  entries.push_back(
+      RVProvider<std::vector<pkg_local_services::LocalService>>::make(args.requiredLocalServices));
   entries.push_back(RVProvider<HeaderWidgetsBuilder>::make(HeaderWidgetsBuilder{emptyComponent}));
   entries.push_back(RVProvider<FooterWidgetsBuilder>::make(FooterWidgetsBuilder{emptyComponent}));
   entries.push_back(RVProvider<MyFormIsValidProvider>::make());
@@ -311,19 +314,21 @@ std::vector<RVProviderEntry> sharedObjects(const SimpleRunnerArguments& args,
       .onCreated = [](pkg_dark_mode::RVDarkModeModel& model) { model.load(); }});
   entries.push_back(RVProvider<pkg_themes::RVThemeModel>::make());
   entries.push_back(RVProvider<pkg_core::RVBuildVersion>{
-      .create = [v = app.buildVersion](QWidget*) { return std::make_shared<pkg_core::RVBuildVersion>(v); },
+      .create = [v = app.buildVersion](
+                    QWidget*) { return std::make_shared<pkg_core::RVBuildVersion>(v); },
       .dispose = false});
-  entries.push_back(RVProvider<RVEventBus>{
-      .create = [](QWidget*) { return std::make_shared<RVEventBus>(); }});
+  entries.push_back(
+      RVProvider<RVEventBus>{.create = [](QWidget*) { return std::make_shared<RVEventBus>(); }});
   entries.push_back(RVProvider<Worker>::make(app.worker));
-  entries.push_back(RVProvider<RouteTable>::make(
-      initRoutes(app.title, app.form, args.formParametersOf)));
+  entries.push_back(
+      RVProvider<RouteTable>::make(initRoutes(app.title, app.form, args.formParametersOf)));
   return entries;
 }
 
 int startSimpleRunner(platform_engine::ViewController& view, SimpleRunnerArguments arguments,
                       SimpleRunnerApplication application, SimpleRunnerOptions options) {
-  auto* startup = new Startup(view, std::move(arguments), std::move(application), std::move(options));
+  auto* startup =
+      new Startup(view, std::move(arguments), std::move(application), std::move(options));
   try {
     startup->begin();
   } catch (...) {

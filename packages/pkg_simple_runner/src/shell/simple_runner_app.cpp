@@ -13,8 +13,8 @@
 #include <QPainter>
 #include <QStackedLayout>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <algorithm>
 
 #include <platform_engine/uncaught_error.h>
@@ -74,8 +74,8 @@ tp_feedback::FeedbackOverlay* mountFeedbackOverlay(QWidget* child, QWidget* pare
   auto* overlay = new tp_feedback::FeedbackOverlay(child, options, parent);
   new pkg_state_management::RVConsumer<pkg_dark_mode::RVDarkModeModel, pkg_themes::RVThemeModel,
                                        pkg_locale::RVLocaleModel>(
-      overlay, [overlay](pkg_dark_mode::RVDarkModeModel& darkMode,
-                         pkg_themes::RVThemeModel& themes, pkg_locale::RVLocaleModel&) {
+      overlay, [overlay](pkg_dark_mode::RVDarkModeModel& darkMode, pkg_themes::RVThemeModel& themes,
+                         pkg_locale::RVLocaleModel&) {
         tp_feedback::FeedbackThemeOptions light;
         light.colorScheme = themes.light().colorScheme;
         overlay->setThemes(darkMode.themeMode(),
@@ -166,9 +166,9 @@ class RunnerPageFrame : public QWidget {
 
 }  // namespace
 
-RouteTable initRoutes(const QString& title, std::function<QWidget*(QWidget* parent)> form,
-                      std::function<std::shared_ptr<FormParametersProvider>(const QObject*)>
-                          formParametersOf) {
+RouteTable initRoutes(
+    const QString& title, std::function<QWidget*(QWidget* parent)> form,
+    std::function<std::shared_ptr<FormParametersProvider>(const QObject*)> formParametersOf) {
   RouteTable table;
   table.routes[kRunnerRoute] = [title, form, formParametersOf](QWidget* context) -> QWidget* {
     return new RunnerPageFrame(title, form, formParametersOf, context);
@@ -191,7 +191,9 @@ EmptyPage::EmptyPage(QString title, QWidget* parent) : QWidget(parent), title_(s
 
 SimpleRunnerApp::SimpleRunnerApp(QString title, pkg_core_ui::RVLocalizationsDelegates delegates,
                                  SimpleRunnerAppOptions options, QWidget* parent)
-    : QWidget(parent), title_(std::move(title)), delegates_(std::move(delegates)),
+    : QWidget(parent),
+      title_(std::move(title)),
+      delegates_(std::move(delegates)),
       options_(options) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -307,8 +309,7 @@ void SimpleRunnerApp::readyPath() {
       if (pid < 0) {
         self->timers().singleShot(self->options_.hintDelay, self, [self] {
           guarded([&] {
-            const auto& texts =
-                SimpleRunnerText::of(pkg_core_ui::navigatorKey().currentContext());
+            const auto& texts = SimpleRunnerText::of(pkg_core_ui::navigatorKey().currentContext());
             self->showRedSnackBar(QString::fromStdString(texts.sqlConnectorAddressInUse()),
                                   self->options_.sqlErrorDuration);
           });

@@ -41,9 +41,8 @@ SimpleRunnerPage* SimpleRunnerPage::create(const FormBuilder& form,
       parent);
 }
 
-SimpleRunnerPage::SimpleRunnerPage(SimpleRunnerPageEnvironment environment,
-                                   const FormBuilder& form, const RunnerFactory& makeRunner,
-                                   QWidget* parent)
+SimpleRunnerPage::SimpleRunnerPage(SimpleRunnerPageEnvironment environment, const FormBuilder& form,
+                                   const RunnerFactory& makeRunner, QWidget* parent)
     : QWidget(parent), busy_(environment.busy) {
   if (!environment.texts) {
     environment.texts = [this] { return SimpleRunnerText::sharedOf(this); };
@@ -53,10 +52,10 @@ SimpleRunnerPage::SimpleRunnerPage(SimpleRunnerPageEnvironment environment,
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   // The page model is offered to the subtree; the controller owns it.
-  auto* scope = new RVMultiProvider(
-      {RVProvider<SimpleRunnerPageModel>{.create = [model](QWidget*) { return model; },
-                                         .dispose = false}},
-      {}, this);
+  auto* scope =
+      new RVMultiProvider({RVProvider<SimpleRunnerPageModel>{
+                              .create = [model](QWidget*) { return model; }, .dispose = false}},
+                          {}, this);
   outer->addWidget(scope);
   body_ = new QWidget(scope);
   scope->setChild(body_);
@@ -107,8 +106,9 @@ void SimpleRunnerPage::showSnackBar(const QString& text, bool error, int duratio
   QColor background = kErrorRed;
   if (!error) {
     const auto theme = pkg_themes::RVThemeScope::of(this);
-    background = theme->snackBarTheme.backgroundColor ? toQColor(*theme->snackBarTheme.backgroundColor)
-                                                      : kSnackDefault;
+    background = theme->snackBarTheme.backgroundColor
+                     ? toQColor(*theme->snackBarTheme.backgroundColor)
+                     : kSnackDefault;
   }
   host->show({text, background, std::chrono::milliseconds(durationMs)});
 }

@@ -133,20 +133,28 @@ WorkerProgress::WorkerProgress(QWidget* parent) : QWidget(parent) {
         status->setText(QString::fromStdString(text.value_or("")));
       });
   new RVSelector<SimpleRunnerPageModel, Pair>(
-      secondaryBar, [](SimpleRunnerPageModel& m) { return Pair{m.currentSecondary(), m.totalSecondary()}; },
+      secondaryBar,
+      [](SimpleRunnerPageModel& m) {
+        return Pair{m.currentSecondary(), m.totalSecondary()};
+      },
       [=](SimpleRunnerPageModel&, const Pair& p) {
         const bool counter = ProgressDisplay::showsSecondaryCounter(p.second);
-        secondaryCounter->setText(QString::fromStdString(ProgressDisplay::counterText(p.first, p.second)));
+        secondaryCounter->setText(
+            QString::fromStdString(ProgressDisplay::counterText(p.first, p.second)));
         secondaryCounter->setVisible(counter);
         secondaryGap->setVisible(counter);
         secondaryBar->setVisible(ProgressDisplay::showsSecondaryBar(p.first, p.second));
         secondaryBar->setValue(ProgressDisplay::barValue(p.first, p.second));
       });
   new RVSelector<SimpleRunnerPageModel, Pair>(
-      primaryBar, [](SimpleRunnerPageModel& m) { return Pair{m.current(), m.total()}; },
+      primaryBar,
+      [](SimpleRunnerPageModel& m) {
+        return Pair{m.current(), m.total()};
+      },
       [=](SimpleRunnerPageModel&, const Pair& p) {
         const bool counter = ProgressDisplay::showsPrimaryCounter(p.second);
-        primaryCounter->setText(QString::fromStdString(ProgressDisplay::counterText(p.first, p.second)));
+        primaryCounter->setText(
+            QString::fromStdString(ProgressDisplay::counterText(p.first, p.second)));
         primaryCounter->setVisible(counter);
         primaryGap->setVisible(counter);
         primaryBar->setValue(ProgressDisplay::barValue(p.first, p.second));

@@ -146,8 +146,7 @@ WorkerRunner::WorkerRunner(WorkerRunnerEnvironment environment,
   toast_->setTextFormat(Qt::PlainText);
   toast_->setWordWrap(true);
   toast_->setContentsMargins(10, 10, 10, 10);
-  toast_->setStyleSheet(
-      "background: #DC3545; color: white; border-radius: 5px; font-size: 15pt;");
+  toast_->setStyleSheet("background: #DC3545; color: white; border-radius: 5px; font-size: 15pt;");
   toast_->hide();
   connect(controller_, &WorkerRunnerController::toastRequested, this,
           [this](const QString& message) { showToast(message); });
@@ -239,10 +238,9 @@ void WorkerRunner::showToast(const QString& message) {
   toast_->show();
   toast_->raise();
   const int generation = ++toastGeneration_;
-  QTimer::singleShot(pkg_application_scaffold::RVToastLayer::kDuration, toast_,
-                     [this, generation] {
-                       if (generation == toastGeneration_) toast_->hide();
-                     });
+  QTimer::singleShot(pkg_application_scaffold::RVToastLayer::kDuration, toast_, [this, generation] {
+    if (generation == toastGeneration_) toast_->hide();
+  });
 }
 
 void WorkerRunner::resizeEvent(QResizeEvent* event) {

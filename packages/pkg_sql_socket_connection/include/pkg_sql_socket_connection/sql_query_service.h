@@ -28,10 +28,10 @@
 // program exits.
 #pragma once
 
+#include <sys/types.h>
 #include <QObject>
 #include <QPointer>
 #include <QtGlobal>
-#include <sys/types.h>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -70,10 +70,12 @@ class SqlQueryService : public pkg_local_services::AbstractService {
   // The process-wide service, provided to LocalServices::shared().
   static SqlQueryService& shared();
   // Provides the service to `services` (once) and answers it.
-  static SqlQueryService& install(pkg_local_services::LocalServices& services,
-                                  ConnectorSettings connector = ConnectorSettings::fromEnvironment());
+  static SqlQueryService& install(
+      pkg_local_services::LocalServices& services,
+      ConnectorSettings connector = ConnectorSettings::fromEnvironment());
 
-  void start(SqlApplicationPorts application, QObject* context, std::function<void(qint64 pid)> done);
+  void start(SqlApplicationPorts application, QObject* context,
+             std::function<void(qint64 pid)> done);
   void stop(QObject* context, std::function<void()> done);
   // Ends the connector at once and waits for it (no event loop needed): the
   // application's quit runs it; a connector that ignores termination is killed.

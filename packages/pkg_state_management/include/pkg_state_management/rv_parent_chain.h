@@ -42,8 +42,8 @@ class RVScopeWatch : public QObject {
   Q_OBJECT
 
  public:
-  using Connect = std::function<std::vector<QMetaObject::Connection>(const QObject* from,
-                                                                     RVScopeWatch* watch)>;
+  using Connect =
+      std::function<std::vector<QMetaObject::Connection>(const QObject* from, RVScopeWatch* watch)>;
   RVScopeWatch(QWidget* view, Connect connect, std::function<void()> refresh,
                const char* loggerName);
 
@@ -56,8 +56,7 @@ class RVScopeWatch : public QObject {
           for (const QObject* object = from; object; object = object->parent()) {
             for (QObject* child : object->children()) {
               if (auto* scope = qobject_cast<Scope*>(child))
-                made.push_back(
-                    QObject::connect(scope, &Scope::changed, watch, &RVScopeWatch::run));
+                made.push_back(QObject::connect(scope, &Scope::changed, watch, &RVScopeWatch::run));
             }
           }
           return made;

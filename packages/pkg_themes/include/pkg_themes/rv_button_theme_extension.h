@@ -21,8 +21,13 @@ struct RVButtonThemeExtension : RVThemeExtensionOf<RVButtonThemeExtension> {
                          std::optional<double> extraSize, std::optional<double> iconSpacing,
                          std::optional<bool> firstFlag = {}, std::optional<bool> showIcon = {},
                          std::optional<bool> thirdFlag = {})
-      : minWidth(minWidth), minHeight(minHeight), extraSize(extraSize), iconSpacing(iconSpacing),
-        firstFlag(firstFlag), showIcon(showIcon), thirdFlag(thirdFlag) {}
+      : minWidth(minWidth),
+        minHeight(minHeight),
+        extraSize(extraSize),
+        iconSpacing(iconSpacing),
+        firstFlag(firstFlag),
+        showIcon(showIcon),
+        thirdFlag(thirdFlag) {}
 
   // The sizes interpolate; the flags are always `other`'s, whatever t is.
   RVButtonThemeExtension lerpWith(const RVButtonThemeExtension& other, double t) const;

@@ -218,8 +218,7 @@ class RVThemeExtensionOf : public RVThemeExtension {
   // Lets the values' defaulted == compare their own fields only.
   friend bool operator==(const RVThemeExtensionOf&, const RVThemeExtensionOf&) { return true; }
   bool equals(const RVThemeExtension& other) const final {
-    return other.type() == type() &&
-           static_cast<const T&>(*this) == static_cast<const T&>(other);
+    return other.type() == type() && static_cast<const T&>(*this) == static_cast<const T&>(other);
   }
 };
 

@@ -12,7 +12,8 @@ namespace pkg_themes {
 
 using OptColor = std::optional<RVColor>;
 
-struct RVApplicationScaffoldThemeExtension : RVThemeExtensionOf<RVApplicationScaffoldThemeExtension> {
+struct RVApplicationScaffoldThemeExtension
+    : RVThemeExtensionOf<RVApplicationScaffoldThemeExtension> {
   OptColor color1, color2;
   RVApplicationScaffoldThemeExtension lerpWith(const RVApplicationScaffoldThemeExtension& o,
                                                double t) const;
@@ -53,8 +54,7 @@ struct RVDialogThemeExtension : RVThemeExtensionOf<RVDialogThemeExtension> {
 
 struct RVDrawerMenuItemThemeExtension : RVThemeExtensionOf<RVDrawerMenuItemThemeExtension> {
   OptColor color1, color2, color3, color4;
-  RVDrawerMenuItemThemeExtension lerpWith(const RVDrawerMenuItemThemeExtension& o,
-                                          double t) const;
+  RVDrawerMenuItemThemeExtension lerpWith(const RVDrawerMenuItemThemeExtension& o, double t) const;
   friend bool operator==(const RVDrawerMenuItemThemeExtension&,
                          const RVDrawerMenuItemThemeExtension&) = default;
 };

@@ -61,7 +61,8 @@ class RVBorderDecoration {
   static RVBoxStyle all(const QColor& color, const QColor& borderColor, double radius,
                         const RVBorderDecorationOptions& options = {});
   // All four corners rounded, no shadow.
-  static RVBoxStyle allRound(const QColor& borderColor, const RVRoundDecorationOptions& options = {});
+  static RVBoxStyle allRound(const QColor& borderColor,
+                             const RVRoundDecorationOptions& options = {});
 };
 
 // A box of a fixed size painted with a style (a colour swatch, a frame).

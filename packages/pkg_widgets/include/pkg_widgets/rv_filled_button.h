@@ -30,8 +30,8 @@ class RVFilledButton : public QWidget {
   struct Params {
     std::function<void()> onPressed{};
     std::optional<pkg_icons::RVIcons> icon{};
-    RVTextFn label{};    // none when empty
-    RVTextFn tooltip{};  // none when empty
+    RVTextFn label{};               // none when empty
+    RVTextFn tooltip{};             // none when empty
     std::optional<QColor> color{};  // the theme's primary colour when unset
     double iconSize = 24;
     bool disabled = false;

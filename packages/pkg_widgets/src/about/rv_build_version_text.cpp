@@ -29,7 +29,8 @@ RVText* greyText(const QString& text, QWidget* parent) {
   pkg_themes::RVTextStyle style;
   style.fontSize = kFontSize;
   style.color = pkg_themes::RVColor::rgb(0x9E9E9E);
-  return new RVText({.style = style, .text = text, .softWrap = false, .maxLines = std::nullopt}, parent);
+  return new RVText({.style = style, .text = text, .softWrap = false, .maxLines = std::nullopt},
+                    parent);
 }
 
 pkg_core::RVBuildVersion providedVersion(const QObject* context) {

@@ -10,8 +10,9 @@ namespace {
 // resources with the set).
 QString setNotice(const QString& heading, const QString& resource) {
   QFile file(resource);
-  const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed()
-                                                      : QStringLiteral("(missing: ") + resource + ")";
+  const QString text = file.open(QIODevice::ReadOnly)
+                           ? QString::fromUtf8(file.readAll()).trimmed()
+                           : QStringLiteral("(missing: ") + resource + ")";
   return heading + QStringLiteral("\n\n") + text;
 }
 
@@ -41,20 +42,22 @@ std::vector<RVLicenseEntry> RVLicenseRegistry::bundledLicenses() {
            "generator (tools/brand-pictures) and are part of the application, under its "
            "licence.")},
       {{QStringLiteral("Lucide")},
-       setNotice(QStringLiteral("Lucide icons (npm package lucide-static " ARDENTIS_LUCIDE_VERSION
-                                ")"),
-                 QStringLiteral(":/pkg_icons/licenses/lucide-static.txt"))},
+       setNotice(
+           QStringLiteral("Lucide icons (npm package lucide-static " ARDENTIS_LUCIDE_VERSION ")"),
+           QStringLiteral(":/pkg_icons/licenses/lucide-static.txt"))},
       {{QStringLiteral("Material Icons")},
        setNotice(QStringLiteral("Material Icons and Material Icons Outlined fonts (npm package "
                                 "material-icons " ARDENTIS_MATERIAL_ICONS_VERSION ")"),
                  QStringLiteral(":/pkg_icons/licenses/material-icons.txt"))},
       {{QStringLiteral("Country flags")},
-       setNotice(QStringLiteral("Flag pictures (npm package svg-country-flags "
-                                ARDENTIS_SVG_COUNTRY_FLAGS_VERSION
-                                ", licence: public domain); its notice:"),
-                 QStringLiteral(":/packages/tp_country_pickers/licenses/svg-country-flags.txt")) +
+       setNotice(
+           QStringLiteral(
+               "Flag pictures (npm package svg-country-flags " ARDENTIS_SVG_COUNTRY_FLAGS_VERSION
+               ", licence: public domain); its notice:"),
+           QStringLiteral(":/packages/tp_country_pickers/licenses/svg-country-flags.txt")) +
            QStringLiteral("\n\n") +
-           setNotice(QStringLiteral("The flag of the Canary Islands (npm package flag-icons " ARDENTIS_FLAG_ICONS_VERSION ")"),
+           setNotice(QStringLiteral("The flag of the Canary Islands (npm package "
+                                    "flag-icons " ARDENTIS_FLAG_ICONS_VERSION ")"),
                      QStringLiteral(":/packages/tp_country_pickers/licenses/flag-icons.txt"))},
       {{QStringLiteral("Font Awesome")},
        QStringLiteral("Font Awesome font (fontawesome-webfont.ttf)\n"

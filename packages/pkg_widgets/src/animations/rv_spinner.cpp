@@ -4,8 +4,8 @@
 #include <QVariantAnimation>
 #include <cmath>
 
-#include "pkg_icons/rv_icon.h"
 #include "pkg_core_ui/color_extension.h"
+#include "pkg_icons/rv_icon.h"
 #include "pkg_themes/rv_theme_scope.h"
 
 namespace pkg_widgets {

@@ -49,8 +49,8 @@ class RVBorderContainer::Frame : public QWidget {
       const QFont f = labelFont(d);
       const QFontMetricsF metrics(f);
       const double top = metrics.height() / 2;
-      const QRectF box = QRectF(rect()).adjusted(border.width / 2, top, -border.width / 2,
-                                                 -border.width / 2);
+      const QRectF box =
+          QRectF(rect()).adjusted(border.width / 2, top, -border.width / 2, -border.width / 2);
       QPainter p(this);
       p.setRenderHint(QPainter::Antialiasing);
       // The gap: the outline is left out behind the title.

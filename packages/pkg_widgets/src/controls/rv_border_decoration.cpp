@@ -1,8 +1,8 @@
 #include "pkg_widgets/rv_border_decoration.h"
 
 #include <QPainter>
-#include <algorithm>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "pkg_themes/rv_theme_scope.h"
 #include "pkg_themes/rv_theme_style.h"

@@ -51,8 +51,10 @@ class RVFilledButton::Body : public QAbstractButton {
         fill.setAlphaF(0.12);
       }
       double radius = height() / 2.0;
-      if (style && style->shape && style->shape->kind != pkg_themes::RVShape::Kind::toolkitDefault) {
-        radius = style->shape->kind == pkg_themes::RVShape::Kind::rectangle ? 0 : style->shape->radius;
+      if (style && style->shape &&
+          style->shape->kind != pkg_themes::RVShape::Kind::toolkitDefault) {
+        radius =
+            style->shape->kind == pkg_themes::RVShape::Kind::rectangle ? 0 : style->shape->radius;
       }
       QPainter p(this);
       p.setRenderHint(QPainter::Antialiasing);
@@ -140,7 +142,8 @@ void RVFilledButton::rebuild() {
   button_ = body;
   body->setCursor(params_.disabled ? Qt::ArrowCursor : Qt::PointingHandCursor);
   connect(body, &QAbstractButton::clicked, this, [this] {
-    if (!params_.disabled && params_.onPressed) rvGuarded("RVFilledButton.pressed", params_.onPressed);
+    if (!params_.disabled && params_.onPressed)
+      rvGuarded("RVFilledButton.pressed", params_.onPressed);
   });
 
   // Button padding, then the side padding, then a box of the theme's least size.
@@ -154,13 +157,14 @@ void RVFilledButton::rebuild() {
                             static_cast<int>(padH) + params_.padding, static_cast<int>(padV));
   auto* box = new QWidget;
   box->setAttribute(Qt::WA_TransparentForMouseEvents);
-  box->setMinimumSize(static_cast<int>(extension && extension->minWidth ? *extension->minWidth : 0),
-                      static_cast<int>(extension && extension->minHeight ? *extension->minHeight : 0));
+  box->setMinimumSize(
+      static_cast<int>(extension && extension->minWidth ? *extension->minWidth : 0),
+      static_cast<int>(extension && extension->minHeight ? *extension->minHeight : 0));
   outer->addWidget(box);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(static_cast<int>(extension && extension->iconSpacing ? *extension->iconSpacing
-                                                                      : kDefaultGap));
+                                                                       : kDefaultGap));
   row->setAlignment(alignment_);
   if (iconShown_) {
     row->addWidget(new pkg_icons::RVIcon(*params_.icon, contrast, params_.iconSize));

@@ -10,7 +10,8 @@ namespace pkg_widgets::detail {
 
 // A 2-pixel ring 2 pixels inside `shape`'s bounds, in `ink` (a colour that
 // reads on what lies under it).
-inline void paintFocusRing(QPainter& painter, const QRectF& bounds, double radius, const QColor& ink) {
+inline void paintFocusRing(QPainter& painter, const QRectF& bounds, double radius,
+                           const QColor& ink) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(ink, 2));

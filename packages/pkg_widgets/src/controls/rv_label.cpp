@@ -107,9 +107,8 @@ QWidget* RVLabel::swatch(const QString& value) {
   auto* row = new QHBoxLayout(holder);
   row->setContentsMargins(3, 0, 0, 0);
   row->addWidget(new RVDecoratedBox(
-      RVBorderDecoration::allRound(Qt::black, {.backgroundColor = colour,
-                                               .borderRadius = 2.5,
-                                               .borderWidth = 2}),
+      RVBorderDecoration::allRound(
+          Qt::black, {.backgroundColor = colour, .borderRadius = 2.5, .borderWidth = 2}),
       QSize(kSwatchSize, kSwatchSize)));
   row->addStretch();
   shown_ = Shown::swatch;

@@ -52,7 +52,8 @@ QColor RVText::effectiveColor() const {
   if (params_.style && params_.style->color) return pkg_themes::toQColor(*params_.style->color);
   // The ambient text colour is the theme's body text.
   const auto theme = pkg_themes::RVThemeScope::of(this);
-  if (theme->textTheme.bodyMedium.color) return pkg_themes::toQColor(*theme->textTheme.bodyMedium.color);
+  if (theme->textTheme.bodyMedium.color)
+    return pkg_themes::toQColor(*theme->textTheme.bodyMedium.color);
   return palette().color(QPalette::WindowText);
 }
 

@@ -53,13 +53,16 @@ class RVTooltip::Popup : public QWidget {
 };
 
 RVTooltip::RVTooltip(RVTextFn message, QWidget* child, QWidget* parent)
-    : QWidget(parent), message_(std::move(message)), child_(child != nullptr ? child : new QWidget) {
+    : QWidget(parent),
+      message_(std::move(message)),
+      child_(child != nullptr ? child : new QWidget) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(child_);
   wait_.setSingleShot(true);
   wait_.setInterval(kWaitMs);
-  connect(&wait_, &QTimer::timeout, this, [this] { rvGuarded("RVTooltip.show", [&] { showPopup(); }); });
+  connect(&wait_, &QTimer::timeout, this,
+          [this] { rvGuarded("RVTooltip.show", [&] { showPopup(); }); });
   child_->installEventFilter(this);
   rebuild();
 }

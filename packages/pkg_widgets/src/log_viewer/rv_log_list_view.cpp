@@ -130,7 +130,8 @@ RVLogListView::Position RVLogListView::bottom() {
 int RVLogListView::valueOf(const Position& p) {
   if (p.row == 0 && p.offset < 0) return kPadding + p.offset;
   const int h = rowHeight(p.row);
-  return kPadding + p.row * unit() + static_cast<int>(static_cast<long long>(p.offset) * unit() / h);
+  return kPadding + p.row * unit() +
+         static_cast<int>(static_cast<long long>(p.offset) * unit() / h);
 }
 
 RVLogListView::Position RVLogListView::positionOf(int value) {
@@ -225,7 +226,8 @@ void RVLogListView::paintEvent(QPaintEvent*) {
     // The panel is white in the light theme and grey in the dark one: the
     // severity colours are taken in a shade that reads on it.
     const QColor panel = palette().color(QPalette::Window);
-    const QColor time = pkg_core_ui::ColorExtension::readableOn(RVLogViewerModel::timeColor(), panel);
+    const QColor time =
+        pkg_core_ui::ColorExtension::readableOn(RVLogViewerModel::timeColor(), panel);
     for (int r = pos_.row; r < rows && y < height; ++r) {
       const pkg_core_ui::RVLogInfo* entry = model_->entry(r);
       RowLayout& row = layoutOf(r);

@@ -1,8 +1,8 @@
 #include "pkg_widgets/rv_log_viewer.h"
 
 #include <QPointer>
-#include <cmath>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "log_viewer/rv_log_list_view.h"
 #include "pkg_core_ui/rv_log_viewer_store.h"

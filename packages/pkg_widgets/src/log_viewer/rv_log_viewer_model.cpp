@@ -7,7 +7,9 @@
 namespace pkg_widgets {
 
 namespace {
-QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString fromUtf8(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 double sane(double limit) { return std::isnan(limit) || limit < 0 ? 0.0 : limit; }
 }  // namespace

@@ -55,8 +55,8 @@ QAbstractScrollArea* RVCustomScrollBehavior::dragTarget(QWidget* widget) {
     QWidget* parent = w->parentWidget();
     if (auto* area = qobject_cast<QAbstractScrollArea*>(parent)) {
       if (area->viewport() == w) {
-        const bool canScroll = area->verticalScrollBar()->maximum() > 0 ||
-                               area->horizontalScrollBar()->maximum() > 0;
+        const bool canScroll =
+            area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0;
         return canScroll ? area : nullptr;
       }
       return nullptr;  // the area's own scrollbars and corners

@@ -123,8 +123,9 @@ RVScrollContainer::RVScrollContainer(QWidget* child, std::optional<RVScrollPhysi
   });
   view_->viewport()->installEventFilter(this);
 
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
-          [this](int value) { rvGuarded("RVScrollContainer.scrolled", [&] { onScrolled(value); }); });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    rvGuarded("RVScrollContainer.scrolled", [&] { onScrolled(value); });
+  });
 }
 
 RVScrollContainer::~RVScrollContainer() = default;
@@ -169,8 +170,8 @@ bool RVScrollContainer::eventFilter(QObject* watched, QEvent* event) {
     bool taken = false;
     rvGuarded("RVScrollContainer.wheel", [&] {
       const auto* wheel = static_cast<const QWheelEvent*>(event);
-      const int delta = wheel->pixelDelta().y() != 0 ? wheel->pixelDelta().y()
-                                                      : wheel->angleDelta().y() / 4;
+      const int delta =
+          wheel->pixelDelta().y() != 0 ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 4;
       taken = bounce(delta);
     });
     return taken;

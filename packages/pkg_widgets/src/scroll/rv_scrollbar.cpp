@@ -50,8 +50,8 @@ void RVScrollbar::paintEvent(QPaintEvent*) {
     // Thumb geometry from the style, so dragging and painting agree.
     QStyleOptionSlider option;
     initStyleOption(&option);
-    QRect thumb = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
-                                          this);
+    QRect thumb =
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
     if (maximum() <= minimum()) thumb = rect();
     if (thumb.height() < kMinThumb) thumb.setHeight(kMinThumb);
     const QRectF bar((width() - kThumbThickness) / 2.0, thumb.top() + 2.0, kThumbThickness,

@@ -136,9 +136,10 @@ void RVSingleDirectorySelector::refresh() {
   if (empty) {
     // The Part's light grey disappears on white: the nearest shade that reads.
     const auto theme = pkg_themes::RVThemeScope::of(this);
-    text.style = pkg_themes::RVTextStyle{.color = pkg_themes::fromQColor(
-        pkg_core_ui::ColorExtension::readableOn(pkg_themes::toQColor(kEmptyColor),
-                                                pkg_themes::toQColor(theme->scaffoldBackgroundColor)))};
+    text.style = pkg_themes::RVTextStyle{
+        .color = pkg_themes::fromQColor(pkg_core_ui::ColorExtension::readableOn(
+            pkg_themes::toQColor(kEmptyColor),
+            pkg_themes::toQColor(theme->scaffoldBackgroundColor)))};
   }
   text_->setParams(std::move(text));
   tooltip_->rebuild();
@@ -163,9 +164,9 @@ void RVSingleDirectorySelector::choose() {
         reportUiError("RVSingleDirectorySelector.getCookie", error);
         return;
       }
-      if (self) rvGuarded("RVSingleDirectorySelector.choose", [&] {
-        self->startAt(QString::fromStdString(value));
-      });
+      if (self)
+        rvGuarded("RVSingleDirectorySelector.choose",
+                  [&] { self->startAt(QString::fromStdString(value)); });
     });
   });
 }

@@ -83,7 +83,6 @@ class PdfValue {
   }
 
  public:
-
  private:
   Kind kind_ = Kind::null;
   bool hex_ = false;

@@ -21,12 +21,12 @@ struct ReaderLimits {
   int maxPageTreeDepth = 256;
   std::size_t maxPages = 1'000'000;
   // Content interpretation, per page.
-  int maxGraphicsStateDepth = 256;                   // q nesting
-  int maxFormDepth = 32;                             // forms drawn inside forms
-  std::size_t maxContentOperators = 2'000'000;       // operators run, forms included
-  std::size_t maxPathOperations = 1'000'000;         // path operations kept
+  int maxGraphicsStateDepth = 256;                     // q nesting
+  int maxFormDepth = 32;                               // forms drawn inside forms
+  std::size_t maxContentOperators = 2'000'000;         // operators run, forms included
+  std::size_t maxPathOperations = 1'000'000;           // path operations kept
   std::size_t maxOperandBytes = std::size_t{1} << 20;  // operand text of one operator
-  std::size_t maxResourceWalks = 4096;               // resource dictionaries walked
+  std::size_t maxResourceWalks = 4096;                 // resource dictionaries walked
   std::size_t maxMessages = 100;
   std::size_t maxMessageLength = 300;
 };

@@ -81,7 +81,8 @@ class CountryPickerDropdown : public QWidget {
  private:
   void buildClosed();
   // The content of one entry or of the closed drop-down; null when the builder throws.
-  QWidget* buildEntryContent(const ItemBuilder& builder, const Country& country, QWidget* parent) const;
+  QWidget* buildEntryContent(const ItemBuilder& builder, const Country& country,
+                             QWidget* parent) const;
 
   Params params_;
   std::vector<Country> countries_;

@@ -38,8 +38,7 @@ class StringFeedback : public QWidget {
 // The sheet's content: the remark form. `inSheet` tells it that it lies under
 // the sheet's drag handle.
 StringFeedback* simpleFeedbackBuilder(const FeedbackLocalizations& texts,
-                                      FeedbackSubmitCallback submit, bool inSheet,
-                                      QWidget* parent);
+                                      FeedbackSubmitCallback submit, bool inSheet, QWidget* parent);
 
 class FeedbackBottomSheet : public QWidget {
  public:

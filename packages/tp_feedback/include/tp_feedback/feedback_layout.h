@@ -17,13 +17,13 @@ struct FeedbackMedia {
 };
 
 struct FeedbackLayoutInput {
-  bool display = false;   // the animation is not dismissed
+  bool display = false;  // the animation is not dismissed
   FeedbackMedia media;
   double sheetFraction = 0.25;
   double t = 0;
-  QSizeF overlaySize;     // W_o x H_o
-  QSizeF controlsSize;    // the column's preferred size before it is bounded
-  double sheetHeight = 0; // the sheet's preferred height before it is bounded
+  QSizeF overlaySize;      // W_o x H_o
+  QSizeF controlsSize;     // the column's preferred size before it is bounded
+  double sheetHeight = 0;  // the sheet's preferred height before it is bounded
 };
 
 struct FeedbackLayoutResult {

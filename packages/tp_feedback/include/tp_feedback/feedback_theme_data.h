@@ -48,8 +48,8 @@ class FeedbackThemeData {
 
   static constexpr double sheetHeightFraction = 0.25;
   static constexpr RVColor activeModeColor{0xFF2196F3};
-  static constexpr std::array<RVColor, 4> penColors = {
-      RVColor(0xFFF44336), RVColor(0xFF4CAF50), RVColor(0xFF2196F3), RVColor(0xFFFFEB3B)};
+  static constexpr std::array<RVColor, 4> penColors = {RVColor(0xFFF44336), RVColor(0xFF4CAF50),
+                                                       RVColor(0xFF2196F3), RVColor(0xFFFFEB3B)};
   static constexpr FeedbackTextStyle remarkFieldStyle{RVColor::black()};
   static constexpr bool draggableSheet = true;
 

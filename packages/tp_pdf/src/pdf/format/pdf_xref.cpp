@@ -99,10 +99,9 @@ void PdfFileWriter::begin(const PdfSettings& settings) {
 }
 
 void PdfFileWriter::add(const PdfObjectBase& object, const PdfDict& prepared) {
-  const std::size_t offset = base_ + writeFramedObject(*stream_, object.objectNumber(),
-                                                       object.generation(), [&](PdfStream& out) {
-                                                         object.writePrepared(out, prepared);
-                                                       });
+  const std::size_t offset =
+      base_ + writeFramedObject(*stream_, object.objectNumber(), object.generation(),
+                                [&](PdfStream& out) { object.writePrepared(out, prepared); });
   entries_.emplace_back(object.objectNumber(), 0, offset);
   if (sink_ && stream_->offset() >= chunk_) drain();
 }
