@@ -127,7 +127,7 @@ class ImpositionRun : public ::testing::Test {
   PageImageRenderer renderer_;
   PageImageNames names_;
   std::vector<std::string> files_;
-  std::map<std::string, std::vector<std::string>> pages_;
+  PageImageMap pages_;
 };
 
 int px(double mm) { return static_cast<int>(mm * kDpi / 25.4); }

@@ -74,9 +74,8 @@ std::vector<PageImagesOfFile> makePageImages(const std::vector<std::string>& fil
   return made;
 }
 
-std::map<std::string, std::vector<std::string>> pageMapOf(
-    const std::vector<PageImagesOfFile>& made) {
-  std::map<std::string, std::vector<std::string>> pages;
+PageImageMap pageMapOf(const std::vector<PageImagesOfFile>& made) {
+  PageImageMap pages;
   for (const PageImagesOfFile& entry : made) pages[entry.file] = entry.images;
   return pages;
 }

@@ -20,6 +20,7 @@
 
 #include "page_images/page_image_folder.h"
 #include "page_images/page_image_renderer.h"
+#include "run/page_image_map.h"
 
 namespace ardentis {
 
@@ -86,8 +87,7 @@ std::vector<PageImagesOfFile> makePageImages(const std::vector<std::string>& fil
                                              const PageImageCalls& calls = {});
 
 // The page map of a run (ImpositionRequest::pages) from made page images.
-std::map<std::string, std::vector<std::string>> pageMapOf(
-    const std::vector<PageImagesOfFile>& made);
+PageImageMap pageMapOf(const std::vector<PageImagesOfFile>& made);
 
 // Every image listed, for deleting them.
 std::vector<std::string> imagesOf(const std::vector<PageImagesOfFile>& made);

@@ -20,13 +20,13 @@
 
 #include "page_images/page_image_job.h"
 #include "pkg_simple_runner/form_parameters_provider.h"
+#include "run/page_image_map.h"
 
 namespace ardentis {
 
 class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParametersProvider {
  public:
-  // Per input file its page images in page order; "" for a page without one.
-  using PageMap = std::map<std::string, std::vector<std::string>>;
+  using PageMap = PageImageMap;
   // A file left out of the last open or drop and why.
   using LeftOut = std::vector<std::pair<std::string, std::string>>;
 

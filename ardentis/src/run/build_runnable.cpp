@@ -38,8 +38,7 @@ int extraTurnOf(const SheetFormat& format, int rotate) {
   return turn == 90 ? 90 : -90;
 }
 
-BuildRunnable::BuildRunnable(std::vector<std::string> files,
-                             std::map<std::string, std::vector<std::string>> pages,
+BuildRunnable::BuildRunnable(std::vector<std::string> files, PageImageMap pages,
                              PrintProperties properties, RunReporter reporter,
                              std::shared_ptr<const KorvoVantorText> text, int threads)
     : files_(std::move(files)),

@@ -23,6 +23,7 @@
 #include "pkg_core/runnable.h"
 #include "run/output_names.h"
 #include "run/page_image_cache.h"
+#include "run/page_image_map.h"
 #include "run/page_info_cache.h"
 #include "run/run_reporter.h"
 #include "run/sheet_geometry.h"
@@ -60,8 +61,7 @@ class BuildRunnable : public pkg_core::Runnable {
  public:
   // Creates the output folder with its parents when it does not exist.
   // threads: for preparing page images, 0 for one per core.
-  BuildRunnable(std::vector<std::string> files,
-                std::map<std::string, std::vector<std::string>> pages, PrintProperties properties,
+  BuildRunnable(std::vector<std::string> files, PageImageMap pages, PrintProperties properties,
                 RunReporter reporter, std::shared_ptr<const KorvoVantorText> text, int threads = 0);
   ~BuildRunnable() override;
 
@@ -114,7 +114,7 @@ class BuildRunnable : public pkg_core::Runnable {
   void reportRepaired(const std::string& file, const rur_eridu::PageInfoResult& info);
 
   std::vector<std::string> files_;
-  std::map<std::string, std::vector<std::string>> pages_;
+  PageImageMap pages_;
   PrintProperties properties_;
   RunReporter reporter_;
   std::shared_ptr<const KorvoVantorText> text_;

@@ -25,6 +25,7 @@
 
 #include "pkg_simple_runner/message_port.h"
 #include "pkg_simple_runner/simple_runner_text.h"
+#include "run/page_image_map.h"
 #include "worker/korvo_vantor_worker_parameters.h"
 
 namespace ardentis {
@@ -34,7 +35,7 @@ struct ImpositionRequest {
   // The accepted PDF files (the run sorts its own copy).
   std::vector<std::string> files;
   // For each file its page images in page order; "" for a page without one.
-  std::map<std::string, std::vector<std::string>> pages;
+  PageImageMap pages;
   // The folder that receives the output PDF files (created when missing).
   std::string outputFolder;
   bool duplicatePerPage = false;

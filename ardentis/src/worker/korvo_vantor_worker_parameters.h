@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pkg_simple_runner/worker.h"
+#include "run/page_image_map.h"
 #include "texts/korvo_vantor_text.h"
 
 namespace ardentis {
@@ -32,7 +33,7 @@ class KorvoVantorWorkerParameters : public pkg_simple_runner::WorkerParameters {
   bool outputPerFile = false;
   std::vector<std::string> files;
   // Per input file its page images in page order; "" for a page without one.
-  std::map<std::string, std::vector<std::string>> pages;
+  PageImageMap pages;
   // Files left out when they were opened or dropped, with the reason: the
   // run repeats them so its record holds them.
   std::vector<std::pair<std::string, std::string>> leftOut;
