@@ -223,7 +223,7 @@ TEST_F(LogViewerTest, RowsAreDrawnInTheirColoursAndBoldIsHeavier) {
   EXPECT_EQ(list->messageFont(false).weight(), QFont::Normal);
 }
 
-// On the dark theme's grey panel the Part's colours fall below 3:1: they are
+// On the dark theme's grey panel the log's own colours fall below 3:1: they are
 // drawn in the nearest shade that reads (4.5:1); on white they stay.
 TEST_F(LogViewerTest, ColoursThatDoNotReadOnThePanelAreTakenInAReadableShade) {
   auto viewer = shownViewer(RVLogViewer::kUnlimited, 700, 200);

@@ -129,7 +129,7 @@ WorkerRunner::WorkerRunner(WorkerRunnerEnvironment environment,
   crumbs_->setTextFormat(Qt::PlainText);
   crumbs_->setWordWrap(true);
   QPalette crumbPalette = crumbs_->palette();
-  // On the dark theme's near-black bar the Part's colour does not read.
+  // On the dark theme's near-black bar the breadcrumbs' black does not read.
   crumbPalette.setColor(QPalette::WindowText,
                         pkg_core_ui::ColorExtension::readableOn(
                             toQColor(theme->colorScheme.onSecondary),
