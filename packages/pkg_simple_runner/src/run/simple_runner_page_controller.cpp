@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "pkg_core/logging.h"
+#include "run/queued_step.h"
 
 namespace pkg_simple_runner {
 
@@ -30,17 +31,7 @@ SimpleRunnerPageController::~SimpleRunnerPageController() {
 }
 
 void SimpleRunnerPageController::later(std::function<void()> step) {
-  QMetaObject::invokeMethod(
-      this,
-      [step = std::move(step)] {
-        try {
-          step();
-        } catch (const std::exception& e) {
-          pkg_core::Logger("SimpleRunnerPage")
-              .severe(std::string("A page step failed: ") + e.what());
-        }
-      },
-      Qt::QueuedConnection);
+  queueStep(this, pkg_core::Logger("SimpleRunnerPage"), "A page step", std::move(step));
 }
 
 void SimpleRunnerPageController::resetProgress(int current) {

@@ -26,6 +26,7 @@
 #include "pkg_simple_runner/line_rule.h"
 #include "pkg_simple_runner/run_log.h"
 #include "pkg_simple_runner/send_port_extension.h"
+#include "run/queued_step.h"
 
 namespace pkg_simple_runner {
 namespace {
@@ -120,18 +121,7 @@ std::shared_ptr<const SimpleRunnerText> WorkerRunnerController::texts() const {
 }
 
 void WorkerRunnerController::later(std::function<void()> step) {
-  QMetaObject::invokeMethod(
-      this,
-      [step = std::move(step)] {
-        try {
-          step();
-        } catch (const std::exception& e) {
-          logger().severe(std::string("A runner step failed: ") + e.what());
-        } catch (...) {
-          logger().severe("A runner step failed");
-        }
-      },
-      Qt::QueuedConnection);
+  queueStep(this, logger(), "A runner step", std::move(step));
 }
 
 void WorkerRunnerController::process() {
