@@ -63,6 +63,8 @@ int main() {
         answer = {{key("op"), key("hello")}, {key("version"), ardentis::kPageImageHelperVersion}};
       } else if (op == QLatin1String("open")) {
         answer = {{key("op"), key("opened")}, {key("pages"), pagesOf(channel.takeFd())}};
+      } else if (op == QLatin1String("rest")) {
+        continue;
       } else {
         const qint64 index = request->value(key("index")).toInteger();
         if (index == 1) misbehave(0);

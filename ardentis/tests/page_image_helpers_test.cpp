@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "imposition_test_support.h"
+#include "page_images/page_image_helper_pool.h"
 #include "page_images/page_image_job.h"
 
 namespace ardentis {
@@ -42,6 +44,19 @@ std::vector<pid_t> childrenOf(pid_t parent) {
     }
   }
   return children;
+}
+
+std::vector<pid_t> sorted(std::vector<pid_t> pids) {
+  std::sort(pids.begin(), pids.end());
+  return pids;
+}
+
+// Every helper still running is one the pool keeps for the next batch (once
+// it has started the `count` it keeps): the others have ended and been reaped.
+void expectOnlyKeptHelpers(const std::string& context, int count) {
+  EXPECT_TRUE(PageImageHelperPool::shared().ready(count, 30s)) << context;
+  EXPECT_EQ(sorted(childrenOf(::getpid())), sorted(PageImageHelperPool::shared().kept()))
+      << context;
 }
 
 PageImageCalls helpersOf(const std::string& program, int count) {
@@ -109,7 +124,48 @@ TEST(PageImageHelpers, GiveTheSameImagesAsThisProcessWithNamesUniqueAcrossBatche
   const auto again = makePageImages({b}, images, names, calls);
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].images[0], images.path() + "/menu (3)_0.png");
-  // Every helper has ended and been reaped.
+  expectOnlyKeptHelpers("after two batches", 3);
+  endPageImageHelpers();
+  EXPECT_EQ(childrenOf(::getpid()), std::vector<pid_t>{});
+}
+
+TEST(PageImageHelpers, HelpersStartedAheadServeTheBatchesAndAreReplacedWhenLost) {
+  TempFolder folder("helpers-kept");
+  const std::string a = writeFixture(folder, "a.pdf", pagesMm(4, 100, 100));
+  PageImageFolder images(folder.file("images"));
+  PageImageNames names;
+  PageImageCalls calls = helpersOf(ARDENTIS_PAGE_HELPER, 2);
+  warmPageImageHelpers(images, calls.helpers);
+  ASSERT_TRUE(pageImageHelpersReady(calls.helpers, 30s));
+  const std::vector<pid_t> ready = sorted(childrenOf(::getpid()));
+  ASSERT_EQ(ready.size(), 2u);
+
+  auto expectAllPages = [&](const std::vector<PageImagesOfFile>& made) {
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].error, "");
+    EXPECT_TRUE(made[0].losses.empty());
+    EXPECT_EQ(std::count(made[0].images.begin(), made[0].images.end(), ""), 0);
+    EXPECT_EQ(made[0].images.size(), 4u);
+  };
+  expectAllPages(makePageImages({a}, images, names, calls));
+  // The same two served it; none was started for it.
+  EXPECT_EQ(sorted(childrenOf(::getpid())), ready);
+  EXPECT_EQ(sorted(PageImageHelperPool::shared().kept()), ready);
+
+  // One that dies while it waits costs nothing: the next batch goes on
+  // without it and a new one takes its place.
+  ::kill(ready[0], SIGKILL);
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(ready[0]), &info, WEXITED | WNOWAIT), 0);
+  expectAllPages(makePageImages({a}, images, names, calls));
+  ASSERT_TRUE(pageImageHelpersReady(calls.helpers, 30s));
+  const std::vector<pid_t> now = sorted(PageImageHelperPool::shared().kept());
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_EQ(std::count(now.begin(), now.end(), ready[0]), 0);
+  EXPECT_EQ(std::count(now.begin(), now.end(), ready[1]), 1);
+  expectOnlyKeptHelpers("after the replacement", 2);
+
+  endPageImageHelpers();
   EXPECT_EQ(childrenOf(::getpid()), std::vector<pid_t>{});
 }
 
@@ -149,7 +205,7 @@ TEST(PageImageHelpers, AHelperThatFailsCostsOnlyItsPage) {
     EXPECT_EQ(made[1].error, "") << c.mode;
     EXPECT_EQ(made[1].images, std::vector<std::string>{images.path() + "/b_0.png"}) << c.mode;
     EXPECT_TRUE(made[1].losses.empty()) << c.mode;
-    EXPECT_EQ(childrenOf(::getpid()), std::vector<pid_t>{}) << c.mode;
+    expectOnlyKeptHelpers(c.mode, 2);
   }
 }
 

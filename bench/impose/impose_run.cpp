@@ -18,9 +18,12 @@
 //                   run_peak_rss_mb that of the run alone (sampled)
 //   render_cpu_ms, run_cpu_ms  CPU time of all threads in those phases (on a
 //                   busy machine the wall-clock ratios say little);
-//                   helpers_cpu_ms that of the page-image helpers
+//                   helpers_cpu_ms that of the page-image helpers (those
+//                   kept ready from start-up, as the program keeps them, and
+//                   any started for the batch)
 // Exits 1 when the run failed or its log holds an error line, else 0.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QPdfDocument>
@@ -31,8 +34,10 @@
 #include <fstream>
 #include <iostream>
 #include <set>
+#include <sstream>
 #include <thread>
 
+#include "page_images/page_image_helper_pool.h"
 #include "page_images/page_image_job.h"
 #include "page_images/page_region.h"
 #include "pkg_core/process_memory.h"
@@ -105,6 +110,26 @@ double cpuMs(int who = RUSAGE_SELF) {
   getrusage(who, &usage);
   auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
   return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// CPU time in ms of the given processes (the kept page-image helpers, which
+// are not reaped between batches), from /proc.
+double cpuMsOf(const std::vector<pid_t>& pids) {
+  double total = 0;
+  const double tick = 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  for (pid_t pid : pids) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) continue;
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int i = 3; i <= 13 && fields >> field; ++i) {
+    }
+    long user = 0, system = 0;
+    if (fields >> user >> system) total += static_cast<double>(user + system) * tick;
+  }
+  return total;
 }
 
 // PDFium alone: the same page regions rendered into memory, nothing encoded.
@@ -189,9 +214,14 @@ int main(int argc, char** argv) {
   bool failed = false;
   int pageCount = 0;
   const PageImageFolder& folder = PageImageFolder::forThisProcess();
+  // As the program does at start-up: the helpers are ready before files come.
+  warmPageImageHelpers(folder, calls.helpers);
+  pageImageHelpersReady(calls.helpers, std::chrono::seconds(10));
   const auto renderStart = Clock::now();
   const double renderCpuStart = cpuMs();
   const double helpersCpuStart = cpuMs(RUSAGE_CHILDREN);
+  const std::vector<pid_t> warmHelpers = PageImageHelperPool::shared().kept();
+  const double warmCpuStart = cpuMsOf(warmHelpers);
   PageImageNames names;
   bool inProcess = false;
   calls.onInProcess = [&](InProcessReason, const std::string& detail) {
@@ -201,7 +231,8 @@ int main(int argc, char** argv) {
   const std::vector<PageImagesOfFile> made = makePageImages(request.files, folder, names, calls);
   const double renderMs = msSince(renderStart);
   const double renderCpu = cpuMs() - renderCpuStart;
-  const double helpersCpu = cpuMs(RUSAGE_CHILDREN) - helpersCpuStart;
+  const double helpersCpu =
+      cpuMs(RUSAGE_CHILDREN) - helpersCpuStart + cpuMsOf(warmHelpers) - warmCpuStart;
   for (const PageImagesOfFile& entry : made) {
     if (!entry.error.empty()) {
       std::cout << "error\t" << entry.error << "\n";

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPdfDocument>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -138,6 +140,21 @@ void bind(const QCborMap& hello) {
   }
 }
 
+// Maps and touches the memory of a page's image now, while the program
+// waits for files: the first touch of fresh memory costs about a tenth of a
+// page's rendering per megabyte on some machines, and more when helpers
+// touch theirs at once. Freed, it stays on the heap for the page images.
+void warmHeap() {
+  constexpr std::size_t kBytes = 12 << 20;  // more than A4 at 2 px/pt
+  void* block = std::malloc(kBytes);
+  if (block == nullptr) return;
+  // Not zero: malloc and a zeroing would become a calloc, which touches
+  // nothing. The barrier keeps the writes from going with the block.
+  std::memset(block, 0xff, kBytes);
+  asm volatile("" : : "r"(block) : "memory");
+  std::free(block);
+}
+
 }  // namespace
 
 int servePageImages(int fd) {
@@ -152,12 +169,16 @@ int servePageImages(int fd) {
       QCborMap answer;
       if (op == QLatin1String("hello")) {
         bind(*request);
+        warmHeap();
         folder = request->value(key("folder")).toString().toStdString();
         answer = {{key("op"), key("hello")}, {key("version"), kPageImageHelperVersion}};
       } else if (op == QLatin1String("open")) {
         answer = open(channel.takeFd(), held);
       } else if (op == QLatin1String("page")) {
         answer = page(*request, held.get(), folder);
+      } else if (op == QLatin1String("rest")) {
+        held.reset();  // waiting for the next batch: no file is kept
+        continue;
       } else {
         return 2;
       }

@@ -10,6 +10,7 @@
 //   open + a descriptor of the file's bytes -> opened {pages} | refused {why}
 //   page {index, left, top, width, height, fullWidth, fullHeight, name}
 //                                          -> page {index[, error]}
+//   rest                                   (no answer; the file is let go)
 // and ends at the channel's end of file, or with its parent.
 
 namespace ardentis {

@@ -1,5 +1,6 @@
 // The program's side of the page-image helpers, in order:
-//   spawn     helpers started without a shell, the channel their only input;
+//   spawn     helpers started without a shell, the channel their only input,
+//             taken ready from the pool when it holds some;
 //   prepare   each file read once here (regular files only), its pages
 //             measured by the reader, its bytes sealed in memory for them;
 //   probe     one helper opens the file first and counts its pages; then
@@ -7,7 +8,8 @@
 //   watch     a helper that dies, overruns its time, passes its memory or
 //             answers garbage is ended; its page is named lost, a new
 //             helper takes its place, and the batch goes on;
-//   end       helpers see their channel close and exit; all are reaped.
+//   end       the helpers still of use go back to the pool; the rest are
+//             ended and reaped.
 #include "page_images/page_image_helpers.h"
 
 #include <dlfcn.h>
@@ -33,6 +35,7 @@
 
 #include "page_images/page_image_channel.h"
 #include "page_images/page_image_helper.h"
+#include "page_images/page_image_helper_pool.h"
 
 extern char** environ;
 
@@ -127,6 +130,7 @@ struct Helper {
   Task task{-1, -1};
   std::string target;  // the image the page request writes
   Clock::time_point deadline;
+  Clock::time_point started;
 };
 
 class HelperBatch {
@@ -163,7 +167,11 @@ class HelperBatch {
         nextFile_ < work_.size()
             ? count_
             : static_cast<int>(std::min<std::size_t>(count_, std::max<std::size_t>(firstPages, 1)));
-    for (int i = 0; i < wanted; ++i) {
+    for (PageImageHelperProcess& process : PageImageHelperPool::shared().take(kind(), count_)) {
+      started_ = started_ || process.greeted;
+      helpers_.push_back(adopt(std::move(process)));
+    }
+    while (static_cast<int>(helpers_.size()) < wanted) {
       if (!spawn()) break;
     }
     if (helpers_.empty()) {
@@ -216,90 +224,49 @@ class HelperBatch {
   }
 
   bool spawn() {
-    int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-      spawnFailure_ = std::string("no channel: ") + std::strerror(errno);
-      return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
-    // Stray output of the libraries goes to standard error, never into the channel.
-    posix_spawn_file_actions_adddup2(&actions, 2, 1);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::vector<char*> argv{program_.data(), nullptr};
-    std::vector<char*> envp;
-    for (std::string& entry : environment_) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    const int error =
-        ::posix_spawn(&pid, program_.c_str(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(pair[1]);
-    if (error != 0) {
-      ::close(pair[0]);
-      spawnFailure_ = program_ + ": " + std::strerror(error);
-      return false;
-    }
-    Helper helper;
-    helper.pid = pid;
-    helper.channel = std::make_unique<PageImageChannel>(pair[0]);
-    helper.waiting = Helper::Waiting::hello;
-    helper.deadline = Clock::now() + settings_.startTimeLimit;
-    const auto addressSpace = static_cast<qint64>(2 * settings_.memoryCap);
-    if (!helper.channel->send({{key("op"), key("hello")},
-                               {key("parent"), static_cast<qint64>(::getpid())},
-                               {key("folder"), QString::fromStdString(folder_.path())},
-                               {key("addressSpace"), addressSpace}})) {
-      spawnFailure_ = program_ + ": the page renderer did not take its channel";
-      end(helper);
-      return false;
-    }
-    helpers_.push_back(std::move(helper));
+    auto process = PageImageHelperPool::shared().start(kind(), &spawnFailure_);
+    if (!process) return false;
+    helpers_.push_back(adopt(std::move(*process)));
     return true;
   }
 
-  // Ends a helper at once. Its id is reaped only here, after the signal, so
-  // no stale id is ever signalled.
-  // Answers how it ended (a helper that died by itself tells its own end).
-  int end(Helper& helper) {
-    if (helper.pid <= 0) return 0;
-    if (helper.channel) helper.channel->close();
-    ::kill(helper.pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(helper.pid, &status, 0) < 0 && errno == EINTR) {
-    }
+  PageImageHelperKind kind() const {
+    return {program_, folder_.path(), environment_, settings_.memoryCap};
+  }
+
+  Helper adopt(PageImageHelperProcess process) const {
+    Helper helper;
+    helper.pid = process.pid;
+    helper.channel = std::move(process.channel);
+    helper.started = process.started;
+    helper.waiting = process.greeted ? Helper::Waiting::nothing : Helper::Waiting::hello;
+    helper.deadline = process.started + settings_.startTimeLimit;
+    return helper;
+  }
+
+  static int end(Helper& helper) {
+    PageImageHelperProcess process{helper.pid, std::move(helper.channel), false, helper.started};
+    const int status = endPageImageHelper(process);
     helper.pid = -1;
     return status;
   }
 
-  // The batch is done: every helper sees its channel end and exits; those
-  // that take too long are ended.
+  // The batch is done: the helpers of use wait in the pool for the next.
   void endAll() {
-    for (Helper& helper : helpers_) helper.channel->close();
-    const auto until = Clock::now() + std::chrono::seconds(2);
-    for (;;) {
-      bool running = false;
-      for (Helper& helper : helpers_) {
-        int status = 0;
-        if (helper.pid > 0 && ::waitpid(helper.pid, &status, WNOHANG) == helper.pid)
-          helper.pid = -1;
-        running = running || helper.pid > 0;
+    std::vector<PageImageHelperProcess> kept;
+    for (Helper& helper : helpers_) {
+      const bool usable =
+          helper.waiting == Helper::Waiting::nothing || helper.waiting == Helper::Waiting::hello;
+      if (helper.pid <= 0 || !usable) {
+        end(helper);
+        continue;
       }
-      if (!running || Clock::now() >= until) break;
-      ::usleep(2000);
+      kept.push_back({helper.pid, std::move(helper.channel),
+                      helper.waiting == Helper::Waiting::nothing, helper.started});
+      helper.pid = -1;
     }
-    for (Helper& helper : helpers_) end(helper);
     helpers_.clear();
+    PageImageHelperPool::shared().give(kind(), std::move(kept), count_);
   }
 
   void send(Helper& helper, const QCborMap& message, int fd = -1) {
@@ -308,47 +275,53 @@ class HelperBatch {
   }
 
   // Hands each free helper its next step: a page of the file it holds
-  // first, then opening the file of the next page, then measuring the next
-  // file.
+  // first (any other step costs an open), then measuring the next file while
+  // few pages wait (so no helper idles at a file's end), then opening the
+  // file of the next page.
   void dispatch() {
     for (Helper& helper : helpers_) {
-      if (idle(helper) && !tasks_.empty() && helper.openFile == tasks_.front().file) {
-        sendPage(helper);
-      }
+      if (idle(helper)) sendHeldPage(helper);
     }
     for (Helper& helper : helpers_) {
-      if (!idle(helper)) continue;
-      if (!tasks_.empty()) {
-        if (helper.openFile == tasks_.front().file) {
-          sendPage(helper);
-        } else {
-          helper.task = tasks_.front();
-          helper.waiting = Helper::Waiting::open;
+      if (!idle(helper) || sendHeldPage(helper)) continue;
+      if (tasks_.size() + static_cast<std::size_t>(probing_) < helpers_.size()) {
+        if (prepared_ < 0) prepared_ = prepareNext();
+        if (prepared_ >= 0) {
+          ++probing_;
+          helper.task = {prepared_, -1};
+          helper.waiting = Helper::Waiting::probe;
+          prepared_ = -1;
           send(helper, {{key("op"), key("open")}},
                work_[static_cast<std::size_t>(helper.task.file)].source);
+          continue;
         }
-        continue;
       }
-      if (probing_) continue;
-      if (prepared_ < 0) prepared_ = prepareNext();
-      if (prepared_ < 0) continue;
-      probing_ = true;
-      helper.task = {prepared_, -1};
-      helper.waiting = Helper::Waiting::probe;
-      prepared_ = -1;
+      if (tasks_.empty()) continue;
+      helper.task = tasks_.front();
+      helper.waiting = Helper::Waiting::open;
       send(helper, {{key("op"), key("open")}},
            work_[static_cast<std::size_t>(helper.task.file)].source);
     }
     std::erase_if(helpers_, [](const Helper& helper) { return helper.pid <= 0; });
   }
 
+  // A waiting page of the file the helper holds, if any.
+  bool sendHeldPage(Helper& helper) {
+    if (helper.openFile < 0) return false;
+    const auto task = std::find_if(tasks_.begin(), tasks_.end(),
+                                   [&](const Task& t) { return t.file == helper.openFile; });
+    if (task == tasks_.end()) return false;
+    sendPage(helper, task);
+    return true;
+  }
+
   static bool idle(const Helper& helper) {
     return helper.pid > 0 && helper.waiting == Helper::Waiting::nothing;
   }
 
-  void sendPage(Helper& helper) {
-    const Task task = tasks_.front();
-    tasks_.pop_front();
+  void sendPage(Helper& helper, std::deque<Task>::iterator waiting) {
+    const Task task = *waiting;
+    tasks_.erase(waiting);
     FileWork& file = work_[static_cast<std::size_t>(task.file)];
     const auto& region = std::get<PageRegion>(file.pages[static_cast<std::size_t>(task.page)]);
     helper.task = task;
@@ -402,7 +375,7 @@ class HelperBatch {
     helper.waiting = Helper::Waiting::nothing;
     if (answer.value(key("op")).toString() == QLatin1String("refused")) {
       if (probe) {
-        probing_ = false;
+        --probing_;
         if (answer.value(key("password")).toBool()) {
           file.result.error = PasswordRequired(file.result.file).what();
           file.result.needsPassword = true;
@@ -418,7 +391,7 @@ class HelperBatch {
     }
     helper.openFile = helper.task.file;
     if (!probe) return;
-    probing_ = false;
+    --probing_;
     const qint64 count = answer.value(key("pages")).toInteger(-1);
     if (count < 0 || count > static_cast<qint64>(file.pages.size())) {
       file.result.error =
@@ -494,7 +467,7 @@ class HelperBatch {
         break;
       }
       case Helper::Waiting::probe: {
-        probing_ = false;
+        --probing_;
         FileWork& file = work_[static_cast<std::size_t>(helper.task.file)];
         file.result.error = file.result.file + ": " + reason;
         finish(file);
@@ -508,7 +481,7 @@ class HelperBatch {
   }
 
   bool workLeft() const {
-    return !tasks_.empty() || probing_ || prepared_ >= 0 || nextFile_ < work_.size();
+    return !tasks_.empty() || probing_ > 0 || prepared_ >= 0 || nextFile_ < work_.size();
   }
 
   // A new helper for each one lost, while there is work and the batch's
@@ -659,7 +632,7 @@ class HelperBatch {
   std::size_t nextFile_ = 0;
   std::size_t reported_ = 0;
   int prepared_ = -1;  // measured, waiting for a helper to open it first
-  bool probing_ = false;
+  int probing_ = 0;    // files being opened first
   bool started_ = false;
   int restartsLeft_ = 0;
   int lost_ = 0;
@@ -686,6 +659,14 @@ std::string findPageImageHelper() {
     return executableBeside(std::filesystem::weakly_canonical(info.dli_fname, error));
   }
   return "";
+}
+
+void warmPageImageHelpersFor(const PageImageFolder& folder, const PageImageHelperSettings& settings,
+                             int count) {
+  const std::string program = settings.program.empty() ? findPageImageHelper() : settings.program;
+  if (program.empty() || count <= 0) return;
+  PageImageHelperPool::shared().warm(
+      {program, folder.path(), helperEnvironment(), settings.memoryCap}, count);
 }
 
 std::optional<std::vector<PageImagesOfFile>> makePageImagesInHelpers(

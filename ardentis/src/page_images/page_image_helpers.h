@@ -14,6 +14,11 @@ std::optional<std::vector<PageImagesOfFile>> makePageImagesInHelpers(
     const std::vector<std::string>& files, const PageImageFolder& folder, PageImageNames& names,
     const PageImageCalls& calls, int count, std::string* whyNot);
 
+// Starts `count` helpers for `folder` in the background and keeps them for
+// the batches to come; nothing when no helper program is found.
+void warmPageImageHelpersFor(const PageImageFolder& folder, const PageImageHelperSettings& settings,
+                             int count);
+
 // The helper program beside this program, else beside the library that
 // holds this code; "" when neither has one.
 std::string findPageImageHelper();

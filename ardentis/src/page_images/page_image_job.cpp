@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "page_images/page_image_helper_pool.h"
 #include "page_images/page_image_helpers.h"
 #include "pkg_core/process_memory.h"
 
@@ -45,14 +46,32 @@ std::vector<PageImagesOfFile> makeInProcess(const std::vector<std::string>& file
   return made;
 }
 
+unsigned cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// Helpers at once as the settings ask; -1 for none.
+int helperCount(const PageImageHelperSettings& settings) {
+  if (settings.count != 0) return settings.count;
+  return cores() >= kHelpersFromCores ? static_cast<int>(cores()) : -1;
+}
+
 }  // namespace
+
+void warmPageImageHelpers(const PageImageFolder& folder, const PageImageHelperSettings& settings) {
+  warmPageImageHelpersFor(folder, settings, helperCount(settings));
+}
+
+bool pageImageHelpersReady(const PageImageHelperSettings& settings,
+                           std::chrono::milliseconds within) {
+  const int count = helperCount(settings);
+  return count > 0 && PageImageHelperPool::shared().ready(count, within);
+}
+
+void endPageImageHelpers() { PageImageHelperPool::shared().endAll(); }
 
 std::vector<PageImagesOfFile> makePageImages(const std::vector<std::string>& files,
                                              const PageImageFolder& folder, PageImageNames& names,
                                              const PageImageCalls& calls) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  int count = calls.helpers.count;
-  if (count == 0) count = cores >= kHelpersFromCores ? static_cast<int>(cores) : -1;
+  const int count = helperCount(calls.helpers);
   std::vector<PageImagesOfFile> made;
   if (count > 0) {
     std::string whyNot;
@@ -65,7 +84,7 @@ std::vector<PageImagesOfFile> makePageImages(const std::vector<std::string>& fil
   } else {
     // Said only when the machine decided it, not when the caller asked for it.
     if (calls.onInProcess && calls.helpers.count == 0) {
-      calls.onInProcess(InProcessReason::fewCores, std::to_string(cores));
+      calls.onInProcess(InProcessReason::fewCores, std::to_string(cores()));
     }
     made = makeInProcess(files, folder, names, calls);
   }

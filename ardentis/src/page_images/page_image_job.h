@@ -86,6 +86,20 @@ std::vector<PageImagesOfFile> makePageImages(const std::vector<std::string>& fil
                                              const PageImageFolder& folder, PageImageNames& names,
                                              const PageImageCalls& calls = {});
 
+// Starts the helpers that makePageImages into `folder` would use, in the
+// background, and keeps them between batches, so no batch waits for their
+// start. The program calls it at start-up; the helpers end with it.
+void warmPageImageHelpers(const PageImageFolder& folder,
+                          const PageImageHelperSettings& settings = {});
+
+// Waits until the helpers warmPageImageHelpers started are ready for pages;
+// false when the time passed first (or none are kept).
+bool pageImageHelpersReady(const PageImageHelperSettings& settings,
+                           std::chrono::milliseconds within);
+
+// Ends the helpers kept between batches.
+void endPageImageHelpers();
+
 // The page map of a run (ImpositionRequest::pages) from made page images.
 PageImageMap pageMapOf(const std::vector<PageImagesOfFile>& made);
 

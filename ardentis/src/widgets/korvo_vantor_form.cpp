@@ -261,6 +261,8 @@ KorvoVantorForm::KorvoVantorForm(QWidget* parent)
   parameters_ = RVProvider<KorvoVantorFormParametersProvider>::sharedOf(this);
   if (!parameters_)
     throw std::runtime_error("Provider KorvoVantorFormParametersProvider not found.");
+  // Ready before the first files come: a helper's start costs several pages.
+  warmPageImageHelpers(parameters_->pageImageFolder(), parameters_->pageImageHelpers());
   runControl_ = RVProvider<pkg_simple_runner::RunControlProvider>::sharedOf(this);
   if (runControl_) {
     runControlListener_ = runControl_->addListener([this] {

@@ -1,0 +1,309 @@
+#include "page_images/page_image_helper_pool.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCborMap>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include "page_images/page_image_helper.h"
+
+namespace ardentis {
+namespace {
+
+QString key(const char* name) { return QString::fromLatin1(name); }
+
+std::optional<PageImageHelperProcess> spawnHelper(const PageImageHelperKind& kind,
+                                                  std::string* failure) {
+  int pair[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+    if (failure) *failure = std::string("no channel: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
+  // Stray output of the libraries goes to standard error, never into the channel.
+  posix_spawn_file_actions_adddup2(&actions, 2, 1);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::string program = kind.program;
+  std::vector<std::string> environment = kind.environment;
+  std::vector<char*> argv{program.data(), nullptr};
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int error =
+      ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(pair[1]);
+  if (error != 0) {
+    ::close(pair[0]);
+    if (failure) *failure = program + ": " + std::strerror(error);
+    return std::nullopt;
+  }
+  PageImageHelperProcess helper;
+  helper.pid = pid;
+  helper.channel = std::make_unique<PageImageChannel>(pair[0]);
+  helper.started = std::chrono::steady_clock::now();
+  const auto addressSpace = static_cast<qint64>(2 * kind.memoryCap);
+  if (!helper.channel->send({{key("op"), key("hello")},
+                             {key("parent"), static_cast<qint64>(::getpid())},
+                             {key("folder"), QString::fromStdString(kind.folder)},
+                             {key("addressSpace"), addressSpace}})) {
+    if (failure) *failure = program + ": the page renderer did not take its channel";
+    endPageImageHelper(helper);
+    return std::nullopt;
+  }
+  return helper;
+}
+
+// A kept helper that has ended by itself (or lost its channel) is of no use.
+bool alive(PageImageHelperProcess& helper) {
+  int status = 0;
+  if (helper.pid <= 0) return false;
+  if (::waitpid(helper.pid, &status, WNOHANG) == helper.pid) {
+    helper.pid = -1;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The one thread that starts helpers; jobs run in the order posted.
+class PageImageHelperPool::Starter {
+ public:
+  Starter() : thread_([this] { serve(); }) {}
+  ~Starter() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    posted_.notify_one();
+    thread_.join();
+  }
+  void post(std::function<void()> job) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    posted_.notify_one();
+  }
+
+ private:
+  void serve() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex_);
+        posted_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::deque<std::function<void()>> jobs_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+int endPageImageHelper(PageImageHelperProcess& helper) {
+  if (helper.pid <= 0) return 0;
+  if (helper.channel) helper.channel->close();
+  ::kill(helper.pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(helper.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  helper.pid = -1;
+  return status;
+}
+
+PageImageHelperPool& PageImageHelperPool::shared() {
+  static std::mutex mutex;
+  static PageImageHelperPool* pool = nullptr;
+  static pid_t owner = 0;
+  std::lock_guard lock(mutex);
+  if (pool == nullptr || owner != ::getpid()) {
+    // A forked child: the parent's helpers and thread are not its own, so
+    // the old pool is left untouched.
+    const bool first = pool == nullptr;
+    pool = new PageImageHelperPool();
+    owner = ::getpid();
+    // Kept helpers end with the program (the signal also ends them on a crash).
+    if (first) std::atexit([] {
+        if (owner == ::getpid()) pool->endAll();
+      });
+  }
+  return *pool;
+}
+
+PageImageHelperPool::PageImageHelperPool() : starter_(std::make_unique<Starter>()) {}
+
+PageImageHelperPool::~PageImageHelperPool() {
+  starter_.reset();
+  endAll();
+}
+
+std::optional<PageImageHelperProcess> PageImageHelperPool::start(const PageImageHelperKind& kind,
+                                                                 std::string* failure) {
+  std::promise<std::optional<PageImageHelperProcess>> started;
+  std::string why;
+  starter_->post([&] { started.set_value(spawnHelper(kind, &why)); });
+  auto helper = started.get_future().get();
+  if (!helper && failure) *failure = why;
+  return helper;
+}
+
+std::vector<PageImageHelperProcess> PageImageHelperPool::take(const PageImageHelperKind& kind,
+                                                              int count) {
+  std::vector<PageImageHelperProcess> taken;
+  std::lock_guard lock(mutex_);
+  if (!(kind == kind_)) {
+    for (PageImageHelperProcess& helper : ready_) endPageImageHelper(helper);
+    ready_.clear();
+    kind_ = kind;
+    wanted_ = 0;
+    return taken;
+  }
+  while (!ready_.empty() && static_cast<int>(taken.size()) < count) {
+    PageImageHelperProcess helper = std::move(ready_.back());
+    ready_.pop_back();
+    if (alive(helper)) {
+      taken.push_back(std::move(helper));
+    } else {
+      endPageImageHelper(helper);
+    }
+  }
+  return taken;
+}
+
+void PageImageHelperPool::give(const PageImageHelperKind& kind,
+                               std::vector<PageImageHelperProcess> helpers, int count) {
+  std::vector<PageImageHelperProcess> ended;
+  {
+    std::lock_guard lock(mutex_);
+    if (!(kind == kind_)) {
+      for (PageImageHelperProcess& helper : ready_) ended.push_back(std::move(helper));
+      ready_.clear();
+      kind_ = kind;
+    }
+    wanted_ = count;
+    for (PageImageHelperProcess& helper : helpers) {
+      // Its file's bytes and pages are not kept while it waits.
+      const bool resting =
+          !helper.greeted || helper.channel->send({{key("op"), key("rest")}});
+      if (resting && alive(helper) && static_cast<int>(ready_.size()) < count) {
+        ready_.push_back(std::move(helper));
+      } else {
+        ended.push_back(std::move(helper));
+      }
+    }
+  }
+  for (PageImageHelperProcess& helper : ended) endPageImageHelper(helper);
+  starter_->post([this] { fill(); });
+}
+
+void PageImageHelperPool::warm(const PageImageHelperKind& kind, int count) {
+  give(kind, {}, count);
+}
+
+void PageImageHelperPool::fill() {
+  for (;;) {
+    PageImageHelperKind kind;
+    {
+      std::lock_guard lock(mutex_);
+      if (static_cast<int>(ready_.size()) >= wanted_) return;
+      kind = kind_;
+    }
+    auto helper = spawnHelper(kind, nullptr);
+    if (!helper) return;  // the batch that needs one will say why
+    std::lock_guard lock(mutex_);
+    if (kind == kind_ && static_cast<int>(ready_.size()) < wanted_) {
+      ready_.push_back(std::move(*helper));
+    } else {
+      endPageImageHelper(*helper);
+    }
+  }
+}
+
+bool PageImageHelperPool::ready(int count, std::chrono::milliseconds within) {
+  const auto until = std::chrono::steady_clock::now() + within;
+  for (;;) {
+    bool all = true;
+    {
+      std::lock_guard lock(mutex_);
+      for (PageImageHelperProcess& helper : ready_) {
+        if (helper.greeted) continue;
+        pollfd fd{helper.channel->fd(), POLLIN, 0};
+        if (::poll(&fd, 1, 0) > 0) {
+          const bool received = helper.channel->receiveSome();
+          const std::optional<QCborMap> answer =
+              received ? helper.channel->next() : std::nullopt;
+          if (answer && answer->value(key("op")).toString() == QLatin1String("hello") &&
+              answer->value(key("version")).toInteger() == kPageImageHelperVersion) {
+            helper.greeted = true;
+          } else if (received && !answer && !helper.channel->garbage()) {
+            // only part of the answer so far
+          } else {
+            endPageImageHelper(helper);
+          }
+        }
+        all = all && helper.greeted;
+      }
+      std::erase_if(ready_, [](const PageImageHelperProcess& helper) { return helper.pid <= 0; });
+      if (all && static_cast<int>(ready_.size()) >= count) return true;
+    }
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+void PageImageHelperPool::endAll() {
+  auto endReady = [this] {
+    std::lock_guard lock(mutex_);
+    for (PageImageHelperProcess& helper : ready_) endPageImageHelper(helper);
+    ready_.clear();
+    wanted_ = 0;
+  };
+  endReady();
+  // A start under way ends with its own check of wanted_; once the thread
+  // has passed this job, none is left.
+  std::promise<void> passed;
+  starter_->post([&] { passed.set_value(); });
+  passed.get_future().wait();
+  endReady();
+}
+
+std::vector<pid_t> PageImageHelperPool::kept() const {
+  std::lock_guard lock(mutex_);
+  std::vector<pid_t> pids;
+  for (const PageImageHelperProcess& helper : ready_) pids.push_back(helper.pid);
+  return pids;
+}
+
+}  // namespace ardentis

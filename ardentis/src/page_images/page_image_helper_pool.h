@@ -1,0 +1,86 @@
+#pragma once
+
+// Page-image helpers kept between batches. A helper's start (loading the
+// toolkit and the rasteriser, mapping their memory) costs about as much as
+// several pages, so the program starts them once, ahead of the first batch,
+// and each batch takes the ready ones and gives them back.
+//
+// Helpers are started on the pool's own thread: a helper ends with the
+// thread that started it (its parent-death signal), and that thread lives as
+// long as the pool, not as long as a batch's worker.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "page_images/page_image_channel.h"
+
+namespace ardentis {
+
+// What makes two helpers alike: a helper serves one program's folder only.
+struct PageImageHelperKind {
+  std::string program;
+  std::string folder;
+  std::vector<std::string> environment;
+  std::size_t memoryCap = 0;
+  bool operator==(const PageImageHelperKind&) const = default;
+};
+
+// A started helper as the program holds it.
+struct PageImageHelperProcess {
+  pid_t pid = -1;
+  std::unique_ptr<PageImageChannel> channel;
+  bool greeted = false;  // its hello answer has been read
+  std::chrono::steady_clock::time_point started;
+};
+
+// Ends a helper at once and reaps it; answers how it ended. Its id is reaped
+// only here, after the signal, so no stale id is ever signalled.
+int endPageImageHelper(PageImageHelperProcess& helper);
+
+class PageImageHelperPool {
+ public:
+  // The pool of this process (a forked child gets a pool of its own).
+  static PageImageHelperPool& shared();
+
+  ~PageImageHelperPool();
+
+  // Starts a helper now and sends its hello; nothing and *failure when it
+  // cannot be started.
+  std::optional<PageImageHelperProcess> start(const PageImageHelperKind& kind,
+                                              std::string* failure);
+  // Up to `count` ready helpers of this kind; those of another kind are ended.
+  std::vector<PageImageHelperProcess> take(const PageImageHelperKind& kind, int count);
+  // Keeps up to `count` of the helpers (each told to let go of its file);
+  // ends the rest. Then starts, in the background, as many as are missing.
+  void give(const PageImageHelperKind& kind, std::vector<PageImageHelperProcess> helpers,
+            int count);
+  // Starts `count` helpers of this kind in the background.
+  void warm(const PageImageHelperKind& kind, int count);
+  // Waits until `count` helpers are kept and each has answered its hello
+  // (those that answer anything else are ended); false when the time passed.
+  bool ready(int count, std::chrono::milliseconds within);
+  // Ends every kept helper and stops keeping any.
+  void endAll();
+  // The helpers kept now.
+  std::vector<pid_t> kept() const;
+
+ private:
+  class Starter;
+  PageImageHelperPool();
+  void fill();
+
+  mutable std::mutex mutex_;
+  PageImageHelperKind kind_;
+  std::vector<PageImageHelperProcess> ready_;
+  int wanted_ = 0;
+  std::unique_ptr<Starter> starter_;
+};
+
+}  // namespace ardentis
