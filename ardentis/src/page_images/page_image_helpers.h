@@ -12,7 +12,7 @@ namespace ardentis {
 // helper started (why in *whyNot); nothing has been written then.
 std::optional<std::vector<PageImagesOfFile>> makePageImagesInHelpers(
     const std::vector<std::string>& files, const PageImageFolder& folder, PageImageNames& names,
-    const PageImageCalls& calls, int count, std::string* whyNot);
+    const PageImageCalls& calls, int count, PageImageProblem* whyNot);
 
 // The helper program beside this program, else beside the library that
 // holds this code; "" when neither has one.
