@@ -113,6 +113,12 @@ TEST(KorvoVantorText, PageImageReasonsCarryTheirFigures) {
       {nl->pageImageReason({Kind::needsPassword}), nl->encrypted()},
       {en->leftOut("/in/x.pdf", en->pageImageReason({Kind::notRegularFile})),
        "Left out: /in/x.pdf (not a regular file)"},
+      {en->pageImagesFailed(
+           en->pageImageReason({Kind::folderNotCreated, {}, "Permission denied", "/run/x"})),
+       "No page images were made: cannot create /run/x: Permission denied"},
+      {nl->pageImagesFailed(
+           nl->pageImageReason({Kind::folderNotCreated, {}, "Permission denied", "/run/x"})),
+       "Er zijn geen paginabeelden gemaakt: kan /run/x niet aanmaken: Permission denied"},
   };
   for (const auto& [actual, expected] : pairs) EXPECT_EQ(actual, expected);
 }

@@ -105,7 +105,7 @@ std::string KorvoVantorTextEn::pageImageReason(const PageImageProblem& p) const 
     case Kind::fewCores:
       return figure(p, 0) + " cores";
     case Kind::folderNotCreated:
-      return "Cannot create " + p.path + ": " + p.detail;
+      return "cannot create " + p.path + ": " + p.detail;
     case Kind::folderNotOwned:
       return p.path + " is not a folder of this user";
     case Kind::failed:
@@ -193,7 +193,7 @@ std::string KorvoVantorTextNl::pageImageReason(const PageImageProblem& p) const 
     case Kind::fewCores:
       return figure(p, 0) + " kernen";
     case Kind::folderNotCreated:
-      return "Kan " + p.path + " niet aanmaken: " + p.detail;
+      return "kan " + p.path + " niet aanmaken: " + p.detail;
     case Kind::folderNotOwned:
       return p.path + " is geen map van deze gebruiker";
     case Kind::failed:

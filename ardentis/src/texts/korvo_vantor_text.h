@@ -45,6 +45,9 @@ class KorvoVantorText {
   // Why a file or a page has no page image, worded to stand inside the lines
   // above ("Left out: x (...)", "x, page 2: ...").
   virtual std::string pageImageReason(const PageImageProblem& problem) const = 0;
+  // A batch of files that got no page images at all (why: a reason above, or
+  // a library's message).
+  virtual std::string pageImagesFailed(const std::string& why) const = 0;
   virtual std::string nothingWritten(const std::string& output) const = 0;
   virtual std::string notWrittenNoImages(const std::string& output) const = 0;
   virtual std::string renamedWritten(const std::string& taken, const std::string& used) const = 0;
@@ -118,6 +121,9 @@ class KorvoVantorTextEn final : public KorvoVantorText {
                : "Page images are made in the program itself: " + pageImageReason(why);
   }
   std::string pageImageReason(const PageImageProblem& problem) const override;
+  std::string pageImagesFailed(const std::string& why) const override {
+    return "No page images were made: " + why;
+  }
   std::string nothingWritten(const std::string& output) const override {
     return "Not written, no input file is left: " + output;
   }
@@ -218,6 +224,9 @@ class KorvoVantorTextNl final : public KorvoVantorText {
                : "Paginabeelden worden in het programma zelf gemaakt: " + pageImageReason(why);
   }
   std::string pageImageReason(const PageImageProblem& problem) const override;
+  std::string pageImagesFailed(const std::string& why) const override {
+    return "Er zijn geen paginabeelden gemaakt: " + why;
+  }
   std::string nothingWritten(const std::string& output) const override {
     return "Niet geschreven, geen invoerbestand meer over: " + output;
   }

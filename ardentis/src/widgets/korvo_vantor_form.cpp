@@ -632,7 +632,9 @@ void KorvoVantorForm::render(const std::shared_ptr<Batch>& batch,
     try {
       made = makePageImages(files, parameters->pageImageFolder(), *names, calls);
     } catch (const PageImageFailure& e) {
-      failure = batch->texts->pageImageReason(e.problem());
+      failure = batch->texts->pageImagesFailed(batch->texts->pageImageReason(e.problem()));
+    } catch (const std::exception& e) {
+      failure = batch->texts->pageImagesFailed(e.what());
     } catch (...) {
       failure = describe(std::current_exception());
     }
