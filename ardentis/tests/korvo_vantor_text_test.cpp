@@ -107,6 +107,9 @@ TEST(KorvoVantorText, PageImageReasonsCarryTheirFigures) {
       {nl->pageImageReason(noHelper),
        "er kon geen paginarenderer worden gestart (de paginarenderer is gecrasht (signaal 11, "
        "Segmentation fault))"},
+      {en->pageImageReason({Kind::imageNotWritten, {}, "File too large", "/tmp/a_1.png"}),
+       "the page image could not be written (/tmp/a_1.png): File too large"},
+      {nl->pageImageReason({Kind::imageNotWritten}), "het paginabeeld kon niet worden geschreven"},
       // The reader's message stays as the reader gave it.
       {en->pageImageReason({Kind::readerRefused, {}, "no trailer"}), "unreadable: no trailer"},
       {nl->pageImageReason({Kind::readerRefused, {}, "no trailer"}), "onleesbaar: no trailer"},

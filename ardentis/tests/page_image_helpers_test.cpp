@@ -213,7 +213,7 @@ TEST(PageImageHelpers, ReasonsTravelAsKindsAndAnUnknownKindIsAFailureOfTheHelper
   const std::vector<PageImageProblem> sent = {
       {PageImageProblemKind::noSuchPage},
       {PageImageProblemKind::pageCountMismatch, {3, 4}},
-      {PageImageProblemKind::imageNotWritten, {}, "/tmp/x_1.png: No space left on device"},
+      {PageImageProblemKind::imageNotWritten, {}, "No space left on device", "/tmp/x_1.png"},
       {PageImageProblemKind::helperNotStarted, {}, "Permission denied", "/opt/helper"},
   };
   for (const PageImageProblem& problem : sent) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "page_images/page_image_job.h"
@@ -202,9 +204,8 @@ TEST(PageImageRenderer, UnwritableImagesFailTheirPagesAndLeaveNothing) {
   EXPECT_EQ(result.images, (std::vector<std::string>{"", ""}));
   ASSERT_EQ(result.failures.size(), 2u);
   EXPECT_EQ(result.failures[1].second.kind, PageImageProblemKind::imageNotWritten);
-  EXPECT_NE(result.failures[1].second.detail.find(folder.file("images/menu_1.png")),
-            std::string::npos)
-      << result.failures[1].second.detail;
+  EXPECT_EQ(result.failures[1].second.path, folder.file("images/menu_1.png"));
+  EXPECT_EQ(result.failures[1].second.detail, std::strerror(EFBIG));
   EXPECT_EQ(filesUnder(folder.file("images")), std::vector<std::string>{});
 }
 

@@ -263,6 +263,8 @@ PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNam
         writePagePng(job.image, job.path);
         std::lock_guard lock(resultMutex);
         result.images[static_cast<std::size_t>(job.index)] = job.path;
+      } catch (const PageImageFailure& e) {
+        fail(job.index, e.problem());
       } catch (const std::exception& e) {
         fail(job.index, {PageImageProblemKind::imageNotWritten, {}, e.what()});
       } catch (...) {

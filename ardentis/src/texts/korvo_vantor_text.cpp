@@ -20,6 +20,12 @@ std::string limitText(std::int64_t ms) {
   return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
+// Optional parts of a reason: " (text)" and ": text", or nothing.
+std::string inParentheses(const std::string& text) {
+  return text.empty() ? text : " (" + text + ")";
+}
+std::string afterColon(const std::string& text) { return text.empty() ? text : ": " + text; }
+
 std::string figure(const PageImageProblem& problem, std::size_t index) {
   return std::to_string(problem.figure(index));
 }
@@ -58,8 +64,7 @@ std::string KorvoVantorTextEn::pageImageReason(const PageImageProblem& p) const 
     case Kind::noImage:
       return "the rasteriser gave no image";
     case Kind::imageNotWritten:
-      return "the page image could not be written" +
-             (p.detail.empty() ? std::string() : " (" + p.detail + ")");
+      return "the page image could not be written" + inParentheses(p.path) + afterColon(p.detail);
     case Kind::bytesDidNotArrive:
       return "the file's bytes did not arrive";
     case Kind::bytesUnreadable:
@@ -146,8 +151,8 @@ std::string KorvoVantorTextNl::pageImageReason(const PageImageProblem& p) const 
     case Kind::noImage:
       return "de rasteraar gaf geen beeld";
     case Kind::imageNotWritten:
-      return "het paginabeeld kon niet worden geschreven" +
-             (p.detail.empty() ? std::string() : " (" + p.detail + ")");
+      return "het paginabeeld kon niet worden geschreven" + inParentheses(p.path) +
+             afterColon(p.detail);
     case Kind::bytesDidNotArrive:
       return "de bytes van het bestand kwamen niet aan";
     case Kind::bytesUnreadable:
