@@ -641,9 +641,9 @@ TEST(PageImages, AnInputThatIsNoRegularFileIsRefusedAndTheOthersGoOn) {
     const std::vector<PageImagesOfFile> made =
         makePageImages({pipe, good}, PageImageFolder(folder.file("images")), names, calls);
     ASSERT_EQ(made.size(), 2u) << helpers;
-    EXPECT_EQ(made[0].error, pipe + ": not a regular file") << helpers;
+    EXPECT_EQ(made[0].error, PageImageProblem(PageImageProblemKind::notRegularFile)) << helpers;
     EXPECT_TRUE(made[0].images.empty()) << helpers;
-    EXPECT_TRUE(made[1].error.empty()) << made[1].error;
+    EXPECT_FALSE(made[1].error.has_value()) << helpers;
     EXPECT_EQ(made[1].images.size(), 2u) << helpers;
   }
 }
@@ -680,7 +680,12 @@ TEST_F(ImpositionRun, EncryptedInputsOpenWithoutAPasswordOrAreRefused) {
   ASSERT_EQ(runTool({"qpdf", "--encrypt", "", "owner", "256", "--print=none", "--", plain, open}),
             0);
   ASSERT_EQ(runTool({"qpdf", "--encrypt", "secret", "owner", "256", "--", plain, closed}), 0);
-  EXPECT_THROW(renderer_.convertPdfToImages(closed, names_), PasswordRequired);
+  try {
+    renderer_.convertPdfToImages(closed, names_);
+    ADD_FAILURE() << "a file that needs a password was rendered";
+  } catch (const PageImageFailure& e) {
+    EXPECT_EQ(e.problem().kind, PageImageProblemKind::needsPassword);
+  }
   files_ = {open, closed};
   pages_ = {{open, renderer_.convertPdfToImages(open, names_)}, {closed, {}}};
   const RunResult r = run(false, false);

@@ -405,6 +405,39 @@ TEST_F(FormTest, PagesComeFromHelpersAndAPageOneOfThemLostIsNamed) {
   EXPECT_EQ(pages.back(), "<page 1/1>");
 }
 
+// In the Dutch window the reasons a page has no page image are Dutch too.
+TEST_F(FormTest, ReasonsForMissingPageImagesAreInTheWindowsLanguage) {
+  TempFolder inputs("form_inputs");
+  const std::string menu = writePdf(inputs, "menu.pdf", 3);
+  // 5 m by 5 m: past the writer's limit.
+  const std::string poster = testing::writeFixture(
+      inputs, "poster.pdf",
+      {impose_fixtures::pageMm(5000, 5000), impose_fixtures::pageMm(148, 210)});
+  chooseFolder();
+  PageImageHelperSettings helpers;
+  helpers.program = std::string(FAKE_PAGE_HELPER_DIR) + "/fake-page-helper-crash";
+  helpers.count = 2;
+  parameters_->setPageImageHelpers(helpers);
+  locales_->setLocale(pkg_core_ui::RVLocale("nl", "NL"));
+  openFiles({menu, poster});
+  const std::vector<std::string> errors = logTexts(ErrorSeverity::error);
+  ASSERT_EQ(errors.size(), 2u);
+  // The helper crashes on the second page of every file.
+  const std::string crashed = ": geen paginabeeld, de paginarenderer is gecrasht (signaal ";
+  EXPECT_TRUE(errors[0].starts_with(menu + ", pagina 2" + crashed)) << errors[0];
+  EXPECT_TRUE(errors[1].starts_with(poster + ", pagina 2" + crashed)) << errors[1];
+  const std::vector<std::string> warnings = logTexts(ErrorSeverity::warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].starts_with(
+      poster +
+      ", pagina 1: het paginabeeld zou 28346 x 28346 pixels worden, meer dan de "
+      "schrijver aankan ("))
+      << warnings[0];
+  for (const std::string& line : errors) {
+    EXPECT_EQ(line.find("page renderer"), std::string::npos) << line;
+  }
+}
+
 TEST_F(FormTest, CancelledDialogChangesNothing) {
   chooseFolder();
   openFiles({});

@@ -35,17 +35,93 @@ TEST(KorvoVantorText, BothLanguages) {
       {nl->dropFileHere(0), "Sleep hier geen bestanden naar toe"},
       {nl->dropFileHere(1), "Sleep hier een bestand naar toe"},
       {nl->dropFileHere(2), "Sleep hier bestanden naar toe, of klik om te selecteren"},
-      {en->pagesNotMade("/in/a.pdf", "2, 5", "the page renderer crashed (signal 11)"),
+      {en->pagesNotMade("/in/a.pdf", "2, 5",
+                        en->pageImageReason({PageImageProblemKind::helperCrashed, {11}})),
        "/in/a.pdf, page 2, 5: no page image, the page renderer crashed (signal 11)"},
-      {nl->pagesNotMade("/in/a.pdf", "2", "the page renderer took longer than 60 s"),
-       "/in/a.pdf, pagina 2: geen paginabeeld, the page renderer took longer than 60 s"},
-      {en->pagesMadeHere(true, "2"), "Page images are made in the program itself (2 cores)"},
-      {nl->pagesMadeHere(false, "x: not found"),
-       "Paginabeelden worden in het programma zelf gemaakt: x: not found"},
+      {nl->pagesNotMade("/in/a.pdf", "2",
+                        nl->pageImageReason({PageImageProblemKind::helperTimeout, {60000}})),
+       "/in/a.pdf, pagina 2: geen paginabeeld, de paginarenderer had langer nodig dan 60 s"},
+      {en->pagesMadeHere({PageImageProblemKind::fewCores, {2}}),
+       "Page images are made in the program itself (2 cores)"},
+      {nl->pagesMadeHere({PageImageProblemKind::fewCores, {2}}),
+       "Paginabeelden worden in het programma zelf gemaakt (2 kernen)"},
+      {nl->pagesMadeHere({PageImageProblemKind::helperNotStarted, {}, "Permission denied", "/x"}),
+       "Paginabeelden worden in het programma zelf gemaakt: de paginarenderer /x kon niet worden "
+       "gestart: Permission denied"},
       {en->needsPassword("a.pdf"), "a.pdf: needs a password"},
       {nl->needsPassword("a.pdf"), "a.pdf: heeft een wachtwoord nodig"},
       {en->openedWithoutPassword("a.pdf"), "a.pdf: opened without a password (permissions only)"},
       {nl->openedWithoutPassword("a.pdf"), "a.pdf: geopend zonder wachtwoord (alleen beperkingen)"},
+  };
+  for (const auto& [actual, expected] : pairs) EXPECT_EQ(actual, expected);
+}
+
+// Every reason a page image can be missing for reads in both languages, and
+// the Dutch one holds none of the English words.
+TEST(KorvoVantorText, EveryPageImageProblemHasAnEnglishAndADutchReason) {
+  const auto en = lookupKorvoVantorText("en");
+  const auto nl = lookupKorvoVantorText("nl");
+  for (const PageImageProblemCode& entry : kPageImageProblemCodes) {
+    SCOPED_TRACE(std::string(entry.code));
+    EXPECT_EQ(kindOfCode(entry.code), entry.kind);
+    EXPECT_EQ(codeOf(entry.kind), entry.code);
+    PageImageProblem problem(entry.kind, {7, 8, 9, 10}, "DETAIL", "/PATH");
+    problem.cause = std::make_shared<const PageImageProblem>(PageImageProblemKind::noSuchPage);
+    const std::string english = en->pageImageReason(problem);
+    const std::string dutch = nl->pageImageReason(problem);
+    EXPECT_FALSE(english.empty());
+    EXPECT_NE(dutch, english);
+    for (const char* word : {"the ", "page ", "file", "could", "cannot", "not ", "no ", "such"}) {
+      EXPECT_EQ(dutch.find(word), std::string::npos) << dutch;
+    }
+  }
+  EXPECT_EQ(kindOfCode("noSuchKind"), std::nullopt);
+}
+
+TEST(KorvoVantorText, PageImageReasonsCarryTheirFigures) {
+  const auto en = lookupKorvoVantorText("en");
+  const auto nl = lookupKorvoVantorText("nl");
+  using Kind = PageImageProblemKind;
+  PageImageProblem noHelper(Kind::noHelperLeft);
+  noHelper.cause = std::make_shared<const PageImageProblem>(
+      PageImageProblem(Kind::helperCrashed, {11}, "Segmentation fault"));
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {en->pageImageReason({Kind::tooLarge, {28346, 28346, 100000000, 30000}}),
+       "the page image would be 28346 x 28346 pixels, more than the writer takes (100000000 "
+       "pixels, 30000 per side)"},
+      {nl->pageImageReason({Kind::tooLarge, {28346, 28346, 100000000, 30000}}),
+       "het paginabeeld zou 28346 x 28346 pixels worden, meer dan de schrijver aankan (100000000 "
+       "pixels, 30000 per zijde)"},
+      {en->pageImageReason({Kind::pageCountMismatch, {3, 4}}),
+       "the reader finds 3 pages, the rasteriser 4"},
+      {nl->pageImageReason({Kind::pageCountMismatch, {3, 4}}),
+       "de lezer vindt 3 pagina's, de rasteraar 4"},
+      {en->pageImageReason({Kind::helperStartTimeout, {1500}}),
+       "the page renderer did not start within 1500 ms"},
+      {en->pageImageReason({Kind::helperExited, {3}}), "the page renderer ended (exit code 3)"},
+      {nl->pageImageReason({Kind::helperExited, {3}}),
+       "de paginarenderer is gestopt (afsluitcode 3)"},
+      {en->pageImageReason(noHelper),
+       "no page renderer could be started (the page renderer crashed (signal 11, Segmentation "
+       "fault))"},
+      {nl->pageImageReason(noHelper),
+       "er kon geen paginarenderer worden gestart (de paginarenderer is gecrasht (signaal 11, "
+       "Segmentation fault))"},
+      {en->pageImageReason({Kind::imageNotWritten, {}, "File too large", "/tmp/a_1.png"}),
+       "the page image could not be written (/tmp/a_1.png): File too large"},
+      {nl->pageImageReason({Kind::imageNotWritten}), "het paginabeeld kon niet worden geschreven"},
+      // The reader's message stays as the reader gave it.
+      {en->pageImageReason({Kind::readerRefused, {}, "no trailer"}), "unreadable: no trailer"},
+      {nl->pageImageReason({Kind::readerRefused, {}, "no trailer"}), "onleesbaar: no trailer"},
+      {nl->pageImageReason({Kind::needsPassword}), nl->encrypted()},
+      {en->leftOut("/in/x.pdf", en->pageImageReason({Kind::notRegularFile})),
+       "Left out: /in/x.pdf (not a regular file)"},
+      {en->pageImagesFailed(
+           en->pageImageReason({Kind::folderNotCreated, {}, "Permission denied", "/run/x"})),
+       "No page images were made: cannot create /run/x: Permission denied"},
+      {nl->pageImagesFailed(
+           nl->pageImageReason({Kind::folderNotCreated, {}, "Permission denied", "/run/x"})),
+       "Er zijn geen paginabeelden gemaakt: kan /run/x niet aanmaken: Permission denied"},
   };
   for (const auto& [actual, expected] : pairs) EXPECT_EQ(actual, expected);
 }

@@ -3,16 +3,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCborMap>
+#include <QCborValue>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
 #include "imposition_test_support.h"
+#include "page_images/page_image_channel.h"
 #include "page_images/page_image_helper_pool.h"
 #include "page_images/page_image_job.h"
+#include "texts/korvo_vantor_text.h"
 
 namespace ardentis {
 namespace {
@@ -95,7 +101,7 @@ TEST(PageImageHelpers, GiveTheSameImagesAsThisProcessWithNamesUniqueAcrossBatche
     progress[file].push_back(done);
     EXPECT_LE(done, total);
   };
-  calls.onInProcess = [&](InProcessReason, const std::string&) { inProcess = true; };
+  calls.onInProcess = [&](InProcessReason, const PageImageProblem&) { inProcess = true; };
   const auto made = makePageImages(files, images, names, calls);
 
   EXPECT_FALSE(inProcess);
@@ -116,7 +122,7 @@ TEST(PageImageHelpers, GiveTheSameImagesAsThisProcessWithNamesUniqueAcrossBatche
   }
   EXPECT_EQ(made[0].images[2], "");
   EXPECT_EQ(made[3].images[0], images.path() + "/menu (2)_0.png");
-  EXPECT_EQ(made[2].error, folder.file("a") + ": not a regular file");
+  EXPECT_EQ(made[2].error, PageImageProblem(PageImageProblemKind::notRegularFile));
   EXPECT_EQ(progress[0], (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_EQ(progress[3], (std::vector<int>{1, 2}));
 
@@ -142,7 +148,7 @@ TEST(PageImageHelpers, HelpersStartedAheadServeTheBatchesAndAreReplacedWhenLost)
 
   auto expectAllPages = [&](const std::vector<PageImagesOfFile>& made) {
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0].error, "");
+    EXPECT_FALSE(made[0].error.has_value());
     EXPECT_TRUE(made[0].losses.empty());
     EXPECT_EQ(std::count(made[0].images.begin(), made[0].images.end(), ""), 0);
     EXPECT_EQ(made[0].images.size(), 4u);
@@ -172,16 +178,24 @@ TEST(PageImageHelpers, HelpersStartedAheadServeTheBatchesAndAreReplacedWhenLost)
 TEST(PageImageHelpers, AHelperThatFailsCostsOnlyItsPage) {
   struct Case {
     const char* mode;
-    std::string why;
+    PageImageProblemKind kind;
+    std::string why;     // in English
+    std::string waarom;  // in Dutch
     std::chrono::milliseconds limit = 20s;
   };
   const std::vector<Case> cases = {
       // A sanitizer build turns the crash into an abort.
-      {"crash", "the page renderer crashed (signal "},
-      {"hang", "the page renderer took longer than 1 s", 1s},
-      {"garbage", "the page renderer answered garbage"},
-      {"hog", "the page renderer needed more than 300 MB"},
+      {"crash", PageImageProblemKind::helperCrashed, "the page renderer crashed (signal ",
+       "de paginarenderer is gecrasht (signaal "},
+      {"hang", PageImageProblemKind::helperTimeout, "the page renderer took longer than 1 s",
+       "de paginarenderer had langer nodig dan 1 s", 1s},
+      {"garbage", PageImageProblemKind::helperGarbage, "the page renderer answered garbage",
+       "de paginarenderer gaf een onbruikbaar antwoord"},
+      {"hog", PageImageProblemKind::helperMemory, "the page renderer needed more than 300 MB",
+       "de paginarenderer had meer dan 300 MB nodig"},
   };
+  const auto en = lookupKorvoVantorText("en");
+  const auto nl = lookupKorvoVantorText("nl");
   TempFolder folder("helpers-fail");
   const std::string a = writeFixture(folder, "a.pdf", pagesMm(3, 100, 100));
   const std::string b = writeFixture(folder, "b.pdf", pagesMm(1, 100, 100));
@@ -193,16 +207,19 @@ TEST(PageImageHelpers, AHelperThatFailsCostsOnlyItsPage) {
     calls.helpers.memoryCap = std::size_t{300} << 20;
     const auto made = makePageImages({a, b}, images, names, calls);
     ASSERT_EQ(made.size(), 2u) << c.mode;
-    EXPECT_EQ(made[0].error, "") << c.mode;
+    EXPECT_FALSE(made[0].error.has_value()) << c.mode;
     ASSERT_EQ(made[0].images.size(), 3u) << c.mode;
     EXPECT_NE(made[0].images[0], "") << c.mode;
     EXPECT_EQ(made[0].images[1], "") << c.mode;
     EXPECT_NE(made[0].images[2], "") << c.mode;
     ASSERT_EQ(made[0].losses.size(), 1u) << c.mode;
     EXPECT_EQ(made[0].losses[0].pages, std::vector<int>{1}) << c.mode;
-    EXPECT_TRUE(made[0].losses[0].why.starts_with(c.why)) << made[0].losses[0].why;
+    const PageImageProblem& why = made[0].losses[0].why;
+    EXPECT_EQ(why.kind, c.kind) << c.mode;
+    EXPECT_TRUE(en->pageImageReason(why).starts_with(c.why)) << en->pageImageReason(why);
+    EXPECT_TRUE(nl->pageImageReason(why).starts_with(c.waarom)) << nl->pageImageReason(why);
     // The other file goes on.
-    EXPECT_EQ(made[1].error, "") << c.mode;
+    EXPECT_FALSE(made[1].error.has_value()) << c.mode;
     EXPECT_EQ(made[1].images, std::vector<std::string>{images.path() + "/b_0.png"}) << c.mode;
     EXPECT_TRUE(made[1].losses.empty()) << c.mode;
     expectOnlyKeptHelpers(c.mode, 2);
@@ -212,22 +229,60 @@ TEST(PageImageHelpers, AHelperThatFailsCostsOnlyItsPage) {
 TEST(PageImageHelpers, WithoutAHelperThePagesRenderHereAndSaySo) {
   TempFolder folder("helpers-none");
   const std::string a = writeFixture(folder, "a.pdf", pagesMm(2, 100, 100));
-  for (const std::string& program : {folder.file("missing-helper"), std::string("/bin/true")}) {
+  struct Case {
+    std::string program;
+    std::vector<PageImageProblem> whys;  // any one of them
+  };
+  const std::vector<Case> cases = {
+      {folder.file("missing-helper"),
+       {{PageImageProblemKind::helperNotStarted,
+         {},
+         std::strerror(ENOENT),
+         folder.file("missing-helper")}}},
+      // Gone before it said hello, or even before its hello was sent.
+      {"/bin/true",
+       {{PageImageProblemKind::helperExited, {0}}, {PageImageProblemKind::helperNoChannel}}},
+  };
+  for (const Case& c : cases) {
+    const std::string& program = c.program;
     PageImageFolder images(folder.file("images"));
     PageImageNames names;
     PageImageCalls calls = helpersOf(program, 2);
     calls.helpers.startTimeLimit = 2s;
-    std::vector<std::pair<InProcessReason, std::string>> said;
-    calls.onInProcess = [&](InProcessReason reason, const std::string& detail) {
-      said.emplace_back(reason, detail);
+    std::vector<std::pair<InProcessReason, PageImageProblem>> said;
+    calls.onInProcess = [&](InProcessReason reason, const PageImageProblem& why) {
+      said.emplace_back(reason, why);
     };
     const auto made = makePageImages({a}, images, names, calls);
     ASSERT_EQ(said.size(), 1u) << program;
     EXPECT_EQ(said[0].first, InProcessReason::helperDidNotStart);
-    EXPECT_FALSE(said[0].second.empty());
+    EXPECT_NE(std::find(c.whys.begin(), c.whys.end(), said[0].second), c.whys.end())
+        << lookupKorvoVantorText("en")->pageImageReason(said[0].second);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].images,
               (std::vector<std::string>{images.path() + "/a_0.png", images.path() + "/a_1.png"}));
+  }
+}
+
+TEST(PageImageHelpers, ReasonsTravelAsKindsAndAnUnknownKindIsAFailureOfTheHelper) {
+  const std::vector<PageImageProblem> sent = {
+      {PageImageProblemKind::noSuchPage},
+      {PageImageProblemKind::pageCountMismatch, {3, 4}},
+      {PageImageProblemKind::imageNotWritten, {}, "No space left on device", "/tmp/x_1.png"},
+      {PageImageProblemKind::helperNotStarted, {}, "Permission denied", "/opt/helper"},
+  };
+  for (const PageImageProblem& problem : sent) {
+    EXPECT_EQ(problemOf(QCborValue(problemMessage(problem))), problem);
+  }
+  // From a newer helper, or one that still sends sentences.
+  const std::vector<QCborValue> unknown = {
+      QCborMap{{QStringLiteral("kind"), QStringLiteral("diskOnFire")},
+               {QStringLiteral("detail"), QStringLiteral("smoke")}},
+      QCborValue(QStringLiteral("the rasteriser gave no image")),
+      QCborValue(),
+  };
+  for (const QCborValue& message : unknown) {
+    EXPECT_EQ(problemOf(message), PageImageProblem(PageImageProblemKind::helperFailed));
   }
 }
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "page_images/page_image_job.h"
+#include "tp_pdf/pdf_image.h"
 
 #include "imposition_test_support.h"
 
@@ -121,8 +124,18 @@ TEST(PageImageRenderer, UnreadableFileFailsAsAWhole) {
   impose_fixtures::writeFile(folder.file("broken.pdf"), "not a pdf at all");
   PageImageRenderer renderer(folder.file("images"));
   PageImageNames names;
-  EXPECT_THROW(renderer.convertPdfToImages(folder.file("broken.pdf"), names), std::runtime_error);
-  EXPECT_THROW(renderer.convertPdfToImages(folder.file("missing.pdf"), names), std::runtime_error);
+  const std::vector<std::pair<std::string, PageImageProblemKind>> cases = {
+      {"broken.pdf", PageImageProblemKind::invalidFileFormat},
+      {"missing.pdf", PageImageProblemKind::fileNotFound},
+  };
+  for (const auto& [name, kind] : cases) {
+    try {
+      renderer.convertPdfToImages(folder.file(name), names);
+      ADD_FAILURE() << name;
+    } catch (const PageImageFailure& e) {
+      EXPECT_EQ(e.problem().kind, kind) << name;
+    }
+  }
   EXPECT_FALSE(std::filesystem::exists(folder.file("images/broken_0.png")));
 }
 
@@ -170,8 +183,11 @@ TEST(PageImageRenderer, PagesPastTheWritersLimitAreRefused) {
   EXPECT_NE(result.images[1], "");
   ASSERT_EQ(result.failures.size(), 1u);
   EXPECT_EQ(result.failures[0].first, 0);
-  EXPECT_NE(result.failures[0].second.find("28346 x 28346 pixels"), std::string::npos)
-      << result.failures[0].second;
+  const tp_pdf::PdfDecodeLimits limits;
+  EXPECT_EQ(result.failures[0].second,
+            PageImageProblem(PageImageProblemKind::tooLarge,
+                             {28346, 28346, static_cast<std::int64_t>(limits.maxPixels),
+                              static_cast<std::int64_t>(limits.maxDimension)}));
 }
 
 TEST(PageImageRenderer, UnwritableImagesFailTheirPagesAndLeaveNothing) {
@@ -187,8 +203,9 @@ TEST(PageImageRenderer, UnwritableImagesFailTheirPagesAndLeaveNothing) {
   }
   EXPECT_EQ(result.images, (std::vector<std::string>{"", ""}));
   ASSERT_EQ(result.failures.size(), 2u);
-  EXPECT_NE(result.failures[1].second.find(folder.file("images/menu_1.png")), std::string::npos)
-      << result.failures[1].second;
+  EXPECT_EQ(result.failures[1].second.kind, PageImageProblemKind::imageNotWritten);
+  EXPECT_EQ(result.failures[1].second.path, folder.file("images/menu_1.png"));
+  EXPECT_EQ(result.failures[1].second.detail, std::strerror(EFBIG));
   EXPECT_EQ(filesUnder(folder.file("images")), std::vector<std::string>{});
 }
 
@@ -203,8 +220,9 @@ TEST(PageImageRenderer, OnlyRegularFilesAreOpened) {
     try {
       renderer.render(path, names);
       ADD_FAILURE() << path;
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), path + ": not a regular file");
+    } catch (const PageImageFailure& e) {
+      EXPECT_EQ(e.problem().kind, PageImageProblemKind::notRegularFile);
+      EXPECT_EQ(std::string(e.what()), "not a regular file");
     }
   }
 }
@@ -226,7 +244,8 @@ TEST(PageImageJob, MakesABatchAndStopsWhenCancelled) {
   EXPECT_EQ(made[0].images, (std::vector<std::string>{images.path() + "/menu_0.png",
                                                       images.path() + "/menu_1.png"}));
   EXPECT_TRUE(made[1].images.empty());
-  EXPECT_TRUE(made[1].error.starts_with(folder.file("broken.pdf") + ": ")) << made[1].error;
+  ASSERT_TRUE(made[1].error.has_value());
+  EXPECT_EQ(made[1].error->kind, PageImageProblemKind::invalidFileFormat);
   EXPECT_EQ(made[2].images, (std::vector<std::string>{images.path() + "/menu (2)_0.png"}));
   EXPECT_EQ(pageMapOf(made).at(b), made[2].images);
   EXPECT_EQ(images.remove(imagesOf(made)), 3);

@@ -44,6 +44,7 @@
 #include "pkg_simple_runner/line_rule.h"
 #include "pkg_simple_runner/send_port_extension.h"
 #include "rur_eridu/page_info.h"
+#include "texts/korvo_vantor_text.h"
 #include "tp_pdf/pdf_document.h"
 #include "tp_pdf/pdf_image.h"
 #include "worker/imposition_start.h"
@@ -224,9 +225,11 @@ int main(int argc, char** argv) {
   const double warmCpuStart = cpuMsOf(warmHelpers);
   PageImageNames names;
   bool inProcess = false;
-  calls.onInProcess = [&](InProcessReason, const std::string& detail) {
+  const auto texts = lookupKorvoVantorText(lang);
+  calls.onInProcess = [&](InProcessReason, const PageImageProblem& why) {
     inProcess = true;
-    std::cout << "info\tpage images rendered in this process (" << detail << ")\n";
+    std::cout << "info\tpage images rendered in this process (" << texts->pageImageReason(why)
+              << ")\n";
   };
   const std::vector<PageImagesOfFile> made = makePageImages(request.files, folder, names, calls);
   const double renderMs = msSince(renderStart);
@@ -234,16 +237,17 @@ int main(int argc, char** argv) {
   const double helpersCpu =
       cpuMs(RUSAGE_CHILDREN) - helpersCpuStart + cpuMsOf(warmHelpers) - warmCpuStart;
   for (const PageImagesOfFile& entry : made) {
-    if (!entry.error.empty()) {
-      std::cout << "error\t" << entry.error << "\n";
+    if (entry.error) {
+      std::cout << "error\t" << entry.file << ": " << texts->pageImageReason(*entry.error) << "\n";
       failed = true;
     }
     for (const auto& [page, why] : entry.pageFailures) {
-      std::cout << "error\t" << entry.file << ", page " << page + 1 << ": " << why << "\n";
+      std::cout << "error\t" << entry.file << ", page " << page + 1 << ": "
+                << texts->pageImageReason(why) << "\n";
     }
     for (const PageImageLoss& loss : entry.losses) {
       std::cout << "error\t" << entry.file << ", " << loss.pages.size()
-                << " page(s) lost: " << loss.why << "\n";
+                << " page(s) lost: " << texts->pageImageReason(loss.why) << "\n";
       failed = true;
     }
     pageCount += static_cast<int>(entry.images.size());

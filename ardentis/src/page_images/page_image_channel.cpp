@@ -3,11 +3,41 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCborArray>
 #include <QCborValue>
 #include <cerrno>
 #include <cstring>
 
 namespace ardentis {
+namespace {
+
+QString key(const char* name) { return QString::fromLatin1(name); }
+
+}  // namespace
+
+QCborMap problemMessage(const PageImageProblem& problem) {
+  QCborArray figures;
+  for (std::int64_t figure : problem.figures) figures.append(static_cast<qint64>(figure));
+  const std::string_view code = codeOf(problem.kind);
+  return {{key("kind"), QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size()))},
+          {key("figures"), figures},
+          {key("detail"), QString::fromStdString(problem.detail)},
+          {key("path"), QString::fromStdString(problem.path)}};
+}
+
+PageImageProblem problemOf(const QCborValue& message) {
+  const QCborMap map = message.toMap();
+  const std::string code = map.value(key("kind")).toString().toStdString();
+  const std::optional<PageImageProblemKind> kind = kindOfCode(code);
+  if (!kind) return {PageImageProblemKind::helperFailed};
+  PageImageProblem problem{*kind};
+  for (const QCborValue& figure : map.value(key("figures")).toArray()) {
+    problem.figures.push_back(figure.toInteger());
+  }
+  problem.detail = map.value(key("detail")).toString().toStdString();
+  problem.path = map.value(key("path")).toString().toStdString();
+  return problem;
+}
 
 PageImageChannel::~PageImageChannel() {
   close();

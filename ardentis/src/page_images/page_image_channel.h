@@ -13,7 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "page_images/page_image_problem.h"
+
 namespace ardentis {
+
+// A reason as it travels: {kind: code, figures: [...], detail, path}, never
+// a sentence, so the program words it in the language of its lines.
+QCborMap problemMessage(const PageImageProblem& problem);
+// A kind this program does not know (or no map at all) reads as a helper's
+// failure without a reason.
+PageImageProblem problemOf(const QCborValue& message);
 
 class PageImageChannel {
  public:

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <stdexcept>
 #include <system_error>
 
+#include "page_images/page_image_problem.h"
 #include "pkg_core/rv_paths.h"
 
 namespace ardentis {
@@ -69,11 +69,11 @@ PageImageFolder::PageImageFolder(const std::string& root) {
   path_ =
       (std::filesystem::path(root) / (name.empty() ? std::to_string(::getpid()) : name)).string();
   if (::mkdir(path_.c_str(), 0700) != 0 && errno != EEXIST) {
-    throw std::runtime_error("Cannot create " + path_ + ": " + std::strerror(errno));
+    throw PageImageFailure(PageImageProblemKind::folderNotCreated, {}, std::strerror(errno), path_);
   }
   struct stat st {};
   if (::lstat(path_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
-    throw std::runtime_error(path_ + " is not a folder of this user");
+    throw PageImageFailure(PageImageProblemKind::folderNotOwned, {}, "", path_);
   }
 }
 

@@ -20,7 +20,8 @@ class PageImageFolder {
 
   // This process's folder under `root` (created with its parents), clearing
   // the stale folders there first. Removed with everything in it by the
-  // destructor.
+  // destructor. Throws PageImageFailure when the folder cannot be made or is
+  // not this user's.
   explicit PageImageFolder(const std::string& root);
   // The rule of an existing folder taken as it is: nothing is made, cleared
   // or removed at the end (for parameters that are handed a folder).

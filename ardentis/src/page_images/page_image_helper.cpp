@@ -46,10 +46,10 @@ struct OpenDocument {
   QPdfDocument document;
 };
 
-bool readAll(int fd, QByteArray& bytes, std::string& why) {
+bool readAll(int fd, QByteArray& bytes, PageImageProblem& why) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = "the file's bytes did not arrive";
+    why = {PageImageProblemKind::bytesDidNotArrive};
     return false;
   }
   bytes.resize(static_cast<qsizetype>(st.st_size));
@@ -60,7 +60,7 @@ bool readAll(int fd, QByteArray& bytes, std::string& why) {
                 static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      why = "the file's bytes could not be read";
+      why = {PageImageProblemKind::bytesUnreadable};
       return false;
     }
     done += n;
@@ -70,26 +70,28 @@ bool readAll(int fd, QByteArray& bytes, std::string& why) {
 
 QCborMap open(int fd, std::unique_ptr<OpenDocument>& held) {
   held.reset();
-  if (fd < 0)
-    return {{key("op"), key("refused")}, {key("why"), key("no file came with the request")}};
+  if (fd < 0) {
+    return {{key("op"), key("refused")},
+            {key("why"), problemMessage({PageImageProblemKind::noFileWithRequest})}};
+  }
   auto doc = std::make_unique<OpenDocument>();
-  std::string why;
+  PageImageProblem why;
   const bool read = readAll(fd, doc->bytes, why);
   ::close(fd);
-  if (!read) return {{key("op"), key("refused")}, {key("why"), QString::fromStdString(why)}};
+  if (!read) return {{key("op"), key("refused")}, {key("why"), problemMessage(why)}};
   doc->buffer.setBuffer(&doc->bytes);
   doc->buffer.open(QIODevice::ReadOnly);
   doc->document.setPassword(QString());
   doc->document.load(&doc->buffer);
   if (doc->document.error() == QPdfDocument::Error::IncorrectPassword) {
     return {{key("op"), key("refused")},
-            {key("why"), key("needs a password")},
+            {key("why"), problemMessage({PageImageProblemKind::needsPassword})},
             {key("password"), true}};
   }
   if (doc->document.error() != QPdfDocument::Error::None) {
     return {{key("op"), key("refused")},
-            {key("why"), QString::fromStdString(
-                             rasteriserOpenFailure(static_cast<int>(doc->document.error())))}};
+            {key("why"),
+             problemMessage(rasteriserOpenFailure(static_cast<int>(doc->document.error())))}};
   }
   const int pages = doc->document.pageCount();
   held = std::move(doc);
@@ -106,9 +108,11 @@ QCborMap page(const QCborMap& request, OpenDocument* held, const std::string& fo
   const qint64 index = request.value(key("index")).toInteger(-1);
   QCborMap answer{{key("op"), key("page")}, {key("index"), index}};
   try {
-    if (held == nullptr) throw std::runtime_error("no document is open");
+    if (held == nullptr) throw PageImageFailure(PageImageProblemKind::noDocumentOpen);
     const QString name = request.value(key("name")).toString();
-    if (folder.empty() || !plainName(name)) throw std::runtime_error("no place for the image");
+    if (folder.empty() || !plainName(name)) {
+      throw PageImageFailure(PageImageProblemKind::noPlaceForImage);
+    }
     PageRegion region;
     region.left = static_cast<int>(request.value(key("left")).toInteger());
     region.top = static_cast<int>(request.value(key("top")).toInteger());
@@ -117,13 +121,17 @@ QCborMap page(const QCborMap& request, OpenDocument* held, const std::string& fo
     region.fullWidth = static_cast<int>(request.value(key("fullWidth")).toInteger());
     region.fullHeight = static_cast<int>(request.value(key("fullHeight")).toInteger());
     if (index < 0 || index >= held->document.pageCount() || region.isEmpty()) {
-      throw std::runtime_error("no such page");
+      throw PageImageFailure(PageImageProblemKind::noSuchPage);
     }
     const QImage image = renderPageRegion(held->document, static_cast<int>(index), region);
-    if (image.isNull()) throw std::runtime_error("the rasteriser gave no image");
+    if (image.isNull()) throw PageImageFailure(PageImageProblemKind::noImage);
     writePagePng(image, (std::filesystem::path(folder) / name.toStdString()).string());
+  } catch (const PageImageFailure& e) {
+    answer.insert(key("error"), problemMessage(e.problem()));
   } catch (const std::exception& e) {
-    answer.insert(key("error"), QString::fromStdString(e.what()));
+    // The writer's message, as the program's own encoders report it.
+    answer.insert(key("error"),
+                  problemMessage({PageImageProblemKind::imageNotWritten, {}, e.what()}));
   }
   return answer;
 }

@@ -11,11 +11,12 @@
 //   page {index, left, top, width, height, fullWidth, fullHeight, name}
 //                                          -> page {index[, error]}
 //   rest                                   (no answer; the file is let go)
+// where why and error are reasons as page_image_channel.h sends them.
 // and ends at the channel's end of file, or with its parent.
 
 namespace ardentis {
 
-inline constexpr int kPageImageHelperVersion = 1;
+inline constexpr int kPageImageHelperVersion = 2;
 inline constexpr const char* kPageImageHelperProgram = "ardentis-page-images";
 
 // Serves the channel on `fd` until it ends; answers the exit code.

@@ -24,10 +24,10 @@ namespace {
 QString key(const char* name) { return QString::fromLatin1(name); }
 
 std::optional<PageImageHelperProcess> spawnHelper(const PageImageHelperKind& kind,
-                                                  std::string* failure) {
+                                                  PageImageProblem* failure) {
   int pair[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-    if (failure) *failure = std::string("no channel: ") + std::strerror(errno);
+    if (failure) *failure = {PageImageProblemKind::noSocket, {}, std::strerror(errno)};
     return std::nullopt;
   }
   posix_spawn_file_actions_t actions;
@@ -58,7 +58,8 @@ std::optional<PageImageHelperProcess> spawnHelper(const PageImageHelperKind& kin
   ::close(pair[1]);
   if (error != 0) {
     ::close(pair[0]);
-    if (failure) *failure = program + ": " + std::strerror(error);
+    if (failure)
+      *failure = {PageImageProblemKind::helperNotStarted, {}, std::strerror(error), program};
     return std::nullopt;
   }
   PageImageHelperProcess helper;
@@ -70,7 +71,7 @@ std::optional<PageImageHelperProcess> spawnHelper(const PageImageHelperKind& kin
                              {key("parent"), static_cast<qint64>(::getpid())},
                              {key("folder"), QString::fromStdString(kind.folder)},
                              {key("addressSpace"), addressSpace}})) {
-    if (failure) *failure = program + ": the page renderer did not take its channel";
+    if (failure) *failure = {PageImageProblemKind::helperNoChannel};
     endPageImageHelper(helper);
     return std::nullopt;
   }
@@ -155,7 +156,8 @@ PageImageHelperPool& PageImageHelperPool::shared() {
     pool = new PageImageHelperPool();
     owner = ::getpid();
     // Kept helpers end with the program (the signal also ends them on a crash).
-    if (first) std::atexit([] {
+    if (first)
+      std::atexit([] {
         if (owner == ::getpid()) pool->endAll();
       });
   }
@@ -170,9 +172,9 @@ PageImageHelperPool::~PageImageHelperPool() {
 }
 
 std::optional<PageImageHelperProcess> PageImageHelperPool::start(const PageImageHelperKind& kind,
-                                                                 std::string* failure) {
+                                                                 PageImageProblem* failure) {
   std::promise<std::optional<PageImageHelperProcess>> started;
-  std::string why;
+  PageImageProblem why;
   starter_->post([&] { started.set_value(spawnHelper(kind, &why)); });
   auto helper = started.get_future().get();
   if (!helper && failure) *failure = why;
@@ -215,8 +217,7 @@ void PageImageHelperPool::give(const PageImageHelperKind& kind,
     wanted_ = count;
     for (PageImageHelperProcess& helper : helpers) {
       // Its file's bytes and pages are not kept while it waits.
-      const bool resting =
-          !helper.greeted || helper.channel->send({{key("op"), key("rest")}});
+      const bool resting = !helper.greeted || helper.channel->send({{key("op"), key("rest")}});
       if (resting && alive(helper) && static_cast<int>(ready_.size()) < count) {
         ready_.push_back(std::move(helper));
       } else {
@@ -262,8 +263,7 @@ bool PageImageHelperPool::ready(int count, std::chrono::milliseconds within) {
         pollfd fd{helper.channel->fd(), POLLIN, 0};
         if (::poll(&fd, 1, 0) > 0) {
           const bool received = helper.channel->receiveSome();
-          const std::optional<QCborMap> answer =
-              received ? helper.channel->next() : std::nullopt;
+          const std::optional<QCborMap> answer = received ? helper.channel->next() : std::nullopt;
           if (answer && answer->value(key("op")).toString() == QLatin1String("hello") &&
               answer->value(key("version")).toInteger() == kPageImageHelperVersion) {
             helper.greeted = true;

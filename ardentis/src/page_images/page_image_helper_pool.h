@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "page_images/page_image_channel.h"
+#include "page_images/page_image_problem.h"
 
 namespace ardentis {
 
@@ -54,7 +55,7 @@ class PageImageHelperPool {
   // Starts a helper now and sends its hello; nothing and *failure when it
   // cannot be started.
   std::optional<PageImageHelperProcess> start(const PageImageHelperKind& kind,
-                                              std::string* failure);
+                                              PageImageProblem* failure);
   // Up to `count` ready helpers of this kind; those of another kind are ended.
   std::vector<PageImageHelperProcess> take(const PageImageHelperKind& kind, int count);
   // Keeps up to `count` of the helpers (each told to let go of its file);

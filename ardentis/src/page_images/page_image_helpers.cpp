@@ -46,22 +46,14 @@ using Clock = std::chrono::steady_clock;
 
 QString key(const char* name) { return QString::fromLatin1(name); }
 
-std::string describeEnd(int status) {
+PageImageProblem describeEnd(int status) {
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
     const char* name = ::sigdescr_np(signal);
-    return "the page renderer crashed (signal " + std::to_string(signal) +
-           (name ? std::string(", ") + name : std::string()) + ")";
+    return {PageImageProblemKind::helperCrashed, {signal}, name ? name : ""};
   }
-  if (WIFEXITED(status)) {
-    return "the page renderer ended (exit code " + std::to_string(WEXITSTATUS(status)) + ")";
-  }
-  return "the page renderer ended";
-}
-
-std::string seconds(std::chrono::milliseconds limit) {
-  const auto ms = limit.count();
-  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+  if (WIFEXITED(status)) return {PageImageProblemKind::helperExited, {WEXITSTATUS(status)}};
+  return {PageImageProblemKind::helperEnded};
 }
 
 // Only what the sanitizers and the loader need; nothing that names a file
@@ -89,7 +81,7 @@ long residentBytes(pid_t pid) {
 // helper can change what the others read.
 int sealedCopy(const std::vector<std::uint8_t>& bytes) {
   const int fd = ::memfd_create("ardentis-page-source", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) throw std::runtime_error(std::string("no memory file: ") + std::strerror(errno));
+  if (fd < 0) throw PageImageFailure(PageImageProblemKind::noMemoryFile, {}, std::strerror(errno));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -97,7 +89,7 @@ int sealedCopy(const std::vector<std::uint8_t>& bytes) {
     if (n <= 0) {
       const int error = errno;
       ::close(fd);
-      throw std::runtime_error(std::string("no memory file: ") + std::strerror(error));
+      throw PageImageFailure(PageImageProblemKind::noMemoryFile, {}, std::strerror(error));
     }
     done += static_cast<std::size_t>(n);
   }
@@ -109,7 +101,7 @@ struct FileWork {
   PageImagesOfFile result;
   std::string name;
   // Per page its region, or why it gets no image.
-  std::vector<std::variant<PageRegion, std::string>> pages;
+  std::vector<std::variant<PageRegion, PageImageProblem>> pages;
   int source = -1;  // the sealed bytes
   int answered = 0;
   bool begun = false;
@@ -153,9 +145,10 @@ class HelperBatch {
     for (FileWork& file : work_) closeSource(file);
   }
 
-  std::optional<std::vector<PageImagesOfFile>> run(std::string* whyNot) {
+  std::optional<std::vector<PageImagesOfFile>> run(PageImageProblem* whyNot) {
     if (program_.empty()) {
-      if (whyNot) *whyNot = std::string(kPageImageHelperProgram) + " is not installed";
+      if (whyNot)
+        *whyNot = {PageImageProblemKind::helperNotInstalled, {}, "", kPageImageHelperProgram};
       return std::nullopt;
     }
     // The first file is measured first, so a short job starts only the
@@ -183,7 +176,7 @@ class HelperBatch {
       if (calls_.cancel && calls_.cancel->load()) return cancel();
       dispatch();
       if (!started_ && helpers_.empty()) {
-        if (whyNot) *whyNot = lastFailure_.empty() ? spawnFailure_ : lastFailure_;
+        if (whyNot) *whyNot = lastFailure_ ? *lastFailure_ : spawnFailure_;
         return std::nullopt;
       }
       replaceLost();
@@ -351,18 +344,19 @@ class HelperBatch {
         for (const rur_eridu::PageInfo& page : source.info.pages) {
           try {
             file.pages.emplace_back(checkedRegionOf(page));
+          } catch (const PageImageFailure& e) {
+            file.pages.emplace_back(e.problem());
           } catch (const std::exception& e) {
-            file.pages.emplace_back(std::string(e.what()));
+            file.pages.emplace_back(PageImageProblem{PageImageProblemKind::failed, {}, e.what()});
           }
         }
         file.source = sealedCopy(source.bytes);
         return static_cast<int>(index);
-      } catch (const PasswordRequired& e) {
-        file.result.error = e.what();
-        file.result.needsPassword = true;
+      } catch (const PageImageFailure& e) {
+        file.result.error = e.problem();
         finish(file);
       } catch (const std::exception& e) {
-        file.result.error = e.what();
+        file.result.error = PageImageProblem{PageImageProblemKind::failed, {}, e.what()};
         finish(file);
       }
     }
@@ -377,15 +371,13 @@ class HelperBatch {
       if (probe) {
         --probing_;
         if (answer.value(key("password")).toBool()) {
-          file.result.error = PasswordRequired(file.result.file).what();
-          file.result.needsPassword = true;
+          file.result.error = PageImageProblem{PageImageProblemKind::needsPassword};
         } else {
-          file.result.error =
-              file.result.file + ": " + answer.value(key("why")).toString().toStdString();
+          file.result.error = problemOf(answer.value(key("why")));
         }
         finish(file);
       } else {
-        fail(helper, "the page renderer could not open the file again");
+        fail(helper, PageImageProblem{PageImageProblemKind::helperReopenFailed});
       }
       return;
     }
@@ -394,10 +386,8 @@ class HelperBatch {
     --probing_;
     const qint64 count = answer.value(key("pages")).toInteger(-1);
     if (count < 0 || count > static_cast<qint64>(file.pages.size())) {
-      file.result.error =
-          file.result.file + ": " +
-          (count < 0 ? std::string("the page renderer answered garbage")
-                     : pageCountMismatch(file.pages.size(), static_cast<int>(count)));
+      file.result.error = count < 0 ? PageImageProblem{PageImageProblemKind::helperGarbage}
+                                    : pageCountMismatch(file.pages.size(), static_cast<int>(count));
       finish(file);
       return;
     }
@@ -405,7 +395,8 @@ class HelperBatch {
     file.name = names_.reserve(file.result.file);
     file.result.images.assign(file.pages.size(), "");
     for (int i = 0; i < static_cast<int>(count); ++i) {
-      if (const auto* why = std::get_if<std::string>(&file.pages[static_cast<std::size_t>(i)])) {
+      if (const auto* why =
+              std::get_if<PageImageProblem>(&file.pages[static_cast<std::size_t>(i)])) {
         file.result.pageFailures.emplace_back(i, *why);
         answeredPage(file, helper.task.file);
       } else {
@@ -421,12 +412,11 @@ class HelperBatch {
     helper.waiting = Helper::Waiting::nothing;
     if (answer.value(key("index")).toInteger(-1) != page) {
       helper.waiting = Helper::Waiting::page;  // still owes its page
-      fail(helper, "the page renderer answered garbage");
+      fail(helper, PageImageProblem{PageImageProblemKind::helperGarbage});
       return;
     }
     if (answer.contains(key("error"))) {
-      file.result.pageFailures.emplace_back(page,
-                                            answer.value(key("error")).toString().toStdString());
+      file.result.pageFailures.emplace_back(page, problemOf(answer.value(key("error"))));
     } else {
       file.result.images[static_cast<std::size_t>(page)] = helper.target;
     }
@@ -441,7 +431,8 @@ class HelperBatch {
 
   void finish(FileWork& file) {
     file.done = true;
-    std::sort(file.result.pageFailures.begin(), file.result.pageFailures.end());
+    std::sort(file.result.pageFailures.begin(), file.result.pageFailures.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     closeSource(file);
   }
 
@@ -452,10 +443,10 @@ class HelperBatch {
 
   // A helper that is of no more use: what it owed is lost, it is ended and,
   // while the batch may, replaced. why: nullopt for "as its end tells".
-  void fail(Helper& helper, std::optional<std::string> why) {
+  void fail(Helper& helper, std::optional<PageImageProblem> why) {
     if (helper.pid <= 0) return;
     const int status = end(helper);
-    const std::string reason = why ? *why : describeEnd(status);
+    const PageImageProblem reason = why ? *why : describeEnd(status);
     lastFailure_ = reason;
     switch (helper.waiting) {
       case Helper::Waiting::page: {
@@ -469,7 +460,7 @@ class HelperBatch {
       case Helper::Waiting::probe: {
         --probing_;
         FileWork& file = work_[static_cast<std::size_t>(helper.task.file)];
-        file.result.error = file.result.file + ": " + reason;
+        file.result.error = reason;
         finish(file);
         break;
       }
@@ -500,8 +491,8 @@ class HelperBatch {
 
   // No helper is left to take the remaining pages.
   void abandonRest() {
-    const std::string why = "no page renderer could be started" +
-                            (lastFailure_.empty() ? std::string() : " (" + lastFailure_ + ")");
+    PageImageProblem why{PageImageProblemKind::noHelperLeft};
+    if (lastFailure_) why.cause = std::make_shared<const PageImageProblem>(*lastFailure_);
     std::map<int, std::vector<int>> lost;
     for (const Task& task : tasks_) lost[task.file].push_back(task.page);
     tasks_.clear();
@@ -512,14 +503,14 @@ class HelperBatch {
     }
     if (prepared_ >= 0) {
       FileWork& file = work_[static_cast<std::size_t>(prepared_)];
-      file.result.error = file.result.file + ": " + why;
+      file.result.error = why;
       finish(file);
       prepared_ = -1;
     }
     while (nextFile_ < work_.size()) {
       FileWork& file = work_[nextFile_++];
       file.begun = true;
-      file.result.error = file.result.file + ": " + why;
+      file.result.error = why;
       finish(file);
     }
   }
@@ -548,10 +539,10 @@ class HelperBatch {
       }
       if (helper.waiting != Helper::Waiting::nothing && now >= helper.deadline) {
         const bool starting = helper.waiting == Helper::Waiting::hello;
-        fail(helper,
-             starting
-                 ? "the page renderer did not start within " + seconds(settings_.startTimeLimit)
-                 : "the page renderer took longer than " + seconds(settings_.pageTimeLimit));
+        fail(helper, starting ? PageImageProblem{PageImageProblemKind::helperStartTimeout,
+                                                 {settings_.startTimeLimit.count()}}
+                              : PageImageProblem{PageImageProblemKind::helperTimeout,
+                                                 {settings_.pageTimeLimit.count()}});
       }
     }
     std::erase_if(helpers_, [](const Helper& helper) { return helper.pid <= 0; });
@@ -573,11 +564,11 @@ class HelperBatch {
       } else if (helper.waiting == Helper::Waiting::page && op == QLatin1String("page")) {
         pageDone(helper, *answer);
       } else {
-        fail(helper, "the page renderer answered garbage");
+        fail(helper, PageImageProblem{PageImageProblemKind::helperGarbage});
       }
     }
     if (helper.pid > 0 && helper.channel->garbage())
-      fail(helper, "the page renderer answered garbage");
+      fail(helper, PageImageProblem{PageImageProblemKind::helperGarbage});
   }
 
   void watchMemory() {
@@ -587,8 +578,8 @@ class HelperBatch {
     for (Helper& helper : helpers_) {
       if (helper.pid <= 0) continue;
       if (static_cast<std::size_t>(residentBytes(helper.pid)) > settings_.memoryCap) {
-        fail(helper, "the page renderer needed more than " +
-                         std::to_string(settings_.memoryCap >> 20) + " MB");
+        fail(helper, PageImageProblem{PageImageProblemKind::helperMemory,
+                                      {static_cast<std::int64_t>(settings_.memoryCap >> 20)}});
       }
     }
     std::erase_if(helpers_, [](const Helper& helper) { return helper.pid <= 0; });
@@ -636,8 +627,8 @@ class HelperBatch {
   bool started_ = false;
   int restartsLeft_ = 0;
   int lost_ = 0;
-  std::string spawnFailure_;
-  std::string lastFailure_;
+  PageImageProblem spawnFailure_;
+  std::optional<PageImageProblem> lastFailure_;
   Clock::time_point nextMemoryCheck_{};
 };
 
@@ -671,7 +662,7 @@ void warmPageImageHelpersFor(const PageImageFolder& folder, const PageImageHelpe
 
 std::optional<std::vector<PageImagesOfFile>> makePageImagesInHelpers(
     const std::vector<std::string>& files, const PageImageFolder& folder, PageImageNames& names,
-    const PageImageCalls& calls, int count, std::string* whyNot) {
+    const PageImageCalls& calls, int count, PageImageProblem* whyNot) {
   HelperBatch batch(files, folder, names, calls, count);
   return batch.run(whyNot);
 }

@@ -12,7 +12,7 @@ namespace ardentis {
 // helper started (why in *whyNot); nothing has been written then.
 std::optional<std::vector<PageImagesOfFile>> makePageImagesInHelpers(
     const std::vector<std::string>& files, const PageImageFolder& folder, PageImageNames& names,
-    const PageImageCalls& calls, int count, std::string* whyNot);
+    const PageImageCalls& calls, int count, PageImageProblem* whyNot);
 
 // Starts `count` helpers for `folder` in the background and keeps them for
 // the batches to come; nothing when no helper program is found.

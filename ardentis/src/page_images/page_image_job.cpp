@@ -33,11 +33,10 @@ std::vector<PageImagesOfFile> makeInProcess(const std::vector<std::string>& file
       entry.images = std::move(result.images);
       entry.pageFailures = std::move(result.failures);
       entry.cancelled = result.cancelled;
-    } catch (const PasswordRequired& e) {
-      entry.error = e.what();
-      entry.needsPassword = true;
+    } catch (const PageImageFailure& e) {
+      entry.error = e.problem();
     } catch (const std::exception& e) {
-      entry.error = e.what();
+      entry.error = PageImageProblem{PageImageProblemKind::failed, {}, e.what()};
     }
     made.push_back(entry);
     if (entry.cancelled) break;
@@ -74,7 +73,7 @@ std::vector<PageImagesOfFile> makePageImages(const std::vector<std::string>& fil
   const int count = helperCount(calls.helpers);
   std::vector<PageImagesOfFile> made;
   if (count > 0) {
-    std::string whyNot;
+    PageImageProblem whyNot;
     if (auto inHelpers = makePageImagesInHelpers(files, folder, names, calls, count, &whyNot)) {
       made = std::move(*inHelpers);
     } else {
@@ -84,7 +83,8 @@ std::vector<PageImagesOfFile> makePageImages(const std::vector<std::string>& fil
   } else {
     // Said only when the machine decided it, not when the caller asked for it.
     if (calls.onInProcess && calls.helpers.count == 0) {
-      calls.onInProcess(InProcessReason::fewCores, std::to_string(cores()));
+      calls.onInProcess(InProcessReason::fewCores,
+                        {PageImageProblemKind::fewCores, {static_cast<std::int64_t>(cores())}});
     }
     made = makeInProcess(files, folder, names, calls);
   }

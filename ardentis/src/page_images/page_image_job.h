@@ -15,10 +15,12 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "page_images/page_image_folder.h"
+#include "page_images/page_image_problem.h"
 #include "page_images/page_image_renderer.h"
 #include "run/page_image_map.h"
 
@@ -28,7 +30,7 @@ namespace ardentis {
 // time limit, passed its memory cap or answered garbage.
 struct PageImageLoss {
   std::vector<int> pages;  // from 0
-  std::string why;
+  PageImageProblem why;
 };
 
 struct PageImagesOfFile {
@@ -36,15 +38,16 @@ struct PageImagesOfFile {
   // One entry per page in page order; "" for a page without an image.
   std::vector<std::string> images;
   // Why a page has no image: (page index from 0, reason).
-  std::vector<std::pair<int, std::string>> pageFailures;
+  std::vector<std::pair<int, PageImageProblem>> pageFailures;
   std::vector<PageImageLoss> losses;
   // Set when the file as a whole failed (unreadable, not a regular file, not
   // openable by the rasteriser); images is empty then.
-  std::string error;
-  // Set, with error, when the file opens only with a password.
-  bool needsPassword = false;
+  std::optional<PageImageProblem> error;
   // Set when the batch was stopped before this file was done.
   bool cancelled = false;
+
+  // The file opens only with a password.
+  bool needsPassword() const { return error && error->kind == PageImageProblemKind::needsPassword; }
 };
 
 struct PageImageHelperSettings {
@@ -73,8 +76,9 @@ struct PageImageCalls {
   std::function<void(const PageImagesOfFile&)> onFile;
   // After each page: the file's place in the batch, pages done, pages in all.
   std::function<void(int file, int done, int pages)> onPage;
-  // Once, when the pages are rendered in this process; detail says why.
-  std::function<void(InProcessReason, const std::string& detail)> onInProcess;
+  // Once, when the pages are rendered in this process; why: the cores
+  // (fewCores) or why no helper started.
+  std::function<void(InProcessReason, const PageImageProblem& why)> onInProcess;
   PageImageHelperSettings helpers;
 };
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -32,33 +33,35 @@ std::string beforeLastDot(const std::string& name) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-std::string openFailure(QPdfDocument::Error error) {
+PageImageProblem openFailure(QPdfDocument::Error error) {
+  using Kind = PageImageProblemKind;
   switch (error) {
     case QPdfDocument::Error::FileNotFound:
-      return "file not found";
+      return {Kind::fileNotFound};
     case QPdfDocument::Error::IncorrectPassword:
-      return "the document is protected by a password";
+      return {Kind::needsPassword};
     case QPdfDocument::Error::UnsupportedSecurityScheme:
-      return "unsupported security scheme";
+      return {Kind::unsupportedSecurity};
     case QPdfDocument::Error::InvalidFileFormat:
-      return "invalid file format";
+      return {Kind::invalidFileFormat};
     default:
-      return "the document cannot be opened";
+      return {Kind::cannotOpen};
   }
 }
 
 // The writer refuses images past its limits, so such a page is refused here
 // before its pixels are ever allocated.
-std::string sizeRefusal(const PageRegion& region) {
+std::optional<PageImageProblem> sizeRefusal(const PageRegion& region) {
   const tp_pdf::PdfDecodeLimits limits;
   const auto w = static_cast<std::uint64_t>(region.width);
   const auto h = static_cast<std::uint64_t>(region.height);
   if (w * h <= limits.maxPixels && w <= limits.maxDimension && h <= limits.maxDimension) {
-    return "";
+    return std::nullopt;
   }
-  return "the page image would be " + std::to_string(w) + " x " + std::to_string(h) +
-         " pixels, more than the writer takes (" + std::to_string(limits.maxPixels) + " pixels, " +
-         std::to_string(limits.maxDimension) + " per side)";
+  return PageImageProblem{PageImageProblemKind::tooLarge,
+                          {static_cast<std::int64_t>(w), static_cast<std::int64_t>(h),
+                           static_cast<std::int64_t>(limits.maxPixels),
+                           static_cast<std::int64_t>(limits.maxDimension)}};
 }
 
 // Rendered pages waiting for an encoder, with the bytes they hold.
@@ -162,43 +165,43 @@ PageImageSource readPageImageSource(const std::string& file) {
   PageImageSource source;
   // Looked at before anything opens it: opening a device or a pipe can
   // block or act.
-  if (inputStateOf(file) == InputState::notRegular) {
-    throw std::runtime_error(file + ": not a regular file");
-  }
+  using Kind = PageImageProblemKind;
+  if (inputStateOf(file) == InputState::notRegular) throw PageImageFailure(Kind::notRegularFile);
   switch (readInputFile(file, source.bytes)) {
     case InputState::regular:
       break;
     case InputState::missing:
-      throw std::runtime_error(file + ": file not found");
+      throw PageImageFailure(Kind::fileNotFound);
     case InputState::notRegular:
-      throw std::runtime_error(file + ": not a regular file");
+      throw PageImageFailure(Kind::notRegularFile);
     case InputState::unreadable:
-      throw std::runtime_error(file + ": the file cannot be read");
+      throw PageImageFailure(Kind::fileUnreadable);
   }
   source.info = rur_eridu::readPageInfo(source.bytes);
   const rur_eridu::PageInfoResult& info = source.info;
   // Encrypted with the empty password (permissions only) reads like any file.
-  if (info.status == rur_eridu::PageInfoStatus::encrypted) throw PasswordRequired(file);
+  if (info.status == rur_eridu::PageInfoStatus::encrypted) {
+    throw PageImageFailure(Kind::needsPassword);
+  }
   if (info.status == rur_eridu::PageInfoStatus::unreadable) {
-    throw std::runtime_error(file + ": " + info.message);
+    throw PageImageFailure(Kind::readerRefused, {}, info.message);
   }
   return source;
 }
 
-std::string rasteriserOpenFailure(int qpdfDocumentError) {
+PageImageProblem rasteriserOpenFailure(int qpdfDocumentError) {
   return openFailure(static_cast<QPdfDocument::Error>(qpdfDocumentError));
 }
 
-std::string pageCountMismatch(std::size_t readerPages, int rasteriserPages) {
-  return "the reader finds " + std::to_string(readerPages) + " pages, the rasteriser " +
-         std::to_string(rasteriserPages);
+PageImageProblem pageCountMismatch(std::size_t readerPages, int rasteriserPages) {
+  return {PageImageProblemKind::pageCountMismatch,
+          {static_cast<std::int64_t>(readerPages), rasteriserPages}};
 }
 
 PageRegion checkedRegionOf(const rur_eridu::PageInfo& page) {
   const PageRegion region = pageRegionOf(page);
-  if (region.isEmpty()) throw std::runtime_error("the page has no area");
-  const std::string refusal = sizeRefusal(region);
-  if (!refusal.empty()) throw std::runtime_error(refusal);
+  if (region.isEmpty()) throw PageImageFailure(PageImageProblemKind::noArea);
+  if (auto refusal = sizeRefusal(region)) throw PageImageFailure(std::move(*refusal));
   return region;
 }
 
@@ -230,13 +233,12 @@ PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNam
   QPdfDocument document;
   document.setPassword(QString());
   document.load(&buffer);
-  if (document.error() == QPdfDocument::Error::IncorrectPassword) throw PasswordRequired(file);
   if (document.error() != QPdfDocument::Error::None) {
-    throw std::runtime_error(file + ": " + openFailure(document.error()));
+    throw PageImageFailure(openFailure(document.error()));
   }
   const int pageCount = document.pageCount();
   if (static_cast<int>(info.pages.size()) < pageCount) {
-    throw std::runtime_error(file + ": " + pageCountMismatch(info.pages.size(), pageCount));
+    throw PageImageFailure(pageCountMismatch(info.pages.size(), pageCount));
   }
 
   const std::string name = names.reserve(file);
@@ -244,10 +246,10 @@ PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNam
   PageImagesResult result;
   result.images.assign(static_cast<std::size_t>(pageCount), "");
   std::mutex resultMutex;
-  auto fail = [&](int index, const std::string& why) {
+  auto fail = [&](int index, const PageImageProblem& why) {
     std::lock_guard lock(resultMutex);
     result.failures.emplace_back(index, why);
-    if (debug_) debug_("Error processing page: " + why);
+    if (debug_) debug_(std::string("Error processing page: ") + PageImageFailure(why).what());
   };
 
   // Enough rendered pages waiting to keep every encoder busy; more would
@@ -261,10 +263,12 @@ PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNam
         writePagePng(job.image, job.path);
         std::lock_guard lock(resultMutex);
         result.images[static_cast<std::size_t>(job.index)] = job.path;
+      } catch (const PageImageFailure& e) {
+        fail(job.index, e.problem());
       } catch (const std::exception& e) {
-        fail(job.index, e.what());
+        fail(job.index, {PageImageProblemKind::imageNotWritten, {}, e.what()});
       } catch (...) {
-        fail(job.index, "the page image could not be written");
+        fail(job.index, {PageImageProblemKind::imageNotWritten});
       }
       job.image = QImage();
       queue.release(held);
@@ -286,17 +290,20 @@ PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNam
       QImage image = renderPageRegion(document, i, region);
       if (image.isNull()) {
         queue.release(need);
-        throw std::runtime_error("the rasteriser gave no image");
+        throw PageImageFailure(PageImageProblemKind::noImage);
       }
       queue.push({i, std::move(image), pageImagePath(imageFolder_, name, i), need});
+    } catch (const PageImageFailure& e) {
+      fail(i, e.problem());
     } catch (const std::exception& e) {
-      fail(i, e.what());
+      fail(i, {PageImageProblemKind::failed, {}, e.what()});
     }
     if (onPage) onPage(i + 1, pageCount);
   }
   queue.close();
   for (auto& thread : pool) thread.join();
-  std::sort(result.failures.begin(), result.failures.end());
+  std::sort(result.failures.begin(), result.failures.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   return result;
 }
 

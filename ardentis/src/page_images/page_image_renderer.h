@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <functional>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "page_images/page_image_problem.h"
 #include "page_images/page_region.h"
 #include "rur_eridu/page_info.h"
 
@@ -27,20 +27,13 @@ class PageImageNames {
   std::map<std::string, int> used_;
 };
 
-// A file that opens only with a password the program does not have.
-class PasswordRequired : public std::runtime_error {
- public:
-  explicit PasswordRequired(const std::string& file)
-      : std::runtime_error(file + ": needs a password") {}
-};
-
 // What rendering one file gave.
 struct PageImagesResult {
   // One entry per page in page order: the written image, or "" for a page
   // that has none.
   std::vector<std::string> images;
   // Why a page has no image: (page index from 0, reason).
-  std::vector<std::pair<int, std::string>> failures;
+  std::vector<std::pair<int, PageImageProblem>> failures;
   // Set when the work was cancelled before every page was tried.
   bool cancelled = false;
 };
@@ -59,8 +52,8 @@ class PageImageRenderer {
   explicit PageImageRenderer(std::string imageFolder, int encoders = 0,
                              std::size_t memoryBudget = std::size_t{512} << 20);
 
-  // Throws std::runtime_error naming the file when it cannot be read or
-  // opened as a whole, or is no regular file (nothing is written then).
+  // Throws PageImageFailure when the file cannot be read or opened as a
+  // whole, or is no regular file (nothing is written then).
   // Stops between pages once *cancel is set.
   // onPage, when set, is called on this thread with (pages rendered, pages
   // in all) after each page.
@@ -90,11 +83,11 @@ struct PageImageSource {
   std::vector<std::uint8_t> bytes;
   rur_eridu::PageInfoResult info;
 };
-// Throws std::runtime_error naming the file when it is no regular file, cannot
-// be read, or the reader refuses it.
+// Throws PageImageFailure when the file is no regular file, cannot be read,
+// or the reader refuses it.
 PageImageSource readPageImageSource(const std::string& file);
 
-// The page's region, or std::runtime_error saying why it gets no image (no
+// The page's region, or PageImageFailure saying why it gets no image (no
 // area, past the writer's pixel limit).
 PageRegion checkedRegionOf(const rur_eridu::PageInfo& page);
 // Renders the region on opaque white with annotations; null when the
@@ -103,7 +96,7 @@ QImage renderPageRegion(QPdfDocument& document, int index, const PageRegion& reg
 // "<folder>/<name>_<index>.png"
 std::string pageImagePath(const std::string& folder, const std::string& name, int index);
 // Why the rasteriser could not open a document / count pages differently.
-std::string rasteriserOpenFailure(int qpdfDocumentError);
-std::string pageCountMismatch(std::size_t readerPages, int rasteriserPages);
+PageImageProblem rasteriserOpenFailure(int qpdfDocumentError);
+PageImageProblem pageCountMismatch(std::size_t readerPages, int rasteriserPages);
 
 }  // namespace ardentis

@@ -3,12 +3,14 @@
 #include <png.h>
 
 #include <QImage>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <span>
-#include <stdexcept>
+#include <system_error>
 #include <vector>
 
+#include "page_images/page_image_problem.h"
 #include "pkg_core/file_output.h"
 
 namespace ardentis {
@@ -20,10 +22,13 @@ namespace {
 constexpr int kZlibLevel = 1;
 constexpr int kFilter = PNG_FILTER_NONE;
 
+// What stopped a write: the system's message, or libpng's own.
 struct PngSink {
   pkg_core::FileOutput* out;
   std::string message;
 };
+
+std::string outOfMemory() { return std::strerror(ENOMEM); }
 
 void onPngError(png_structp png, png_const_charp message) {
   auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
@@ -40,6 +45,9 @@ void onPngWrite(png_structp png, png_bytep data, png_size_t length) {
   bool failed = false;
   try {
     sink->out->write(std::span<const std::uint8_t>(data, length));
+  } catch (const std::system_error& e) {
+    sink->message = e.code().message();
+    failed = true;
   } catch (const std::exception& e) {
     sink->message = e.what();
     failed = true;
@@ -55,7 +63,7 @@ void onPngFlush(png_structp) {}
 bool encode(PngSink& sink, const QImage& image) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
   if (!png) {
-    sink.message = "out of memory";
+    sink.message = outOfMemory();
     return false;
   }
   png_infop info = png_create_info_struct(png);
@@ -65,7 +73,7 @@ bool encode(PngSink& sink, const QImage& image) {
   if (!info || !row) {
     std::free(row);
     png_destroy_write_struct(&png, info ? &info : nullptr);
-    sink.message = "out of memory";
+    sink.message = outOfMemory();
     return false;
   }
   if (setjmp(png_jmpbuf(png))) {
@@ -116,7 +124,7 @@ bool encode(PngSink& sink, const QImage& image) {
 
 void writePagePng(const QImage& source, const std::string& path) {
   if (source.isNull() || source.width() <= 0 || source.height() <= 0) {
-    throw std::runtime_error("empty image");
+    throw PageImageFailure(PageImageProblemKind::noImage);
   }
   QImage converted;
   const QImage* image = &source;
@@ -126,11 +134,18 @@ void writePagePng(const QImage& source, const std::string& path) {
     converted = source.convertToFormat(QImage::Format_ARGB32);
     image = &converted;
   }
-  // Scratch files: private, and not synced to the disk.
-  pkg_core::FileOutput out(path, 0600, false);
-  PngSink sink{&out, {}};
-  if (!encode(sink, *image)) throw std::runtime_error(path + ": " + sink.message);
-  out.commit();
+  auto notWritten = [&](std::string why) {
+    return PageImageFailure(PageImageProblemKind::imageNotWritten, {}, std::move(why), path);
+  };
+  try {
+    // Scratch files: private, and not synced to the disk.
+    pkg_core::FileOutput out(path, 0600, false);
+    PngSink sink{&out, {}};
+    if (!encode(sink, *image)) throw notWritten(sink.message);
+    out.commit();
+  } catch (const std::system_error& e) {
+    throw notWritten(e.code().message());
+  }
 }
 
 }  // namespace ardentis

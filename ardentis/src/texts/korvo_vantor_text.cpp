@@ -15,7 +15,197 @@ PluralForm pluralForm(int count) {
   return PluralForm::other;
 }
 
+// A time limit as both languages write it: "60 s", "1500 ms".
+std::string limitText(std::int64_t ms) {
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+// Optional parts of a reason: " (text)" and ": text", or nothing.
+std::string inParentheses(const std::string& text) {
+  return text.empty() ? text : " (" + text + ")";
+}
+std::string afterColon(const std::string& text) { return text.empty() ? text : ": " + text; }
+
+std::string figure(const PageImageProblem& problem, std::size_t index) {
+  return std::to_string(problem.figure(index));
+}
+
 }  // namespace
+
+std::string KorvoVantorTextEn::pageImageReason(const PageImageProblem& p) const {
+  using Kind = PageImageProblemKind;
+  switch (p.kind) {
+    case Kind::notRegularFile:
+      return notARegularFile();
+    case Kind::fileNotFound:
+      return "file not found";
+    case Kind::fileUnreadable:
+      return "the file cannot be read";
+    case Kind::readerRefused:
+      return unreadable(p.detail);
+    case Kind::needsPassword:
+      return encrypted();
+    case Kind::unsupportedSecurity:
+      return "unsupported security scheme";
+    case Kind::invalidFileFormat:
+      return "invalid file format";
+    case Kind::cannotOpen:
+      return "the document cannot be opened";
+    case Kind::pageCountMismatch:
+      return "the reader finds " + figure(p, 0) + " pages, the rasteriser " + figure(p, 1);
+    case Kind::noMemoryFile:
+      return "no memory file: " + p.detail;
+    case Kind::noArea:
+      return "the page has no area";
+    case Kind::tooLarge:
+      return "the page image would be " + figure(p, 0) + " x " + figure(p, 1) +
+             " pixels, more than the writer takes (" + figure(p, 2) + " pixels, " + figure(p, 3) +
+             " per side)";
+    case Kind::noImage:
+      return "the rasteriser gave no image";
+    case Kind::imageNotWritten:
+      return "the page image could not be written" + inParentheses(p.path) + afterColon(p.detail);
+    case Kind::bytesDidNotArrive:
+      return "the file's bytes did not arrive";
+    case Kind::bytesUnreadable:
+      return "the file's bytes could not be read";
+    case Kind::noFileWithRequest:
+      return "no file came with the request";
+    case Kind::noDocumentOpen:
+      return "no document is open";
+    case Kind::noPlaceForImage:
+      return "no place for the image";
+    case Kind::noSuchPage:
+      return "no such page";
+    case Kind::helperFailed:
+      return "the page renderer failed";
+    case Kind::helperCrashed:
+      return "the page renderer crashed (signal " + figure(p, 0) +
+             (p.detail.empty() ? std::string() : ", " + p.detail) + ")";
+    case Kind::helperExited:
+      return "the page renderer ended (exit code " + figure(p, 0) + ")";
+    case Kind::helperEnded:
+      return "the page renderer ended";
+    case Kind::helperStartTimeout:
+      return "the page renderer did not start within " + limitText(p.figure(0));
+    case Kind::helperTimeout:
+      return "the page renderer took longer than " + limitText(p.figure(0));
+    case Kind::helperMemory:
+      return "the page renderer needed more than " + figure(p, 0) + " MB";
+    case Kind::helperGarbage:
+      return "the page renderer answered garbage";
+    case Kind::helperNoChannel:
+      return "the page renderer did not take its channel";
+    case Kind::helperReopenFailed:
+      return "the page renderer could not open the file again";
+    case Kind::helperNotInstalled:
+      return p.path + " is not installed";
+    case Kind::helperNotStarted:
+      return "the page renderer " + p.path + " could not be started: " + p.detail;
+    case Kind::noSocket:
+      return "no channel: " + p.detail;
+    case Kind::noHelperLeft:
+      return "no page renderer could be started" +
+             (p.cause ? " (" + pageImageReason(*p.cause) + ")" : std::string());
+    case Kind::fewCores:
+      return figure(p, 0) + " cores";
+    case Kind::folderNotCreated:
+      return "cannot create " + p.path + ": " + p.detail;
+    case Kind::folderNotOwned:
+      return p.path + " is not a folder of this user";
+    case Kind::failed:
+      break;
+  }
+  return "the page images could not be made: " + p.detail;
+}
+
+std::string KorvoVantorTextNl::pageImageReason(const PageImageProblem& p) const {
+  using Kind = PageImageProblemKind;
+  switch (p.kind) {
+    case Kind::notRegularFile:
+      return notARegularFile();
+    case Kind::fileNotFound:
+      return "bestand niet gevonden";
+    case Kind::fileUnreadable:
+      return "het bestand kan niet worden gelezen";
+    case Kind::readerRefused:
+      return unreadable(p.detail);
+    case Kind::needsPassword:
+      return encrypted();
+    case Kind::unsupportedSecurity:
+      return "niet-ondersteunde beveiligingsmethode";
+    case Kind::invalidFileFormat:
+      return "ongeldige bestandsindeling";
+    case Kind::cannotOpen:
+      return "het document kan niet worden geopend";
+    case Kind::pageCountMismatch:
+      return "de lezer vindt " + figure(p, 0) + " pagina's, de rasteraar " + figure(p, 1);
+    case Kind::noMemoryFile:
+      return "geen geheugenbestand: " + p.detail;
+    case Kind::noArea:
+      return "de pagina heeft geen oppervlakte";
+    case Kind::tooLarge:
+      return "het paginabeeld zou " + figure(p, 0) + " x " + figure(p, 1) +
+             " pixels worden, meer dan de schrijver aankan (" + figure(p, 2) + " pixels, " +
+             figure(p, 3) + " per zijde)";
+    case Kind::noImage:
+      return "de rasteraar gaf geen beeld";
+    case Kind::imageNotWritten:
+      return "het paginabeeld kon niet worden geschreven" + inParentheses(p.path) +
+             afterColon(p.detail);
+    case Kind::bytesDidNotArrive:
+      return "de bytes van het bestand kwamen niet aan";
+    case Kind::bytesUnreadable:
+      return "de bytes van het bestand konden niet worden gelezen";
+    case Kind::noFileWithRequest:
+      return "er kwam geen bestand mee met het verzoek";
+    case Kind::noDocumentOpen:
+      return "er is geen document geopend";
+    case Kind::noPlaceForImage:
+      return "geen plaats voor het beeld";
+    case Kind::noSuchPage:
+      return "die pagina bestaat niet";
+    case Kind::helperFailed:
+      return "de paginarenderer is mislukt";
+    case Kind::helperCrashed:
+      return "de paginarenderer is gecrasht (signaal " + figure(p, 0) +
+             (p.detail.empty() ? std::string() : ", " + p.detail) + ")";
+    case Kind::helperExited:
+      return "de paginarenderer is gestopt (afsluitcode " + figure(p, 0) + ")";
+    case Kind::helperEnded:
+      return "de paginarenderer is gestopt";
+    case Kind::helperStartTimeout:
+      return "de paginarenderer startte niet binnen " + limitText(p.figure(0));
+    case Kind::helperTimeout:
+      return "de paginarenderer had langer nodig dan " + limitText(p.figure(0));
+    case Kind::helperMemory:
+      return "de paginarenderer had meer dan " + figure(p, 0) + " MB nodig";
+    case Kind::helperGarbage:
+      return "de paginarenderer gaf een onbruikbaar antwoord";
+    case Kind::helperNoChannel:
+      return "de paginarenderer nam zijn kanaal niet aan";
+    case Kind::helperReopenFailed:
+      return "de paginarenderer kon het bestand niet opnieuw openen";
+    case Kind::helperNotInstalled:
+      return p.path + " is niet ge\u00efnstalleerd";
+    case Kind::helperNotStarted:
+      return "de paginarenderer " + p.path + " kon niet worden gestart: " + p.detail;
+    case Kind::noSocket:
+      return "geen kanaal: " + p.detail;
+    case Kind::noHelperLeft:
+      return "er kon geen paginarenderer worden gestart" +
+             (p.cause ? " (" + pageImageReason(*p.cause) + ")" : std::string());
+    case Kind::fewCores:
+      return figure(p, 0) + " kernen";
+    case Kind::folderNotCreated:
+      return "kan " + p.path + " niet aanmaken: " + p.detail;
+    case Kind::folderNotOwned:
+      return p.path + " is geen map van deze gebruiker";
+    case Kind::failed:
+      break;
+  }
+  return "de paginabeelden konden niet worden gemaakt: " + p.detail;
+}
 
 std::string KorvoVantorTextEn::dropFileHere(int count) const {
   switch (pluralForm(count)) {

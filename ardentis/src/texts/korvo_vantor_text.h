@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "page_images/page_image_problem.h"
+
 namespace ardentis {
 
 // The application's own texts in one language; stateless, so a run can carry
@@ -37,9 +39,15 @@ class KorvoVantorText {
   // Pages (from 1, "2, 5") a page renderer took and did not deliver.
   virtual std::string pagesNotMade(const std::string& file, const std::string& pages,
                                    const std::string& why) const = 0;
-  // Page images made in the program itself: on few cores (detail: how
-  // many), or because no page renderer started (detail: why).
-  virtual std::string pagesMadeHere(bool fewCores, const std::string& detail) const = 0;
+  // Page images made in the program itself: on few cores, or because no
+  // page renderer started (why).
+  virtual std::string pagesMadeHere(const PageImageProblem& why) const = 0;
+  // Why a file or a page has no page image, worded to stand inside the lines
+  // above ("Left out: x (...)", "x, page 2: ...").
+  virtual std::string pageImageReason(const PageImageProblem& problem) const = 0;
+  // A batch of files that got no page images at all (why: a reason above, or
+  // a library's message).
+  virtual std::string pageImagesFailed(const std::string& why) const = 0;
   virtual std::string nothingWritten(const std::string& output) const = 0;
   virtual std::string notWrittenNoImages(const std::string& output) const = 0;
   virtual std::string renamedWritten(const std::string& taken, const std::string& used) const = 0;
@@ -107,9 +115,14 @@ class KorvoVantorTextEn final : public KorvoVantorText {
                            const std::string& why) const override {
     return file + ", page " + pages + ": no page image, " + why;
   }
-  std::string pagesMadeHere(bool fewCores, const std::string& detail) const override {
-    return fewCores ? "Page images are made in the program itself (" + detail + " cores)"
-                    : "Page images are made in the program itself: " + detail;
+  std::string pagesMadeHere(const PageImageProblem& why) const override {
+    return why.kind == PageImageProblemKind::fewCores
+               ? "Page images are made in the program itself (" + pageImageReason(why) + ")"
+               : "Page images are made in the program itself: " + pageImageReason(why);
+  }
+  std::string pageImageReason(const PageImageProblem& problem) const override;
+  std::string pageImagesFailed(const std::string& why) const override {
+    return "No page images were made: " + why;
   }
   std::string nothingWritten(const std::string& output) const override {
     return "Not written, no input file is left: " + output;
@@ -205,9 +218,14 @@ class KorvoVantorTextNl final : public KorvoVantorText {
                            const std::string& why) const override {
     return file + ", pagina " + pages + ": geen paginabeeld, " + why;
   }
-  std::string pagesMadeHere(bool fewCores, const std::string& detail) const override {
-    return fewCores ? "Paginabeelden worden in het programma zelf gemaakt (" + detail + " kernen)"
-                    : "Paginabeelden worden in het programma zelf gemaakt: " + detail;
+  std::string pagesMadeHere(const PageImageProblem& why) const override {
+    return why.kind == PageImageProblemKind::fewCores
+               ? "Paginabeelden worden in het programma zelf gemaakt (" + pageImageReason(why) + ")"
+               : "Paginabeelden worden in het programma zelf gemaakt: " + pageImageReason(why);
+  }
+  std::string pageImageReason(const PageImageProblem& problem) const override;
+  std::string pageImagesFailed(const std::string& why) const override {
+    return "Er zijn geen paginabeelden gemaakt: " + why;
   }
   std::string nothingWritten(const std::string& output) const override {
     return "Niet geschreven, geen invoerbestand meer over: " + output;

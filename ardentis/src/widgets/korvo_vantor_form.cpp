@@ -127,12 +127,6 @@ void logDeleteFailure(const std::string& image, std::error_code error) {
   log().severe("Deleting the page image " + image + " failed", error.message());
 }
 
-// The renderer's failure names the file; the line names it once.
-std::string withoutFilePrefix(const std::string& error, const std::string& path) {
-  const std::string prefix = path + ": ";
-  return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
-}
-
 std::optional<QString> folderOf(const std::optional<std::string>& file) {
   if (!file) return std::nullopt;
   return QString::fromStdString(std::filesystem::path(*file).parent_path().string());
@@ -629,17 +623,20 @@ void KorvoVantorForm::render(const std::shared_ptr<Batch>& batch,
         }
       });
     };
-    calls.onInProcess = [&](InProcessReason reason, const std::string& detail) {
-      post([batch, reason, detail](KorvoVantorForm& form) {
+    calls.onInProcess = [&](InProcessReason, const PageImageProblem& why) {
+      post([batch, why](KorvoVantorForm& form) {
         if (batch != form.batch_) return;
-        form.fire(batch->texts->pagesMadeHere(reason == InProcessReason::fewCores, detail),
-                  ErrorSeverity::info);
+        form.fire(batch->texts->pagesMadeHere(why), ErrorSeverity::info);
       });
     };
     std::vector<PageImagesOfFile> made;
     std::string failure;
     try {
       made = makePageImages(files, parameters->pageImageFolder(), *names, calls);
+    } catch (const PageImageFailure& e) {
+      failure = batch->texts->pageImagesFailed(batch->texts->pageImageReason(e.problem()));
+    } catch (const std::exception& e) {
+      failure = batch->texts->pageImagesFailed(e.what());
     } catch (...) {
       failure = describe(std::current_exception());
     }
@@ -661,12 +658,12 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const PageIm
     ++batch->next;
     const std::string& path = made.file;
     std::string why;
-    if (!made.error.empty()) {
-      why = withoutFilePrefix(made.error, path);
+    if (made.error) {
+      why = batch->texts->pageImageReason(*made.error);
     } else if (made.images.empty()) {
       why = batch->texts->noPages();
     }
-    if (made.needsPassword) {
+    if (made.needsPassword()) {
       // Its own line, as the run gives it; the record keeps the reason.
       fire(batch->texts->needsPassword(path), ErrorSeverity::error);
       batch->leftOut.emplace_back(path, batch->texts->encrypted());
@@ -682,12 +679,14 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const PageIm
     batch->pages[path] = made.images;
     fire(path, ErrorSeverity::info);
     for (const auto& [page, why] : made.pageFailures) {
-      fire(batch->texts->pageFailed(path, page + 1, why), ErrorSeverity::warning);
+      fire(batch->texts->pageFailed(path, page + 1, batch->texts->pageImageReason(why)),
+           ErrorSeverity::warning);
     }
     for (const PageImageLoss& loss : made.losses) {
       std::string pages;
       for (int page : loss.pages) pages += (pages.empty() ? "" : ", ") + std::to_string(page + 1);
-      fire(batch->texts->pagesNotMade(path, pages, loss.why), ErrorSeverity::error);
+      fire(batch->texts->pagesNotMade(path, pages, batch->texts->pageImageReason(loss.why)),
+           ErrorSeverity::error);
     }
   } catch (...) {
     abandon(batch, describe(std::current_exception()));
