@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <span>
@@ -58,6 +59,57 @@ void onPngWrite(png_structp png, png_bytep data, png_size_t length) {
 
 void onPngFlush(png_structp) {}
 
+png_bytep rgbOnWhite(std::uint32_t pixel, bool premultiplied, png_bytep out) {
+  unsigned a = pixel >> 24;
+  unsigned r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
+  if (a == 0) {
+    r = g = b = 255;  // the page's background
+  } else if (a != 255) {
+    if (!premultiplied) {
+      r = r * a / 255;
+      g = g * a / 255;
+      b = b * a / 255;
+    }
+    r += 255 - a;
+    g += 255 - a;
+    b += 255 - a;
+  }
+  *out++ = static_cast<png_byte>(r);
+  *out++ = static_cast<png_byte>(g);
+  *out++ = static_cast<png_byte>(b);
+  return out;
+}
+
+// One row of ARGB pixels as RGB on white. Most of a page is background
+// (alpha 0, or opaque white) or opaque, so eight pixels that are all one or
+// the other take a short way.
+void toRgbOnWhite(const std::uint32_t* source, int width, bool premultiplied, png_bytep out) {
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    std::uint32_t any = 0, all = ~0u;
+    for (int i = 0; i < 8; ++i) {
+      any |= source[x + i];
+      all &= source[x + i];
+    }
+    // Background (alpha 0) and opaque white both give white.
+    if ((any >> 24) == 0 || all == ~0u) {
+      std::memset(out, 0xff, 24);
+      out += 24;
+    } else if ((all >> 24) == 0xff) {
+      for (int i = 0; i < 8; ++i) {
+        const std::uint32_t pixel = source[x + i];
+        out[0] = static_cast<png_byte>(pixel >> 16);
+        out[1] = static_cast<png_byte>(pixel >> 8);
+        out[2] = static_cast<png_byte>(pixel);
+        out += 3;
+      }
+    } else {
+      for (int i = 0; i < 8; ++i) out = rgbOnWhite(source[x + i], premultiplied, out);
+    }
+  }
+  for (; x < width; ++x) out = rgbOnWhite(source[x], premultiplied, out);
+}
+
 // Kept apart from writePagePng so no C++ object with a destructor lives in
 // the frame that setjmp returns to.
 bool encode(PngSink& sink, const QImage& image) {
@@ -90,28 +142,8 @@ bool encode(PngSink& sink, const QImage& image) {
   png_write_info(png, info);
   const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
   for (int y = 0; y < height; ++y) {
-    const auto* source = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-    png_bytep out = row;
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t pixel = source[x];
-      unsigned a = pixel >> 24;
-      unsigned r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
-      if (a == 0) {
-        r = g = b = 255;  // the page's background, most of a page
-      } else if (a != 255) {
-        if (!premultiplied) {
-          r = r * a / 255;
-          g = g * a / 255;
-          b = b * a / 255;
-        }
-        r += 255 - a;
-        g += 255 - a;
-        b += 255 - a;
-      }
-      *out++ = static_cast<png_byte>(r);
-      *out++ = static_cast<png_byte>(g);
-      *out++ = static_cast<png_byte>(b);
-    }
+    toRgbOnWhite(reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)), width,
+                 premultiplied, row);
     png_write_row(png, row);
   }
   png_write_end(png, nullptr);
