@@ -124,6 +124,8 @@ QWidget* RVLocalePicker::buildLanguageRow(const Country& country, bool selected)
 void RVLocalePicker::rebuild(RVLocaleModel& model) {
   const std::string country = model.country();
   if (dropdown_ && country == shownCountry_) return;  // same key: the drop-down stays
+  // A language chosen by keyboard leaves the focus on the new drop-down.
+  const bool hadFocus = dropdown_ && window()->focusWidget() == dropdown_;
   if (dropdown_) {
     dropdown_->hide();
     dropdown_->deleteLater();
@@ -157,6 +159,7 @@ void RVLocalePicker::rebuild(RVLocaleModel& model) {
   if (disabled_) dropdown_->setFocusPolicy(Qt::NoFocus);
   blocker_->layout()->addWidget(dropdown_);
   dropdown_->show();
+  if (hadFocus) dropdown_->setFocus(Qt::OtherFocusReason);
 }
 
 void RVLocalePicker::onValuePicked(QWidget* context, RVLocaleModel& watched,
