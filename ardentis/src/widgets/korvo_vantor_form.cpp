@@ -353,6 +353,8 @@ void KorvoVantorForm::build() {
       parameters_->outputPerFile(), [this](bool value) { onOutputPerFile(value); }, row);
   perFileLabel_ =
       new ClickableLabel([this] { onOutputPerFile(!parameters_->outputPerFile()); }, row);
+  duplicateBox_->setObjectName(QStringLiteral("duplicatePerPage"));
+  perFileBox_->setObjectName(QStringLiteral("outputPerFile"));
   rowLayout->addWidget(duplicateBox_);
   rowLayout->addWidget(duplicateLabel_);
   rowLayout->addSpacing(24);

@@ -60,6 +60,7 @@ std::shared_ptr<pkg_core_ui::IApplication> findApplication(const QObject* contex
 
 RVLocalePicker::RVLocalePicker(bool disabled, std::string cookieKey, QWidget* parent)
     : QWidget(parent), disabled_(disabled), cookieKey_(std::move(cookieKey)) {
+  setObjectName(QStringLiteral("languagePicker"));
   auto* centre = new QHBoxLayout(this);
   centre->setContentsMargins(0, 0, 0, 0);
   blocker_ = new QWidget(this);
@@ -159,7 +160,7 @@ void RVLocalePicker::rebuild(RVLocaleModel& model) {
   if (disabled_) dropdown_->setFocusPolicy(Qt::NoFocus);
   blocker_->layout()->addWidget(dropdown_);
   dropdown_->show();
-  if (hadFocus) dropdown_->setFocus(Qt::OtherFocusReason);
+  if (hadFocus && !disabled_) dropdown_->setFocus(Qt::OtherFocusReason);
 }
 
 void RVLocalePicker::onValuePicked(QWidget* context, RVLocaleModel& watched,

@@ -193,7 +193,12 @@ void RVFilledButton::rebuild() {
   }
   root_ = wrapped;
   layout()->addWidget(root_);
-  if (hadFocus) body->setFocus(Qt::OtherFocusReason);
+  if (hadFocus) {
+    // Shown now rather than on the layout's later turn: a hidden control
+    // cannot take the focus.
+    if (isVisible()) root_->show();
+    body->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 }  // namespace pkg_widgets

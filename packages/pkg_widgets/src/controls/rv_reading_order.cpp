@@ -29,10 +29,11 @@ std::vector<QWidget*> RVReadingOrder::controls(const QWidget* root) {
   std::vector<QWidget*> order;
   order.reserve(left.size());
   while (!left.empty()) {
-    const auto topmost = std::min_element(left.begin(), left.end(), [](const auto& a, const auto& b) {
-      return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top()
-                                          : a.rect.left() < b.rect.left();
-    });
+    const auto topmost =
+        std::min_element(left.begin(), left.end(), [](const auto& a, const auto& b) {
+          return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top()
+                                              : a.rect.left() < b.rect.left();
+        });
     const int top = topmost->rect.top();
     const int bottom = topmost->rect.bottom();
     auto first = topmost;

@@ -44,6 +44,7 @@ int layOut(QTextLayout& layout, const QString& text, const QFont& font, int widt
 
 RVLogListView::RVLogListView(RVLogViewerModel* model, QWidget* parent)
     : QAbstractScrollArea(parent), model_(model) {
+  setObjectName(QStringLiteral("logList"));
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   viewport()->setAutoFillBackground(false);
