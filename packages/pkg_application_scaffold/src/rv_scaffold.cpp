@@ -29,7 +29,8 @@ RVScaffold::RVScaffold(RVAppBar* appBar, QWidget* body, bool firstFlag, bool sec
 }
 
 bool RVScaffold::focusNextPrevChild(bool next) {
-  // Controls rebuilt since the last Tab stand at the chain's end: place them first.
+  // Controls built anew since the last Tab stand at the chain's end: put each
+  // back in its place before moving on.
   pkg_widgets::RVReadingOrder::apply(this);
   return QWidget::focusNextPrevChild(next);
 }

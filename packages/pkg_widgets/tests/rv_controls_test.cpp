@@ -376,6 +376,7 @@ TEST(RVFilledButtonTest, KeepsTheFocusWhenBuiltAnew) {
   dialog.show();
   QApplication::setActiveWindow(&dialog);
   button->rebuild();
+  dialog.hide();
   QApplication::setActiveWindow(&root);
   EXPECT_TRUE(button->button()->hasFocus());
 
@@ -383,6 +384,16 @@ TEST(RVFilledButtonTest, KeepsTheFocusWhenBuiltAnew) {
   other->setFocus(Qt::TabFocusReason);
   button->rebuild();
   EXPECT_TRUE(other->hasFocus());
+
+  // Turned off, it hands the focus on to the next control.
+  auto* next = new QPushButton("next", &root);
+  next->show();
+  QApplication::processEvents();  // the surface built last shows on a later turn
+  QApplication::setActiveWindow(&root);
+  button->button()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(button->button()->hasFocus());
+  button->setDisabled(true);
+  EXPECT_TRUE(next->hasFocus());
 }
 
 TEST(RVCheckBoxTest, ClickAsksForTheOppositeValue) {

@@ -128,6 +128,9 @@ void RVFilledButton::rebuild() {
   // The new surface takes over the keyboard focus, also while another window
   // (a dialog this button opened) is active.
   const bool hadFocus = button_ != nullptr && button_->window()->focusWidget() == button_;
+  // Turned off: the focus goes on to the next control, as Qt does for any
+  // control that is disabled while it has the focus.
+  if (hadFocus && params_.disabled) button_->setEnabled(false);
   delete root_;
   root_ = nullptr;
   label_ = nullptr;
@@ -193,7 +196,7 @@ void RVFilledButton::rebuild() {
   }
   root_ = wrapped;
   layout()->addWidget(root_);
-  if (hadFocus) {
+  if (hadFocus && !params_.disabled) {
     // Shown now rather than on the layout's later turn: a hidden control
     // cannot take the focus.
     if (isVisible()) root_->show();
