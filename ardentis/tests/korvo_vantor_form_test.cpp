@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCborArray>
 #include <QCborMap>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -34,7 +35,9 @@
 #include "pkg_state_management/rv_multi_provider.h"
 #include "pkg_state_management/rv_provider.h"
 #include "pkg_widgets/pkg_widgets_text.h"
+#include "pkg_widgets/rv_check_box.h"
 #include "pkg_widgets/rv_filled_button.h"
+#include "pkg_widgets/rv_icon_button.h"
 #include "pkg_widgets/rv_single_directory_selector.h"
 #include "platform_engine/channels.h"
 #include "platform_engine/testing.h"
@@ -700,6 +703,42 @@ TEST_F(FormTest, TheDropZoneShowsAFileDragOverIt) {
   EXPECT_GT(outline, 20);
   form_->onDragExited();
   EXPECT_EQ(look(), rest);
+}
+
+// The keyboard reaches the drop zone right after the options, the zone shows
+// that it has the focus, and Enter or Space opens the dialog as a click does.
+TEST_F(FormTest, TabReachesTheDropZoneWhereEnterOrSpaceOpensTheDialog) {
+  TempFolder inputs("form_inputs");
+  const std::string a = writePdf(inputs, "a.pdf", 1);
+  const std::string b = writePdf(inputs, "b.pdf", 1);
+  QApplication::setActiveWindow(root_.get());  // focus goes only to the active window
+  const auto press = [](Qt::Key key) {
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent event(type, key, Qt::NoModifier);
+      QApplication::sendEvent(QApplication::focusWidget(), &event);
+    }
+  };
+  QWidget* zone = form_->dropZone();
+  const QImage resting = zone->grab().toImage();
+  form_->outputPerFileBox()->button()->setFocus(Qt::TabFocusReason);
+  press(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), zone);
+  EXPECT_NE(zone->grab().toImage(), resting);
+
+  const std::vector<std::pair<Qt::Key, std::string>> cases{{Qt::Key_Return, a}, {Qt::Key_Space, b}};
+  for (const auto& [key, pdf] : cases) {
+    picks_ = {pdf};
+    press(key);
+    ASSERT_TRUE(waitUntil([this] { return !form_->taking() && !busy().busy(); }, 60000));
+    EXPECT_EQ(parameters_->files(), (std::vector<std::string>{pdf})) << key;
+    // The dialog has closed: the focus is still where the user left it.
+    EXPECT_EQ(QApplication::focusWidget(), zone) << key;
+  }
+  // Other keys do nothing to it.
+  picks_ = {a};
+  press(Qt::Key_A);
+  waitUntil([] { return false; }, 100);
+  EXPECT_EQ(parameters_->files(), (std::vector<std::string>{b}));
 }
 
 }  // namespace

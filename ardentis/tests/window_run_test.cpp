@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -213,6 +214,64 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<platform_engine::ScopedChannelHandler> dialogs_;
   host::MainWindow window_;
 };
+
+// Tab goes through every control the user can work, in reading order, and
+// round again; Shift+Tab goes back. Controls built anew on the way (the folder
+// buttons, Start after an open) keep their place.
+TEST_F(WindowTest, TabGoesThroughTheControlsInReadingOrder) {
+  const std::string flyer = writePdf("Flyer A5.pdf", 2, 148, 210);
+  QApplication::setActiveWindow(&window_);  // focus goes only to the active window
+  const QStringList named{"languagePicker",   "openOutputFolder", "chooseOutputFolder",
+                          "duplicatePerPage", "outputPerFile",    "dropZone",
+                          "logList",          "startProcessing",  "about"};
+  const auto nameOf = [&](QWidget* focused) {
+    for (QWidget* w = focused; w != nullptr; w = w->parentWidget()) {
+      if (named.contains(w->objectName())) return w->objectName();
+    }
+    return QString::fromLatin1(focused ? focused->metaObject()->className() : "nothing");
+  };
+  // Presses the key until the focus comes round to where the walk began.
+  const auto walk = [&](Qt::KeyboardModifiers modifiers) {
+    QWidget* first = nullptr;
+    QStringList stops;
+    for (int i = 0; i < 20; ++i) {
+      QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window_;
+      for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Tab, modifiers);
+        QApplication::sendEvent(target, &key);
+      }
+      QWidget* now = QApplication::focusWidget();
+      if (now != nullptr && now == first) break;
+      if (first == nullptr) first = now;
+      stops << nameOf(now);
+    }
+    return stops.join(QStringLiteral(", ")).toStdString();
+  };
+  const auto joined = [](const QStringList& names) {
+    return names.join(QStringLiteral(", ")).toStdString();
+  };
+  // No folder and no files: the open-folder button and Start take no input.
+  pause(300);
+  if (QWidget* focused = window_.focusWidget()) focused->clearFocus();
+  EXPECT_EQ(walk(Qt::NoModifier),
+            joined({"languagePicker", "chooseOutputFolder", "duplicatePerPage", "outputPerFile",
+                    "dropZone", "logList", "about"}));
+
+  auto* chooser = find("chooseOutputFolder")->findChild<QAbstractButton*>();
+  ASSERT_NE(chooser, nullptr);
+  chooser->click();
+  pause(300);
+  ASSERT_TRUE(taking([&] { openFiles({flyer}); }));
+  ASSERT_TRUE(startEnabled());
+  pause(300);  // the controls built anew show on a later turn
+  if (QWidget* focused = window_.focusWidget()) focused->clearFocus();
+  const QStringList all{"languagePicker",   "openOutputFolder", "chooseOutputFolder",
+                        "duplicatePerPage", "outputPerFile",    "dropZone",
+                        "logList",          "startProcessing",  "about"};
+  EXPECT_EQ(walk(Qt::NoModifier), joined(all));
+  // From the first control Shift+Tab goes round to the last.
+  EXPECT_EQ(walk(Qt::ShiftModifier), joined(QStringList(all.rbegin(), all.rend())));
+}
 
 TEST_F(WindowTest, StartAlwaysAnswersAndClosingDuringARunAsksFirst) {
   const std::string flyer = writePdf("Flyer A5.pdf", 2, 148, 210);

@@ -1,5 +1,6 @@
 // ardentis-window-shot OUT_DIR
 // ardentis-window-shot OUT_DIR --start-up NAME light|dark en_US|nl_NL
+// ardentis-window-shot OUT_DIR --focus-walk
 //
 // The second form stores the theme mode and the language as a user's earlier
 // choice, starts the program, waits until the runner page shows and saves
@@ -12,6 +13,10 @@
 // Start, wait for the run's log file. Saves OUT_DIR/before-run.png and
 // OUT_DIR/after-run.png, then closes the window. Exit status 0 when the run
 // wrote its output.
+//
+// The third form chooses the folder and opens the files as the first does,
+// then presses Tab until the focus comes round again, saving
+// OUT_DIR/focus-NN.png at each stop and printing the focused control.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCborArray>
@@ -20,6 +25,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSettings>
@@ -100,14 +106,55 @@ QAbstractButton* startButton(QWidget* root) {
   return nullptr;
 }
 
+// A control's name as a reader of the walk knows it: its class, then the
+// names of it and its named holders.
+QString describeFocus(QWidget* widget) {
+  if (!widget) return QStringLiteral("(nothing)");
+  QString text = QString::fromLatin1(widget->metaObject()->className());
+  for (QWidget* w = widget; w; w = w->parentWidget()) {
+    if (!w->objectName().isEmpty()) text += QStringLiteral(" ") + w->objectName();
+  }
+  return text;
+}
+
+// Presses Tab as the keyboard does and saves the window at each stop, until
+// the first control focused comes again.
+bool focusWalk(QWidget& window, const QString& outDir) {
+  QWidget* first = nullptr;
+  for (int stop = 1; stop <= 40; ++stop) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent key(type, Qt::Key_Tab, Qt::NoModifier);
+      QApplication::sendEvent(target, &key);
+    }
+    pause(250);
+    QWidget* now = QApplication::focusWidget();
+    if (now && now == first) return true;
+    if (!first) first = now;
+    std::printf("focus %02d: %s\n", stop, qPrintable(describeFocus(now)));
+    const QString name = outDir + QStringLiteral("/focus-%1").arg(stop, 2, 10, QLatin1Char('0'));
+    if (!save(window, name + QStringLiteral(".png"))) return false;
+    if (now) {
+      // The control and a margin around it, three times as large: rings are thin.
+      const QRect around =
+          QRect(now->mapTo(&window, QPoint(0, 0)), now->size()).adjusted(-12, -12, 12, 12);
+      const QPixmap part = window.grab(around);
+      part.scaled(part.size() * 3).save(name + QStringLiteral("-zoom.png"), "PNG");
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const bool startUp = argc == 6 && QLatin1String(argv[2]) == QLatin1String("--start-up");
-  if (argc != 2 && !startUp) {
+  const bool walk = argc == 3 && QLatin1String(argv[2]) == QLatin1String("--focus-walk");
+  if (argc != 2 && !startUp && !walk) {
     std::fprintf(stderr,
-                 "usage: ardentis-window-shot OUT_DIR [--start-up NAME light|dark en_US|nl_NL]\n");
+                 "usage: ardentis-window-shot OUT_DIR [--start-up NAME light|dark en_US|nl_NL | "
+                 "--focus-walk]\n");
     return 2;
   }
   const QString outDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
@@ -192,6 +239,12 @@ int main(int argc, char** argv) {
     if (!waitFor([&] { return !before && (start = startButton(root)) && start->isEnabled(); },
                  120000)) {
       return fail("Start did not become available");
+    }
+    if (walk) {
+      window.activateWindow();
+      status = focusWalk(window, outDir) ? 0 : 1;
+      window.close();
+      return;
     }
     if (!save(window, outDir + QStringLiteral("/before-run.png"))) return app.exit(1);
     // The picture's pause may have rebuilt the button: look it up again.

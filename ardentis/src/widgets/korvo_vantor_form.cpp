@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -39,6 +40,7 @@
 #include "page_images/page_image_folder.h"
 #include "page_images/page_image_job.h"
 #include "pkg_core/logging.h"
+#include "pkg_core_ui/color_extension.h"
 #include "pkg_core_ui/i_application.h"
 #include "pkg_core_ui/rv_files_picker.h"
 #include "pkg_core_ui/rv_localizations.h"
@@ -52,6 +54,7 @@
 #include "pkg_widgets/rv_border_container.h"
 #include "pkg_widgets/rv_check_box.h"
 #include "pkg_widgets/rv_filled_button.h"
+#include "pkg_widgets/rv_focus_ring.h"
 #include "pkg_widgets/rv_single_directory_selector.h"
 #include "platform_engine/channels.h"
 #include "providers/korvo_vantor_form_parameters_provider.h"
@@ -155,11 +158,13 @@ class ClickableLabel : public QLabel {
 
 }  // namespace
 
-// The blue panel of the drop zone: a click opens the file dialog.
+// The blue panel of the drop zone: a click, or Enter or Space while it has
+// the focus, opens the file dialog.
 class KorvoVantorForm::DropZone : public QWidget {
  public:
   explicit DropZone(KorvoVantorForm& form) : form_(form) {
     setMinimumHeight(120);
+    setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setAlignment(Qt::AlignCenter);
     icon_ = new pkg_icons::RVIcon(pkg_icons::RVIcons::cloudUpload, QColor(Qt::white), 24, this);
@@ -196,7 +201,7 @@ class KorvoVantorForm::DropZone : public QWidget {
     const QColor fill =
         hover_ ? QColor(QRgb(kDropZoneColor)).darker(125) : QColor(QRgb(kDropZoneColor));
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 10, 10);
+    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
     painter.fillPath(path, fill);
     if (hover_) {
       QPen outline(Qt::white, 2, Qt::DashLine);
@@ -204,6 +209,22 @@ class KorvoVantorForm::DropZone : public QWidget {
       painter.setPen(outline);
       painter.setBrush(Qt::NoBrush);
       painter.drawRoundedRect(QRectF(rect()).adjusted(5, 5, -5, -5), 7, 7);
+    }
+    if (hasFocus()) {
+      pkg_widgets::paintFocusRing(painter, QRectF(rect()), kRadius,
+                                  pkg_core_ui::ColorExtension::mostContrastingBlackOrWhite(fill));
+    }
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    switch (event->key()) {
+      case Qt::Key_Space:
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        // Like a click: onOpenFiles turns it down while busy.
+        if (!event->isAutoRepeat()) form_.onOpenFiles();
+        return;
+      default:
+        QWidget::keyPressEvent(event);
     }
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
@@ -215,6 +236,8 @@ class KorvoVantorForm::DropZone : public QWidget {
   }
 
  private:
+  static constexpr double kRadius = 10;
+
   KorvoVantorForm& form_;
   pkg_icons::RVIcon* icon_ = nullptr;
   QLabel* text_ = nullptr;
@@ -326,6 +349,8 @@ void KorvoVantorForm::build() {
       parameters_->outputPerFile(), [this](bool value) { onOutputPerFile(value); }, row);
   perFileLabel_ =
       new ClickableLabel([this] { onOutputPerFile(!parameters_->outputPerFile()); }, row);
+  duplicateBox_->setObjectName(QStringLiteral("duplicatePerPage"));
+  perFileBox_->setObjectName(QStringLiteral("outputPerFile"));
   rowLayout->addWidget(duplicateBox_);
   rowLayout->addWidget(duplicateLabel_);
   rowLayout->addSpacing(24);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <platform_engine/testing.h>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <memory>
 
 #include "pkg_application_scaffold/header_footer.h"
@@ -150,6 +153,57 @@ TEST(ScaffoldTest, RendersAgainWhenTheModelNotifies) {
   QCoreApplication::processEvents();
   EXPECT_EQ(scaffold->renderCount(), 2);
   EXPECT_TRUE(scaffold->appBar()->actions().empty());
+}
+
+// Tab follows the controls' places, not the order they were made in: rows
+// from the top, each from the left, also when a control is made anew.
+TEST(ScaffoldTest, TabGoesByPlaceRowsFromTheTopEachFromTheLeft) {
+  QWidget window;
+  auto* scope = new pkg_state_management::RVMultiProvider(
+      {pkg_state_management::RVProvider<RVScaffoldModel>::make()}, {}, &window);
+  auto* body = new QWidget;
+  new RVScaffold(new RVAppBar({new QLabel("t")}, {}), body, true, false, scope);
+  scope->resize(400, 300);
+  window.resize(400, 300);
+  // Made in a scrambled order; "tall" spans its row and is its leftmost.
+  struct Placed {
+    const char* name;
+    QRect rect;
+    bool enabled = true;
+  };
+  const std::vector<Placed> places{{"right", {200, 60, 80, 20}},  {"low", {10, 200, 80, 20}},
+                                   {"tall", {10, 50, 80, 60}},    {"off", {10, 150, 80, 20}, false},
+                                   {"middle", {100, 70, 80, 20}}, {"below", {100, 120, 80, 20}}};
+  for (const Placed& place : places) {
+    auto* button = new QPushButton(QString::fromLatin1(place.name), body);
+    button->setObjectName(QString::fromLatin1(place.name));
+    button->setGeometry(place.rect);
+    button->setEnabled(place.enabled);
+  }
+  window.show();
+  QApplication::setActiveWindow(&window);  // focus goes only to the active window
+  // "middle" made anew: it comes last in the chain but keeps its place.
+  delete body->findChild<QPushButton*>("middle");
+  auto* again = new QPushButton("middle", body);
+  again->setObjectName("middle");
+  again->setGeometry(100, 70, 80, 20);
+  again->show();
+
+  // Activating the window focused its first control in the chain; start from nothing.
+  if (QApplication::focusWidget()) QApplication::focusWidget()->clearFocus();
+  const auto press = [&](Qt::KeyboardModifiers modifiers) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Tab, modifiers);
+    QApplication::sendEvent(target, &key);
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+  };
+  QStringList stops;
+  for (int i = 0; i < 6; ++i) stops << press(Qt::NoModifier);
+  EXPECT_EQ(stops.join(' ').toStdString(), "tall middle right below low tall");
+  // Shift+Tab with nothing focused starts at the last control.
+  QApplication::focusWidget()->clearFocus();
+  EXPECT_EQ(press(Qt::ShiftModifier).toStdString(), "low");
+  EXPECT_EQ(press(Qt::ShiftModifier).toStdString(), "below");
 }
 
 TEST(ProvidersTest, StartingValues) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
@@ -136,6 +137,19 @@ TEST(RVLocalePickerTest, PickingEnglishStoresItAndShowsTheUsFlag) {
   const auto info = log.messages(pkg_core::Level::INFO);
   EXPECT_NE(std::find(info.begin(), info.end(), "RVLocalePicker.onValuePicked(US)"), info.end());
   EXPECT_TRUE(log.messages(pkg_core::Level::SEVERE).empty());
+}
+
+// A language picked from the keyboard leaves the focus on the picker, which
+// shows it in the new language.
+TEST(RVLocalePickerTest, TheFocusStaysOnThePickerAcrossAPick) {
+  Screen screen(false);
+  QApplication::setActiveWindow(&screen.window);  // focus goes only to the active window
+  auto* picked = screen.picker->dropdown();
+  picked->setFocus(Qt::TabFocusReason);
+  picked->pickIndex(1);
+  ASSERT_TRUE(
+      platform_engine::testing::waitUntil([&] { return screen.picker->dropdown() != picked; }));
+  EXPECT_EQ(QApplication::focusWidget(), screen.picker->dropdown());
 }
 
 TEST(RVLocalePickerTest, DisabledPickerIgnoresClicksAndIsGrey) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -111,6 +112,25 @@ TEST(RVAboutTest, ClickingTheLogoOpensTheDialog) {
   ASSERT_NE(logo, nullptr);
   EXPECT_EQ(footer.about->findChild<RVTooltip*>()->child(), logo);
   QTest::mouseClick(logo, Qt::LeftButton);
+  EXPECT_NE(footer.about->window()->findChild<RVAboutDialog*>(), nullptr);
+}
+
+// Tabbing onto the logo rings it, and Enter opens the dialog as a click does.
+TEST(RVAboutTest, TheLogoShowsTheKeyboardFocusAndEnterOpensTheDialog) {
+  Footer footer(std::nullopt);
+  footer.window.show();
+  QApplication::setActiveWindow(&footer.window);  // focus goes only to the active window
+  auto* logo = footer.about->findChild<QWidget*>("aboutLogo");
+  footer.about->clearFocus();
+  const QImage resting = logo->grab().toImage();
+  footer.about->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(footer.about->hasFocus());
+  const QImage focused = logo->grab().toImage();
+  EXPECT_NE(focused, resting);
+  // The ring lies on the logo's round face: its middle is left as it was.
+  const QPoint middle(resting.width() / 2, resting.height() / 2);
+  EXPECT_EQ(focused.pixelColor(middle), resting.pixelColor(middle));
+  QTest::keyClick(footer.about, Qt::Key_Return);
   EXPECT_NE(footer.about->window()->findChild<RVAboutDialog*>(), nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -353,6 +354,46 @@ TEST(RVIconButtonTest, KeyboardFocusIsDrawn) {
     ASSERT_TRUE(control->hasFocus());
     EXPECT_NE(control->grab().toImage(), before) << control->metaObject()->className();
   }
+}
+
+// A button builds its surface anew when its look changes; the keyboard focus
+// stays on it, also when it changed while a dialog it opened was in front.
+TEST(RVFilledButtonTest, KeepsTheFocusWhenBuiltAnew) {
+  QWidget root;
+  auto* other = new QPushButton("other", &root);
+  auto* button = new RVFilledButton({.onPressed = [] {}, .label = fixed("Go")}, &root);
+  button->move(80, 0);
+  root.resize(300, 60);
+  root.show();
+  QApplication::setActiveWindow(&root);  // focus goes only to the active window
+  button->button()->setFocus(Qt::TabFocusReason);
+  const QPointer<QAbstractButton> before = button->button();
+  button->setParams({.onPressed = [] {}, .label = fixed("Again")});
+  ASSERT_NE(button->button(), before.data());
+  EXPECT_TRUE(button->button()->hasFocus());
+
+  QWidget dialog;
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  button->rebuild();
+  dialog.hide();
+  QApplication::setActiveWindow(&root);
+  EXPECT_TRUE(button->button()->hasFocus());
+
+  // A button without the focus does not take it.
+  other->setFocus(Qt::TabFocusReason);
+  button->rebuild();
+  EXPECT_TRUE(other->hasFocus());
+
+  // Turned off, it hands the focus on to the next control.
+  auto* next = new QPushButton("next", &root);
+  next->show();
+  QApplication::processEvents();  // the surface built last shows on a later turn
+  QApplication::setActiveWindow(&root);
+  button->button()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(button->button()->hasFocus());
+  button->setDisabled(true);
+  EXPECT_TRUE(next->hasFocus());
 }
 
 TEST(RVCheckBoxTest, ClickAsksForTheOppositeValue) {

@@ -21,7 +21,8 @@ class RVScaffoldModel : public pkg_state_management::RVChangeNotifier {
 };
 
 // The app bar on top, the body below it (neither laid out behind the other).
-// Refreshed whenever the provided RVScaffoldModel notifies.
+// Refreshed whenever the provided RVScaffoldModel notifies. Tab goes through
+// the page's controls in reading order (pkg_widgets::RVReadingOrder).
 class RVScaffold : public QWidget {
   Q_OBJECT
 
@@ -35,6 +36,11 @@ class RVScaffold : public QWidget {
   bool firstFlag() const { return firstFlag_; }
   bool secondFlag() const { return secondFlag_; }
   int renderCount() const { return renders_; }
+
+ protected:
+  bool focusNextPrevChild(bool next) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void renderScaffold(RVScaffoldModel& model);

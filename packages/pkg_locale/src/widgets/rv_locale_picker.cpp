@@ -60,6 +60,7 @@ std::shared_ptr<pkg_core_ui::IApplication> findApplication(const QObject* contex
 
 RVLocalePicker::RVLocalePicker(bool disabled, std::string cookieKey, QWidget* parent)
     : QWidget(parent), disabled_(disabled), cookieKey_(std::move(cookieKey)) {
+  setObjectName(QStringLiteral("languagePicker"));
   auto* centre = new QHBoxLayout(this);
   centre->setContentsMargins(0, 0, 0, 0);
   blocker_ = new QWidget(this);
@@ -124,6 +125,8 @@ QWidget* RVLocalePicker::buildLanguageRow(const Country& country, bool selected)
 void RVLocalePicker::rebuild(RVLocaleModel& model) {
   const std::string country = model.country();
   if (dropdown_ && country == shownCountry_) return;  // same key: the drop-down stays
+  // A language chosen by keyboard leaves the focus on the new drop-down.
+  const bool hadFocus = dropdown_ && window()->focusWidget() == dropdown_;
   if (dropdown_) {
     dropdown_->hide();
     dropdown_->deleteLater();
@@ -157,6 +160,7 @@ void RVLocalePicker::rebuild(RVLocaleModel& model) {
   if (disabled_) dropdown_->setFocusPolicy(Qt::NoFocus);
   blocker_->layout()->addWidget(dropdown_);
   dropdown_->show();
+  if (hadFocus && !disabled_) dropdown_->setFocus(Qt::OtherFocusReason);
 }
 
 void RVLocalePicker::onValuePicked(QWidget* context, RVLocaleModel& watched,

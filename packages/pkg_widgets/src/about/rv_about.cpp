@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "pkg_core_ui/color_extension.h"
 #include "pkg_core_ui/rv_localizations.h"
 #include "pkg_state_management/rv_provider.h"
 #include "pkg_themes/rv_theme_scope.h"
 #include "pkg_themes/rv_theme_style.h"
 #include "pkg_widgets/pkg_widgets_text.h"
+#include "pkg_widgets/rv_focus_ring.h"
 #include "pkg_widgets/rv_license_registry.h"
 #include "pkg_widgets/rv_monospace_font.h"
 #include "pkg_widgets/rv_tooltip.h"
@@ -114,7 +116,7 @@ class RVAbout::Logo : public QWidget {
     rvGuarded("RVAbout.paint", [&] {
       QPainter painter(this);
       painter.setRenderHint(QPainter::Antialiasing);
-      if (underMouse() || about_->hasFocus()) {
+      if (underMouse()) {
         QColor ink = palette().color(QPalette::WindowText);
         ink.setAlpha(28);
         painter.setPen(Qt::NoPen);
@@ -122,6 +124,8 @@ class RVAbout::Logo : public QWidget {
         painter.drawEllipse(rect());
       }
       if (!pixmap_.isNull()) painter.drawPixmap(0, 0, pixmap_);
+      // The logo is all the room there is: the ring goes on its round face.
+      if (about_->hasFocus()) paintFocusRing(painter, QRectF(rect()), width() / 2.0, ringInk());
     });
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
@@ -133,6 +137,15 @@ class RVAbout::Logo : public QWidget {
   }
 
  private:
+  // Black or white, whichever reads on the logo where the ring lies.
+  QColor ringInk() const {
+    if (pixmap_.isNull()) return palette().color(QPalette::WindowText);
+    const QImage image = pixmap_.toImage();
+    const QColor under =
+        image.pixelColor(image.width() / 2, static_cast<int>(4 * pixmap_.devicePixelRatio()));
+    return pkg_core_ui::ColorExtension::mostContrastingBlackOrWhite(under);
+  }
+
   RVAbout* about_;
   QPixmap pixmap_;
 };

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "controls/rv_focus_ring.h"
 #include "controls/rv_follow_language.h"
 #include "pkg_core_ui/color_extension.h"
 #include "pkg_icons/rv_icon.h"
@@ -13,6 +12,7 @@
 #include "pkg_themes/rv_theme_scope.h"
 #include "pkg_themes/rv_theme_style.h"
 #include "pkg_widgets/rv_disabled.h"
+#include "pkg_widgets/rv_focus_ring.h"
 #include "pkg_widgets/rv_label.h"
 #include "pkg_widgets/rv_tooltip.h"
 #include "pkg_widgets/rv_ui_error.h"
@@ -77,7 +77,7 @@ class RVFilledButton::Body : public QAbstractButton {
         p.setPen(QPen(pkg_themes::toQColor(side.color), side.width));
         p.drawPath(shape);
       }
-      if (hasFocus()) detail::paintFocusRing(p, QRectF(rect()), radius, owner_->contrastColor());
+      if (hasFocus()) paintFocusRing(p, QRectF(rect()), radius, owner_->contrastColor());
     });
   }
   void changeEvent(QEvent* event) override {
@@ -125,6 +125,12 @@ QColor RVFilledButton::contrastColor() const {
 }
 
 void RVFilledButton::rebuild() {
+  // The new surface takes over the keyboard focus, also while another window
+  // (a dialog this button opened) is active.
+  const bool hadFocus = button_ != nullptr && button_->window()->focusWidget() == button_;
+  // Turned off: the focus goes on to the next control, as Qt does for any
+  // control that is disabled while it has the focus.
+  if (hadFocus && params_.disabled) button_->setEnabled(false);
   delete root_;
   root_ = nullptr;
   label_ = nullptr;
@@ -190,6 +196,12 @@ void RVFilledButton::rebuild() {
   }
   root_ = wrapped;
   layout()->addWidget(root_);
+  if (hadFocus && !params_.disabled) {
+    // Shown now rather than on the layout's later turn: a hidden control
+    // cannot take the focus.
+    if (isVisible()) root_->show();
+    body->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 }  // namespace pkg_widgets

@@ -3,10 +3,10 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-#include "controls/rv_focus_ring.h"
 #include "pkg_icons/rv_icon.h"
 #include "pkg_themes/rv_theme_scope.h"
 #include "pkg_themes/rv_theme_style.h"
+#include "pkg_widgets/rv_focus_ring.h"
 #include "pkg_widgets/rv_ui_error.h"
 
 namespace pkg_widgets {
@@ -110,7 +110,7 @@ void RVIconButton::paintEvent(QPaintEvent*) {
     const auto theme = pkg_themes::RVThemeScope::of(this);
     const double size = theme->iconTheme.size.value_or(24);
     pkg_icons::RVIcon::paint(p, QRectF(rect()), icon_, look.colour, size);
-    if (hasFocus()) detail::paintFocusRing(p, circle, side / 2, look.colour);
+    if (hasFocus()) paintFocusRing(p, circle, side / 2, look.colour);
   });
 }
 

@@ -11,6 +11,7 @@
 
 #include "pkg_core_ui/color_extension.h"
 #include "pkg_core_ui/rv_log_info.h"
+#include "pkg_widgets/rv_focus_ring.h"
 #include "pkg_widgets/rv_log_viewer_model.h"
 #include "pkg_widgets/rv_monospace_font.h"
 #include "pkg_widgets/rv_ui_error.h"
@@ -43,6 +44,7 @@ int layOut(QTextLayout& layout, const QString& text, const QFont& font, int widt
 
 RVLogListView::RVLogListView(RVLogViewerModel* model, QWidget* parent)
     : QAbstractScrollArea(parent), model_(model) {
+  setObjectName(QStringLiteral("logList"));
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   viewport()->setAutoFillBackground(false);
@@ -240,6 +242,9 @@ void RVLogListView::paintEvent(QPaintEvent*) {
       }
       y += row.height;
     }
+    // Arrows and page keys scroll the log: show when they would.
+    if (hasFocus())
+      paintFocusRing(p, QRectF(viewport()->rect()), 4, palette().color(QPalette::WindowText));
   });
 }
 

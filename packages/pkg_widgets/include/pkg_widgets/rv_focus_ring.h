@@ -1,15 +1,17 @@
-// The ring that shows which control has the keyboard focus.
+// The ring that shows which control has the keyboard focus; every focusable
+// control of the kit and of the application draws this one.
 #pragma once
 
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRectF>
+#include <algorithm>
 
-namespace pkg_widgets::detail {
+namespace pkg_widgets {
 
-// A 2-pixel ring 2 pixels inside `shape`'s bounds, in `ink` (a colour that
-// reads on what lies under it).
+// A 2-pixel ring 2 pixels inside `bounds`, in `ink` (a colour that reads on
+// what lies under it); `radius` is that of the control's own corners.
 inline void paintFocusRing(QPainter& painter, const QRectF& bounds, double radius,
                            const QColor& ink) {
   painter.save();
@@ -22,4 +24,4 @@ inline void paintFocusRing(QPainter& painter, const QRectF& bounds, double radiu
   painter.restore();
 }
 
-}  // namespace pkg_widgets::detail
+}  // namespace pkg_widgets
