@@ -212,11 +212,22 @@ class FormTest : public ::testing::Test {
     lines_.clear();
     click(form_->dropZone());
     ASSERT_TRUE(waitUntil([this] { return !form_->taking(); }, 60000));
+    settle();
   }
   void drop(std::vector<pkg_core_ui::RVPlatformFile> files) {
     lines_.clear();
     form_->onDragDone(std::move(files));
     ASSERT_TRUE(waitUntil([this] { return !form_->taking(); }, 60000));
+    settle();
+  }
+  // The bus may still carry the batch's last lines: a line sent now arrives
+  // after them.
+  void settle() {
+    const std::pair<std::string, ErrorSeverity> sent{"<settled>", kMarker};
+    bus_->fire(pkg_simple_runner::FormInfoEvent{sent.first, sent.second});
+    ASSERT_TRUE(waitUntil(
+        [&] { return std::find(lines_.begin(), lines_.end(), sent) != lines_.end(); }, 10000));
+    lines_.erase(std::remove(lines_.begin(), lines_.end(), sent), lines_.end());
   }
   static pkg_core_ui::RVPlatformFile dropped(const std::string& path) {
     pkg_core_ui::RVPlatformFile file;
