@@ -392,36 +392,58 @@ TEST_F(ImpositionRun, AnOutputIsNamedOnlyOnceItIsInPlace) {
   EXPECT_EQ(named, std::vector<std::string>{out("a_vantor.pdf")});
 }
 
+// The reasons arrive unworded: the run words them in its own language,
+// whatever the language when the files were left out.
 TEST_F(ImpositionRun, LeftOutFilesAndTheFormFileFollowTheSettingsLines) {
   input("a.pdf", pagesMm(1, 148, 210));
-  ImpositionRequest request;
-  request.files = files_;
-  request.pages = pages_;
-  request.outputFolder = folder_.file("out");
-  request.leftOut = {{"/in/notes.txt", "not a PDF file"}, {"/in/photos", "a folder, not a file"}};
-  ReceivePort port;
-  auto parameters = makeWorkerParameters(request, port.sendPort(), lookupSimpleRunnerText("en"));
-  parameters->fileFromFormFile = "/jobs/KORVO vantor.gui";
-  korvo_vantorWorkerCallback(parameters);
-  std::vector<Line> lines;
-  while (auto message = port.tryReceive()) {
-    if (auto* entry = std::get_if<pkg_core_ui::RVLogInfo>(&*message)) {
-      lines.push_back({entry->message(), entry->severity()});
-    }
-  }
-  ASSERT_GE(lines.size(), 7u);
-  const std::vector<std::pair<std::string, ErrorSeverity>> expected = {
-      {"Output folder: " + folder_.file("out"), ErrorSeverity::info},
-      {"The output folder was set by the form file /jobs/KORVO vantor.gui", ErrorSeverity::info},
-      {"Duplicate per page: \u2717", ErrorSeverity::info},
-      {"Output per file: \u2717", ErrorSeverity::info},
-      {"Left out: /in/notes.txt (not a PDF file)", ErrorSeverity::warning},
-      {"Left out: /in/photos (a folder, not a file)", ErrorSeverity::warning},
-      {".", ErrorSeverity::info},
+  const std::string out = folder_.file("out");
+  struct Case {
+    std::string language;
+    std::vector<std::string> expected;
   };
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(lines[i].text, expected[i].first) << i;
-    EXPECT_EQ(lines[i].severity, expected[i].second) << i;
+  const std::vector<Case> cases = {
+      {"en",
+       {"Output folder: " + out,
+        "The output folder was set by the form file /jobs/KORVO vantor.gui",
+        "Duplicate per page: \u2717", "Output per file: \u2717",
+        "Left out: /in/notes.txt (not a PDF file)", "Left out: /in/photos (a folder, not a file)",
+        "Left out: /in/secret.pdf (needs a password)", "."}},
+      {"nl",
+       {"Uitvoer map: " + out,
+        "De uitvoer map komt uit het formulierbestand /jobs/KORVO vantor.gui",
+        "Verdubbelen per pagina: \u2717", "Uitvoer per bestand: \u2717",
+        "Overgeslagen: /in/notes.txt (geen PDF-bestand)",
+        "Overgeslagen: /in/photos (een map, geen bestand)",
+        "Overgeslagen: /in/secret.pdf (heeft een wachtwoord nodig)", "."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    ImpositionRequest request;
+    request.files = files_;
+    request.pages = pages_;
+    request.outputFolder = out;
+    request.language = c.language;
+    request.leftOut = {{"/in/notes.txt", {LeftOutKind::notAPdfFile}},
+                       {"/in/photos", {LeftOutKind::aFolder}},
+                       {"/in/secret.pdf", PageImageProblem(PageImageProblemKind::needsPassword)}};
+    ReceivePort port;
+    auto parameters =
+        makeWorkerParameters(request, port.sendPort(), lookupSimpleRunnerText(c.language));
+    parameters->fileFromFormFile = "/jobs/KORVO vantor.gui";
+    korvo_vantorWorkerCallback(parameters);
+    std::vector<Line> lines;
+    while (auto message = port.tryReceive()) {
+      if (auto* entry = std::get_if<pkg_core_ui::RVLogInfo>(&*message)) {
+        lines.push_back({entry->message(), entry->severity()});
+      }
+    }
+    ASSERT_GE(lines.size(), c.expected.size());
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_EQ(lines[i].text, c.expected[i]) << i;
+      // The refusals are warnings; the settings lines plain information.
+      const bool refusal = i >= 4 && i + 1 < c.expected.size();
+      EXPECT_EQ(lines[i].severity, refusal ? ErrorSeverity::warning : ErrorSeverity::info) << i;
+    }
   }
 }
 

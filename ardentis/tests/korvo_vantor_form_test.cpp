@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QUrl>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -492,20 +493,29 @@ TEST_F(FormTest, AnOpenThatTakesNothingKeepsTheEarlierFilesAndSaysSo) {
   EXPECT_TRUE(valid());
 }
 
+// A file the form takes beside files it refuses, each for its own reason.
+struct RefusedInputs {
+  explicit RefusedInputs(const TempFolder& inputs)
+      : good(writePdf(inputs, "good.pdf", 1)),
+        pipe(inputs.file("x.pdf")),
+        folder(inputs.file("scans.pdf")),
+        empty(testing::writeFixture(inputs, "empty.pdf",
+                                    std::vector<impose_fixtures::FixturePage>{})),
+        gone(inputs.file("gone.pdf")),
+        text(inputs.file("notes.txt")) {
+    EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directories(folder);
+    touch(text);
+  }
+  const std::string good, pipe, folder, empty, gone, text;
+};
+
 TEST_F(FormTest, RefusalsAtTheDropNameTheFileOnceWithItsReason) {
   TempFolder inputs("form_inputs");
-  const std::string good = writePdf(inputs, "good.pdf", 1);
-  const std::string pipe = inputs.file("x.pdf");
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  const std::string folder = inputs.file("scans.pdf");
-  fs::create_directories(folder);
+  const RefusedInputs in(inputs);
+  const auto& [good, pipe, folder, empty, gone, text] = in;
   const std::string broken = inputs.file("broken.pdf");
   std::ofstream(broken) << "not a pdf at all";
-  const std::string empty =
-      testing::writeFixture(inputs, "empty.pdf", std::vector<impose_fixtures::FixturePage>{});
-  const std::string gone = inputs.file("gone.pdf");
-  const std::string text = inputs.file("notes.txt");
-  touch(text);
   struct Case {
     std::string file;
     std::string reason;  // "": any reason, named once
@@ -531,7 +541,7 @@ TEST_F(FormTest, RefusalsAtTheDropNameTheFileOnceWithItsReason) {
     }
     // The file is named once: "x.pdf: x.pdf: ..." no more.
     EXPECT_EQ(errors[i].find(cases[i].file, prefix.size()), std::string::npos) << errors[i];
-    EXPECT_EQ(parameters_->leftOut()[i].first, cases[i].file);
+    EXPECT_EQ(parameters_->leftOut()[i].file, cases[i].file);
   }
   EXPECT_EQ(parameters_->files(), (std::vector<std::string>{good}));
 
@@ -549,6 +559,116 @@ TEST_F(FormTest, RefusalsAtTheDropNameTheFileOnceWithItsReason) {
   std::ifstream logFile(fs::path(out()) / "KORVO vantor.log");
   const std::string logText((std::istreambuf_iterator<char>(logFile)), {});
   for (const std::string& line : errors) EXPECT_NE(logText.find(line), std::string::npos) << line;
+}
+
+// Files left out at a drop are named in the language of that moment; the
+// record the run repeats at Start follows the language at Start, whole.
+TEST_F(FormTest, LeftOutFilesAreRepeatedAtStartInTheLanguageOfStart) {
+  TempFolder inputs("form_inputs");
+  const RefusedInputs in(inputs);
+  const auto& [good, pipe, folder, empty, gone, text] = in;
+  const std::string secret = inputs.file("secret.pdf");
+  ASSERT_EQ(testing::runTool({"qpdf", "--encrypt", "pw", "owner", "256", "--", good, secret}), 0);
+  struct Refused {
+    std::string name;
+    QCborMap item;  // as the drag-and-drop facility sends it
+    std::string english;
+    std::string dutch;
+  };
+  namespace ev = ch::drag_and_drop_events;
+  const auto fileItem = [](const std::string& path) {
+    return QCborMap{{ev::kFormats, QCborArray{"text/uri-list"}},
+                    {ev::kUri, QUrl::fromLocalFile(QString::fromStdString(path)).toString()}};
+  };
+  const std::vector<Refused> refused = {
+      {"https://example.com/a.pdf",
+       QCborMap{{ev::kFormats, QCborArray{"text/uri-list"}},
+                {ev::kUri, "https://example.com/a.pdf"}},
+       "not a local file", "geen lokaal bestand"},
+      {"text/plain", QCborMap{{ev::kFormats, QCborArray{"text/plain"}}}, "not a file",
+       "geen bestand"},
+      {"clipping.pdf",
+       QCborMap{{ev::kFormats, QCborArray{"application/pdf"}},
+                {ev::kData, QCborMap{{"application/pdf", QByteArray("%PDF-1.7")}}},
+                {"name", "clipping.pdf"}},
+       "no file path", "geen bestandspad"},
+      {pipe, fileItem(pipe), "not a regular file", "geen gewoon bestand"},
+      {folder, fileItem(folder), "a folder, not a file", "een map, geen bestand"},
+      {empty, fileItem(empty), "no pages", "geen pagina's"},
+      {gone, fileItem(gone), "no longer exists", "bestaat niet meer"},
+      {text, fileItem(text), "not a PDF file", "geen PDF-bestand"},
+      {secret, fileItem(secret), "needs a password", "heeft een wachtwoord nodig"},
+  };
+  QCborArray items;
+  for (const Refused& r : refused) items.append(r.item);
+  items.append(fileItem(good));
+
+  struct Switch {
+    pkg_core_ui::RVLocale atDrop, atStart;
+    bool dutchAtStart;
+  };
+  const std::vector<Switch> switches = {
+      {pkg_core_ui::RVLocale("en", "US"), pkg_core_ui::RVLocale("nl", "NL"), true},
+      {pkg_core_ui::RVLocale("nl", "NL"), pkg_core_ui::RVLocale("en", "US"), false},
+  };
+  chooseFolder();
+  for (const Switch& sw : switches) {
+    SCOPED_TRACE(sw.atStart.toString().toStdString());
+    const auto reasonOf = [](const Refused& r, bool dutch) { return dutch ? r.dutch : r.english; };
+    const auto lineOf = [&](const Refused& r, bool dutch) {
+      return (dutch ? "Overgeslagen: " : "Left out: ") + r.name + " (" + reasonOf(r, dutch) + ")";
+    };
+    locales_->setLocale(sw.atDrop);
+    lines_.clear();
+    // Through the drop facility, as a drag from the file manager arrives.
+    const QPoint at = form_->dropArea()->mapTo(root_.get(), form_->dropArea()->rect().center());
+    const QCborMap where{{ch::args::kX, at.x()}, {ch::args::kY, at.y()}};
+    QCborMap dropped = where;
+    dropped.insert(QString(ev::kItems), items);
+    ASSERT_EQ(platform_engine::testing::callAndWait(ch::kDragAndDropEvents, ev::kOver, dropped)
+                  .value()
+                  .toString(),
+              ev::kCopy);
+    platform_engine::testing::callAndWait(ch::kDragAndDropEvents, ev::kEnter, where);
+    ASSERT_TRUE(platform_engine::testing::callAndWait(ch::kDragAndDropEvents, ev::kDrop, dropped)
+                    .value()
+                    .toBool());
+    ASSERT_TRUE(waitUntil(
+        [this] { return !form_->taking() && !logTexts(ErrorSeverity::ok).empty(); }, 60000));
+    EXPECT_EQ(parameters_->files(), (std::vector<std::string>{good}));
+    ASSERT_EQ(parameters_->leftOut().size(), refused.size());
+    // The lines of the drop, in its language.
+    std::vector<std::string> shown;
+    for (const auto& [line, severity] : lines_) shown.push_back(line);
+    for (const Refused& r : refused) {
+      const std::string line =
+          r.name == secret
+              ? secret + (sw.dutchAtStart ? ": needs a password" : ": heeft een wachtwoord nodig")
+              : lineOf(r, !sw.dutchAtStart);
+      EXPECT_NE(std::find(shown.begin(), shown.end(), line), shown.end()) << line;
+    }
+
+    locales_->setLocale(sw.atStart);
+    ASSERT_TRUE(start());
+    const auto log = runLog();
+    // The record follows the run's settings lines, before its ".".
+    const auto settings = std::find_if(log.begin(), log.end(), [&](const std::string& line) {
+      return line.starts_with(sw.dutchAtStart ? "Uitvoer per bestand: " : "Output per file: ");
+    });
+    ASSERT_NE(settings, log.end());
+    const auto dot = std::find(settings, log.end(), ".");
+    for (const Refused& r : refused) {
+      const auto found = std::find(settings, log.end(), lineOf(r, sw.dutchAtStart));
+      EXPECT_LT(found, dot) << lineOf(r, sw.dutchAtStart);
+    }
+    // No record line of the other language, and none mixed.
+    const std::string other = sw.dutchAtStart ? "Left out: " : "Overgeslagen: ";
+    const std::string own = sw.dutchAtStart ? "Overgeslagen: " : "Left out: ";
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [&](const std::string& line) { return line.starts_with(own); }),
+              static_cast<long>(refused.size()));
+    for (const std::string& line : log) EXPECT_FALSE(line.starts_with(other)) << line;
+  }
 }
 
 TEST_F(FormTest, StartIsEnabledOnlyWithAFolderAndAUsableFile) {

@@ -126,6 +126,49 @@ TEST(KorvoVantorText, PageImageReasonsCarryTheirFigures) {
   for (const auto& [actual, expected] : pairs) EXPECT_EQ(actual, expected);
 }
 
+// A file left out at an open or drop keeps its reason unworded until a line
+// names it, in that line's language; the system's or a library's message
+// stays as it came.
+TEST(KorvoVantorText, LeftOutReasonsAreWordedInTheLanguageAsked) {
+  const auto en = lookupKorvoVantorText("en");
+  const auto nl = lookupKorvoVantorText("nl");
+  using Kind = LeftOutKind;
+  struct Case {
+    LeftOutReason why;
+    std::string english;
+    std::string dutch;
+  };
+  const std::vector<Case> cases = {
+      {{Kind::noFilePath}, "no file path", "geen bestandspad"},
+      {{Kind::noLongerExists}, "no longer exists", "bestaat niet meer"},
+      {{Kind::unreadable, "Permission denied"},
+       "unreadable: Permission denied",
+       "onleesbaar: Permission denied"},
+      {{Kind::aFolder}, "a folder, not a file", "een map, geen bestand"},
+      {{Kind::notRegularFile}, "not a regular file", "geen gewoon bestand"},
+      {{Kind::notAPdfFile}, "not a PDF file", "geen PDF-bestand"},
+      {{Kind::noPages}, "no pages", "geen pagina's"},
+      {PageImageProblem(PageImageProblemKind::needsPassword), "needs a password",
+       "heeft een wachtwoord nodig"},
+      {PageImageProblem(PageImageProblemKind::readerRefused, {}, "no trailer"),
+       "unreadable: no trailer", "onleesbaar: no trailer"},
+      {{Kind::notALocalFile}, "not a local file", "geen lokaal bestand"},
+      {{Kind::notAFile}, "not a file", "geen bestand"},
+      {{Kind::contentNotDelivered}, "its content was not delivered", "de inhoud is niet geleverd"},
+      {{Kind::contentUnreadable},
+       "its content could not be read",
+       "de inhoud kon niet worden gelezen"},
+      {{Kind::dropFailed, "bad_alloc"}, "bad_alloc", "bad_alloc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english);
+    EXPECT_EQ(en->leftOut("/in/x", en->leftOutReason(c.why)),
+              "Left out: /in/x (" + c.english + ")");
+    EXPECT_EQ(nl->leftOut("/in/x", nl->leftOutReason(c.why)),
+              "Overgeslagen: /in/x (" + c.dutch + ")");
+  }
+}
+
 TEST(KorvoVantorText, CountryIsIgnoredAndOtherLanguagesFail) {
   EXPECT_EQ(lookupKorvoVantorText("nl_BE")->localeName, "nl");
   EXPECT_EQ(lookupKorvoVantorText("en")->localeName, "en");

@@ -21,14 +21,16 @@
 #include "page_images/page_image_job.h"
 #include "pkg_simple_runner/form_parameters_provider.h"
 #include "run/page_image_map.h"
+#include "texts/left_out_reason.h"
 
 namespace ardentis {
 
 class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParametersProvider {
  public:
   using PageMap = PageImageMap;
-  // A file left out of the last open or drop and why.
-  using LeftOut = std::vector<std::pair<std::string, std::string>>;
+  // The files left out of the last open or drop and why, not yet worded: the
+  // run words them in its own language.
+  using LeftOut = std::vector<LeftOutFile>;
 
   static constexpr const char* kFileKey = "file";
   static constexpr const char* kDuplicatePerPageKey = "duplicatePerPage";

@@ -32,6 +32,39 @@ std::string figure(const PageImageProblem& problem, std::size_t index) {
 
 }  // namespace
 
+std::string KorvoVantorText::leftOutReason(const LeftOutReason& why) const {
+  using Kind = LeftOutKind;
+  switch (why.kind) {
+    case Kind::noFilePath:
+      return noFilePath();
+    case Kind::noLongerExists:
+      return noLongerExists();
+    case Kind::unreadable:
+      return unreadable(why.detail);
+    case Kind::aFolder:
+      return aFolder();
+    case Kind::notRegularFile:
+      return notARegularFile();
+    case Kind::notAPdfFile:
+      return notAPdfFile();
+    case Kind::noPages:
+      return noPages();
+    case Kind::pageImages:
+      return pageImageReason(why.problem);
+    case Kind::notALocalFile:
+      return notALocalFile();
+    case Kind::notAFile:
+      return notAFile();
+    case Kind::contentNotDelivered:
+      return contentNotDelivered();
+    case Kind::contentUnreadable:
+      return contentUnreadable();
+    case Kind::dropFailed:
+      break;
+  }
+  return why.detail;
+}
+
 std::string KorvoVantorTextEn::pageImageReason(const PageImageProblem& p) const {
   using Kind = PageImageProblemKind;
   switch (p.kind) {

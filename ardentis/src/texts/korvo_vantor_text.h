@@ -4,6 +4,7 @@
 #include <string>
 
 #include "page_images/page_image_problem.h"
+#include "texts/left_out_reason.h"
 
 namespace ardentis {
 
@@ -26,6 +27,9 @@ class KorvoVantorText {
   // The run's own lines: files left out and why, pages without an image,
   // renamed and unwritten outputs, repaired inputs.
   virtual std::string leftOut(const std::string& file, const std::string& why) const = 0;
+  // Why a file was left out at an open or drop, worded to stand in leftOut;
+  // built from the words below, so both languages share it.
+  std::string leftOutReason(const LeftOutReason& why) const;
   virtual std::string noLongerExists() const = 0;
   virtual std::string notARegularFile() const = 0;
   virtual std::string noPages() const = 0;
@@ -63,6 +67,11 @@ class KorvoVantorText {
   virtual std::string aFolder() const = 0;
   virtual std::string notAPdfFile() const = 0;
   virtual std::string noFilePath() const = 0;
+  // Dropped items that are no file this program can take.
+  virtual std::string notALocalFile() const = 0;
+  virtual std::string notAFile() const = 0;
+  virtual std::string contentNotDelivered() const = 0;
+  virtual std::string contentUnreadable() const = 0;
   virtual std::string nothingTaken(int keptFiles) const = 0;
   virtual std::string failedToOpenFolder(const std::string& folder,
                                          const std::string& why) const = 0;
@@ -156,6 +165,10 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   std::string aFolder() const override { return "a folder, not a file"; }
   std::string notAPdfFile() const override { return "not a PDF file"; }
   std::string noFilePath() const override { return "no file path"; }
+  std::string notALocalFile() const override { return "not a local file"; }
+  std::string notAFile() const override { return "not a file"; }
+  std::string contentNotDelivered() const override { return "its content was not delivered"; }
+  std::string contentUnreadable() const override { return "its content could not be read"; }
   std::string nothingTaken(int keptFiles) const override;
   std::string failedToOpenFolder(const std::string& folder, const std::string& why) const override {
     return "Failed to open folder " + folder + ": " + why;
@@ -259,6 +272,10 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   std::string aFolder() const override { return "een map, geen bestand"; }
   std::string notAPdfFile() const override { return "geen PDF-bestand"; }
   std::string noFilePath() const override { return "geen bestandspad"; }
+  std::string notALocalFile() const override { return "geen lokaal bestand"; }
+  std::string notAFile() const override { return "geen bestand"; }
+  std::string contentNotDelivered() const override { return "de inhoud is niet geleverd"; }
+  std::string contentUnreadable() const override { return "de inhoud kon niet worden gelezen"; }
   std::string nothingTaken(int keptFiles) const override;
   std::string failedToOpenFolder(const std::string& folder, const std::string& why) const override {
     return "Openen van map " + folder + " mislukt: " + why;

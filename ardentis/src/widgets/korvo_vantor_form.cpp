@@ -112,18 +112,37 @@ bool isPdfName(const QString& path) {
 }
 
 // Why `path` cannot be taken, looked up without opening it (a pipe named
-// x.pdf would block whoever opens it); "" when it is a PDF file to render.
-std::string refusalOf(const QString& path, const KorvoVantorText& texts) {
+// x.pdf would block whoever opens it); nothing when it is a PDF file to render.
+std::optional<LeftOutReason> refusalOf(const QString& path) {
+  using Kind = LeftOutKind;
   struct stat st {};
   if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
     const int error = errno;
-    return error == ENOENT || error == ENOTDIR ? texts.noLongerExists()
-                                               : texts.unreadable(std::strerror(error));
+    if (error == ENOENT || error == ENOTDIR) return LeftOutReason(Kind::noLongerExists);
+    return LeftOutReason(Kind::unreadable, std::strerror(error));
   }
-  if (S_ISDIR(st.st_mode)) return texts.aFolder();
-  if (!S_ISREG(st.st_mode)) return texts.notARegularFile();
-  if (!isPdfName(path)) return texts.notAPdfFile();
-  return "";
+  if (S_ISDIR(st.st_mode)) return LeftOutReason(Kind::aFolder);
+  if (!S_ISREG(st.st_mode)) return LeftOutReason(Kind::notRegularFile);
+  if (!isPdfName(path)) return LeftOutReason(Kind::notAPdfFile);
+  return std::nullopt;
+}
+
+// A dropped item the drop area refused, for the texts to word.
+LeftOutReason dropRefusalOf(const pkg_core_ui::RVDropSkipped& skipped) {
+  using Kind = LeftOutKind;
+  switch (skipped.kind) {
+    case pkg_core_ui::RVDropSkipKind::notLocalFile:
+      return Kind::notALocalFile;
+    case pkg_core_ui::RVDropSkipKind::notAFile:
+      return Kind::notAFile;
+    case pkg_core_ui::RVDropSkipKind::contentNotDelivered:
+      return Kind::contentNotDelivered;
+    case pkg_core_ui::RVDropSkipKind::contentUnreadable:
+      return Kind::contentUnreadable;
+    case pkg_core_ui::RVDropSkipKind::failed:
+      break;
+  }
+  return LeftOutReason(Kind::dropFailed, skipped.reason.toStdString());
 }
 
 void logDeleteFailure(const std::string& image, std::error_code error) {
@@ -249,8 +268,8 @@ struct KorvoVantorForm::Batch {
   struct Item {
     std::optional<QString> path;  // absent: the platform gave no path
     QString name;
-    // Why it is left out before any page is made; "" for a file taken.
-    std::string refusal;
+    // Why it is left out before any page is made; absent for a file taken.
+    std::optional<LeftOutReason> refusal;
   };
   std::shared_ptr<const KorvoVantorText> texts;
   std::vector<Item> items;
@@ -570,9 +589,9 @@ void KorvoVantorForm::onDragDone(std::vector<pkg_core_ui::RVPlatformFile> files)
   if (bus_) bus_->fire(pkg_simple_runner::FormClearEvent{});
   for (const auto& item : skipped) {
     const std::string name = item.item.toStdString();
-    const std::string why = item.reason.toStdString();
-    fire(texts->leftOut(name, why), ErrorSeverity::warning);
-    batch->leftOut.emplace_back(name, why);
+    const LeftOutReason why = dropRefusalOf(item);
+    fire(texts->leftOut(name, texts->leftOutReason(why)), ErrorSeverity::warning);
+    batch->leftOut.push_back({name, why});
   }
   batch_ = batch;
   step(batch);
@@ -593,11 +612,11 @@ void KorvoVantorForm::step(const std::shared_ptr<Batch>& batch) {
     for (std::size_t i = 0; i < batch->items.size(); ++i) {
       Batch::Item& item = batch->items[i];
       if (!item.path || item.path->isEmpty()) {
-        item.refusal = batch->texts->noFilePath();
+        item.refusal = LeftOutReason(LeftOutKind::noFilePath);
         continue;
       }
-      item.refusal = refusalOf(*item.path, *batch->texts);
-      if (!item.refusal.empty()) continue;
+      item.refusal = refusalOf(*item.path);
+      if (item.refusal) continue;
       batch->taken.push_back(i);
       files.push_back(item.path->toStdString());
     }
@@ -613,13 +632,13 @@ void KorvoVantorForm::reportUntil(const std::shared_ptr<Batch>& batch, std::size
     // The count of items done: full only once the last one is.
     fireProgress(static_cast<int>(batch->next), total);
     const Batch::Item& item = batch->items[batch->next++];
-    if (item.refusal.empty()) continue;
+    if (!item.refusal) continue;
     const bool noPath = !item.path || item.path->isEmpty();
     const std::string name =
         noPath ? (item.name.isEmpty() ? "?" : item.name.toStdString()) : item.path->toStdString();
-    fire(batch->texts->leftOut(name, item.refusal),
+    fire(batch->texts->leftOut(name, batch->texts->leftOutReason(*item.refusal)),
          noPath ? ErrorSeverity::warning : ErrorSeverity::error);
-    batch->leftOut.emplace_back(name, item.refusal);
+    batch->leftOut.push_back({name, *item.refusal});
   }
 }
 
@@ -682,22 +701,22 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const PageIm
     fireProgress(static_cast<int>(batch->next), static_cast<int>(batch->items.size()));
     ++batch->next;
     const std::string& path = made.file;
-    std::string why;
+    std::optional<LeftOutReason> why;
     if (made.error) {
-      why = batch->texts->pageImageReason(*made.error);
+      why = LeftOutReason(*made.error);
     } else if (made.images.empty()) {
-      why = batch->texts->noPages();
+      why = LeftOutReason(LeftOutKind::noPages);
     }
     if (made.needsPassword()) {
       // Its own line, as the run gives it; the record keeps the reason.
       fire(batch->texts->needsPassword(path), ErrorSeverity::error);
-      batch->leftOut.emplace_back(path, batch->texts->encrypted());
+      batch->leftOut.push_back({path, *why});
       return;
     }
-    if (!why.empty()) {
+    if (why) {
       // The file is left out; the others are still taken.
-      fire(batch->texts->leftOut(path, why), ErrorSeverity::error);
-      batch->leftOut.emplace_back(path, why);
+      fire(batch->texts->leftOut(path, batch->texts->leftOutReason(*why)), ErrorSeverity::error);
+      batch->leftOut.push_back({path, *why});
       return;
     }
     batch->files.push_back(path);

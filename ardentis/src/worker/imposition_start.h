@@ -43,8 +43,9 @@ struct ImpositionRequest {
   // A locale or language code: "en", "nl", "nl_NL", ... (texts of the run
   // and of the runner's line rule). Other languages throw std::invalid_argument.
   std::string language = "en";
-  // Files left out before the run, with the reason (repeated in its log).
-  std::vector<std::pair<std::string, std::string>> leftOut;
+  // Files left out before the run, with the reason (repeated in its log, in
+  // the run's language).
+  std::vector<LeftOutFile> leftOut;
 };
 
 // The run's parameters: the output file kOutputFileName in the output folder,

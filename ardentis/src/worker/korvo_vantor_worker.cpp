@@ -50,9 +50,11 @@ void KorvoVantorWorker::run() {
   if (p.fileFromFormFile) sendInfo(port, text->outputFolderFromFormFile(*p.fileFromFormFile));
   sendInfo(port, text->duplicatePerPage() + ": " + mark(p.duplicatePerPage));
   sendInfo(port, text->outputPerFile() + ": " + mark(p.outputPerFile));
-  // The refusals of the drop belong to this run's record and its log file.
-  for (const auto& [file, why] : p.leftOut) {
-    pkg_simple_runner::SendPortExtension::sendWarning(port, text->leftOut(file, why));
+  // The refusals of the drop belong to this run's record and its log file,
+  // worded as the rest of it.
+  for (const LeftOutFile& left : p.leftOut) {
+    pkg_simple_runner::SendPortExtension::sendWarning(
+        port, text->leftOut(left.file, text->leftOutReason(left.why)));
   }
   sendInfo(port, ".");
 

@@ -10,6 +10,7 @@
 #include "pkg_simple_runner/worker.h"
 #include "run/page_image_map.h"
 #include "texts/korvo_vantor_text.h"
+#include "texts/left_out_reason.h"
 
 namespace ardentis {
 
@@ -35,8 +36,8 @@ class KorvoVantorWorkerParameters : public pkg_simple_runner::WorkerParameters {
   // Per input file its page images in page order; "" for a page without one.
   PageImageMap pages;
   // Files left out when they were opened or dropped, with the reason: the
-  // run repeats them so its record holds them.
-  std::vector<std::pair<std::string, std::string>> leftOut;
+  // run repeats them in its own language so its record holds them.
+  std::vector<LeftOutFile> leftOut;
   // The form file that set the output folder, when one did.
   std::optional<std::string> fileFromFormFile;
   std::shared_ptr<const KorvoVantorText> text;

@@ -43,7 +43,10 @@ class DragAndDropTest : public ::testing::Test {
         [this] { events.push_back("entered"); }, [this] { events.push_back("exited"); }, false,
         root);
     area->setOnDragSkipped([this](std::vector<RVDropSkipped> items) {
-      for (const RVDropSkipped& item : items) skipped.push_back(item.text());
+      for (const RVDropSkipped& item : items) {
+        skipped.push_back(item.text());
+        skippedKinds.push_back(item.kind);
+      }
     });
     area->setGeometry(100, 100, 200, 100);
     view.setRootView(root);
@@ -63,6 +66,7 @@ class DragAndDropTest : public ::testing::Test {
   std::vector<std::string> events;
   std::vector<std::vector<RVPlatformFile>> delivered;
   std::vector<QString> skipped;
+  std::vector<RVDropSkipKind> skippedKinds;
 };
 
 TEST_F(DragAndDropTest, EnterHoverLeave) {
@@ -171,6 +175,14 @@ TEST_F(DragAndDropTest, UnreadableItemIsSkippedAndTheRestDelivered) {
                          "https://me@example.com/a.pdf: not a local file",
                          "application/pdf: its content was not delivered",
                      }));
+  // Each with its kind, for an owner that words it in its own language.
+  EXPECT_EQ(skippedKinds, (std::vector<RVDropSkipKind>{
+                              RVDropSkipKind::notLocalFile,
+                              RVDropSkipKind::contentUnreadable,
+                              RVDropSkipKind::notAFile,
+                              RVDropSkipKind::notLocalFile,
+                              RVDropSkipKind::contentNotDelivered,
+                          }));
   const auto warnings = log.messages("RVDragAndDrop", pkg_core::Level::WARNING);
   ASSERT_EQ(warnings.size(), 5u);
   EXPECT_EQ(warnings[0], "Skipped dropped item 1: file://server/share/x.pdf: not a local file");

@@ -30,11 +30,22 @@ struct RVDropItem {
   std::optional<QString> suggestedName;  // name of such content, when the source gives one
 };
 
-// A dropped item that the area left out, and why; text() gives the run-log
-// line "<item>: <reason>".
+// Why the area left a dropped item out, so an owner can word it in its own
+// language.
+enum class RVDropSkipKind {
+  notLocalFile,         // a web link, a network share
+  notAFile,             // content of a type the area does not take
+  contentNotDelivered,  // the source offered the content and gave none
+  contentUnreadable,    // the source gave content that could not be read
+  failed,               // anything else; the reason is the library's message
+};
+
+// A dropped item that the area left out, and why; text() gives the log line
+// "<item>: <reason>".
 struct RVDropSkipped {
   QString item;    // the link, the offered name or the offered types
-  QString reason;  // "not a local file", "not a file", ...
+  QString reason;  // "not a local file", "not a file", ... (English, for the log)
+  RVDropSkipKind kind = RVDropSkipKind::failed;
   QString text() const { return item + QStringLiteral(": ") + reason; }
   bool operator==(const RVDropSkipped&) const = default;
 };

@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
+#include <stdexcept>
 
 #include "pkg_core/logging.h"
 #include "pkg_core_ui/rv_drop_file_types.h"
@@ -21,6 +22,13 @@ const pkg_core::Logger& log() {
   static const pkg_core::Logger logger("RVDragAndDrop");
   return logger;
 }
+
+// An item the area refuses for a reason it knows, so the owner gets its kind.
+class DropRefused : public std::runtime_error {
+ public:
+  DropRefused(RVDropSkipKind kind, const char* reason) : std::runtime_error(reason), kind(kind) {}
+  const RVDropSkipKind kind;
+};
 }  // namespace
 
 void RVDragAndDropModel::setDragOver(bool value) {
@@ -106,18 +114,22 @@ bool RVDragAndDropController::ON_superPerformDrop(const std::vector<RVDropItem>&
     const RVDropItem& item = items[i];
     // One unreadable item must not cost the user the rest of the drop, and
     // the owner hears of each one left out.
-    QString reason;
+    RVDropSkipped skip{skippedItemName(item, i), {}};
     try {
       if (auto file = readDroppedFile(item)) {
         files.push_back(std::move(*file));
         continue;
       }
-      reason = getSupportedDropFormat(item) ? QStringLiteral("its content was not delivered")
-                                            : QStringLiteral("not a file");
+      const bool offered = getSupportedDropFormat(item).has_value();
+      skip.reason =
+          offered ? QStringLiteral("its content was not delivered") : QStringLiteral("not a file");
+      skip.kind = offered ? RVDropSkipKind::contentNotDelivered : RVDropSkipKind::notAFile;
+    } catch (const DropRefused& e) {
+      skip.reason = QString::fromStdString(e.what());
+      skip.kind = e.kind;
     } catch (const std::exception& e) {
-      reason = QString::fromStdString(e.what());
+      skip.reason = QString::fromStdString(e.what());
     }
-    RVDropSkipped skip{skippedItemName(item, i), reason};
     log().warning("Skipped dropped item " + std::to_string(i + 1) + ": " +
                   skip.text().toStdString());
     skipped.push_back(std::move(skip));
@@ -162,7 +174,7 @@ std::optional<RVPlatformFile> RVDragAndDropController::readDroppedFile(const RVD
 std::optional<QString> RVDragAndDropController::readDroppedUri(const RVDropItem& item) {
   if (!item.uri) return std::nullopt;
   std::optional<QString> path = localPathOf(*item.uri);
-  if (!path) throw std::runtime_error("not a local file");
+  if (!path) throw DropRefused(RVDropSkipKind::notLocalFile, "not a local file");
   return path;
 }
 
@@ -198,7 +210,9 @@ std::optional<RVPlatformFile> RVDragAndDropController::readDroppedDataFile(const
                                                                            const QString& format) {
   const auto it = item.data.find(format);
   if (it == item.data.end()) return std::nullopt;  // the source cannot deliver it
-  if (!it->second) throw std::runtime_error("its content could not be read");
+  if (!it->second) {
+    throw DropRefused(RVDropSkipKind::contentUnreadable, "its content could not be read");
+  }
   auto bytes = std::make_shared<const QByteArray>(*it->second);
   RVPlatformFile file;
   file.name = item.suggestedName.value_or(QString());
