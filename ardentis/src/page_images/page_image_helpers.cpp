@@ -29,6 +29,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <variant>
@@ -290,12 +291,35 @@ class HelperBatch {
         }
       }
       if (tasks_.empty()) continue;
-      helper.task = tasks_.front();
+      helper.task = {fileToJoin(), -1};
       helper.waiting = Helper::Waiting::open;
       send(helper, {{key("op"), key("open")}},
            work_[static_cast<std::size_t>(helper.task.file)].source);
     }
     std::erase_if(helpers_, [](const Helper& helper) { return helper.pid <= 0; });
+  }
+
+  // The file whose waiting pages have the fewest helpers to share them. A
+  // helper's first page of a file costs several pages (the file is opened,
+  // its fonts loaded), so helpers spread over the files rather than all
+  // opening each in turn.
+  int fileToJoin() const {
+    std::map<int, std::size_t> waiting;
+    for (const Task& task : tasks_) ++waiting[task.file];
+    std::map<int, std::size_t> holders;
+    for (const Helper& helper : helpers_) {
+      if (helper.pid > 0 && helper.openFile >= 0) ++holders[helper.openFile];
+    }
+    int best = tasks_.front().file;
+    double bestShare = -1;
+    for (const auto& [file, pages] : waiting) {
+      const double share = static_cast<double>(pages) / static_cast<double>(holders[file] + 1);
+      if (share > bestShare) {
+        best = file;
+        bestShare = share;
+      }
+    }
+    return best;
   }
 
   // A waiting page of the file the helper holds, if any.
