@@ -62,6 +62,7 @@ using pkg_state_management::RVMultiProvider;
 using pkg_state_management::RVProvider;
 using platform_engine::MethodCall;
 using platform_engine::Reply;
+using platform_engine::testing::click;
 using platform_engine::testing::FakeChannel;
 using platform_engine::testing::waitUntil;
 using testing::FakePreferences;
@@ -81,17 +82,6 @@ class FakeApplication : public pkg_core_ui::IApplication {
 std::string writePdf(const TempFolder& folder, const std::string& name, int pages,
                      double widthMm = 148, double heightMm = 210) {
   return testing::writeFixture(folder, name, impose_fixtures::pagesMm(pages, widthMm, heightMm));
-}
-
-// A left click in the middle of the widget, as the user gives it.
-void click(QWidget* widget) {
-  const QPointF at = QRectF(widget->rect()).center();
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-  }
 }
 
 // --- the form ------------------------------------------------------------------

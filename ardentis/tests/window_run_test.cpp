@@ -35,9 +35,12 @@
 #include "impose_fixtures.h"
 #include "platform_engine/channels.h"
 #include "platform_engine/messenger.h"
+#include "platform_engine/testing.h"
 #include "platform_engine/view_controller.h"
 
 namespace {
+
+using platform_engine::testing::click;
 
 namespace ch = platform_engine::channels;
 namespace fs = std::filesystem;
@@ -61,16 +64,6 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
 
 void pause(int ms) {
   waitFor([] { return false; }, ms);
-}
-
-void click(QWidget* widget) {
-  const QPointF at = QRectF(widget->rect()).center();
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-  }
 }
 
 std::string readAll(const std::string& path) {

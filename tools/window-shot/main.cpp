@@ -39,9 +39,12 @@
 #include "impose_fixtures.h"
 #include "platform_engine/channels.h"
 #include "platform_engine/messenger.h"
+#include "platform_engine/testing.h"
 #include "platform_engine/view_controller.h"
 
 namespace {
+
+using platform_engine::testing::click;
 
 namespace ch = platform_engine::channels;
 
@@ -65,16 +68,6 @@ void pause(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
-}
-
-void click(QWidget* widget) {
-  const QPointF at = QRectF(widget->rect()).center();
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-  }
 }
 
 // Waits without blocking the event loop.

@@ -10,10 +10,13 @@
 #include <stdexcept>
 
 #include "pkg_core/logging.h"
+#include "platform_engine/testing.h"
 #include "tp_country_pickers/utils.h"
 
 namespace tp_country_pickers {
 namespace {
+
+using platform_engine::testing::click;
 
 // Collects this thread's log records for the life of the object.
 struct LogCapture {
@@ -23,17 +26,6 @@ struct LogCapture {
   ~LogCapture() { pkg_core::resetThreadRecordSink(); }
   std::vector<pkg_core::LogRecord> records;
 };
-
-void click(QWidget* widget) {
-  const QPointF at = QRectF(widget->rect()).center();
-  const QPointF global = widget->mapToGlobal(at);
-  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(widget, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QApplication::sendEvent(widget, &release);
-}
 
 void key(QWidget* widget, int code) {
   QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);

@@ -1,13 +1,26 @@
 #include "platform_engine/testing.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWidget>
 
 #include <optional>
 
 namespace platform_engine::testing {
+
+void click(QWidget* widget) {
+  const QPointF at = QRectF(widget->rect()).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  }
+}
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
   QElapsedTimer clock;

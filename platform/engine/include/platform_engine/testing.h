@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <vector>
 
+class QWidget;
+
 namespace platform_engine::testing {
 
 // Sends a call and runs a local event loop until the answer arrives (or the
@@ -21,6 +23,10 @@ MethodResult callAndWait(const QString& channel, const QString& method,
 
 // Runs the event loop until `done` is true or the timeout passes.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// A left click (press and release) in the middle of the widget, as a user
+// gives it.
+void click(QWidget* widget);
 
 // Runs the event loop until `future` finishes, then gives its result or
 // rethrows its exception; throws std::runtime_error when the timeout passes.
