@@ -167,8 +167,8 @@ PageImageHelperPool& PageImageHelperPool::shared() {
 PageImageHelperPool::PageImageHelperPool() : starter_(std::make_unique<Starter>()) {}
 
 PageImageHelperPool::~PageImageHelperPool() {
-  starter_.reset();
   endAll();
+  starter_.reset();
 }
 
 std::optional<PageImageHelperProcess> PageImageHelperPool::start(const PageImageHelperKind& kind,
@@ -275,7 +275,10 @@ bool PageImageHelperPool::ready(int count, std::chrono::milliseconds within) {
         }
         all = all && helper.greeted;
       }
-      std::erase_if(ready_, [](const PageImageHelperProcess& helper) { return helper.pid <= 0; });
+      // One that answered wrongly is ended; another takes its place.
+      if (std::erase_if(ready_, [](const PageImageHelperProcess& h) { return h.pid <= 0; }) > 0) {
+        starter_->post([this] { fill(); });
+      }
       if (all && static_cast<int>(ready_.size()) >= count) return true;
     }
     if (std::chrono::steady_clock::now() >= until) return false;
