@@ -2,6 +2,7 @@
 // FAKE_PAGE_HELPER says: "crash", "hang", "garbage" or "hog" (takes far
 // more memory than allowed). Other pages get a small white image.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,9 @@ int main() {
       const QString op = request->value(key("op")).toString();
       QCborMap answer;
       if (op == QLatin1String("hello")) {
+        // Bound to the program as the real helper is.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != request->value(key("parent")).toInteger()) return 0;
         folder = request->value(key("folder")).toString().toStdString();
         answer = {{key("op"), key("hello")}, {key("version"), ardentis::kPageImageHelperVersion}};
       } else if (op == QLatin1String("open")) {

@@ -306,33 +306,54 @@ TEST(PageImageHelpers, StoppingEndsTheHelpersAndListsWhatWasWritten) {
 }
 
 TEST(PageImageHelpers, HelpersEndWithTheProgramEvenWhenItIsKilled) {
+  struct Case {
+    const char* what;
+    std::string program;
+    bool batchEnds;  // the helpers then wait, kept for the next batch
+  };
+  const Case cases[] = {{"busy on a page that hangs", fake("hang"), false},
+                        {"kept between batches", ARDENTIS_PAGE_HELPER, true}};
   TempFolder folder("helpers-orphan");
   const std::string a = writeFixture(folder, "a.pdf", pagesMm(3, 100, 100));
-  const std::string root = folder.file("images");
-  const pid_t program = ::fork();
-  ASSERT_GE(program, 0);
-  if (program == 0) {
-    PageImageFolder images(root);
-    PageImageNames names;
-    makePageImages({a}, images, names, helpersOf(fake("hang"), 1));
-    ::_exit(0);
+  for (const Case& c : cases) {
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+      PageImageFolder images(folder.file("images"));
+      PageImageNames names;
+      makePageImages({a}, images, names, helpersOf(c.program, 2));
+      (void)::write(done[1], "x", 1);
+      for (;;) ::pause();
+    }
+    ::close(done[1]);
+    std::vector<pid_t> helpers;
+    if (c.batchEnds) {
+      char x = 0;
+      ASSERT_EQ(::read(done[0], &x, 1), 1) << c.what;
+      helpers = childrenOf(program);
+    } else {
+      for (int i = 0; i < 500 && helpers.empty(); ++i) {
+        std::this_thread::sleep_for(20ms);
+        helpers = childrenOf(program);
+      }
+    }
+    ::close(done[0]);
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    ASSERT_FALSE(helpers.empty()) << c.what;
+    for (const pid_t helper : helpers) {
+      bool gone = false;
+      for (int i = 0; i < 500 && !gone; ++i) {
+        std::this_thread::sleep_for(20ms);
+        std::ifstream stat("/proc/" + std::to_string(helper) + "/stat");
+        std::string line;
+        gone = !std::getline(stat, line) || line.find(") Z") != std::string::npos;
+      }
+      EXPECT_TRUE(gone) << c.what;
+    }
   }
-  std::vector<pid_t> helpers;
-  for (int i = 0; i < 500 && helpers.empty(); ++i) {
-    std::this_thread::sleep_for(20ms);
-    helpers = childrenOf(program);
-  }
-  ::kill(program, SIGKILL);
-  ::waitpid(program, nullptr, 0);
-  ASSERT_EQ(helpers.size(), 1u);
-  bool gone = false;
-  for (int i = 0; i < 500 && !gone; ++i) {
-    std::this_thread::sleep_for(20ms);
-    std::ifstream stat("/proc/" + std::to_string(helpers[0]) + "/stat");
-    std::string line;
-    gone = !std::getline(stat, line) || line.find(") Z") != std::string::npos;
-  }
-  EXPECT_TRUE(gone);
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ struct FileWork {
   int source = -1;  // the sealed bytes
   int answered = 0;
   bool begun = false;
+  bool counted = false;  // its first open gave the rasteriser's page count
   bool done = false;
 };
 
@@ -273,6 +274,7 @@ class HelperBatch {
   // few pages wait (so no helper idles at a file's end), then opening the
   // file of the next page.
   void dispatch() {
+    nameInOrder();
     for (Helper& helper : helpers_) {
       if (idle(helper)) sendHeldPage(helper);
     }
@@ -416,18 +418,32 @@ class HelperBatch {
       return;
     }
     file.pages.resize(static_cast<std::size_t>(count));
-    file.name = names_.reserve(file.result.file);
-    file.result.images.assign(file.pages.size(), "");
-    for (int i = 0; i < static_cast<int>(count); ++i) {
-      if (const auto* why =
-              std::get_if<PageImageProblem>(&file.pages[static_cast<std::size_t>(i)])) {
-        file.result.pageFailures.emplace_back(i, *why);
-        answeredPage(file, helper.task.file);
-      } else {
-        tasks_.push_back({helper.task.file, i});
+    file.counted = true;
+    nameInOrder();
+  }
+
+  // Names are given in the order of the files, as in this process, though
+  // their first opens may answer in any order; a file's pages wait for its
+  // name.
+  void nameInOrder() {
+    while (named_ < work_.size()) {
+      FileWork& file = work_[named_];
+      if (!file.done && !file.counted) return;
+      const int index = static_cast<int>(named_++);
+      if (file.done) continue;  // failed before it was counted: no name
+      file.name = names_.reserve(file.result.file);
+      file.result.images.assign(file.pages.size(), "");
+      for (int i = 0; i < static_cast<int>(file.pages.size()); ++i) {
+        if (const auto* why =
+                std::get_if<PageImageProblem>(&file.pages[static_cast<std::size_t>(i)])) {
+          file.result.pageFailures.emplace_back(i, *why);
+          answeredPage(file, index);
+        } else {
+          tasks_.push_back({index, i});
+        }
       }
+      if (file.pages.empty()) finish(file);
     }
-    if (count == 0) finish(file);
   }
 
   void pageDone(Helper& helper, const QCborMap& answer) {
@@ -646,8 +662,9 @@ class HelperBatch {
   std::deque<Task> tasks_;
   std::size_t nextFile_ = 0;
   std::size_t reported_ = 0;
-  int prepared_ = -1;  // measured, waiting for a helper to open it first
-  int probing_ = 0;    // files being opened first
+  int prepared_ = -1;      // measured, waiting for a helper to open it first
+  int probing_ = 0;        // files being opened first
+  std::size_t named_ = 0;  // the files before it are named or done
   bool started_ = false;
   int restartsLeft_ = 0;
   int lost_ = 0;
