@@ -541,7 +541,7 @@ void KorvoVantorForm::pick(std::optional<QString> initialDirectory) {
               for (const pkg_core_ui::RVPlatformFile& file : picked.files) {
                 batch->items.push_back(
                     {file.path ? std::optional<QString>(localPath(*file.path)) : std::nullopt,
-                     file.name});
+                     file.name, std::nullopt});
               }
               // The next dialog starts in the folder of the first file chosen.
               const auto& first = batch->items.front().path;
@@ -584,7 +584,8 @@ void KorvoVantorForm::onDragDone(std::vector<pkg_core_ui::RVPlatformFile> files)
   batch->texts = texts;
   for (const pkg_core_ui::RVPlatformFile& file : files) {
     batch->items.push_back(
-        {file.path ? std::optional<QString>(localPath(*file.path)) : std::nullopt, file.name});
+        {file.path ? std::optional<QString>(localPath(*file.path)) : std::nullopt, file.name,
+         std::nullopt});
   }
   if (bus_) bus_->fire(pkg_simple_runner::FormClearEvent{});
   for (const auto& item : skipped) {
