@@ -91,19 +91,20 @@ TEST(PageImageFolder, OneFolderPerProcessStaleOnesCleared) {
   const std::string self = PageImageFolder::folderNameOf(::getpid());
   ASSERT_FALSE(self.empty());
   // A process that ended, our own id with another start time (a reused id),
-  // and things that are no process folders.
+  // and things that are no process folders (one with an id too large for any).
   fs::create_directories(root.file("999999999-12345"));
   put(root.file("999999999-12345/menu_0.png"), "x");
   const std::string reused = std::to_string(::getpid()) + "-1";
   fs::create_directories(root.file(reused));
   fs::create_directories(root.file("keep"));
+  fs::create_directories(root.file("99999999999999999999-1"));
   put(root.file("12-34"), "a file, not a folder");
   std::string own;
   {
     PageImageFolder folder(root.path().string());
     own = folder.path();
     EXPECT_EQ(own, root.file(self));
-    std::vector<std::string> left{"12-34", "keep", self};
+    std::vector<std::string> left{"12-34", "99999999999999999999-1", "keep", self};
     std::sort(left.begin(), left.end());
     EXPECT_EQ(root.names(), left);
     // Another process's folder that still runs stays: the parent of this one.

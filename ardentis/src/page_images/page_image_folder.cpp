@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -33,6 +35,21 @@ std::string startTimeOf(long pid) {
   return "";
 }
 
+// The process id of a folder named "<pid>-<start time>" (both decimal); none
+// for any other name, nor for an id no process can have.
+std::optional<long> pidOfFolderName(const std::string& name) {
+  const auto dash = name.find('-');
+  if (dash == std::string::npos || dash == 0 || dash + 1 == name.size()) return std::nullopt;
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!std::all_of(name.begin(), name.end(), [&](char c) { return c == '-' || isDigit(c); }) ||
+      name.find('-', dash + 1) != std::string::npos) {
+    return std::nullopt;
+  }
+  long pid = 0;
+  if (std::from_chars(name.data(), name.data() + dash, pid).ec != std::errc()) return std::nullopt;
+  return pid;
+}
+
 }  // namespace
 
 std::string PageImageFolder::folderNameOf(long pid) {
@@ -41,15 +58,14 @@ std::string PageImageFolder::folderNameOf(long pid) {
 }
 
 int PageImageFolder::removeStale(const std::string& root) {
-  static const std::regex kName("([0-9]+)-([0-9]+)");
   int removed = 0;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
     const std::string name = entry.path().filename().string();
-    std::smatch match;
-    if (!std::regex_match(name, match, kName)) continue;
+    const std::optional<long> pid = pidOfFolderName(name);
+    if (!pid) continue;
     if (!entry.is_directory(ec) || entry.is_symlink(ec)) continue;
-    if (folderNameOf(std::stol(match[1].str())) == name) continue;  // still running
+    if (folderNameOf(*pid) == name) continue;  // still running
     std::error_code removeError;
     std::filesystem::remove_all(entry.path(), removeError);
     if (!removeError) ++removed;
