@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QThreadPool>
 #include <QUuid>
+#include <algorithm>
 #include <cctype>
 #include <condition_variable>
 #include <cstring>
@@ -252,9 +253,10 @@ CrashMail composeCrashMail(const FeedbackData& addresses, const pkg_core::RVBuil
 std::string mailDate(const QDateTime& when) {
   const int offset = when.offsetFromUtc() / 60;
   const int minutes = offset < 0 ? -offset : offset;
+  // Offsets stay within a day; the bound keeps the zone at its four digits.
+  const int hours = std::min(minutes / 60, 99);
   char zone[8];
-  std::snprintf(zone, sizeof zone, "%c%02d%02d", offset < 0 ? '-' : '+', minutes / 60,
-                minutes % 60);
+  std::snprintf(zone, sizeof zone, "%c%02d%02d", offset < 0 ? '-' : '+', hours, minutes % 60);
   return QLocale::c().toString(when, "ddd, dd MMM yyyy hh:mm:ss ").toStdString() + zone;
 }
 
