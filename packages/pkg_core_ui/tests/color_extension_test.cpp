@@ -106,7 +106,9 @@ TEST(ColorExtension, ReadableOnTakesTheNearestShadeThatReads) {
     EXPECT_EQ(shade == colour, c.kept);
     if (c.kept) continue;
     EXPECT_GE(ColorExtension::contrastRatio(shade, background), 4.5);
-    if (colour.hslHue() >= 0) EXPECT_NEAR(shade.hslHue(), colour.hslHue(), 3);
+    if (colour.hslHue() >= 0) {
+      EXPECT_NEAR(shade.hslHue(), colour.hslHue(), 3);
+    }
     // Nearest: two 255ths of lightness back towards the colour do not reach it.
     const double back =
         shade.lightnessF() + (shade.lightnessF() < colour.lightnessF() ? 2 : -2) / 255.0;
