@@ -95,6 +95,21 @@ struct PDFObjecter::Index {
     }
     return out;
   }
+  // The last object of the reference that starts at `position`, without
+  // copying the list; null when none does.
+  PDFObject* at(PdfRef r, std::int64_t position) const {
+    PDFObject* head = front(r);
+    if (!head) return nullptr;
+    if (!later.empty()) {
+      const auto more = later.find(keyOf(r));
+      if (more != later.end()) {
+        for (auto it = more->second.rbegin(); it != more->second.rend(); ++it) {
+          if ((*it)->position == position) return *it;
+        }
+      }
+    }
+    return head->position == position ? head : nullptr;
+  }
 
  private:
   std::unordered_set<std::int32_t> sparseNumbers;  // numbers met while past the table

@@ -313,10 +313,7 @@ void PDFObjecter::resolvePendingLengths(bool last) {
   std::vector<PendingLength> unresolved;
   std::vector<std::pair<std::int64_t, std::int64_t>> swallowed;  // spans taken into streams
   for (const auto& p : pending_) {
-    PDFObject* object = nullptr;
-    for (PDFObject* o : index_->list(p.objectRef)) {
-      if (o->position == p.position) object = o;
-    }
+    PDFObject* object = index_->at(p.objectRef, p.position);
     if (!object) continue;  // superseded meanwhile
     const PDFObject* lengthObject = index_->back(p.lengthRef);
     if (!lengthObject) {
