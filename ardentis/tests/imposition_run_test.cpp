@@ -323,6 +323,7 @@ TEST_F(ImpositionRun, OutputPerFileWritesEachFileOfTheRun) {
 }
 
 TEST_F(ImpositionRun, AStoppedRunKeepsOnlyCompleteOutputsAndSaysWhich) {
+  // Two sheets each (two A5 pages to a sheet): 3 steps per file, 6 in all.
   input("a.pdf", pagesMm(4, 148, 210));
   input("b.pdf", pagesMm(4, 148, 210));
   struct Case {
@@ -332,6 +333,9 @@ TEST_F(ImpositionRun, AStoppedRunKeepsOnlyCompleteOutputsAndSaysWhich) {
     std::vector<std::string> files;  // in the output folder afterwards
     std::string warning;
     std::vector<std::string> complete;
+    // Every progress report: none comes after the step the stop landed on,
+    // so no sheet is made once Stop is seen.
+    std::vector<std::string> progress;
   };
   const std::string first = out("a_vantor.pdf");
   const std::vector<Case> cases = {
@@ -341,20 +345,30 @@ TEST_F(ImpositionRun, AStoppedRunKeepsOnlyCompleteOutputsAndSaysWhich) {
        },
        {"a_vantor.pdf"},
        "Stopped before the end: the outputs below are complete, no other output was written",
-       {"Complete: " + first}},
+       {"Complete: " + first},
+       {"0/6", "1/6", "2/6", "3/6"}},
       {"between sheets",
        [](const std::string& kind, const std::string& what) {
-         return kind == "progress" && what.starts_with("1/");
+         return kind == "progress" && what == "1/6";
        },
        {},
        "Stopped before the end: no output was completed",
-       {}},
+       {},
+       {"0/6", "1/6"}},
+      {"after the last sheet, before the file is finished",
+       [](const std::string& kind, const std::string& what) {
+         return kind == "progress" && what == "2/6";
+       },
+       {},
+       "Stopped before the end: no output was completed",
+       {},
+       {"0/6", "1/6", "2/6"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(folder_.file("out"));
     auto stop = std::make_shared<std::atomic<bool>>(false);
-    std::vector<std::string> warnings, completes;
+    std::vector<std::string> warnings, completes, progress;
     RunReporter reporter = RunReporter::quiet();
     reporter.info = [&](const std::string& line) {
       if (line.starts_with("Complete: ")) completes.push_back(line);
@@ -362,7 +376,8 @@ TEST_F(ImpositionRun, AStoppedRunKeepsOnlyCompleteOutputsAndSaysWhich) {
     };
     reporter.warning = [&](const std::string& line) { warnings.push_back(line); };
     reporter.progress = [&](int current, int total) {
-      if (c.stopAt("progress", std::to_string(current) + "/" + std::to_string(total))) *stop = true;
+      progress.push_back(std::to_string(current) + "/" + std::to_string(total));
+      if (c.stopAt("progress", progress.back())) *stop = true;
     };
     BuildRunnable job(files_, pages_, PrintProperties(folder_.file("out"), false, true), reporter,
                       std::make_shared<KorvoVantorTextEn>());
@@ -373,6 +388,7 @@ TEST_F(ImpositionRun, AStoppedRunKeepsOnlyCompleteOutputsAndSaysWhich) {
     EXPECT_EQ(filesUnder(folder_.file("out")), c.files);
     EXPECT_EQ(warnings, std::vector<std::string>{c.warning});
     EXPECT_EQ(completes, c.complete);
+    EXPECT_EQ(progress, c.progress);
   }
 }
 
