@@ -165,7 +165,9 @@ TEST(PDFObjecter, RevisionsOfOneNumberAreSettledWhereverTheIndexKeepsThem) {
     Table t(b.bytes());
     ASSERT_EQ(t.objecter.find(c.kept).size(), 1u) << c.name;
     EXPECT_EQ(t.objecter.find(c.kept).front()->value().get("V")->integer(), 2) << c.name;
-    if (*c.dropped) EXPECT_TRUE(t.objecter.find(c.dropped).empty()) << c.name;
+    if (*c.dropped) {
+      EXPECT_TRUE(t.objecter.find(c.dropped).empty()) << c.name;
+    }
   }
 }
 
