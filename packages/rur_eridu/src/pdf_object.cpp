@@ -307,7 +307,8 @@ ChunkOutcome PDFObject::readData(std::size_t maxOutput, const ByteSink& take) {
   const std::size_t last = names.size() - 1;
   if (names.empty() || !isFlate(names[last]) ||
       predictorOf(filterParms(last), *context_).predictor > 1) {
-    return hand(decode(data, names.size(), cap));
+    // One byte past the caller's cap tells that there was more.
+    return hand(decode(data, names.size(), maxOutput < streamCap ? maxOutput + 1 : streamCap));
   }
   // The usual content stream: inflated piece by piece, so a reader that has
   // had enough stops the inflation.

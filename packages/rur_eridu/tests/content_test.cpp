@@ -7,6 +7,7 @@
 
 #include "content_cutter.h"
 #include "pdf_fixture_builder.h"
+#include "pdf_fixtures.h"
 #include "pkg_core/not_implemented_exception.h"
 #include "rur_eridu/graphics_parser.h"
 #include "rur_eridu/page_content_reader.h"
@@ -632,33 +633,36 @@ TEST(GraphicsParser, BudgetsHoldForTheWholeDocument) {
   // Each page: 16 operators, 5 paths of 2 kept operations, 74 content bytes.
   std::string content = "0 G ";
   for (int i = 0; i < 5; ++i) content += "0 0 m 1 1 l S ";
-  const std::string deflated = pdf_fixtures::deflate(content);
   struct Case {
     const char* name;
     std::size_t ReaderLimits::*limit;
     std::size_t value;
-    bool flate;
+    std::string filter;
     std::vector<std::size_t> paths;  // per page
     const char* warning;
   } cases[] = {
       // 40 operators: page 3 runs out at its 9th (two lines drawn).
-      {"operators", &ReaderLimits::maxContentOperators, 40, false, {5, 5, 2, 0}, "operator budget"},
+      {"operators", &ReaderLimits::maxContentOperators, 40, "", {5, 5, 2, 0}, "operator budget"},
       // 12 kept operations: page 2 keeps its first line.
-      {"path operations", &ReaderLimits::maxPathOperations, 12, false, {5, 1, 0, 0}, "path limit"},
-      // 60 decoded bytes: page 1 ends after its fourth line, inflated or not.
-      {"bytes", &ReaderLimits::maxContentBytes, 60, false, {4, 0, 0, 0}, "content byte budget"},
-      {"inflated bytes",
+      {"path operations", &ReaderLimits::maxPathOperations, 12, "", {5, 1, 0, 0}, "path limit"},
+      // 60 decoded bytes: page 1 ends after its fourth line, however it is encoded.
+      {"bytes", &ReaderLimits::maxContentBytes, 60, "", {4, 0, 0, 0}, "content byte budget"},
+      {"inflated",
        &ReaderLimits::maxContentBytes,
        60,
-       true,
+       "FlateDecode",
        {4, 0, 0, 0},
        "content byte budget"},
+      {"LZW", &ReaderLimits::maxContentBytes, 60, "LZWDecode", {4, 0, 0, 0}, "content byte budget"},
   };
   for (const auto& c : cases) {
     ReaderLimits limits;
     limits.*c.limit = c.value;
-    const Loaded file(c.flate ? pagesOf(4, deflated, "/Filter /FlateDecode") : pagesOf(4, content),
-                      limits);
+    const std::string encoded = c.filter.empty()          ? content
+                                : c.filter == "LZWDecode" ? pdf_fixtures::lzwEncode(content)
+                                                          : pdf_fixtures::deflate(content);
+    const Loaded file(
+        pagesOf(4, encoded, c.filter.empty() ? std::string() : "/Filter /" + c.filter), limits);
     const XDocument doc = file.interpreted();
     ASSERT_EQ(doc.pages.size(), 4u) << c.name;
     std::vector<std::size_t> paths;
