@@ -400,7 +400,7 @@ TEST(GraphicsParser, FormsRunInASavedStateWithTheirMatrixAndOwnResources) {
 
 TEST(GraphicsParser, NamesResolveInTheResourcesOfWhatIsRunning) {
   // /CS0 is the page's "P" and Fm0's "F"; Fm1 has no resources of its own,
-  // so it takes Fm0's before the page's.
+  // so it takes Fm0's (/CS0 and /Fm2) before the page's.
   auto spot = [](const std::string& name) {
     return "[/Separation /" + name + " /DeviceCMYK << /FunctionType 2 /C1 [0 0 0 1] >>]";
   };
@@ -409,13 +409,15 @@ TEST(GraphicsParser, NamesResolveInTheResourcesOfWhatIsRunning) {
       "/Resources << /ColorSpace << /CS0 " + spot("P") + " >> /XObject << /Fm0 10 0 R >> >>",
       {{10,
         "/Subtype /Form /BBox [0 0 1 1] /Resources << /ColorSpace << /CS0 " + spot("F") +
-            " >> /XObject << /Fm1 11 0 R >> >>",
+            " >> /XObject << /Fm1 11 0 R /Fm2 12 0 R >> >>",
         "/CS0 CS 0 0 m 3 0 l S /Fm1 Do"},
-       {11, "/Subtype /Form /BBox [0 0 1 1]", "/CS0 CS 0 0 m 4 0 l S"}}));
+       {11, "/Subtype /Form /BBox [0 0 1 1]", "/CS0 CS 0 0 m 4 0 l S /Fm2 Do"},
+       {12, "/Subtype /Form /BBox [0 0 1 1]", "0 0 m 5 0 l S"}}));
   EXPECT_EQ(pathTexts(file.interpreted().pages[0]),
             (std::vector<std::string>{
                 "P, null, M 0.0 842.0 L 1.0 842.0", "F, null, M 0.0 842.0 L 3.0 842.0",
-                "F, null, M 0.0 842.0 L 4.0 842.0", "P, null, M 0.0 842.0 L 2.0 842.0"}));
+                "F, null, M 0.0 842.0 L 4.0 842.0", "F, null, M 0.0 842.0 L 5.0 842.0",
+                "P, null, M 0.0 842.0 L 2.0 842.0"}));
 }
 
 TEST(GraphicsParser, IdentityCryptFilterPassesTheBytes) {
