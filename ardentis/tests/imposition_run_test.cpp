@@ -738,6 +738,36 @@ TEST_F(ImpositionRun, EncryptedInputsOpenWithoutAPasswordOrAreRefused) {
   EXPECT_EQ(sheetsOf(out("locked_vantor.pdf")), 1);
 }
 
+TEST_F(ImpositionRun, AFileNoPasswordOpensIsNamedForItsSecurityScheme) {
+  // An unknown handler and a revision the reader lacks: no password would
+  // help, so neither road asks for one.
+  std::filesystem::create_directories(folder_.file("in"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"in/pubsec.pdf", "<< /Filter /Adobe.PubSec /V 4 /R 4 >>"},
+      {"in/r7.pdf", "<< /Filter /Standard /V 5 /R 7 /P -4 >>"},
+  };
+  for (const auto& [name, encrypt] : cases) {
+    const std::string file = folder_.file(name);
+    impose_fixtures::writeFile(
+        file, std::string("%PDF-1.7\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n") +
+                  "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n" +
+                  "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 420 595] >> endobj\n" +
+                  "4 0 obj " + encrypt + " endobj\n" +
+                  "trailer << /Size 5 /Root 1 0 R /Encrypt 4 0 R /ID [<00> <00>] >>\n%%EOF\n");
+    try {
+      renderer_.convertPdfToImages(file, names_);
+      ADD_FAILURE() << name << " was rendered";
+    } catch (const PageImageFailure& e) {
+      EXPECT_EQ(e.problem().kind, PageImageProblemKind::unsupportedSecurity) << name;
+    }
+    files_ = {file};
+    pages_ = {{file, {}}};
+    const RunResult r = run(false, false);
+    EXPECT_EQ(r.textsOf(ErrorSeverity::error),
+              std::vector<std::string>{file + ": unsupported security scheme"});
+  }
+}
+
 TEST_F(ImpositionRun, ADamagedCrossReferenceOrMissingPagesNameTheFile) {
   // The reader rebuilds a table whose startxref leads nowhere and carries on
   // past pages the tree declares but does not hold; the run names the file.

@@ -50,6 +50,8 @@ TEST(KorvoVantorText, BothLanguages) {
        "gestart: Permission denied"},
       {en->needsPassword("a.pdf"), "a.pdf: needs a password"},
       {nl->needsPassword("a.pdf"), "a.pdf: heeft een wachtwoord nodig"},
+      {en->unsupportedSecurity("a.pdf"), "a.pdf: unsupported security scheme"},
+      {nl->unsupportedSecurity("a.pdf"), "a.pdf: niet-ondersteunde beveiligingsmethode"},
       {en->openedWithoutPassword("a.pdf"), "a.pdf: opened without a password (permissions only)"},
       {nl->openedWithoutPassword("a.pdf"), "a.pdf: geopend zonder wachtwoord (alleen beperkingen)"},
   };

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include "pdf_fixture_builder.h"
 #include "pdf_fixtures.h"
 #include "rur_eridu/page_content_reader.h"
@@ -147,51 +145,123 @@ void BM_PageInfoCorpus(benchmark::State& state) {
 }
 BENCHMARK(BM_PageInfoCorpus)->Unit(benchmark::kMillisecond);
 
-// Pages whose content would cost without bounds: each ends at a limit with a
-// warning. Peak memory is the process's, so run one at a time to read it.
-std::string hostilePage(int which) {
+// Documents whose content would cost without bounds: each ends at a limit
+// with a warning. Peak memory is the process's, so run one at a time to read
+// it (--benchmark_filter=BM_HostileContent/3/); it is measured from after the
+// document was generated.
+enum Hostile {
+  subpaths,        // one page of 10 M subpaths in one open path
+  formFanOut,      // one page drawing nine levels of forms, each drawing the next ten times
+  colours,         // one page of 100,000 open paths, each in a colour of its own
+  fanOutPages,     // 20 pages, each drawing the form fan-out
+  sharedSubpaths,  // 8 pages sharing the stream of 10 M subpaths
+  blanks,          // one page whose /Contents are three streams of 250 MB of blanks
+  manyStates,      // 20,000 graphics states and 1 M gs
+};
+
+std::string subpathContent() {
+  std::string content;
+  content.reserve(121'000'000);
+  content = "0 G ";
+  for (int i = 0; i < 10'000'000; ++i) content += "0 0 m 1 1 l ";
+  content += "S";
+  return content;
+}
+
+// Forms 11-19 draw the next ten times; form 20 draws a line.
+void fanOutForms(pdf_fixtures::PdfFixtureBuilder& b) {
+  for (int level = 1; level <= 9; ++level) {
+    std::string body;
+    for (int i = 0; i < 10; ++i) body += "/Fm" + std::to_string(level + 1) + " Do ";
+    b.stream(10 + level,
+             "/Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Fm" +
+                 std::to_string(level + 1) + " " + std::to_string(11 + level) + " 0 R >> >>",
+             body);
+  }
+  b.stream(20, "/Subtype /Form /BBox [0 0 1 1]", "0 G 0 0 m 1 1 l S");
+}
+
+// Pages from object 100 on, each with the given /Contents and resources.
+std::string hostileDocument(Hostile which) {
   pdf_fixtures::PdfFixtureBuilder b;
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  std::string content, resources;
-  if (which == 0) {
-    // 10 M subpaths in one open path, deflated to a small file.
-    content.reserve(150'000'000);
-    content = "0 G ";
-    for (int i = 0; i < 10'000'000; ++i) content += "0 0 m 1 1 l ";
-    content += "S";
-  } else if (which == 1) {
-    // Nine levels of forms, each drawing the next ten times.
-    resources = "/XObject << /Fm1 11 0 R >>";
-    content = "/Fm1 Do";
-    for (int level = 1; level <= 9; ++level) {
-      std::string body;
-      for (int i = 0; i < 10; ++i) body += "/Fm" + std::to_string(level + 1) + " Do ";
-      b.stream(10 + level,
-               "/Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Fm" +
-                   std::to_string(level + 1) + " " + std::to_string(11 + level) + " 0 R >> >>",
-               body);
+  int pages = 1;
+  std::string contents = "4 0 R", resources;
+  switch (which) {
+    case subpaths:
+    case sharedSubpaths:
+      pages = which == subpaths ? 1 : 8;
+      b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(subpathContent()));
+      break;
+    case formFanOut:
+    case fanOutPages:
+      pages = which == formFanOut ? 1 : 20;
+      resources = "/XObject << /Fm1 11 0 R >>";
+      fanOutForms(b);
+      b.stream(4, "", "/Fm1 Do");
+      break;
+    case colours: {
+      std::string content;
+      for (int i = 0; i < 100'000; ++i) {
+        content += "0 0 0." + std::to_string(i) + " RG 0 0 m 1 1 l ";
+      }
+      b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(content + "S"));
+      break;
     }
-    b.stream(20, "/Subtype /Form /BBox [0 0 1 1]", "0 G 0 0 m 1 1 l S");
-  } else {
-    // 100,000 open paths, each in a colour of its own.
-    for (int i = 0; i < 100'000; ++i) {
-      content += "0 0 0." + std::to_string(i) + " RG 0 0 m 1 1 l ";
+    case blanks: {
+      const std::string deflated = pdf_fixtures::deflate(std::string(250'000'000, ' '));
+      b.stream(4, "/Filter /FlateDecode", deflated);
+      b.stream(5, "/Filter /FlateDecode", deflated);
+      b.stream(6, "/Filter /FlateDecode",
+               pdf_fixtures::deflate(std::string(250'000'000, ' ') + "0 G 0 0 m 1 1 l S"));
+      contents = "[4 0 R 5 0 R 6 0 R]";
+      break;
     }
-    content += "S";
+    case manyStates: {
+      std::string states;
+      for (int i = 0; i < 20'000; ++i) {
+        states += "/GS" + std::to_string(i) + " " + std::to_string(1000 + i) + " 0 R ";
+        b.object(1000 + i, "<< /Type /ExtGState /LW " + std::to_string(i % 7) + " >>");
+      }
+      b.object(7, "<< " + states + ">>");
+      resources = "/ExtGState 7 0 R";
+      std::string content;
+      content.reserve(14'000'000);
+      for (int i = 0; i < 1'000'000; ++i)
+        content += "/GS" + std::to_string(19'999 - i % 50) + " gs ";
+      b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(content));
+      break;
+    }
   }
-  b.object(3,
-           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-           "/Resources << " +
-               resources + " >> >>");
-  b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(content));
-  b.classicXref("/Size 21 /Root 1 0 R");
+  std::string kids;
+  for (int i = 0; i < pages; ++i) {
+    kids += std::to_string(100 + i) + " 0 R ";
+    b.object(100 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " + contents +
+                          " /Resources << " + resources + " >> >>");
+  }
+  b.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  b.classicXref("/Size " + std::to_string(which == manyStates ? 21'000 : 100 + pages) +
+                " /Root 1 0 R");
   return b.bytes();
 }
 
+// Peak resident memory since the last reset, in MB (Linux: VmHWM).
+double peakSinceResetMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  }
+  return 0;
+}
+
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 void BM_HostileContent(benchmark::State& state) {
-  const std::string pdf = hostilePage(static_cast<int>(state.range(0)));
-  std::size_t warnings = 0;
+  const std::string pdf = hostileDocument(static_cast<Hostile>(state.range(0)));
+  // The generator's own peak is not the reader's.
+  resetPeak();
+  std::size_t warnings = 0, pages = 0, paths = 0;
   for (auto _ : state) {
     Byter bytes = Byter::borrow(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
     rur_eridu::PDFTokenizer tokenizer(bytes);
@@ -200,16 +270,21 @@ void BM_HostileContent(benchmark::State& state) {
     options.sink = [&warnings](const std::string&) { ++warnings; };
     rur_eridu::PDFObjecter objecter(0, tokenizer, false, options);
     const rur_eridu::PageContentReader steps;
-    benchmark::DoNotOptimize(rur_eridu::XExtractor(objecter, &steps).extract());
+    const rur_eridu::XDocument doc = rur_eridu::XExtractor(objecter, &steps).extract();
+    pages = doc.pages.size();
+    paths = 0;
+    for (const auto& page : doc.pages) paths += page.paths.size();
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   state.counters["file_kb"] = static_cast<double>(pdf.size()) / 1024;
+  state.counters["pages"] = static_cast<double>(pages);
+  state.counters["paths"] = static_cast<double>(paths);
   state.counters["warnings"] = static_cast<double>(warnings);
-  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024;
+  state.counters["peak_rss_mb"] = peakSinceResetMb();
 }
-// 0: 10 M subpaths; 1: form fan-out; 2: distinct colours.
-BENCHMARK(BM_HostileContent)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileContent)
+    ->DenseRange(subpaths, manyStates)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

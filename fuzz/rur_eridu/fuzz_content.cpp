@@ -1,13 +1,17 @@
 // The content interpreter on arbitrary content bytes. The first line of the
 // input is the page's resource dictionary (entries without "<<" ">>"); the
 // rest is the content stream, which is also the content of the form /Fm0, so
-// forms that draw themselves come up often.
+// forms that draw themselves come up often. The content is also cut in pieces
+// (of a size the first byte picks), which must give the tokens of the whole.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "content_cutter.h"
 #include "pdf_fixture_builder.h"
+#include "rur_eridu/graphics_parser.h"
 #include "rur_eridu/page_content_reader.h"
 #include "rur_eridu/pdf_objecter.h"
 #include "rur_eridu/x_document.h"
@@ -34,6 +38,34 @@ std::string pdfOf(const std::string& resources, const std::string& content) {
   return b.bytes();
 }
 
+struct Cut {
+  std::vector<rur_eridu::GraphicsToken> tokens;
+  bool threw = false;
+};
+
+Cut cutInPieces(const std::string& content, std::size_t piece) {
+  Cut cut;
+  rur_eridu::ContentCutter cutter([&](rur_eridu::GraphicsToken&& t) {
+    cut.tokens.push_back(std::move(t));
+    return true;
+  });
+  try {
+    for (std::size_t at = 0; at < content.size(); at += piece) {
+      cutter.feed(std::string_view(content).substr(at, piece));
+    }
+    cutter.finish();
+  } catch (const rur_eridu::ReaderError&) {
+    cut.threw = true;
+  }
+  return cut;
+}
+
+void checkPieces(const std::string& content, std::size_t piece) {
+  const Cut whole = cutInPieces(content, content.size() + 1);
+  const Cut pieces = cutInPieces(content, piece);
+  if (whole.threw != pieces.threw || whole.tokens != pieces.tokens) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -42,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto newline = input.find('\n');
   const std::string resources = newline == std::string::npos ? "" : input.substr(0, newline);
   const std::string content = newline == std::string::npos ? input : input.substr(newline + 1);
+  checkPieces(content, size > 0 ? 1 + data[0] % 17 : 1);
 
   ReaderOptions options;
   options.sink = ReaderDiagnostics::quiet();

@@ -209,12 +209,17 @@ std::string keywordsInStrings() {
   return b.bytes();
 }
 
+// Whole /O and /U hashes of a password other than the empty one.
+const std::string kOtherPasswordEncrypt = "<< /Filter /Standard /V 2 /R 3 /O <" +
+                                          std::string(64, '1') + "> /U <" + std::string(64, '2') +
+                                          "> /P -4 >>";
+
 std::string encryptedClassic() {
   PdfFixtureBuilder b;
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  b.object(4, "<< /Filter /Standard /V 2 /R 3 /O (x) /U (y) /P -4 >>");
+  b.object(4, kOtherPasswordEncrypt);
   b.classicXref("/Size 5 /Root 1 0 R /Encrypt 4 0 R /ID [<00> <00>]");
   return b.bytes();
 }
@@ -224,7 +229,7 @@ std::string encryptedXrefStream() {
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  b.object(4, "<< /Filter /Standard /V 2 /R 3 /O (x) /U (y) /P -4 >>");
+  b.object(4, kOtherPasswordEncrypt);
   b.xrefStream(5, "/Size 6 /Root 1 0 R /Encrypt 4 0 R");
   return b.bytes();
 }

@@ -12,7 +12,8 @@
 // folder, click the drop zone to open three generated PDF files, press
 // Start, wait for the run's log file. Saves OUT_DIR/before-run.png and
 // OUT_DIR/after-run.png, then closes the window. Exit status 0 when the run
-// wrote its output.
+// wrote its output. ARDENTIS_SHOT_INPUTS names more files for the open
+// (separated by ":"), such as files it should refuse.
 //
 // The third form chooses the folder and opens the files as the first does,
 // then presses Tab until the focus comes round again, saving
@@ -185,9 +186,15 @@ int main(int argc, char** argv) {
         if (call.method == QLatin1String(ch::file_selector::kGetDirectoryPath)) {
           reply.success(output);
         } else if (call.method == QLatin1String(ch::file_selector::kOpenFiles)) {
-          reply.success(QCborArray{inputs + QStringLiteral("/Flyer A5.pdf"),
-                                   inputs + QStringLiteral("/Poster A4.pdf"),
-                                   inputs + QStringLiteral("/Cards 50x70.pdf")});
+          QCborArray files{inputs + QStringLiteral("/Flyer A5.pdf"),
+                           inputs + QStringLiteral("/Poster A4.pdf"),
+                           inputs + QStringLiteral("/Cards 50x70.pdf")};
+          // ARDENTIS_SHOT_INPUTS: more files to open, separated by ":".
+          for (const QString& extra : qEnvironmentVariable("ARDENTIS_SHOT_INPUTS")
+                                          .split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+            files.append(extra);
+          }
+          reply.success(files);
         } else {
           reply.notImplemented();
         }

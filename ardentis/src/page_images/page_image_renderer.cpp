@@ -181,7 +181,9 @@ PageImageSource readPageImageSource(const std::string& file) {
   const rur_eridu::PageInfoResult& info = source.info;
   // Encrypted with the empty password (permissions only) reads like any file.
   if (info.status == rur_eridu::PageInfoStatus::encrypted) {
-    throw PageImageFailure(Kind::needsPassword);
+    throw PageImageFailure(info.encryption == rur_eridu::EncryptionReason::needsPassword
+                               ? Kind::needsPassword
+                               : Kind::unsupportedSecurity);
   }
   if (info.status == rur_eridu::PageInfoStatus::unreadable) {
     throw PageImageFailure(Kind::readerRefused, {}, info.message);

@@ -118,7 +118,8 @@ std::vector<BuildRunnable::Group> BuildRunnable::getFilesByPageSize() {
   for (const std::string& file : files_) {
     const PageInfoCache::Lookup lookup = infos_.lookup(file);
     if (lookup.info && lookup.info->status == rur_eridu::PageInfoStatus::encrypted) {
-      reporter_.error(text_->needsPassword(file));
+      const bool password = lookup.info->encryption == rur_eridu::EncryptionReason::needsPassword;
+      reporter_.error(password ? text_->needsPassword(file) : text_->unsupportedSecurity(file));
       continue;
     }
     const std::string why = leftOutReason(lookup);

@@ -81,9 +81,11 @@ class KorvoVantorText {
   virtual std::string stopRunQuestion() const = 0;
   virtual std::string stopRun() const = 0;
   virtual std::string keepRunning() const = 0;
-  // Encrypted inputs: one that needs a password is refused; one encrypted with
-  // the empty password (permissions only) is imposed.
+  // Encrypted inputs: one that needs a password is refused, and so is one no
+  // password opens (a scheme the reader lacks, a broken /Encrypt); one
+  // encrypted with the empty password (permissions only) is imposed.
   virtual std::string needsPassword(const std::string& file) const = 0;
+  virtual std::string unsupportedSecurity(const std::string& file) const = 0;
   virtual std::string openedWithoutPassword(const std::string& file) const = 0;
 
   const std::string localeName;
@@ -188,6 +190,9 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   std::string keepRunning() const override { return "Keep running"; }
   std::string needsPassword(const std::string& file) const override {
     return file + ": needs a password";
+  }
+  std::string unsupportedSecurity(const std::string& file) const override {
+    return file + ": unsupported security scheme";
   }
   std::string openedWithoutPassword(const std::string& file) const override {
     return file + ": opened without a password (permissions only)";
@@ -295,6 +300,9 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   std::string keepRunning() const override { return "Laten doorlopen"; }
   std::string needsPassword(const std::string& file) const override {
     return file + ": heeft een wachtwoord nodig";
+  }
+  std::string unsupportedSecurity(const std::string& file) const override {
+    return file + ": niet-ondersteunde beveiligingsmethode";
   }
   std::string openedWithoutPassword(const std::string& file) const override {
     return file + ": geopend zonder wachtwoord (alleen beperkingen)";

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "content_cutter.h"
 #include "content_text.h"
 #include "pkg_core/string_extension.h"
 #include "rur_eridu/pdf_objecter.h"
@@ -18,99 +19,9 @@ using namespace content_text;
 using pkg_core::StringExtension::toDouble;
 using pkg_core::StringExtension::toInt;
 
-constexpr std::array<const char*, 73> kOperators = {
-    "w",  "J",  "j",  "M",  "d",  "ri", "i",  "gs",  "q",   "Q",   "cm",  "m",  "l",  "c",  "v",
-    "y",  "h",  "re", "S",  "s",  "f",  "F",  "f*",  "B",   "B*",  "b",   "b*", "n",  "W",  "W*",
-    "BT", "ET", "Tc", "Tw", "Tz", "TL", "Tf", "Tr",  "Ts",  "Td",  "TD",  "Tm", "T*", "Tj", "TJ",
-    "'",  "\"", "d0", "d1", "CS", "cs", "SC", "SCN", "sc",  "scn", "G",   "g",  "RG", "rg", "K",
-    "k",  "sh", "BI", "ID", "EI", "Do", "MP", "DP",  "BMC", "BDC", "EMC", "BX", "EX"};
-
-// The fixed character sets of the tokenizer, built once.
-struct CharSets {
-  std::array<bool, 256> skip{};                     // white space, digits and "."
-  std::array<bool, 256> preceding{};                // what may stand before an operator
-  std::array<bool, 256> composite{};                // "[", "(" and "<"
-  std::array<std::array<bool, 256>, 3> position{};  // operator characters by place
-
-  CharSets() {
-    for (unsigned char c : std::string_view(" \r\n\t0123456789.")) skip[c] = true;
-    for (unsigned char c : std::string_view(" \r\n\t])>")) preceding[c] = true;
-    for (unsigned char c : std::string_view("[(<")) composite[c] = true;
-    for (const char* op : kOperators) {
-      for (std::size_t i = 0; op[i] && i < 3; ++i)
-        position[i][static_cast<unsigned char>(op[i])] = true;
-    }
-  }
-};
-
-const CharSets& charSets() {
-  static const CharSets sets;
-  return sets;
-}
-
-bool isOperator(std::string_view word) {
-  return std::any_of(kOperators.begin(), kOperators.end(),
-                     [&](const char* op) { return word == op; });
-}
-
 std::string excerpt(std::string_view text) {
   constexpr std::size_t kMax = 200;
   return text.size() <= kMax ? std::string(text) : std::string(text.substr(0, kMax)) + "...";
-}
-
-// After ID: the data runs to an "EI" between white space (or at the end).
-std::size_t inlineImageEnd(std::string_view text, std::size_t from) {
-  for (std::size_t p = text.find("EI", from); p != std::string_view::npos;
-       p = text.find("EI", p + 1)) {
-    const bool before = p > 0 && isBlank(text[p - 1]);
-    const bool after = p + 2 >= text.size() || isBlank(text[p + 2]);
-    if (before && after) return p;
-  }
-  return text.size();
-}
-
-// Past the ")" that balances the "(" at `from`, escapes taken as escapes;
-// the end of the text when nothing balances it.
-std::size_t literalStringEnd(std::string_view text, std::size_t from) {
-  int depth = 0;
-  for (std::size_t p = from; p < text.size(); ++p) {
-    const char c = text[p];
-    if (c == '\\') {
-      ++p;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')' && --depth == 0) {
-      return p + 1;
-    }
-  }
-  return text.size();
-}
-
-// Past the ">" of the hex string at `from`.
-std::size_t hexStringEnd(std::string_view text, std::size_t from) {
-  const std::size_t end = text.find('>', from + 1);
-  return end == std::string_view::npos ? text.size() : end + 1;
-}
-
-// At the end-of-line that ends the comment at `from`.
-std::size_t commentEnd(std::string_view text, std::size_t from) {
-  const std::size_t end = text.find_first_of("\r\n", from);
-  return end == std::string_view::npos ? text.size() : end;
-}
-
-// The operand text between two operators, its comments left out.
-std::string operandText(std::string_view text, std::size_t from, std::size_t to,
-                        const std::vector<std::pair<std::size_t, std::size_t>>& comments) {
-  if (comments.empty()) return std::string(trim(text.substr(from, to - from)));
-  std::string joined;
-  std::size_t at = from;
-  for (const auto& [start, end] : comments) {
-    joined.append(text.substr(at, start - at));
-    joined += ' ';
-    at = end;
-  }
-  joined.append(text.substr(at, to - at));
-  return std::string(trim(joined));
 }
 
 std::vector<double> numbers(const std::string& operands, std::size_t need, const char* op) {
@@ -141,6 +52,24 @@ std::vector<PPoint> pairs(const std::string& operands, std::size_t need, const c
   return out;
 }
 
+// The point of an m or l: the first and the last number. Plain numbers with
+// single blanks between them (nearly every file) are read in place.
+PPoint pointOf(const std::string& operands) {
+  const bool plain =
+      std::all_of(operands.begin(), operands.end(),
+                  [](char c) {
+                    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == ' ';
+                  }) &&
+      operands.find("  ") == std::string::npos;
+  if (!plain) return PPoint::fromString(squeeze(operands));
+  const std::string_view text(operands);
+  const auto firstEnd = text.find(' ');
+  const auto lastStart = text.rfind(' ');
+  if (text.empty()) return {};
+  return PPoint(toDouble(text.substr(0, firstEnd)),
+                toDouble(lastStart == std::string_view::npos ? text : text.substr(lastStart + 1)));
+}
+
 // Near enough to a page box to be the page's own background (not drawn).
 bool isMatch(double x, double y, double w, double h, const PRect& box) {
   return std::abs(x - box.x) < 1 && std::abs(y - box.y) < 1 && std::abs(w - box.width) < 1 &&
@@ -158,85 +87,19 @@ std::vector<GraphicsToken> GraphicsParser::tokenizeData(std::span<const std::uin
   return tokenizeData(bytes, SIZE_MAX, nullptr);
 }
 
-// Strings and comments are single tokens: their bytes never start an
-// operator. A comment is left out of the operand text; strings stay in it.
 std::vector<GraphicsToken> GraphicsParser::tokenizeData(std::span<const std::uint8_t> bytes,
                                                         std::size_t maxTokens, bool* truncated) {
-  const CharSets& sets = charSets();
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::vector<GraphicsToken> out;
-  std::vector<std::pair<std::size_t, std::size_t>> comments;  // within the pending operands
-  long long arrayDepth = 0;
-  std::size_t pending = 0;
-  std::size_t pos = 0;
   if (truncated) *truncated = false;
-  auto unbalanced = [&] {
-    return ReaderError(ReaderError::Kind::format,
-                       "content: unbalanced \"]\" or \")\" before: " + excerpt(text.substr(pos)));
-  };
-  while (pos < text.size()) {
-    const auto b = static_cast<unsigned char>(text[pos]);
-    const unsigned char prev = pos > 0 ? static_cast<unsigned char>(text[pos - 1]) : 0;
-    switch (b) {
-      case '%':
-        comments.emplace_back(pos, commentEnd(text, pos));
-        pos = comments.back().second;
-        continue;
-      case '(':
-        pos = literalStringEnd(text, pos);
-        continue;
-      case ')':
-        throw unbalanced();
-      case '<':
-        pos = pos + 1 < text.size() && text[pos + 1] == '<' ? pos + 2 : hexStringEnd(text, pos);
-        continue;
-      case '>':
-        ++pos;
-        continue;
-      case '[':
-      case ']':
-        arrayDepth += b == '[' ? 1 : -1;
-        if (arrayDepth < 0) throw unbalanced();
-        ++pos;
-        continue;
-      default:
-        break;
-    }
-    if (sets.skip[b] || arrayDepth > 0 || (pos > 0 && !sets.preceding[prev])) {
-      ++pos;
-      continue;
-    }
-    std::size_t len = 0;
-    while (len < 3 && pos + len < text.size() &&
-           sets.position[len][static_cast<unsigned char>(text[pos + len])]) {
-      ++len;
-    }
-    if (len == 0) {
-      ++pos;
-      continue;
-    }
-    const std::string_view word = text.substr(pos, len);
-    if (!isOperator(word)) {
-      throw ReaderError(ReaderError::Kind::format,
-                        "content: no operator: " + excerpt(text.substr(pos)));
-    }
+  ContentCutter cutter([&](GraphicsToken&& token) {
     if (out.size() >= maxTokens) {
       if (truncated) *truncated = true;
-      break;
+      return false;
     }
-    out.emplace_back(std::string(word), operandText(text, pending, pos, comments));
-    comments.clear();
-    pos += len;
-    pending = pos;
-    if (word == "ID") {
-      // Image bytes are no content syntax: skip them whole.
-      pos = inlineImageEnd(text, pos);
-      pending = pos;
-      continue;
-    }
-    if (pos < text.size() && sets.composite[static_cast<unsigned char>(text[pos])]) continue;
-    ++pos;
-  }
+    out.push_back(std::move(token));
+    return true;
+  });
+  if (cutter.feed({reinterpret_cast<const char*>(bytes.data()), bytes.size()})) cutter.finish();
   return out;
 }
 
@@ -247,8 +110,7 @@ void GraphicsParser::warn(const std::string& text) const {
   objecter.diagnostics().message("page " + page.object->ref() + ": " + text);
 }
 
-void GraphicsParser::parse() {
-  const ReaderLimits& limits = objecter.diagnostics().limits();
+void GraphicsParser::begin() {
   ColorSpaceRef initial;
   for (const char* name : {"Black", "All"}) {
     auto it = std::find_if(page.colorSpaces.begin(), page.colorSpaces.end(),
@@ -258,51 +120,118 @@ void GraphicsParser::parse() {
       break;
     }
   }
-  byKey_.clear();
-  for (const auto& c : page.colorSpaces) byKey_.try_emplace(c->key, c);
+  deviceByKey_.clear();
+  for (const auto& c : page.colorSpaces) {
+    if (page.deviceColorNames.contains(c->name)) deviceByKey_.try_emplace(c->key, c);
+  }
   markedContentDepth = 0;
   stack.clear();
   GraphicsState first;
   first.strokingColor = initial;
   first.nonStrokingColor = initial;
   stack.push(first);
-  // One token past the budget, so that running out of it is noticed below.
-  tokens = tokenizeData(data, limits.maxContentOperators + 1, nullptr);
+  // A document whose budget ran out on an earlier page reads no more content.
+  stopped_ = objecter.diagnostics().contentBudget().spent;
+}
 
-  while (!stopped_) {
-    const GraphicsToken* token = nullptr;
-    if (!forms_.empty()) {
-      FormFrame& frame = forms_.back();
-      if (frame.index >= frame.tokens->size()) {
-        endForm();
-        continue;
-      }
-      token = &(*frame.tokens)[frame.index++];
-    } else {
-      if (tokenIndex >= tokens.size()) break;
-      token = &tokens[tokenIndex++];
-    }
-    if (++operators_ > limits.maxContentOperators) {
-      warn("more than " + std::to_string(limits.maxContentOperators) +
-           " content operators (operator budget); the rest of the page is not read");
-      stopped_ = true;
-      break;
-    }
-    if (token->operands.size() > limits.maxOperandBytes) {
-      warn("operands of \"" + token->operatorName + "\" longer than " +
-           std::to_string(limits.maxOperandBytes) + " bytes (operand limit); skipped");
-      continue;
-    }
-    dispatch(*token);
-  }
-
-  tokens.clear();
+void GraphicsParser::end() {
   forms_.clear();
   removeUnpainted(page.paths);
   removeUnpainted(openPaths);
   if (!openPaths.empty() && !stopped_) warn("Unclosed path (no fill/stroke)");
   if ((stack.size() != 1 || suppressedSaves_ > 0) && !stopped_) {
     warn("Unclosed stack (no fill/stroke)");
+  }
+}
+
+void GraphicsParser::parse() {
+  begin();
+  if (!stopped_) {
+    ContentCutter cutter([this](GraphicsToken&& token) { return runToken(token); });
+    if (cutter.feed({reinterpret_cast<const char*>(data.data()), data.size()})) cutter.finish();
+  }
+  end();
+}
+
+void GraphicsParser::parseStreams(const std::vector<PDFObject*>& contents) {
+  begin();
+  if (!stopped_) {
+    ContentCutter cutter([this](GraphicsToken&& token) { return runToken(token); });
+    bool going = true;
+    for (std::size_t i = 0; i < contents.size() && going; ++i) {
+      // Streams of one page meet at token boundaries, as if white space stood between.
+      if (i > 0) going = cutter.feed("\n");
+      readContent(*contents[i], [&](std::span<const std::uint8_t> piece) {
+        going = cutter.feed({reinterpret_cast<const char*>(piece.data()), piece.size()});
+        return going;
+      });
+      going = going && !stopped_;
+    }
+    if (going) cutter.finish();
+  }
+  end();
+}
+
+void GraphicsParser::spend(const std::string& what) {
+  ContentBudget& budget = objecter.diagnostics().contentBudget();
+  if (!budget.spent) warn(what + "; the rest of the document's content is not read");
+  budget.spent = true;
+  stopped_ = true;
+}
+
+void GraphicsParser::readContent(PDFObject& stream, const ByteSink& take) {
+  const ReaderLimits& limits = objecter.diagnostics().limits();
+  ContentBudget& budget = objecter.diagnostics().contentBudget();
+  const std::size_t left = limits.maxContentBytes - std::min(budget.bytes, limits.maxContentBytes);
+  const ChunkOutcome read = stream.readData(left, [&](std::span<const std::uint8_t> piece) {
+    budget.bytes += piece.size();
+    return take(piece);
+  });
+  if (read.capped && left < limits.maxStreamOutput && !stopped_) {
+    spend("more than " + std::to_string(limits.maxContentBytes) +
+          " bytes of content (content byte budget)");
+  }
+}
+
+bool GraphicsParser::countOperator() {
+  const std::size_t limit = objecter.diagnostics().limits().maxContentOperators;
+  ContentBudget& budget = objecter.diagnostics().contentBudget();
+  if (budget.spent) {
+    stopped_ = true;
+    return false;
+  }
+  if (++budget.operators <= limit) return true;
+  spend("more than " + std::to_string(limit) + " content operators (operator budget)");
+  return false;
+}
+
+bool GraphicsParser::checkOperands(const GraphicsToken& token) const {
+  const std::size_t limit = objecter.diagnostics().limits().maxOperandBytes;
+  if (token.operands.size() <= limit) return true;
+  warn("operands of \"" + token.operatorName + "\" longer than " + std::to_string(limit) +
+       " bytes (operand limit); skipped");
+  return false;
+}
+
+bool GraphicsParser::runToken(const GraphicsToken& token) {
+  if (stopped_ || !countOperator()) return false;
+  if (checkOperands(token)) dispatch(token);
+  runForms();
+  return !stopped_;
+}
+
+void GraphicsParser::runForms() {
+  while (!stopped_ && !forms_.empty()) {
+    FormFrame& frame = forms_.back();
+    if (frame.index >= frame.tokens->size()) {
+      endForm();
+      continue;
+    }
+    // The frame may move when the token draws a form; its tokens do not.
+    const Tokens tokens = frame.tokens;
+    const GraphicsToken& token = (*tokens)[frame.index++];
+    if (!countOperator()) return;
+    if (checkOperands(token)) dispatch(token);
   }
 }
 
@@ -388,9 +317,17 @@ void GraphicsParser::setMiterLimit(const GraphicsToken& t) {
 }
 
 void GraphicsParser::setGraphicsState(const GraphicsToken& t) {
-  const auto it = std::find_if(page.extGStates.begin(), page.extGStates.end(),
-                               [&](const XExtGState& g) { return g.key == t.operands; });
-  if (it == page.extGStates.end()) {
+  const XExtGState* it = nullptr;
+  for (const PdfValue* scope : scopes()) {
+    const XPage::ResourceNames* names = namesOf(scope);
+    if (!names) continue;
+    const auto found = names->extGStates.find(t.operands);
+    if (found != names->extGStates.end()) {
+      it = &page.extGStates[found->second];
+      break;
+    }
+  }
+  if (!it) {
     warn("ExtGState \"" + t.operands + "\" not found.");
     return;
   }
@@ -422,6 +359,16 @@ void GraphicsParser::doGraphicsStateRestore(const GraphicsToken&) {
     --suppressedSaves_;
     return;
   }
+  // The state a form or the page started with stays: viewers ignore such a Q.
+  const std::size_t floor = forms_.empty() ? 1 : forms_.back().stackDepth;
+  if (stack.size() <= floor) {
+    if (!restoreWarned_) {
+      warn(forms_.empty() ? "Q without a q; ignored"
+                          : "Q in form " + forms_.back().form->ref() + " without a q; ignored");
+      restoreWarned_ = true;
+    }
+    return;
+  }
   stack.pop();
 }
 
@@ -445,6 +392,10 @@ GraphicsPath* GraphicsParser::getPathFragment() {
   const ColorSpaceRef& F = s.nonStrokingColor;
   if (!S && !F) return nullptr;
   if (!keepPathOperation()) return nullptr;
+  // Drawing goes on in the colours of the operator before, mostly.
+  if (last_.valid && last_.stroke == S.get() && last_.fill == F.get()) {
+    return &openPaths[last_.index];
+  }
   // By the pair of colour names: a page may hold many open paths at once.
   std::string key = S ? S->name : std::string();
   key += '\0';
@@ -452,29 +403,28 @@ GraphicsPath* GraphicsParser::getPathFragment() {
   if (!S) key.insert(0, 1, '\1');  // "no stroke colour" is no name
   if (!F) key += '\1';
   const auto [it, added] = openByColours_.try_emplace(std::move(key), openPaths.size());
-  if (!added) return &openPaths[it->second];
-  openPaths.emplace_back(S, F, page.userunit);
-  return &openPaths.back();
+  if (added) openPaths.emplace_back(S, F, page.userunit);
+  last_ = {true, S.get(), F.get(), it->second};
+  return &openPaths[it->second];
 }
 
 bool GraphicsParser::keepPathOperation() {
   const std::size_t limit = objecter.diagnostics().limits().maxPathOperations;
-  if (++pathOperations_ <= limit) return true;
-  if (!stopped_) {
-    warn("more than " + std::to_string(limit) +
-         " path operations (path limit); the rest of the page is not read");
-    stopped_ = true;
-  }
+  ContentBudget& budget = objecter.diagnostics().contentBudget();
+  if (stopped_) return false;
+  if (++budget.pathOperations <= limit) return true;
+  spend("more than " + std::to_string(limit) + " path operations (path limit)");
   return false;
 }
 
 void GraphicsParser::clearOpenPaths() {
   openPaths.clear();
   openByColours_.clear();
+  last_.valid = false;
 }
 
 void GraphicsParser::setCurrentPoint(const GraphicsToken& t) {
-  const PPoint p = PPoint::fromString(squeeze(t.operands));
+  const PPoint p = pointOf(t.operands);
   if (GraphicsPath* target = getPathFragment()) target->opMoveTo(patchPoint(p));
   GraphicsState::Changes c;
   c.current = p;
@@ -482,7 +432,7 @@ void GraphicsParser::setCurrentPoint(const GraphicsToken& t) {
 }
 
 void GraphicsParser::drawLine(const GraphicsToken& t) {
-  const PPoint p = PPoint::fromString(squeeze(t.operands));
+  const PPoint p = pointOf(t.operands);
   if (GraphicsPath* target = getPathFragment()) target->opLineTo(patchPoint(p));
   GraphicsState::Changes c;
   c.current = p;
@@ -585,13 +535,32 @@ void GraphicsParser::doCloseStrokeAndFillNonZero(const GraphicsToken&) {
 void GraphicsParser::doStrokeFillNoOp(const GraphicsToken&) { clearOpenPaths(); }
 
 ColorSpaceRef GraphicsParser::colorSpaceByKey(const std::string& key) const {
-  const auto it = byKey_.find(key);
-  return it == byKey_.end() ? nullptr : it->second;
+  for (const PdfValue* scope : scopes()) {
+    const XPage::ResourceNames* names = namesOf(scope);
+    if (!names) continue;
+    const auto it = names->colorSpaces.find(key);
+    if (it != names->colorSpaces.end()) return it->second;
+  }
+  return nullptr;
 }
 
 void GraphicsParser::addColorSpace(ColorSpaceRef space) {
-  byKey_.try_emplace(space->key, space);
+  deviceByKey_.try_emplace(space->key, space);
   page.colorSpaces.push_back(std::move(space));
+}
+
+std::vector<const PdfValue*> GraphicsParser::scopes() const {
+  std::vector<const PdfValue*> out;
+  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
+    if (it->resources) out.push_back(it->resources);
+  }
+  if (page.resources) out.push_back(page.resources);
+  return out;
+}
+
+const XPage::ResourceNames* GraphicsParser::namesOf(const PdfValue* resources) const {
+  const auto it = page.namesByResources.find(resources);
+  return it == page.namesByResources.end() ? nullptr : &it->second;
 }
 
 void GraphicsParser::chooseColorSpace(const GraphicsToken& t, bool stroking) {
@@ -620,7 +589,8 @@ void GraphicsParser::setDeviceColor(const GraphicsToken& t, const char* prefix, 
   // Any run of white space counts as one blank, so "0  0 0 1 k" is the colour of "0 0 0 1 k".
   const std::string values = squeeze(t.operands);
   const std::string key = "/" + XColorSpace::deviceTag(prefix, values);
-  ColorSpaceRef space = colorSpaceByKey(key);
+  const auto known = deviceByKey_.find(key);
+  ColorSpaceRef space = known == deviceByKey_.end() ? nullptr : known->second;
   if (!space) {
     const std::string_view p(prefix);
     auto made = std::make_shared<const XColorSpace>(
@@ -638,12 +608,12 @@ void GraphicsParser::setDeviceColor(const GraphicsToken& t, const char* prefix, 
 }
 
 const PdfValue* GraphicsParser::findXObject(const std::string& name) const {
-  // A form's own resources first, then the page's (a form without any
-  // draws from the page's, as older files expect).
+  // The running forms' own resources, innermost first, then the page's (a
+  // form without any draws from those around it, as older files expect).
   const std::string_view key = std::string_view(name).substr(1);
-  if (!forms_.empty() && forms_.back().resources) {
-    const PdfValue& own = objecter.resolve(*forms_.back().resources);
-    if (const PdfValue* entry = own.isDict() ? own.get("XObject") : nullptr) {
+  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
+    if (!it->resources) continue;
+    if (const PdfValue* entry = it->resources->get("XObject")) {
       const PdfValue& xobjects = objecter.resolve(*entry);
       if (const PdfValue* v = xobjects.isDict() ? xobjects.get(key) : nullptr) return v;
     }
@@ -696,18 +666,34 @@ void GraphicsParser::doXObject(const GraphicsToken& t) {
   }
   Tokens& cached = formTokens_[form];
   if (!cached) {
-    // The form's operators count against the page's budget.
+    // Cut once per page, no further than the operators left in the budget
+    // (one more, so that running out is noticed); its bytes count as content.
     const std::size_t left =
-        limits.maxContentOperators - std::min(operators_, limits.maxContentOperators);
-    const ByteList bytes = form->getData(form->value().get("Filter") != nullptr);
-    cached =
-        std::make_shared<const std::vector<GraphicsToken>>(tokenizeData(bytes, left + 1, nullptr));
+        limits.maxContentOperators -
+        std::min(objecter.diagnostics().contentBudget().operators, limits.maxContentOperators);
+    auto tokens = std::make_shared<std::vector<GraphicsToken>>();
+    ContentCutter cutter([&](GraphicsToken&& token) {
+      if (tokens->size() > left) return false;
+      tokens->push_back(std::move(token));
+      return true;
+    });
+    bool going = true;
+    readContent(*form, [&](std::span<const std::uint8_t> piece) {
+      going = cutter.feed({reinterpret_cast<const char*>(piece.data()), piece.size()});
+      return going;
+    });
+    if (going && !stopped_) cutter.finish();
+    cached = std::move(tokens);
   }
+  if (stopped_) return;
   // ISO 32000 8.10: the form runs in a saved state, its /Matrix applied.
   GraphicsState inside = stack.top();
   inside.currentTransformationMatrix = inside.currentTransformationMatrix * formMatrix(*form);
   stack.push(std::move(inside));
-  forms_.push_back({cached, 0, form, stack.size(), form->value().get("Resources")});
+  const PdfValue* own = form->value().get("Resources");
+  const PdfValue* resources =
+      own && objecter.resolve(*own).isDict() ? &objecter.resolve(*own) : nullptr;
+  forms_.push_back({cached, 0, form, stack.size(), resources});
 }
 
 glm::dmat4 GraphicsParser::formMatrix(const PDFObject& form) const {

@@ -71,6 +71,8 @@ struct Walk {
 
   void walk(const PdfValue* resources) {
     if (!resources) return;
+    // Each dictionary once: forms drawn from many places share theirs.
+    if (page.namesByResources.contains(resources)) return;
     const ReaderLimits& limits = objecter.diagnostics().limits();
     if (++walks > limits.maxResourceWalks) {
       if (!limitWarned) {
@@ -108,6 +110,11 @@ struct Walk {
       }
     }
     // Added after the forms' walks, so forms' entries come first.
+    XPage::ResourceNames& names = page.namesByResources[resources];
+    for (const ColorSpaceRef& c : spaces) names.colorSpaces.try_emplace(c->key, c);
+    for (std::size_t i = 0; i < states.size(); ++i) {
+      names.extGStates.try_emplace(states[i].key, page.extGStates.size() + i);
+    }
     page.colorSpaceSets.push_back(spaces);
     page.colorSpaces.insert(page.colorSpaces.end(), spaces.begin(), spaces.end());
     page.extGStates.insert(page.extGStates.end(), std::make_move_iterator(states.begin()),
@@ -158,19 +165,8 @@ std::vector<PDFObject*> PageContentReader::collectContentObjects(const XPage& pa
 
 void PageContentReader::run(XPage& page, const PDFObjecter& objecter) const {
   parseDictionary(page, page.resources, objecter);
-  ByteList data;
-  for (PDFObject* object : collectContentObjects(page, objecter)) {
-    ByteList part = object->getData(object->value().get("Filter") != nullptr);
-    if (data.empty()) {
-      data = std::move(part);  // the usual single stream, not copied
-      continue;
-    }
-    // Streams of one page meet at token boundaries, as if white space stood between.
-    data.push_back('\n');
-    data.insert(data.end(), part.begin(), part.end());
-  }
-  GraphicsParser parser(std::move(data), objecter, page);
-  parser.parse();
+  GraphicsParser parser({}, objecter, page);
+  parser.parseStreams(collectContentObjects(page, objecter));
   if (!page.bleedbox.isEmpty()) {
     std::erase_if(page.paths,
                   [&](const GraphicsPath& p) { return !p.isContainedIn(page.bleedbox); });

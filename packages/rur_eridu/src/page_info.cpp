@@ -38,6 +38,7 @@ PageInfoResult readFrom(Byter bytes) {
     PDFObjecter objecter(0, tokenizer, false, options);
     if (objecter.needsPassword()) {
       result.status = PageInfoStatus::encrypted;
+      result.encryption = objecter.encryptionReason();
       result.message = objecter.encryptionProblem() == "needs a password"
                            ? "the file needs a password"
                            : "the file is encrypted (" + objecter.encryptionProblem() + ")";

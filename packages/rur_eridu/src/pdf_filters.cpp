@@ -17,13 +17,19 @@ std::string capMessage(const char* filter, std::size_t cap) {
          " bytes";
 }
 
-FilterOutcome inflateWith(std::span<const std::uint8_t> in, int windowBits, std::size_t maxOutput) {
-  FilterOutcome out;
+ChunkOutcome inflateWith(std::span<const std::uint8_t> in, int windowBits, std::size_t maxOutput,
+                         const ByteSink& take) {
+  ChunkOutcome out;
   z_stream zs{};
   if (inflateInit2(&zs, windowBits) != Z_OK) {
     out.problem = "inflate could not start";
     return out;
   }
+  // The sink may throw (a content error, a document limit).
+  struct End {
+    z_stream& zs;
+    ~End() { inflateEnd(&zs); }
+  } end{zs};
   zs.next_in = const_cast<Bytef*>(in.data());
   std::size_t remaining = in.size();
   std::uint8_t chunk[65536];
@@ -37,13 +43,19 @@ FilterOutcome inflateWith(std::span<const std::uint8_t> in, int windowBits, std:
     zs.next_out = chunk;
     zs.avail_out = sizeof chunk;
     rc = inflate(&zs, Z_NO_FLUSH);
-    const std::size_t produced = sizeof chunk - zs.avail_out;
-    if (out.data.size() + produced > maxOutput) {
-      out.data.insert(out.data.end(), chunk, chunk + (maxOutput - out.data.size()));
+    std::size_t produced = sizeof chunk - zs.avail_out;
+    const bool capped = out.produced + produced > maxOutput;
+    if (capped) produced = maxOutput - out.produced;
+    out.produced += produced;
+    if (produced > 0 && !take({chunk, produced})) {
+      out.stopped = true;
+      break;
+    }
+    if (capped) {
+      out.capped = true;
       out.problem = capMessage("FlateDecode", maxOutput);
       break;
     }
-    out.data.insert(out.data.end(), chunk, chunk + produced);
     if (rc == Z_STREAM_END) break;
     if (rc == Z_BUF_ERROR && zs.avail_in == 0 && remaining == 0) {
       out.problem = "FlateDecode: data ends before the end of the deflate stream";
@@ -54,19 +66,30 @@ FilterOutcome inflateWith(std::span<const std::uint8_t> in, int windowBits, std:
       break;
     }
   }
-  inflateEnd(&zs);
   return out;
 }
 
 }  // namespace
 
-FilterOutcome flateDecode(std::span<const std::uint8_t> in, std::size_t maxOutput) {
-  FilterOutcome out = inflateWith(in, 15, maxOutput);
-  if (!out.problem.empty() && out.data.empty()) {
+ChunkOutcome flateDecodeChunks(std::span<const std::uint8_t> in, std::size_t maxOutput,
+                               const ByteSink& take) {
+  ChunkOutcome out = inflateWith(in, 15, maxOutput, take);
+  if (!out.problem.empty() && out.produced == 0) {
     // Some writers leave out the zlib header.
-    FilterOutcome raw = inflateWith(in, -15, maxOutput);
-    if (!raw.data.empty()) return raw;
+    ChunkOutcome raw = inflateWith(in, -15, maxOutput, take);
+    if (raw.produced > 0) return raw;
   }
+  return out;
+}
+
+FilterOutcome flateDecode(std::span<const std::uint8_t> in, std::size_t maxOutput) {
+  FilterOutcome out;
+  const ChunkOutcome run =
+      flateDecodeChunks(in, maxOutput, [&out](std::span<const std::uint8_t> piece) {
+        out.data.insert(out.data.end(), piece.begin(), piece.end());
+        return true;
+      });
+  out.problem = run.problem;
   return out;
 }
 

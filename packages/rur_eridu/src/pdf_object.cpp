@@ -221,14 +221,16 @@ ByteList PDFObject::getData(bool decode) {
   if (encryptedInFile() && !keptPlain()) {
     ByteList data = decryptedData();
     if (!decode || !filter) return data;
-    return this->decode(data);
+    return this->decode(data, SIZE_MAX, context_->diagnostics.limits().maxStreamOutput);
   }
   if (!decode || !filter) return ByteList(base, base + stream_.rawLength);
-  return this->decode({base, stream_.length});
+  return this->decode({base, stream_.length}, SIZE_MAX,
+                      context_->diagnostics.limits().maxStreamOutput);
 }
 
 namespace {
 std::string filterName(const PdfValue& v) { return v.isName() ? v.text() : std::string(); }
+bool isFlate(const std::string& name) { return name == "FlateDecode" || name == "Fl"; }
 
 PredictorParams predictorOf(const PdfValue& parms, const DocumentContext& ctx) {
   PredictorParams p;
@@ -247,30 +249,91 @@ PredictorParams predictorOf(const PdfValue& parms, const DocumentContext& ctx) {
   p.columns = intOf("Columns", 1);
   return p;
 }
+
+// The identity crypt filter: no parameters, or /Name absent or /Identity.
+bool isIdentityCrypt(const PdfValue& parms, const DocumentContext& ctx) {
+  if (!parms.isDict()) return true;
+  const PdfValue* name = parms.get("Name");
+  return !name || ctx.resolve(*name).isName("Identity");
+}
 }  // namespace
 
-ByteList PDFObject::decode(std::span<const std::uint8_t> data) {
-  DocumentContext& ctx = *context_;
-  ReaderDiagnostics& diag = ctx.diagnostics;
-  const std::size_t cap = diag.limits().maxStreamOutput;
-  const PdfValue& filters = ctx.resolve(*value().get("Filter"));
+std::vector<std::string> PDFObject::filterNames() const {
   std::vector<std::string> names;
+  const PdfValue* entry = value().get("Filter");
+  if (!entry) return names;
+  const PdfValue& filters = context_->resolve(*entry);
   if (filters.isArray()) {
-    for (const auto& f : filters.items()) names.push_back(filterName(ctx.resolve(f)));
+    for (const auto& f : filters.items()) names.push_back(filterName(context_->resolve(f)));
   } else {
     names.push_back(filterName(filters));
   }
-  const PdfValue* parmsEntry = value().get("DecodeParms");
-  if (!parmsEntry) parmsEntry = value().get("DP");
-  static const PdfValue noParms;
-  const PdfValue& parmsAll = parmsEntry ? ctx.resolve(*parmsEntry) : noParms;
-  auto parmsFor = [&](std::size_t i) -> const PdfValue& {
-    if (parmsAll.isArray()) {
-      static const PdfValue none;
-      return i < parmsAll.items().size() ? ctx.resolve(parmsAll.items()[i]) : none;
-    }
-    return parmsAll;
+  return names;
+}
+
+const PdfValue& PDFObject::filterParms(std::size_t i) const {
+  static const PdfValue none;
+  const PdfValue* entry = value().get("DecodeParms");
+  if (!entry) entry = value().get("DP");
+  if (!entry) return none;
+  const PdfValue& all = context_->resolve(*entry);
+  if (!all.isArray()) return all;
+  return i < all.items().size() ? context_->resolve(all.items()[i]) : none;
+}
+
+ChunkOutcome PDFObject::readData(std::size_t maxOutput, const ByteSink& take) {
+  ChunkOutcome out;
+  if (!stream_.present()) return out;
+  ReaderDiagnostics& diag = context_->diagnostics;
+  const std::size_t streamCap = diag.limits().maxStreamOutput;
+  const std::size_t cap = std::min(maxOutput, streamCap);
+  const std::uint8_t* base = stream_.buffer->data() + stream_.start;
+  const bool filtered = value().get("Filter") != nullptr;
+  ByteList own;
+  std::span<const std::uint8_t> data{base, filtered ? stream_.length : stream_.rawLength};
+  if (encryptedInFile() && !keptPlain()) {
+    own = decryptedData();
+    data = own;
+  }
+  auto hand = [&](std::span<const std::uint8_t> bytes) {
+    out.capped = bytes.size() > maxOutput;
+    if (out.capped) bytes = bytes.first(maxOutput);
+    out.produced = bytes.size();
+    if (!bytes.empty() && !take(bytes)) out.stopped = true;
+    return out;
   };
+  if (!filtered) return hand(data);
+  const std::vector<std::string> names = filterNames();
+  const std::size_t last = names.size() - 1;
+  if (names.empty() || !isFlate(names[last]) ||
+      predictorOf(filterParms(last), *context_).predictor > 1) {
+    // One byte past the caller's cap tells that there was more.
+    return hand(decode(data, names.size(), maxOutput < streamCap ? maxOutput + 1 : streamCap));
+  }
+  // The usual content stream: inflated piece by piece, so a reader that has
+  // had enough stops the inflation.
+  ByteList before;
+  if (last > 0) {
+    before = decode(data, last, streamCap);
+    data = before;
+  }
+  out = flateDecodeChunks(data, cap, [&](std::span<const std::uint8_t> piece) {
+    diag.chargeOutput(piece.size());
+    return take(piece);
+  });
+  // A cap below the stream's is the caller's budget, which the caller names.
+  if (!out.problem.empty() && !(out.capped && cap < streamCap)) {
+    diag.message("object " + ref() + ": " + out.problem);
+  }
+  if (out.capped && cap < streamCap) out.problem.clear();
+  return out;
+}
+
+ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count, std::size_t cap) {
+  DocumentContext& ctx = *context_;
+  ReaderDiagnostics& diag = ctx.diagnostics;
+  std::vector<std::string> names = filterNames();
+  if (names.size() > count) names.resize(count);
 
   ByteList result(data.begin(), data.end());
   bool image = false;
@@ -280,10 +343,11 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data) {
   for (std::size_t i = 0; i < names.size() && !image; ++i) {
     const std::string& n = names[i];
     FilterOutcome out;
-    if (n == "FlateDecode" || n == "Fl") {
+    if (isFlate(n)) {
       out = flateDecode(result, cap);
     } else if (n == "LZWDecode" || n == "LZW") {
-      const PdfValue* early = parmsFor(i).isDict() ? parmsFor(i).get("EarlyChange") : nullptr;
+      const PdfValue& parms = filterParms(i);
+      const PdfValue* early = parms.isDict() ? parms.get("EarlyChange") : nullptr;
       out = lzwDecode(
           result, !(early && ctx.resolve(*early).isNumber() && ctx.resolve(*early).number() == 0),
           cap);
@@ -299,14 +363,14 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data) {
       image = true;
       if (imageDump) dumpFile = dumpImage(result, diag);
       continue;
-    } else if (n == "Crypt" && !parmsFor(i).isDict()) {
-      continue;  // the identity crypt filter
+    } else if (n == "Crypt" && isIdentityCrypt(filterParms(i), ctx)) {
+      continue;  // passes the bytes as they are
     } else {
       throw ReaderError(ReaderError::Kind::filter, "Unsupported filter:/" + n);
     }
     report(out.problem);
-    if (n == "FlateDecode" || n == "Fl" || n == "LZWDecode" || n == "LZW") {
-      const PredictorParams p = predictorOf(parmsFor(i), ctx);
+    if (isFlate(n) || n == "LZWDecode" || n == "LZW") {
+      const PredictorParams p = predictorOf(filterParms(i), ctx);
       if (p.predictor > 1) {
         out = unpredict(std::move(out.data), p);
         report(out.problem);

@@ -376,7 +376,10 @@ void PDFObjecter::openSecurity() {
   for (auto it = index_->streams.rbegin(); !holder && it != index_->streams.rend(); ++it) {
     if ((*it)->isStreamOfType("/XRef") && (*it)->value().get("Encrypt")) holder = &(*it)->value();
   }
-  if (!holder) return;
+  if (!holder) {
+    encryptionProblem_ = "no /Encrypt dictionary";
+    return;
+  }
   const PdfValue& entry = *holder->get("Encrypt");
   if (entry.isRef()) context_->encryptDictionary = entry.ref();
   std::string firstId;

@@ -251,6 +251,14 @@ StandardSecurity::Opening StandardSecurity::open(const PdfValue& encrypt,
   if (r <= 4) keyBytes = std::min<std::size_t>(keyBytes, 16);
   const std::string owner = stringEntry(encrypt, "O", resolve);
   const std::string user = stringEntry(encrypt, "U", resolve);
+  // Without whole hashes no password can open the file.
+  const std::size_t hashBytes = r >= 5 ? 48 : 32;
+  if (owner.size() < hashBytes || user.size() < hashBytes) {
+    return unsupported("/O or /U shorter than " + std::to_string(hashBytes) + " bytes");
+  }
+  if (r >= 5 && stringEntry(encrypt, "UE", resolve).size() < 32) {
+    return unsupported("/UE shorter than 32 bytes");
+  }
   if (r >= 5) {
     auto key = aes256FileKey(static_cast<int>(r), user, stringEntry(encrypt, "UE", resolve));
     if (!key) {

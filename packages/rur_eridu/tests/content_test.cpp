@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "content_cutter.h"
 #include "pdf_fixture_builder.h"
+#include "pdf_fixtures.h"
 #include "pkg_core/not_implemented_exception.h"
 #include "rur_eridu/graphics_parser.h"
 #include "rur_eridu/page_content_reader.h"
@@ -56,7 +58,7 @@ struct Extra {
 
 // Catalog 1, pages 2, page 3 with content 4; extra objects from 10 on.
 std::string onePage(const std::string& content, const std::string& pageEntries = "",
-                    const std::vector<Extra>& extras = {}) {
+                    const std::vector<Extra>& extras = {}, const std::string& contentDict = "") {
   PdfFixtureBuilder b;
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -65,7 +67,7 @@ std::string onePage(const std::string& content, const std::string& pageEntries =
                        ? std::string("/MediaBox [0 0 595 842] ")
                        : std::string()) +
                   pageEntries + " >>");
-  b.stream(4, "", content);
+  b.stream(4, contentDict, content);
   int size = 5;
   for (const auto& e : extras) {
     if (!e.stream.empty()) {
@@ -198,6 +200,12 @@ TEST(GraphicsParser, Tokens) {
       {"<de ad be ef> Tj", {T("Tj", "<de ad be ef>")}},
       {"[(a%b) <4f> 3] TJ", {T("TJ", "[(a%b) <4f> 3]")}},
       {"/P << /MCID 0 >> BDC EMC", {T("BDC", "/P << /MCID 0 >>"), T("EMC", "")}},
+      // Form feed and NUL are white space before an operator.
+      {"1 w\f2 J\fQ", {T("w", "1"), T("J", "2"), T("Q", "")}},
+      {std::string("1 w\0"
+                   "2 J\0q",
+                   9),
+       {T("w", "1"), T("J", "2"), T("q", "")}},
   };
   for (const auto& c : cases) {
     const auto got = GraphicsParser::tokenizeData(
@@ -220,6 +228,42 @@ TEST(GraphicsParser, Tokens) {
   EXPECT_EQ(GraphicsToken("Tj", "(secret)").toString(), "<binary> Tj");
   EXPECT_EQ(GraphicsToken("re", "0 0 1 1").toString(), "0 0 1 1 re");
   EXPECT_EQ(GraphicsToken("q", "").toString(), "q");
+}
+
+TEST(ContentCutter, PiecesCutLikeTheWhole) {
+  // Cut at every place, the pieces give the tokens of the whole.
+  for (std::string content :
+       {"q 1 0 0 1 10 20 cm 0 0 m 10 10 l S", "(a (b) \\) c) Tj SCN BMC", "% note\r\n1 w <4f> Tj",
+        "/P << /MCID 0 >> BDC [(x) 1] TJ", "BI /W 2 ID \x01 EIx ] EI Q", "1 w\f2 J 0 0 0 1 k"}) {
+    const auto whole = GraphicsParser::tokenizeData(
+        std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+    for (std::size_t at = 0; at <= content.size(); ++at) {
+      std::vector<GraphicsToken> got;
+      ContentCutter cutter([&](GraphicsToken&& t) {
+        got.push_back(std::move(t));
+        return true;
+      });
+      cutter.feed(std::string_view(content).substr(0, at));
+      cutter.feed(std::string_view(content).substr(at));
+      cutter.finish();
+      EXPECT_EQ(got, whole) << content << " cut at " << at;
+    }
+  }
+  // Byte by byte, a long string is held whole and a run of blanks not at all.
+  std::vector<GraphicsToken> got;
+  ContentCutter cutter([&](GraphicsToken&& t) {
+    got.push_back(std::move(t));
+    return got.size() < 2;
+  });
+  const std::string content =
+      "(" + std::string(5000, 'x') + ") Tj" + std::string(9000, ' ') + "0 G 1 1 m";
+  for (char c : content) {
+    if (!cutter.feed(std::string_view(&c, 1))) break;
+  }
+  EXPECT_FALSE(cutter.finish()) << "the sink stopped it";
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].operands.size(), 5002u);
+  EXPECT_EQ(got[1], GraphicsToken("G", "0"));
 }
 
 TEST(GraphicsState, CopyWithAndTransform) {
@@ -354,6 +398,50 @@ TEST(GraphicsParser, FormsRunInASavedStateWithTheirMatrixAndOwnResources) {
   EXPECT_FALSE(file.said("Unclosed stack"));
 }
 
+TEST(GraphicsParser, NamesResolveInTheResourcesOfWhatIsRunning) {
+  // /CS0 is the page's "P" and Fm0's "F"; Fm1 has no resources of its own,
+  // so it takes Fm0's (/CS0 and /Fm2) before the page's.
+  auto spot = [](const std::string& name) {
+    return "[/Separation /" + name + " /DeviceCMYK << /FunctionType 2 /C1 [0 0 0 1] >>]";
+  };
+  const Loaded file(onePage(
+      "/CS0 CS 0 0 m 1 0 l S /Fm0 Do 0 0 m 2 0 l S",
+      "/Resources << /ColorSpace << /CS0 " + spot("P") + " >> /XObject << /Fm0 10 0 R >> >>",
+      {{10,
+        "/Subtype /Form /BBox [0 0 1 1] /Resources << /ColorSpace << /CS0 " + spot("F") +
+            " >> /XObject << /Fm1 11 0 R /Fm2 12 0 R >> >>",
+        "/CS0 CS 0 0 m 3 0 l S /Fm1 Do"},
+       {11, "/Subtype /Form /BBox [0 0 1 1]", "/CS0 CS 0 0 m 4 0 l S /Fm2 Do"},
+       {12, "/Subtype /Form /BBox [0 0 1 1]", "0 0 m 5 0 l S"}}));
+  EXPECT_EQ(pathTexts(file.interpreted().pages[0]),
+            (std::vector<std::string>{
+                "P, null, M 0.0 842.0 L 1.0 842.0", "F, null, M 0.0 842.0 L 3.0 842.0",
+                "F, null, M 0.0 842.0 L 4.0 842.0", "F, null, M 0.0 842.0 L 5.0 842.0",
+                "P, null, M 0.0 842.0 L 2.0 842.0"}));
+}
+
+TEST(GraphicsParser, IdentityCryptFilterPassesTheBytes) {
+  struct Case {
+    std::string dict;
+    std::string data;
+  } cases[] = {
+      {"/Filter /Crypt /DecodeParms << /Name /Identity >>", "0 G 0 0 m 1 1 l S"},
+      {"/Filter /Crypt", "0 G 0 0 m 1 1 l S"},
+      {"/Filter /Crypt /DecodeParms << /Type /CryptFilterDecodeParms >>", "0 G 0 0 m 1 1 l S"},
+      {"/Filter [/Crypt /FlateDecode] /DecodeParms [<< /Name /Identity >> null]",
+       pdf_fixtures::deflate("0 G 0 0 m 1 1 l S")},
+  };
+  for (const auto& c : cases) {
+    const Loaded file(onePage(c.data, "", {}, c.dict));
+    EXPECT_EQ(pathTexts(file.interpreted().pages[0]),
+              (std::vector<std::string>{"_gray(0), null, M 0.0 842.0 L 1.0 841.0"}))
+        << c.dict;
+  }
+  // A named crypt filter of its own is not one the reader has.
+  const Loaded other(onePage("0 G", "", {}, "/Filter /Crypt /DecodeParms << /Name /StdCF >>"));
+  EXPECT_THROW(other.interpreted(), ReaderError);
+}
+
 TEST(GraphicsParser, ContentsAsAnArrayObject) {
   // /Contents names an array object whose streams run as one, in order.
   PdfFixtureBuilder b;
@@ -375,6 +463,20 @@ GraphicsState stateAfter(const Loaded& file, const std::string& content, XPage& 
   GraphicsParser parser(ByteList(content.begin(), content.end()), *file.objecter, page);
   parser.parse();
   return parser.stack.top();
+}
+
+TEST(GraphicsParser, GraphicsStatesByNameInTheirScope) {
+  // The page's /GS0 sets width 2, the form's /GS0 width 5: after the form
+  // the page's own applies.
+  const Loaded file(
+      onePage("", "/Resources << /ExtGState << /GS0 12 0 R >> /XObject << /Fm0 10 0 R >> >>",
+              {{10, "/Subtype /Form /BBox [0 0 1 1] /Resources << /ExtGState << /GS0 11 0 R >> >>",
+                "/GS0 gs"},
+               {11, "<< /LW 5 >>"},
+               {12, "<< /LW 2 >>"}}));
+  XDocument doc = file.pages();
+  XPage page = doc.pages[0];
+  EXPECT_EQ(stateAfter(file, "/Fm0 Do /GS0 gs", page).lineWidth, 2);
 }
 
 TEST(GraphicsParser, ExtGStatesInheritedAndOverridden) {
@@ -407,16 +509,34 @@ TEST(GraphicsParser, ExtGStatesInheritedAndOverridden) {
   EXPECT_THROW(stateAfter(file, "3 J", page), std::out_of_range);
 }
 
-TEST(GraphicsParser, StateStackBalance) {
-  {
-    const Loaded file(onePage("q Q Q"));
-    EXPECT_EQ(file.interpreted().pages.size(), 1u);
-    EXPECT_TRUE(file.said("Unclosed stack (no fill/stroke)"));
-  }
-  for (std::string content : {"Q Q", "Q 1 w"}) {
+std::size_t countSaid(const Loaded& file, const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(file.messages.begin(), file.messages.end(),
+                    [&](const std::string& m) { return m.find(text) != std::string::npos; }));
+}
+
+TEST(GraphicsParser, AQWithoutAqIsIgnoredWithOneWarning) {
+  // A producer's extra Q: the page is kept and draws on.
+  for (std::string content :
+       {"Q 0 G 0 0 m 1 1 l S", "0 G q Q Q 0 0 m 1 1 l S Q", "q 0 G Q Q Q 0 0 m 1 1 l S"}) {
     const Loaded file(onePage(content));
-    EXPECT_THROW(file.interpreted(), std::out_of_range) << content;
+    const XDocument doc = file.interpreted();
+    ASSERT_EQ(doc.pages.size(), 1u) << content;
+    EXPECT_EQ(doc.pages[0].paths.size(), content.starts_with("q") ? 0u : 1u) << content;
+    EXPECT_EQ(countSaid(file, "Q without a q; ignored"), 1u) << content;
+    EXPECT_FALSE(file.said("Unclosed stack")) << content;
   }
+  // A form's Q never pops the states of the page around it.
+  const Loaded file(onePage("q 1 0 0 RG /Fm0 Do 0 0 m 10 0 l S Q 0 G 0 0 m 5 0 l S",
+                            "/Resources << /XObject << /Fm0 10 0 R >> >>",
+                            {{10, "/Subtype /Form /BBox [0 0 1 1]", "Q Q 0 g"}}));
+  EXPECT_EQ(pathTexts(file.interpreted().pages[0]),
+            (std::vector<std::string>{"_rgb(1,0,0), null, M 0.0 842.0 L 10.0 842.0",
+                                      "_gray(0), null, M 0.0 842.0 L 5.0 842.0"}));
+  EXPECT_EQ(countSaid(file, "Q in form 10 0 R without a q; ignored"), 1u);
+}
+
+TEST(GraphicsParser, StateStackBalance) {
   {
     const Loaded file(onePage("0 G 0 0 m 1 1 l"));
     EXPECT_EQ(file.interpreted().pages[0].paths.size(), 0u);
@@ -492,6 +612,94 @@ TEST(GraphicsParser, BudgetsBoundFormsPathsAndColours) {
     ASSERT_EQ(doc.pages[0].paths.size(), 40u);
     EXPECT_EQ(doc.pages[0].paths[39].strokeColorSpace->name, "_rgb(0,0,0.39)");
   }
+}
+
+// `count` pages (objects 10, 12, ...) each with its own content stream (11, 13, ...).
+std::string pagesOf(int count, const std::string& content, const std::string& contentDict = "") {
+  PdfFixtureBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < count; ++i) {
+    const int page = 10 + 2 * i;
+    kids += std::to_string(page) + " 0 R ";
+    b.object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents " +
+                       std::to_string(page + 1) + " 0 R >>");
+    b.stream(page + 1, contentDict, content);
+  }
+  b.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>");
+  b.classicXref("/Size " + std::to_string(10 + 2 * count) + " /Root 1 0 R");
+  return b.bytes();
+}
+
+TEST(GraphicsParser, BudgetsHoldForTheWholeDocument) {
+  // Each page: 16 operators, 5 paths of 2 kept operations, 74 content bytes.
+  std::string content = "0 G ";
+  for (int i = 0; i < 5; ++i) content += "0 0 m 1 1 l S ";
+  struct Case {
+    const char* name;
+    std::size_t ReaderLimits::*limit;
+    std::size_t value;
+    std::string filter;
+    std::vector<std::size_t> paths;  // per page
+    const char* warning;
+  } cases[] = {
+      // 40 operators: page 3 runs out at its 9th (two lines drawn).
+      {"operators", &ReaderLimits::maxContentOperators, 40, "", {5, 5, 2, 0}, "operator budget"},
+      // 12 kept operations: page 2 keeps its first line.
+      {"path operations", &ReaderLimits::maxPathOperations, 12, "", {5, 1, 0, 0}, "path limit"},
+      // 60 decoded bytes: page 1 ends after its fourth line, however it is encoded.
+      {"bytes", &ReaderLimits::maxContentBytes, 60, "", {4, 0, 0, 0}, "content byte budget"},
+      {"inflated",
+       &ReaderLimits::maxContentBytes,
+       60,
+       "FlateDecode",
+       {4, 0, 0, 0},
+       "content byte budget"},
+      {"LZW", &ReaderLimits::maxContentBytes, 60, "LZWDecode", {4, 0, 0, 0}, "content byte budget"},
+  };
+  for (const auto& c : cases) {
+    ReaderLimits limits;
+    limits.*c.limit = c.value;
+    const std::string encoded = c.filter.empty()          ? content
+                                : c.filter == "LZWDecode" ? pdf_fixtures::lzwEncode(content)
+                                                          : pdf_fixtures::deflate(content);
+    const Loaded file(
+        pagesOf(4, encoded, c.filter.empty() ? std::string() : "/Filter /" + c.filter), limits);
+    const XDocument doc = file.interpreted();
+    ASSERT_EQ(doc.pages.size(), 4u) << c.name;
+    std::vector<std::size_t> paths;
+    for (const XPage& page : doc.pages) paths.push_back(page.paths.size());
+    EXPECT_EQ(paths, c.paths) << c.name;
+    EXPECT_EQ(countSaid(file, c.warning), 1u) << c.name;
+    EXPECT_EQ(countSaid(file, "the rest of the document's content is not read"), 1u) << c.name;
+    EXPECT_FALSE(file.said("Unclosed")) << c.name;
+  }
+}
+
+TEST(GraphicsParser, BlankContentCountsAsBytes) {
+  // Three streams of blanks before one line: the budget ends the inflation.
+  ReaderLimits limits;
+  limits.maxContentBytes = 100'000;
+  const std::string blanks = pdf_fixtures::deflate(std::string(60'000, ' '));
+  PdfFixtureBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents [4 0 R 5 0 R 6 0 R] >>");
+  b.stream(4, "/Filter /FlateDecode", blanks);
+  b.stream(5, "/Filter /FlateDecode", blanks);
+  b.stream(6, "", "0 G 0 0 m 1 1 l S");
+  b.classicXref("/Size 7 /Root 1 0 R");
+  const Loaded file(b.bytes(), limits);
+  EXPECT_TRUE(file.interpreted().pages[0].paths.empty());
+  EXPECT_TRUE(file.said("more than 100000 bytes of content (content byte budget)"));
+  EXPECT_EQ(file.objecter->diagnostics().contentBudget().bytes, 100'000u);
+}
+
+TEST(GraphicsParser, ASyntaxErrorWhileInflatingEndsThePage) {
+  // Thrown from inside the inflation: nothing of it is left behind (LSan).
+  const Loaded file(
+      onePage(pdf_fixtures::deflate("0 G 0 0 m 1 1 l S ] 2 2 m"), "", {}, "/Filter /FlateDecode"));
+  EXPECT_THROW(file.interpreted(), ReaderError);
 }
 
 TEST(GraphicsParser, FormsThatDrawThemselvesStop) {

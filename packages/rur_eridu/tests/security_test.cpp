@@ -124,5 +124,44 @@ TEST(StandardSecurity, AnUnknownHandlerIsNamed) {
   EXPECT_EQ(info.message, "the file is encrypted (not the standard security handler)");
 }
 
+TEST(StandardSecurity, ThePasswordReasonOnlyWhenAPasswordWouldOpenIt) {
+  auto withEncrypt = [](const std::string& trailerEncrypt, const std::string& dictionary) {
+    pdf_fixtures::PdfFixtureBuilder b;
+    b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    if (!dictionary.empty()) b.object(4, dictionary);
+    b.classicXref("/Size 5 /Root 1 0 R /Encrypt " + trailerEncrypt + " /ID [<00> <00>]");
+    return b.bytes();
+  };
+  auto standard = [](const std::string& entries) {
+    return "<< /Filter /Standard " + entries + " >>";
+  };
+  const std::string o32 = "/O <" + std::string(64, '1') + "> /U <" + std::string(64, '2') + ">";
+  struct ReasonCase {
+    const char* name;
+    std::string pdf;
+    EncryptionReason reason;
+  } cases[] = {
+      {"a real password", encrypted("--encrypt secret owner 128 --use-aes=n --", "reason-rc4"),
+       EncryptionReason::needsPassword},
+      {"hashes of another password", withEncrypt("4 0 R", standard("/V 2 /R 3 /P -4 " + o32)),
+       EncryptionReason::needsPassword},
+      {"unknown handler", withEncrypt("4 0 R", "<< /Filter /Adobe.PubSec /V 4 /R 4 >>"),
+       EncryptionReason::unsupportedScheme},
+      {"revision 7", withEncrypt("4 0 R", standard("/V 5 /R 7 /P -4 " + o32)),
+       EncryptionReason::unsupportedScheme},
+      {"/Encrypt names nothing", withEncrypt("9 0 R", ""), EncryptionReason::unsupportedScheme},
+      {"/Encrypt is a number", withEncrypt("7", ""), EncryptionReason::unsupportedScheme},
+      {"/U cut short", withEncrypt("4 0 R", standard("/V 2 /R 3 /P -4 /O <00> /U <00>")),
+       EncryptionReason::unsupportedScheme},
+  };
+  for (const ReasonCase& c : cases) {
+    const PageInfoResult info = infoOf(c.pdf);
+    EXPECT_EQ(info.status, PageInfoStatus::encrypted) << c.name;
+    EXPECT_EQ(info.encryption, c.reason) << c.name << ": " << info.message;
+  }
+}
+
 }  // namespace
 }  // namespace rur_eridu

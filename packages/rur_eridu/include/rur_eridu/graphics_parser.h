@@ -24,26 +24,34 @@ class PDFObjecter;
 // shadings, clipping and dashes are not interpreted.
 //
 // Steps of parse(): the first state on the stack; the content cut into
-// tokens; each token's handler in turn (a form's tokens run where it is
-// drawn); the paths still open and the stack balance reported.
+// tokens as it is decoded, each token's handler run as soon as it is cut (a
+// form's tokens run where it is drawn); the paths still open and the stack
+// balance reported.
 //
-// A form runs inside a saved graphics state with its /Matrix applied, and
-// looks names up in its own resources before the page's.
+// A form runs inside a saved graphics state with its /Matrix applied; a Q
+// never pops the state a form or the page started with (one warning, the Q
+// is ignored). Names of colour spaces, graphics states and forms resolve in
+// the resources of what is running: the innermost form's, then the
+// enclosing forms', then the page's.
 //
 // Limits (ReaderLimits): q nesting past the limit is a warning and the q is
 // not saved (its Q then restores nothing); a form that is already being drawn,
-// or forms nested too deep, are warnings and are not drawn; the operator
-// budget (counted while cutting tokens, forms included) and the path limit
-// end the page with a warning; an operator whose operands pass the operand
-// limit is skipped (warning).
+// or forms nested too deep, are warnings and are not drawn; an operator whose
+// operands pass the operand limit is skipped (warning). The operator budget,
+// the kept path operations and the decoded content bytes are budgets of the
+// whole document (ReaderDiagnostics::contentBudget): when one runs out, one
+// warning ends the content of this page and every later one, and what was
+// drawn stays.
 class GraphicsParser {
  public:
   GraphicsParser(ByteList data, const PDFObjecter& objecter, XPage& page);
 
-  // Throws ReaderError (content syntax), std::out_of_range (a popped or empty
-  // state stack, too few numbers, a line cap or join outside 0-2) and the
-  // errors of XColorSpace.
+  // Runs `data`. Throws ReaderError (content syntax), std::out_of_range (too
+  // few numbers, a line cap or join outside 0-2) and the errors of XColorSpace.
   void parse();
+  // Runs the page's content streams in order, decoding each as it is read
+  // (`data` is not used). Throws as parse() and as PDFObject::readData.
+  void parseStreams(const std::vector<PDFObject*>& contents);
 
   // Cuts content bytes into operators and their operand texts. Throws
   // ReaderError for an unbalanced "]" or ")" and for a word in operator
@@ -57,10 +65,8 @@ class GraphicsParser {
   ByteList data;
   const PDFObjecter& objecter;
   std::vector<GraphicsPath> openPaths;
-  std::size_t tokenIndex = 0;
   int markedContentDepth = 0;
   pkg_core::StackCollection<GraphicsState> stack;
-  std::vector<GraphicsToken> tokens;
 
  private:
   using Tokens = std::shared_ptr<const std::vector<GraphicsToken>>;
@@ -69,10 +75,22 @@ class GraphicsParser {
     std::size_t index = 0;
     const PDFObject* form = nullptr;
     std::size_t stackDepth = 0;           // with the state saved for the form
-    const PdfValue* resources = nullptr;  // the form's own /Resources, if any
+    const PdfValue* resources = nullptr;  // the form's own /Resources (resolved), if any
   };
   enum class Need { stroke, fill, both };
 
+  void begin();
+  void end();
+  // One token of the page; false once the content has ended.
+  bool runToken(const GraphicsToken& token);
+  // The forms drawn, to their ends.
+  void runForms();
+  bool countOperator();
+  bool checkOperands(const GraphicsToken& token) const;
+  // Feeds a stream's decoded bytes to `take` within the content byte budget.
+  void readContent(PDFObject& stream, const ByteSink& take);
+  // A document budget has run out: one warning, and no further content.
+  void spend(const std::string& what);
   void dispatch(const GraphicsToken& token);
   void replaceState(const GraphicsState::Changes& changes);
   void warn(const std::string& text) const;
@@ -105,6 +123,9 @@ class GraphicsParser {
   void setDeviceColor(const GraphicsToken& t, const char* prefix, bool stroking);
   void doXObject(const GraphicsToken& t);
   const PdfValue* findXObject(const std::string& name) const;
+  // The resources of what is running, innermost first, the page's last.
+  std::vector<const PdfValue*> scopes() const;
+  const XPage::ResourceNames* namesOf(const PdfValue* resources) const;
   glm::dmat4 formMatrix(const PDFObject& form) const;
   void endForm();
   void doMarkedContentStart(const GraphicsToken& t);
@@ -123,12 +144,17 @@ class GraphicsParser {
 
   std::vector<FormFrame> forms_;
   std::unordered_map<const PDFObject*, Tokens> formTokens_;
-  std::unordered_map<std::string, ColorSpaceRef> byKey_;
+  std::unordered_map<std::string, ColorSpaceRef> deviceByKey_;
   std::unordered_map<std::string, std::size_t> openByColours_;  // into openPaths
-  std::size_t pathOperations_ = 0;
-  std::size_t operators_ = 0;
+  struct LastTarget {
+    bool valid = false;
+    const XColorSpace* stroke = nullptr;
+    const XColorSpace* fill = nullptr;
+    std::size_t index = 0;
+  } last_;
   std::size_t suppressedSaves_ = 0;
   bool depthWarned_ = false;
+  bool restoreWarned_ = false;
   bool stopped_ = false;
 };
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "rur_eridu/reader_diagnostics.h"
+
 namespace rur_eridu {
 
 // Corners as the file gives them (lower-left, upper-right), in PDF points,
@@ -56,6 +58,8 @@ struct PageInfoResult {
   // Encrypted with the empty user password (it only restricts what a viewer
   // allows) and read like any other file.
   bool permissionsOnly = false;
+  // With status encrypted: whether a password would open the file.
+  EncryptionReason encryption = EncryptionReason::none;
 
   bool ok() const { return status == PageInfoStatus::ok; }
 };

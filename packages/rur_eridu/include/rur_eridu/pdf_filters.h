@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,8 +20,21 @@ struct FilterOutcome {
   std::string problem;  // empty when the filter ran clean
 };
 
+// Takes one piece of decoded bytes; false stops the decoding.
+using ByteSink = std::function<bool(std::span<const std::uint8_t>)>;
+
+struct ChunkOutcome {
+  std::size_t produced = 0;  // bytes handed to the sink
+  bool stopped = false;      // the sink asked to stop
+  bool capped = false;       // output reached the cap
+  std::string problem;       // empty when the filter ran clean (or was stopped)
+};
+
 // zlib stream (raw deflate as a fallback); output capped at maxOutput bytes.
 FilterOutcome flateDecode(std::span<const std::uint8_t> in, std::size_t maxOutput);
+// The same, in pieces of at most 64 KiB as they are inflated.
+ChunkOutcome flateDecodeChunks(std::span<const std::uint8_t> in, std::size_t maxOutput,
+                               const ByteSink& take);
 FilterOutcome lzwDecode(std::span<const std::uint8_t> in, bool earlyChange, std::size_t maxOutput);
 FilterOutcome asciiHexDecode(std::span<const std::uint8_t> in);
 // A final partial group is padded with 'u'; "z" only at a group start.

@@ -114,6 +114,11 @@ class PDFObject : public PDFParsedObject {
   // Stream data; decoded through /Filter when decode is true. Throws
   // ReaderError (filter) for a filter it does not know.
   ByteList getData(bool decode);
+  // The decoded data in pieces handed to `take` (false stops), at most
+  // maxOutput bytes in all; a last FlateDecode hands its output on as it
+  // inflates, so stopping early saves the rest of the inflation. Throws as
+  // getData does.
+  ChunkOutcome readData(std::size_t maxOutput, const ByteSink& take);
   std::string toString() const override;
 
   // For an object taken from an object stream: that stream's number; -1 otherwise.
@@ -141,7 +146,10 @@ class PDFObject : public PDFParsedObject {
     std::string ref;
   };
   Details& details() const;
-  ByteList decode(std::span<const std::uint8_t> data);
+  // The first `count` filters, each output capped at `cap` bytes.
+  ByteList decode(std::span<const std::uint8_t> data, std::size_t count, std::size_t cap);
+  std::vector<std::string> filterNames() const;
+  const PdfValue& filterParms(std::size_t i) const;
   // Whether this object's strings and stream are encrypted (the file's
   // security, not taken from an object stream, not the /Encrypt dictionary).
   bool encryptedInFile() const;

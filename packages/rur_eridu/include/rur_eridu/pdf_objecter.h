@@ -56,6 +56,12 @@ class PDFObjecter {
   bool openedWithoutPassword() const { return encrypted_ && context_->security != nullptr; }
   // Why an encrypted file was not opened ("needs a password", "revision 7", ...).
   const std::string& encryptionProblem() const { return encryptionProblem_; }
+  // The same as a kind: none unless needsPassword().
+  EncryptionReason encryptionReason() const {
+    if (!needsPassword()) return EncryptionReason::none;
+    return encryptionProblem_ == "needs a password" ? EncryptionReason::needsPassword
+                                                    : EncryptionReason::unsupportedScheme;
+  }
   // The newest trailer dictionary (classic or of a cross-reference stream); nullptr if none.
   const PdfValue* trailer() const { return trailer_ ? &*trailer_ : nullptr; }
   // A value with references followed; a null value when they lead nowhere.

@@ -20,16 +20,22 @@ struct ReaderLimits {
   int maxXrefSections = 4096;
   int maxPageTreeDepth = 256;
   std::size_t maxPages = 1'000'000;
-  // Content interpretation, per page.
-  int maxGraphicsStateDepth = 256;                     // q nesting
-  int maxFormDepth = 32;                               // forms drawn inside forms
-  std::size_t maxContentOperators = 2'000'000;         // operators run, forms included
-  std::size_t maxPathOperations = 1'000'000;           // path operations kept
-  std::size_t maxOperandBytes = std::size_t{1} << 20;  // operand text of one operator
-  std::size_t maxResourceWalks = 4096;                 // resource dictionaries walked
+  // Content interpretation.
+  int maxGraphicsStateDepth = 256;  // q nesting
+  int maxFormDepth = 32;            // forms drawn inside forms
+  // Budgets of the whole document: every page and form draws on them in turn.
+  std::size_t maxContentOperators = 2'000'000;           // operators run
+  std::size_t maxPathOperations = 1'000'000;             // path operations kept
+  std::size_t maxContentBytes = std::size_t{128} << 20;  // content bytes decoded
+  std::size_t maxOperandBytes = std::size_t{1} << 20;    // operand text of one operator
+  std::size_t maxResourceWalks = 4096;                   // resource dictionaries walked
   std::size_t maxMessages = 100;
   std::size_t maxMessageLength = 300;
 };
+
+// Why an encrypted file was not opened: a password would open it, or no
+// password would (a handler or revision the reader lacks, a broken /Encrypt).
+enum class EncryptionReason { none, needsPassword, unsupportedScheme };
 
 class ReaderError : public std::runtime_error {
  public:
@@ -39,6 +45,16 @@ class ReaderError : public std::runtime_error {
 
  private:
   Kind kind_;
+};
+
+// What the content of one document has used of its budgets (ReaderLimits).
+// Once one runs out, no further content is read: the pages keep what they
+// had drawn.
+struct ContentBudget {
+  std::size_t operators = 0;
+  std::size_t pathOperations = 0;
+  std::size_t bytes = 0;
+  bool spent = false;
 };
 
 // Where the reader's messages go: standard output unless a sink is given.
@@ -55,6 +71,8 @@ class ReaderDiagnostics {
   // Decoded bytes charged to this document; throws when past the document cap.
   void chargeOutput(std::size_t bytes);
 
+  ContentBudget& contentBudget() { return content_; }
+
   // A sink that drops everything (fuzzing, benchmarks).
   static Sink quiet();
 
@@ -63,6 +81,7 @@ class ReaderDiagnostics {
   ReaderLimits limits_;
   std::size_t count_ = 0;
   std::size_t output_ = 0;
+  ContentBudget content_;
 };
 
 }  // namespace rur_eridu

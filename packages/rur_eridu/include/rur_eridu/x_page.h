@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rur_eridu/graphics_path.h"
@@ -54,6 +55,13 @@ class XPage {
   std::vector<XExtGState> extGStates;
   // Names of the device colour spaces the content added.
   std::set<std::string> deviceColorNames;
+  // What each resource dictionary walked (the page's, its forms') names, so
+  // the content looks a name up in the resources of what is running.
+  struct ResourceNames {
+    std::unordered_map<std::string, ColorSpaceRef> colorSpaces;  // by key ("/CS0")
+    std::unordered_map<std::string, std::size_t> extGStates;     // by key, into extGStates
+  };
+  std::unordered_map<const PdfValue*, ResourceNames> namesByResources;
 
   bool has(Box box) const { return (present_ & box) != 0; }
   // 0, 90, 180 or 270: the rotation truncated to a multiple of 90 (135 is 90,
