@@ -47,7 +47,9 @@ void pause(int ms) {
 
 // WCAG 2 relative luminance and contrast ratio, alpha ignored.
 double luminance(const QColor& c) {
-  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  auto channel = [](double v) {
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
   return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
@@ -112,7 +114,7 @@ class WindowContrastTest : public ::testing::TestWithParam<const char*> {
     ASSERT_EQ(window_->viewController()->runApplication(), 0);
     ASSERT_TRUE(waitFor([this] { return find("dropZone") != nullptr; }));
     QApplication::setActiveWindow(window_.get());  // focus goes only to the active window
-    pause(500);  // the theme's fade and the last repaints
+    pause(500);                                    // the theme's fade and the last repaints
   }
   void TearDown() override {
     window_.reset();

@@ -189,8 +189,15 @@ TEST(RVAboutTest, LicencePageWordsItsOwnLinesInTheWindowsLanguage) {
        "All rights reserved.",
        "Lucide icons (npm package lucide-static "},
   };
+  page->resize(900, 560);
+  page->show();
   for (const Case& c : cases) {
     footer.localizations->setLocale(RVLocale(c.language));
+    // ARDENTIS_TEST_SHOT_DIR keeps the page for a person to look at.
+    if (const QByteArray dir = qgetenv("ARDENTIS_TEST_SHOT_DIR"); !dir.isEmpty()) {
+      page->grab().save(QStringLiteral("%1/licences-%2.png")
+                            .arg(QString::fromLocal8Bit(dir), QLatin1String(c.language)));
+    }
     for (const QString& name : c.names)
       EXPECT_TRUE(page->packages().contains(name)) << name.toStdString();
     EXPECT_EQ(page->noticesOf("KORVO vantor"), c.ownLine);

@@ -110,6 +110,10 @@ TEST(RVFailedApplicationTest, TitleMessageAndLinksReadOnTheirBackgrounds) {
   screen.resize(900, 500);
   screen.show();
   const QImage shot = screen.grab().toImage();
+  // ARDENTIS_TEST_SHOT_DIR keeps the screen for a person to look at.
+  if (const QByteArray dir = qgetenv("ARDENTIS_TEST_SHOT_DIR"); !dir.isEmpty()) {
+    shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/failed-start.png"));
+  }
   auto areaOf = [&](const QWidget* w) { return QRect(w->mapTo(&screen, QPoint(0, 0)), w->size()); };
   const QWidget* bar = screen.findChild<QWidget*>("failedAppBar");
   const QWidget* box = screen.findChild<QWidget*>("failedBox");

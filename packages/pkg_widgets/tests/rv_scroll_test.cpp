@@ -146,6 +146,11 @@ TEST_F(ScrollTest, ThePromptStandsOutOnThePanelOfBothThemes) {
       shot = scroll.grab(prompt->geometry()).toImage();
       return shot.pixelColor(2, shot.height() / 2) != c.panel;
     }));
+    // ARDENTIS_TEST_SHOT_DIR keeps the prompt for a person to look at.
+    if (const QByteArray dir = qgetenv("ARDENTIS_TEST_SHOT_DIR"); !dir.isEmpty()) {
+      shot.save(QStringLiteral("%1/scroll-prompt-%2.png")
+                    .arg(QString::fromLocal8Bit(dir), QLatin1String(c.theme)));
+    }
     const QColor circle = shot.pixelColor(shot.width() / 5, shot.height() / 2);
     EXPECT_EQ(shot.pixelColor(0, 0), c.panel);
     EXPECT_GE(pkg_core_ui::ColorExtension::contrastRatio(circle, c.panel), 3.0);
