@@ -200,6 +200,25 @@ TEST_P(WindowContrastTest, TheCheckBoxesAndTheirRingsStandOut) {
   }
 }
 
+// The outlines around the output folder and the options stand out from the
+// page, and so do their titles (drawn on the outline) read.
+TEST_P(WindowContrastTest, TheFieldOutlinesStandOut) {
+  const QImage image = shot();
+  for (const char* name : {"outputFolder", "options"}) {
+    SCOPED_TRACE(name);
+    QWidget* field = find(name);
+    ASSERT_NE(field, nullptr);
+    const QRect area = areaOf(field);
+    const QColor page = image.pixelColor(area.left() - 3, area.center().y());
+    // The left edge, half-way down, where nothing else is drawn.
+    const QRect edge(area.left(), area.center().y() - 3, 4, 7);
+    EXPECT_GE(inkContrast(image, edge, page), 3.0);
+    // The title on the top edge.
+    const QRect title(area.left() + 8, area.top(), 120, 14);
+    EXPECT_GE(inkContrast(image, title, page), 4.5);
+  }
+}
+
 // The language pop-up, a message box and Qt's file dialog are windows of
 // their own: they take the theme of the window (dark ones in the dark
 // theme) and their texts read.
