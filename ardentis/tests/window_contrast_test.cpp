@@ -200,6 +200,33 @@ TEST_P(WindowContrastTest, TheCheckBoxesAndTheirRingsStandOut) {
   }
 }
 
+// Every control the keyboard reaches at start-up shows its focus with a ring
+// that stands out (3:1) from what it is drawn over.
+TEST_P(WindowContrastTest, EveryFocusRingStandsOut) {
+  for (const char* name : {"languagePicker", "chooseOutputFolder", "duplicatePerPage",
+                           "outputPerFile", "dropZone", "logList", "about"}) {
+    SCOPED_TRACE(name);
+    QWidget* control = find(name);
+    ASSERT_NE(control, nullptr);
+    // The control itself or the part of it that takes the focus.
+    QWidget* target = control;
+    if (control->focusPolicy() == Qt::NoFocus) {
+      for (QWidget* child : control->findChildren<QWidget*>()) {
+        if (child->focusPolicy() != Qt::NoFocus && child->isVisible()) {
+          target = child;
+          break;
+        }
+      }
+    }
+    const auto [resting, focused] = restingAndFocused(target);
+    ASSERT_TRUE(target->hasFocus());
+    const auto [ring, changed] =
+        ringContrast(resting, focused, areaOf(control).adjusted(-4, -4, 4, 4));
+    EXPECT_GT(changed, 20);
+    EXPECT_GE(ring, 3.0);
+  }
+}
+
 // The outlines around the output folder and the options stand out from the
 // page, and so do their titles (drawn on the outline) read.
 TEST_P(WindowContrastTest, TheFieldOutlinesStandOut) {
