@@ -52,7 +52,7 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
  public:
   static constexpr const char* kInitialDirectoryKey = "initialDirectory";
   static constexpr const char* kFolderCookieKey = "last.folder";
-  static constexpr unsigned kDropZoneColor = 0x2196F3;
+  static constexpr unsigned kDropZoneColor = 0x0A6FC0;  // 2196F3 deepened: its text reads 4.5:1
   static constexpr unsigned kOpenFolderColor = 0x198754;
 
   explicit KorvoVantorForm(QWidget* parent);

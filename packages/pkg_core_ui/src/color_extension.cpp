@@ -60,10 +60,8 @@ double contrastRatio(const QColor& a, const QColor& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor readableOn(const QColor& color, const QColor& background) {
-  constexpr double kReads = 3.0;
-  constexpr double kTarget = 4.5;
-  if (contrastRatio(color, background) >= kReads) return color;
+QColor readableOn(const QColor& color, const QColor& background, double ratio) {
+  if (contrastRatio(color, background) >= ratio) return color;
   const QColor hsl = color.toHsl();
   const double hue = hsl.hslHueF();
   const double saturation = hsl.hslSaturationF();
@@ -74,7 +72,7 @@ QColor readableOn(const QColor& color, const QColor& background) {
       const double l = lightness + sign * step / 255.0;
       if (l < 0 || l > 1) continue;
       QColor shade = QColor::fromHslF(hue, saturation, l, color.alphaF()).toRgb();
-      if (contrastRatio(shade, background) >= kTarget) return shade;
+      if (contrastRatio(shade, background) >= ratio) return shade;
     }
   }
   return mostContrastingBlackOrWhite(background);

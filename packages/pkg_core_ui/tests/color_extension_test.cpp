@@ -85,27 +85,32 @@ TEST(ColorExtension, ContrastRatioOfKnownPairs) {
   EXPECT_NEAR(ColorExtension::contrastRatio(fromHex("FFC107"), Qt::white), 1.63, 0.01);
 }
 
-// A colour that reads (3:1) stays; one that does not becomes the shade of its
-// hue nearest in lightness that reaches 4.5:1.
-TEST(ColorExtension, ReadableOnTakesTheNearestShadeThatReads) {
+// A colour that reaches the ratio stays; one that does not becomes the shade
+// of its hue nearest in lightness that reaches it: 4.5:1 for text, 3:1 for
+// outlines, rings and icons.
+TEST(ColorExtension, ReadableOnTakesTheNearestShadeThatReachesTheRatio) {
   const struct {
     const char* colour;
     const char* background;
+    double ratio;
     bool kept;
   } cases[] = {
-      {"198754", "FFFFFF", true},  {"2196F3", "FFFFFF", true},  {"FFC107", "4A4A4A", true},
-      {"FFC107", "FFFFFF", false}, {"198754", "4A4A4A", false}, {"DC3545", "4A4A4A", false},
-      {"2196F3", "4A4A4A", false}, {"4A4A4A", "000000", false}, {"9E9E9E", "FFFFFF", false},
-      {"DCDCDC", "FFFFFF", false},
+      {"198754", "FFFFFF", 4.5, true},  {"2196F3", "FFFFFF", 4.5, false},
+      {"FF0000", "FFFFFF", 4.5, false}, {"2196F3", "FFFFFF", 3.0, true},
+      {"FFC107", "4A4A4A", 4.5, true},  {"FFC107", "FFFFFF", 4.5, false},
+      {"198754", "4A4A4A", 4.5, false}, {"DC3545", "4A4A4A", 4.5, false},
+      {"2196F3", "4A4A4A", 4.5, false}, {"4A4A4A", "000000", 4.5, false},
+      {"4A4A4A", "000000", 3.0, false}, {"9E9E9E", "FFFFFF", 4.5, false},
+      {"DCDCDC", "FFFFFF", 4.5, false}, {"DC3545", "FFFFFF", 4.5, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.colour) + " on " + c.background);
+    SCOPED_TRACE(std::string(c.colour) + " on " + c.background + " at " + std::to_string(c.ratio));
     const QColor colour = fromHex(c.colour);
     const QColor background = fromHex(c.background);
-    const QColor shade = ColorExtension::readableOn(colour, background);
+    const QColor shade = ColorExtension::readableOn(colour, background, c.ratio);
     EXPECT_EQ(shade == colour, c.kept);
+    EXPECT_GE(ColorExtension::contrastRatio(shade, background), c.ratio);
     if (c.kept) continue;
-    EXPECT_GE(ColorExtension::contrastRatio(shade, background), 4.5);
     if (colour.hslHue() >= 0) {
       EXPECT_NEAR(shade.hslHue(), colour.hslHue(), 3);
     }
@@ -113,8 +118,10 @@ TEST(ColorExtension, ReadableOnTakesTheNearestShadeThatReads) {
     const double back =
         shade.lightnessF() + (shade.lightnessF() < colour.lightnessF() ? 2 : -2) / 255.0;
     const QColor closer = QColor::fromHslF(shade.hslHueF(), shade.hslSaturationF(), back);
-    EXPECT_LT(ColorExtension::contrastRatio(closer, background), 4.5);
+    EXPECT_LT(ColorExtension::contrastRatio(closer, background), c.ratio);
   }
+  // Text is the default.
+  EXPECT_NE(ColorExtension::readableOn(fromHex("2196F3"), fromHex("FFFFFF")), fromHex("2196F3"));
 }
 
 }  // namespace

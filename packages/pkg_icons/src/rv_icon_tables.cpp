@@ -184,6 +184,7 @@ const std::map<RVIcons, RVIconData>& glyphTable() {
       {RVIcons::error, {0xE000, kMaterialIconsOutlined, "pkg_icons"}},
       {RVIcons::folder, {0xE2C7, kMaterialIconsOutlined, "pkg_icons"}},
       {RVIcons::gear, {0xE8B8, kMaterialIconsOutlined, "pkg_icons"}},
+      {RVIcons::undo, {0xE166, kMaterialIconsOutlined, "pkg_icons"}},
   };
   return table;
 }

@@ -105,6 +105,8 @@ TEST(RVIconsTest, NamesAndTables) {
       {RVIcons::applications, 0xE5C3, kMaterialIcons},
       {RVIcons::arrangeAllDown, 0xE258, kMaterialIconsOutlined},
       {RVIcons::arrangeAllUp, 0xE25A, kMaterialIconsOutlined},
+      {RVIcons::arrowDropDown, 0xE5C5, kMaterialIconsOutlined},
+      {RVIcons::undo, 0xE166, kMaterialIconsOutlined},
       {RVIcons::anchorCenterBottom, 0xF101, kImpositionIcons},
       {RVIcons::anchorLeftTop, 0xF109, kImpositionIcons},
       {RVIcons::anchorRightBottom, 0xF10A, kImpositionIcons},

@@ -38,6 +38,7 @@
 #include "pkg_widgets/rv_about.h"
 #include "pkg_widgets/rv_failed_application.h"
 #include "pkg_widgets/rv_filled_button.h"
+#include "pkg_widgets/rv_license_registry.h"
 #include "tp_feedback/feedback_bottom_sheet.h"
 #include "tp_feedback/feedback_overlay.h"
 
@@ -335,6 +336,28 @@ TEST(SimpleRunnerTest, PackageManagerHintOneSecondAfterTheCheckForFiveSeconds) {
     run.clock.advance(1ms);
     EXPECT_FALSE(snackBars->isShowing());
   }
+}
+
+// The maker's notice on the licences page names the build year and the
+// title, worded in the language the page asks for.
+TEST(SimpleRunnerTest, TheMakersNoticeIsWordedInThePagesLanguage) {
+  FakeWindowManager windows;
+  FakePreferences preferences;
+  pkg_widgets::RVLicenseRegistry::reset();
+  StartupRun run;
+  run.start();
+  ASSERT_EQ(run.outcome, SimpleRunnerOutcome::running);
+  const std::pair<const char*, const char*> cases[] = {
+      {"en", "Copyright (c) 2026 the makers of KORVO vantor. All rights reserved."},
+      {"nl", "Copyright (c) 2026 de makers van KORVO vantor. Alle rechten voorbehouden."},
+  };
+  for (const auto& [language, notice] : cases) {
+    const auto entries = pkg_widgets::RVLicenseRegistry::licenses(pkg_core_ui::RVLocale(language));
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0].packages, QStringList{"KORVO vantor"});
+    EXPECT_EQ(entries[0].text, notice);
+  }
+  pkg_widgets::RVLicenseRegistry::reset();
 }
 
 TEST(SimpleRunnerTest, RunLogEntriesReachTheStoreOnTheEventLoop) {

@@ -1,5 +1,6 @@
 #include "pkg_themes/rv_theme_style.h"
 
+#include <QApplication>
 #include <QStringList>
 #include <QToolTip>
 
@@ -155,6 +156,11 @@ void applyTheme(QWidget* host, const RVThemeData& theme) {
   host->setAutoFillBackground(true);
   host->setFont(toFont(theme.textTheme.bodyMedium, host->font()));
   // Tool tips are windows of their own, outside any subtree.
+  QToolTip::setPalette(toPalette(theme));
+}
+
+void applyApplicationTheme(const RVThemeData& theme) {
+  QApplication::setPalette(toPalette(theme));
   QToolTip::setPalette(toPalette(theme));
 }
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -157,6 +159,112 @@ TEST(RVAboutTest, LicencePageListsRegisteredNoticesThenTheBundledOnes) {
   EXPECT_EQ(text->font().family(), RVMonospaceFont::family());
   EXPECT_TRUE(page->noticesOf("Material Icons").contains("Apache License, Version 2.0"));
   RVLicenseRegistry::reset();
+}
+
+// The page's own lines follow the window's language, also while it is open;
+// the published licence texts stay as published.
+TEST(RVAboutTest, LicencePageWordsItsOwnLinesInTheWindowsLanguage) {
+  RVLicenseRegistry::reset();
+  RVLicenseRegistry::addLicense(RVLicenseWording([](const RVLocale& locale) {
+    return RVLicenseEntry{
+        {"KORVO vantor"},
+        locale.languageCode() == "nl" ? "Alle rechten voorbehouden." : "All rights reserved."};
+  }));
+  Footer footer(std::nullopt, RVLocale("nl", "NL"));
+  auto* dialog = static_cast<RVAboutDialog*>(footer.about->onTap());
+  auto* page = static_cast<RVLicensePage*>(dialog->showLicenses());
+  struct Case {
+    const char* language;
+    QStringList names;
+    const char* ownLine;
+    const char* lucideLead;
+  };
+  const Case cases[] = {
+      {"nl",
+       {"Logo en blokkenstapelanimatie", "Landvlaggen"},
+       "Alle rechten voorbehouden.",
+       "Lucide-pictogrammen (npm-pakket lucide-static "},
+      {"en",
+       {"Logo and block-stacking animation", "Country flags"},
+       "All rights reserved.",
+       "Lucide icons (npm package lucide-static "},
+  };
+  page->resize(900, 560);
+  page->show();
+  for (const Case& c : cases) {
+    footer.localizations->setLocale(RVLocale(c.language));
+    // ARDENTIS_TEST_SHOT_DIR keeps the page for a person to look at.
+    if (const QByteArray dir = qgetenv("ARDENTIS_TEST_SHOT_DIR"); !dir.isEmpty()) {
+      page->grab().save(QStringLiteral("%1/licences-%2.png")
+                            .arg(QString::fromLocal8Bit(dir), QLatin1String(c.language)));
+    }
+    for (const QString& name : c.names)
+      EXPECT_TRUE(page->packages().contains(name)) << name.toStdString();
+    EXPECT_EQ(page->noticesOf("KORVO vantor"), c.ownLine);
+    EXPECT_TRUE(page->noticesOf("Lucide").startsWith(c.lucideLead)) << c.language;
+    EXPECT_TRUE(page->noticesOf("Lucide").contains("ISC License")) << c.language;
+    // The text shown is the chosen package's, in the new language.
+    auto* list = page->findChild<QListWidget*>("licensePackages");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), page->packages().size());
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(page->findChild<QPlainTextEdit*>("licenseText")->toPlainText(), c.ownLine);
+  }
+  // A language the kit has no texts in: the registered wording decides its
+  // own words, the kit's lines are English.
+  const std::vector<RVLicenseEntry> german = RVLicenseRegistry::licenses(RVLocale("de"));
+  EXPECT_EQ(german[0].text, "All rights reserved.");
+  EXPECT_EQ(german[1].packages, QStringList{"Logo and block-stacking animation"});
+  RVLicenseRegistry::reset();
+  dialog->close();
+}
+
+// Each library the program ships with is listed with its Debian package's
+// copyright file as the build found it.
+TEST(RVAboutTest, LicencePageListsTheShippedLibrariesWithTheirDebianNotices) {
+  const std::pair<const char*, const char*> expected[] = {
+      {"Qt", "libqt6core6"},
+      {"Qt", "libqt6svg6"},
+      {"PDFium (in QtPdf)", "libqt6pdf6"},
+      {"zlib", "zlib1g"},
+      {"libpng", "libpng16-16"},
+      {"OpenSSL", "libssl3"},
+      {"libcurl", "libcurl4"},
+      {"nlohmann-json", "nlohmann-json3-dev"},
+  };
+  const auto& shipped = RVLicenseRegistry::shippedLibraries();
+  ASSERT_EQ(shipped.size(), std::size(expected));
+  for (std::size_t i = 0; i < shipped.size(); ++i) {
+    EXPECT_EQ(shipped[i].name, expected[i].first);
+    EXPECT_EQ(shipped[i].debianPackage, expected[i].second);
+    QFile installed(QStringLiteral("/usr/share/doc/%1/copyright").arg(expected[i].second));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly)) << expected[i].second;
+    EXPECT_EQ(RVLicenseRegistry::debianCopyright(expected[i].second),
+              QString::fromUtf8(installed.readAll()).trimmed())
+        << expected[i].second;
+  }
+  RVLicenseRegistry::reset();
+  Footer footer(std::nullopt);
+  auto* dialog = static_cast<RVAboutDialog*>(footer.about->onTap());
+  auto* page = static_cast<RVLicensePage*>(dialog->showLicenses());
+  for (const char* name :
+       {"Qt", "PDFium (in QtPdf)", "zlib", "libpng", "OpenSSL", "libcurl", "nlohmann-json"}) {
+    EXPECT_TRUE(page->packages().contains(name)) << name;
+  }
+  const std::pair<const char*, const char*> notices[] = {
+      {"zlib", "Jean-loup Gailly"},       {"libpng", "PNG Reference Library"},
+      {"OpenSSL", "Apache License"},      {"libcurl", "Daniel Stenberg"},
+      {"nlohmann-json", "Niels Lohmann"}, {"PDFium (in QtPdf)", "pdfium"},
+      {"Qt", "The Qt Company"},
+  };
+  for (const auto& [name, words] : notices) {
+    EXPECT_TRUE(page->noticesOf(name).contains(words)) << name;
+  }
+  EXPECT_TRUE(
+      page->noticesOf("Qt").startsWith("Qt: the copyright file of the Debian package libqt6core6 "
+                                       "(/usr/share/doc/libqt6core6/copyright):"));
+  EXPECT_TRUE(page->noticesOf("Qt").contains("libqt6svg6"));
+  dialog->close();
 }
 
 // The dialog is a window of its own, yet it takes the theme and language of

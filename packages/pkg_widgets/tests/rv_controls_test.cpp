@@ -15,6 +15,7 @@
 #include "pkg_core_ui/rv_localizations.h"
 #include "pkg_themes/rv_theme_model.h"
 #include "pkg_themes/rv_theme_scope.h"
+#include "pkg_themes/rv_theme_style.h"
 #include "pkg_widgets/pkg_widgets_text.h"
 #include "pkg_widgets/rv_border_container.h"
 #include "pkg_widgets/rv_border_decoration.h"
@@ -408,6 +409,59 @@ TEST(RVCheckBoxTest, ClickAsksForTheOppositeValue) {
   EXPECT_EQ(box.button()->rvIcon(), pkg_icons::RVIcons::checkboxChecked);
   box.button()->click();
   EXPECT_EQ(asked, (std::vector<bool>{true, false}));
+}
+
+// The box and its focus ring stand out from the page (3:1) in both themes,
+// measured from the drawn pixels: the dark theme's icon grey on its black
+// page is taken in the nearest shade that does.
+TEST(RVCheckBoxTest, TheBoxAndItsRingStandOutOnThePageOfBothThemes) {
+  const pkg_themes::RVThemeModel themes;
+  const struct {
+    const char* theme;
+    pkg_themes::RVThemeData data;
+  } cases[] = {{"light", themes.light()}, {"dark", themes.dark()}};
+  for (const auto& c : cases) {
+    for (const bool value : {false, true}) {
+      SCOPED_TRACE(std::string(c.theme) + (value ? " checked" : " unchecked"));
+      QWidget root;
+      pkg_themes::RVThemeScope::install(&root, c.data);
+      pkg_themes::applyTheme(&root, c.data);
+      root.setFocusPolicy(Qt::StrongFocus);
+      auto* box = new RVCheckBox(
+          value, [](bool) {}, &root);
+      box->move(8, 8);
+      root.resize(40, 40);
+      root.show();
+      QApplication::setActiveWindow(&root);  // focus goes only to the active window
+      root.setFocus();
+      const QColor page = pkg_themes::toQColor(c.data.scaffoldBackgroundColor);
+      const QImage resting = root.grab().toImage();
+      ASSERT_EQ(resting.pixelColor(1, 1), page);
+      double ink = 1;
+      for (int y = 0; y < resting.height(); ++y) {
+        for (int x = 0; x < resting.width(); ++x) {
+          ink = std::max(
+              ink, pkg_core_ui::ColorExtension::contrastRatio(resting.pixelColor(x, y), page));
+        }
+      }
+      EXPECT_GE(ink, 3.0);
+      box->button()->setFocus(Qt::TabFocusReason);
+      ASSERT_TRUE(box->button()->hasFocus());
+      const QImage focused = root.grab().toImage();
+      double ring = 1;
+      int changed = 0;
+      for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+          if (focused.pixel(x, y) == resting.pixel(x, y)) continue;
+          ++changed;
+          ring = std::max(
+              ring, pkg_core_ui::ColorExtension::contrastRatio(focused.pixelColor(x, y), page));
+        }
+      }
+      EXPECT_GT(changed, 20);
+      EXPECT_GE(ring, 3.0);
+    }
+  }
 }
 
 TEST(RVBorderDecorationTest, CornersAndShadow) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <functional>
 #include <vector>
+
+#include "pkg_core_ui/color_extension.h"
 
 namespace pkg_widgets {
 namespace {
@@ -62,7 +65,7 @@ TEST(RVFailedApplicationTest, OnlyWebAndMailLinksOpen) {
   EXPECT_EQ(opened[0], QUrl("https://example.com"));
   EXPECT_EQ(screen.findChild<QLabel*>("failedTitle")->text(), "KORVO vantor");
   EXPECT_EQ(screen.findChild<QWidget*>("failedBox")->palette().color(QPalette::Window),
-            QColor(0xF4, 0x43, 0x36));
+            QColor(0xCF, 0x19, 0x0B));
 }
 
 // The message box is as tall as its wrapped text at every window width: the
@@ -80,6 +83,60 @@ TEST(RVFailedApplicationTest, TheMessageKeepsAllItsLinesAtAnyWidth) {
     EXPECT_GE(label->height(), label->heightForWidth(label->width())) << width;
     EXPECT_GT(label->height(), 2 * label->fontMetrics().lineSpacing()) << width;
     EXPECT_LE(label->width(), 560) << width;
+  }
+}
+
+// The strongest contrast against `background` of the pixels in `area` that
+// `counts` accepts: the ink of what is drawn there.
+double inkContrast(const QImage& image, const QRect& area, const QColor& background,
+                   const std::function<bool(const QColor&)>& counts = nullptr) {
+  double best = 1;
+  const QRect inside = area.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (counts && !counts(pixel)) continue;
+      best = std::max(best, pkg_core_ui::ColorExtension::contrastRatio(pixel, background));
+    }
+  }
+  return best;
+}
+
+// The title on its bar, the message and its links on the red box each read
+// at 4.5:1, measured from the drawn screen.
+TEST(RVFailedApplicationTest, TitleMessageAndLinksReadOnTheirBackgrounds) {
+  RVFailedApplication screen("KORVO vantor",
+                             "The SQL connector is missing: get it from https://example.com/sql");
+  screen.resize(900, 500);
+  screen.show();
+  const QImage shot = screen.grab().toImage();
+  // ARDENTIS_TEST_SHOT_DIR keeps the screen for a person to look at.
+  if (const QByteArray dir = qgetenv("ARDENTIS_TEST_SHOT_DIR"); !dir.isEmpty()) {
+    shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/failed-start.png"));
+  }
+  auto areaOf = [&](const QWidget* w) { return QRect(w->mapTo(&screen, QPoint(0, 0)), w->size()); };
+  const QWidget* bar = screen.findChild<QWidget*>("failedAppBar");
+  const QWidget* box = screen.findChild<QWidget*>("failedBox");
+  const QLabel* title = screen.findChild<QLabel*>("failedTitle");
+  ASSERT_TRUE(bar && box && title);
+  const QColor barColour = shot.pixelColor(areaOf(bar).topLeft() + QPoint(2, 2));
+  const QColor boxColour = shot.pixelColor(areaOf(box).topLeft() + QPoint(2, 2));
+  const auto yellow = [](const QColor& c) {
+    return c.red() > 160 && c.green() > 160 && c.blue() < 140;
+  };
+  const auto white = [](const QColor& c) { return c.blue() > 200; };
+  const struct {
+    const char* what;
+    QRect area;
+    QColor background;
+    std::function<bool(const QColor&)> counts;
+  } cases[] = {
+      {"title", areaOf(title), barColour, nullptr},
+      {"message", areaOf(screen.messageLabel()), boxColour, white},
+      {"link", areaOf(screen.messageLabel()), boxColour, yellow},
+  };
+  for (const auto& c : cases) {
+    EXPECT_GE(inkContrast(shot, c.area, c.background, c.counts), 4.5) << c.what;
   }
 }
 

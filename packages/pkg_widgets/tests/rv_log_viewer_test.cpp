@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QScrollBar>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -215,7 +216,9 @@ TEST_F(LogViewerTest, RowsAreDrawnInTheirColoursAndBoldIsHeavier) {
     y += h;
   }
   for (int r = 0; r < 3; ++r) EXPECT_GT(inkNear(image, time[r], QColor(0xDC3545)), 0) << r;
-  EXPECT_GT(inkNear(image, message[2], QColor(0x2196F3)), 0);
+  EXPECT_GT(inkNear(image, message[2],
+                    pkg_core_ui::ColorExtension::readableOn(QColor(0x2196F3), Qt::white)),
+            0);
   EXPECT_EQ(inkNear(image, message[2], QColor(0xDC3545)), 0);
   EXPECT_GT(inkNear(image, message[0], QColor(0xDC3545)),
             inkNear(image, message[1], QColor(0xDC3545)));
@@ -223,16 +226,39 @@ TEST_F(LogViewerTest, RowsAreDrawnInTheirColoursAndBoldIsHeavier) {
   EXPECT_EQ(list->messageFont(false).weight(), QFont::Normal);
 }
 
-// On the dark theme's grey panel the log's own colours fall below 3:1: they are
-// drawn in the nearest shade that reads (4.5:1); on white they stay.
-TEST_F(LogViewerTest, ColoursThatDoNotReadOnThePanelAreTakenInAReadableShade) {
-  auto viewer = shownViewer(RVLogViewer::kUnlimited, 700, 200);
-  add("MMMMMMMM", ErrorSeverity::ok);
+// The strongest contrast any pixel of a cell has against the panel: the
+// ink of the text drawn there, as the eye gets it.
+double inkContrast(const QImage& image, const QRect& cell, const QColor& panel) {
+  double best = 1;
+  for (int y = cell.top(); y <= std::min(cell.bottom(), image.height() - 1); ++y) {
+    for (int x = cell.left(); x <= std::min(cell.right(), image.width() - 1); ++x) {
+      best =
+          std::max(best, pkg_core_ui::ColorExtension::contrastRatio(image.pixelColor(x, y), panel));
+    }
+  }
+  return best;
+}
+
+// Every line of the log reads at 4.5:1 on the light theme's white panel and
+// the dark theme's grey one, measured from the drawn pixels: a severity
+// colour that falls short is drawn in the nearest shade that reaches it
+// (the info blue and the critical red on white, most colours on grey), one
+// that reaches it stays.
+TEST_F(LogViewerTest, EveryLineReadsOnThePanelOfBothThemes) {
+  auto viewer = shownViewer(RVLogViewer::kUnlimited, 700, 300);
+  const ErrorSeverity severities[] = {ErrorSeverity::critical, ErrorSeverity::error,
+                                      ErrorSeverity::warning, ErrorSeverity::info,
+                                      ErrorSeverity::ok};
+  for (const ErrorSeverity severity : severities) add("MMMMMMMM", severity);
   auto* list = static_cast<RVLogListView*>(viewer->listView());
   struct Case {
+    const char* theme;
     QColor panel;
-    bool changed;
-  } cases[] = {{QColor(0xFFFFFF), false}, {QColor(0x4A4A4A), true}};
+    std::vector<ErrorSeverity> kept;  // drawn in the Part's own colour
+  } cases[] = {
+      {"light", QColor(0xFFFFFF), {ErrorSeverity::error, ErrorSeverity::ok}},
+      {"dark", QColor(0x4A4A4A), {ErrorSeverity::warning}},
+  };
   for (const Case& c : cases) {
     QPalette palette = viewer->palette();
     palette.setColor(QPalette::Window, c.panel);
@@ -240,12 +266,21 @@ TEST_F(LogViewerTest, ColoursThatDoNotReadOnThePanelAreTakenInAReadableShade) {
     QImage image(list->viewport()->size(), QImage::Format_RGB32);
     image.fill(c.panel);
     list->viewport()->render(&image);
-    const QColor shade = pkg_core_ui::ColorExtension::readableOn(QColor(0x198754), c.panel);
-    EXPECT_EQ(shade != QColor(0x198754), c.changed);
-    EXPECT_GE(pkg_core_ui::ColorExtension::contrastRatio(shade, c.panel), c.changed ? 4.5 : 3.0);
-    const QRect message(RVLogListView::kPadding + RVLogListView::kTimeWidth,
-                        RVLogListView::kPadding, 200, list->rowHeight(0));
-    EXPECT_GT(inkNear(image, message, shade), 0) << c.panel.name().toStdString();
+    int y = RVLogListView::kPadding;
+    for (int r = 0; r < 5; ++r) {
+      SCOPED_TRACE(std::string(c.theme) + " " + std::string(toString(severities[r])));
+      const int h = list->rowHeight(r);
+      const QRect time(RVLogListView::kPadding, y, RVLogListView::kTimeWidth, h);
+      const QRect message(RVLogListView::kPadding + RVLogListView::kTimeWidth, y, 200, h);
+      y += h;
+      EXPECT_GE(inkContrast(image, time, c.panel), 4.5);
+      EXPECT_GE(inkContrast(image, message, c.panel), 4.5);
+      const QColor own = RVLogViewerModel::severityColor(severities[r]);
+      const bool kept = std::find(c.kept.begin(), c.kept.end(), severities[r]) != c.kept.end();
+      if (kept) {
+        EXPECT_GT(inkNear(image, message, own), 0);
+      }
+    }
   }
 }
 

@@ -8,7 +8,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
+#include "pkg_core_ui/color_extension.h"
 #include "pkg_widgets/rv_custom_scroll_behavior.h"
 #include "pkg_widgets/rv_scroll_container.h"
 #include "pkg_widgets/rv_scrollbar.h"
@@ -111,6 +113,54 @@ TEST_F(ScrollTest, PromptShowsPast500AndIsJudgedAgainEvery200) {
   static_cast<QAbstractButton*>(scroll.scrollToTopPrompt())->click();
   EXPECT_TRUE(platform_engine::testing::waitUntil([&] { return bar->value() == 0; }));
   EXPECT_FALSE(scroll.promptShown());
+}
+
+// The prompt's circle stands out from the panel under it and its arrow from
+// the circle (3:1) in both themes, measured from the drawn prompt; the dark
+// theme's primary is the very grey of its log panel.
+TEST_F(ScrollTest, ThePromptStandsOutOnThePanelOfBothThemes) {
+  const struct {
+    const char* theme;
+    QColor primary, onPrimary, panel;
+  } cases[] = {
+      {"light", QColor(0x005CB2), Qt::white, Qt::white},
+      {"dark", QColor(0x4A4A4A), Qt::white, QColor(0x4A4A4A)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.theme);
+    Content content(5000);
+    RVScrollContainer scroll(content.widget, std::nullopt, nullptr, &timers);
+    QPalette palette = scroll.palette();
+    palette.setColor(QPalette::Highlight, c.primary);
+    palette.setColor(QPalette::HighlightedText, c.onPrimary);
+    palette.setColor(QPalette::Window, c.panel);
+    scroll.setPalette(palette);
+    scroll.resize(300, 400);
+    scroll.show();
+    scroll.verticalScrollBar()->setValue(1200);
+    ASSERT_TRUE(scroll.promptShown());
+    QWidget* prompt = scroll.scrollToTopPrompt();
+    QImage shot;
+    // Grown to its full size, the circle's left edge reaches the prompt's.
+    ASSERT_TRUE(platform_engine::testing::waitUntil([&] {
+      shot = scroll.grab(prompt->geometry()).toImage();
+      return shot.pixelColor(2, shot.height() / 2) != c.panel;
+    }));
+    // ARDENTIS_TEST_SHOT_DIR keeps the prompt for a person to look at.
+    if (const QByteArray dir = qgetenv("ARDENTIS_TEST_SHOT_DIR"); !dir.isEmpty()) {
+      shot.save(QStringLiteral("%1/scroll-prompt-%2.png")
+                    .arg(QString::fromLocal8Bit(dir), QLatin1String(c.theme)));
+    }
+    const QColor circle = shot.pixelColor(shot.width() / 5, shot.height() / 2);
+    EXPECT_EQ(shot.pixelColor(0, 0), c.panel);
+    EXPECT_GE(pkg_core_ui::ColorExtension::contrastRatio(circle, c.panel), 3.0);
+    double arrow = 1;
+    for (int y = shot.height() / 4; y < shot.height() * 3 / 4; ++y) {
+      arrow = std::max(arrow, pkg_core_ui::ColorExtension::contrastRatio(
+                                  shot.pixelColor(shot.width() / 2, y), circle));
+    }
+    EXPECT_GE(arrow, 3.0);
+  }
 }
 
 void wheel(QWidget* target, int pixels) {

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -16,6 +15,7 @@
 #include <stdexcept>
 
 #include "pkg_core/logging.h"
+#include "pkg_icons/rv_icon.h"
 #include "tp_country_pickers/countries.h"
 #include "tp_country_pickers/utils.h"
 
@@ -38,11 +38,12 @@ std::string upperAscii(std::string text) {
   return text;
 }
 
-// The drop-down arrow, drawn as a filled triangle in the middle of its box.
+// The drop-down arrow: the kit's arrow icon, in the drop-down's arrow colour.
 class Arrow : public QWidget {
  public:
   Arrow(const CountryPickerDropdown& owner, int size, QWidget* parent)
       : QWidget(parent), owner_(owner) {
+    setObjectName(QStringLiteral("dropdownArrow"));
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
@@ -50,14 +51,8 @@ class Arrow : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal unit = width() / 24.0;
-    QPainterPath triangle;
-    triangle.moveTo(7 * unit, 10 * unit);
-    triangle.lineTo(17 * unit, 10 * unit);
-    triangle.lineTo(12 * unit, 15 * unit);
-    triangle.closeSubpath();
-    painter.fillPath(triangle, owner_.shownIconColor());
+    pkg_icons::RVIcon::paint(painter, QRectF(rect()), pkg_icons::RVIcons::arrowDropDown,
+                             owner_.shownIconColor(), width());
   }
 
  private:

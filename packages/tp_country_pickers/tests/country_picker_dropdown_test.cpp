@@ -6,10 +6,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
 #include "pkg_core/logging.h"
+#include "pkg_icons/rv_icon.h"
 #include "platform_engine/testing.h"
 #include "tp_country_pickers/utils.h"
 
@@ -142,6 +145,33 @@ TEST(CountryPickerDropdownTest, WithoutHandlerNothingOpensAndTheArrowIsDisabled)
   EXPECT_EQ(picker.dropdown->popup(), nullptr);
   Picker enabled("US");
   EXPECT_EQ(enabled.dropdown->shownIconColor(), QColor(0x12, 0x34, 0x56));
+}
+
+// The arrow is the kit's drop-down arrow icon in the arrow colour.
+TEST(CountryPickerDropdownTest, TheArrowIsTheKitsArrowIcon) {
+  Picker picker("US");
+  auto* arrow = picker.dropdown->findChild<QWidget*>("dropdownArrow");
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(arrow->size(), QSize(24, 24));
+  auto drawn = [&](const std::function<void(QPainter&)>& paint) {
+    QImage image(arrow->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paint(painter);
+    return image;
+  };
+  const QImage shown =
+      drawn([&](QPainter& p) { arrow->render(&p, QPoint(), QRegion(), QWidget::RenderFlags()); });
+  const QImage kit = drawn([&](QPainter& p) {
+    pkg_icons::RVIcon::paint(p, QRectF(0, 0, 24, 24), pkg_icons::RVIcons::arrowDropDown,
+                             QColor(0x12, 0x34, 0x56), 24);
+  });
+  EXPECT_EQ(shown, kit);
+  EXPECT_FALSE(kit.isNull());
+  int ink = 0;
+  for (int y = 0; y < kit.height(); ++y)
+    for (int x = 0; x < kit.width(); ++x) ink += qAlpha(kit.pixel(x, y)) > 0;
+  EXPECT_GT(ink, 10);
 }
 
 // With the keyboard's focus the drop-down draws a ring in the arrow's colour,

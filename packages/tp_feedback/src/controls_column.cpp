@@ -107,7 +107,7 @@ void ControlsColumn::setColors(QColor card, QColor foreground, QColor divider, Q
   QColor disabled = foreground;
   disabled.setAlphaF(0.38);
   for (auto [button, icon] :
-       {std::pair{close_, pkg_icons::RVIcons::close}, std::pair{undo_, pkg_icons::RVIcons::refresh},
+       {std::pair{close_, pkg_icons::RVIcons::close}, std::pair{undo_, pkg_icons::RVIcons::undo},
         std::pair{clear_, pkg_icons::RVIcons::delete_}}) {
     QIcon qicon;
     for (qreal ratio : {1.0, 2.0}) {

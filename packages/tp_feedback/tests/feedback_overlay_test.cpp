@@ -8,11 +8,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 #include <stdexcept>
 
 #include <platform_engine/uncaught_error.h>
 
+#include "pkg_icons/rv_icon.h"
 #include "tp_feedback/back_button_interceptor.h"
 #include "tp_feedback/controls_column.h"
 #include "tp_feedback/feedback_bottom_sheet.h"
@@ -136,6 +138,29 @@ TEST(FeedbackOverlay, OpeningLaysOutAndHideResetsTheMode) {
   f.overlay->controller()->hide();  // already hidden: notifies, no animation
   EXPECT_EQ(notified, 3);
   EXPECT_FALSE(f.widget()->isDisplayed());
+}
+
+// The close, undo and clear buttons show the kit's cross, undo arrow and bin.
+TEST(FeedbackOverlay, ToolButtonsShowTheKitsIcons) {
+  Fixture f;
+  f.open();
+  ControlsColumn* column = f.column();
+  const QColor ink = column->palette().color(QPalette::ButtonText);
+  const std::pair<QToolButton*, pkg_icons::RVIcons> cases[] = {
+      {column->closeButton(), pkg_icons::RVIcons::close},
+      {column->undoButton(), pkg_icons::RVIcons::undo},
+      {column->clearButton(), pkg_icons::RVIcons::delete_},
+  };
+  for (const auto& [button, icon] : cases) {
+    SCOPED_TRACE(pkg_icons::toString(icon));
+    const QImage shown = button->icon().pixmap(QSize(24, 24), 1.0).toImage();
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              pkg_icons::RVIcon::pixmap(icon, ink, 24, 1.0)
+                  .toImage()
+                  .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  }
+  EXPECT_NE(pkg_icons::RVIcon::pixmap(pkg_icons::RVIcons::undo, ink, 24, 1.0).toImage(),
+            pkg_icons::RVIcon::pixmap(pkg_icons::RVIcons::refresh, ink, 24, 1.0).toImage());
 }
 
 TEST(FeedbackOverlay, EnabledStateFollowsTheMode) {

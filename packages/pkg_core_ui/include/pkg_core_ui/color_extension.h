@@ -20,10 +20,14 @@ QColor mostContrastingBlackOrWhite(const QColor& color);
 // The contrast ratio of two colours as text and background (1 to 21), from
 // their relative luminance in sRGB; alpha is ignored.
 double contrastRatio(const QColor& a, const QColor& b);
-// Text of `color` on `background`: the colour itself when it reaches 3:1;
+// The least contrast of text against its background, and of an outline,
+// focus ring or icon against what lies next to it.
+inline constexpr double kTextContrast = 4.5;
+inline constexpr double kGraphicContrast = 3.0;
+// `color` on `background`: the colour itself when it reaches `ratio`;
 // otherwise the shade of the same hue and saturation nearest to it in
-// lightness that reaches 4.5:1 (black or white when none does).
-QColor readableOn(const QColor& color, const QColor& background);
+// lightness that does (black or white when none does).
+QColor readableOn(const QColor& color, const QColor& background, double ratio = kTextContrast);
 // An opaque colour derived from a hash of the text's UTF-16 code units; the same text always
 // gives the same colour.
 QColor fromText(const QString& text);

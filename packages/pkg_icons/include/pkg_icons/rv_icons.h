@@ -41,7 +41,7 @@ namespace pkg_icons {
   X(penTool) X(percent) X(phone) X(pin) X(play) X(plus) X(power) X(print) X(redo)            \
   X(refresh) X(repeat) X(rotateCcw) X(rotateCw) X(ruler) X(save) X(scale) X(scan)            \
   X(scissors) X(search) X(send) X(server) X(share) X(shield) X(shoppingCart) X(shuffle)      \
-  X(upload) X(warning)
+  X(undo) X(upload) X(warning)
 // clang-format on
 
 enum class RVIcons {

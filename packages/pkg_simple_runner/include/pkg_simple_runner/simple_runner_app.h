@@ -4,6 +4,7 @@
 // feedback overlay around that.
 #pragma once
 
+#include <QPalette>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -110,6 +111,10 @@ class SimpleRunnerApp : public QWidget, public RVWindowListener {
   // The theme the frame shows, and the fade of its last change while it runs.
   const void* shownTheme_ = nullptr;
   QPointer<QWidget> themeFade_;
+  // The application's palettes before the theme took them over, given back
+  // when the runner goes.
+  QPalette applicationPalette_;
+  QPalette toolTipPalette_;
 };
 
 }  // namespace pkg_simple_runner

@@ -36,6 +36,8 @@ class SimpleRunnerText {
                                         const std::string& why) const = 0;
   virtual std::string brewUpgradeHint() const = 0;
   virtual std::string sqlConnectorAddressInUse() const = 0;
+  // The maker's notice on the licences page.
+  virtual std::string licenseNotice(const std::string& year, const std::string& title) const = 0;
 
   // The set of the nearest localisation scope above `context`; throws
   // std::logic_error when there is none (a programming error).
@@ -79,6 +81,9 @@ class SimpleRunnerTextEn final : public SimpleRunnerText {
   std::string sqlConnectorAddressInUse() const override {
     return "Error: Cannot start SQL service connector. Address already in use.";
   }
+  std::string licenseNotice(const std::string& year, const std::string& title) const override {
+    return "Copyright (c) " + year + " the makers of " + title + ". All rights reserved.";
+  }
 };
 
 class SimpleRunnerTextNl final : public SimpleRunnerText {
@@ -113,6 +118,9 @@ class SimpleRunnerTextNl final : public SimpleRunnerText {
   }
   std::string sqlConnectorAddressInUse() const override {
     return "Error: Kan de SQL service connector niet starten. Het adres is al in gebruik.";
+  }
+  std::string licenseNotice(const std::string& year, const std::string& title) const override {
+    return "Copyright (c) " + year + " de makers van " + title + ". Alle rechten voorbehouden.";
   }
 };
 

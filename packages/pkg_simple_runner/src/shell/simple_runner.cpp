@@ -27,6 +27,7 @@
 #include "pkg_simple_runner/run_status_providers.h"
 #include "pkg_simple_runner/rv_event_bus.h"
 #include "pkg_simple_runner/simple_runner_app.h"
+#include "pkg_simple_runner/simple_runner_text.h"
 #include "pkg_sql_socket_connection/sql_query_service.h"
 #include "pkg_state_management/rv_multi_provider.h"
 #include "pkg_themes/rv_theme_model.h"
@@ -141,10 +142,15 @@ class Startup : public QObject {
     step("logging");
     if (options_.installDiagnostics) initLogging();
     step("licence");
-    pkg_widgets::RVLicenseRegistry::addLicense(
-        {{app_.title},
-         QStringLiteral("Copyright (c) %1 the makers of %2. All rights reserved.")
-             .arg(buildYear(app_.buildVersion.build), app_.title)});
+    pkg_widgets::RVLicenseRegistry::addLicense(pkg_widgets::RVLicenseWording(
+        [title = app_.title,
+         year = buildYear(app_.buildVersion.build)](const pkg_core_ui::RVLocale& locale) {
+          const bool dutch = locale.languageCode() == QLatin1String("nl");
+          const auto texts = lookupSimpleRunnerText(dutch ? "nl" : "en");
+          return pkg_widgets::RVLicenseEntry{{title},
+                                             QString::fromStdString(texts->licenseNotice(
+                                                 year.toStdString(), title.toStdString()))};
+        }));
     step("window options");
     call(wm::kWaitUntilReadyToShow, {}, [this](const QCborValue&) { windowReady(); });
   }

@@ -7,12 +7,14 @@
 //     application that needs the SQL connector, once it has started).
 #include "pkg_simple_runner/simple_runner_app.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -194,7 +196,9 @@ SimpleRunnerApp::SimpleRunnerApp(QString title, pkg_core_ui::RVLocalizationsDele
     : QWidget(parent),
       title_(std::move(title)),
       delegates_(std::move(delegates)),
-      options_(options) {
+      options_(options),
+      applicationPalette_(QApplication::palette()),
+      toolTipPalette_(QToolTip::palette()) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   toasts_ = new RVToastLayer(this, timers());
@@ -221,7 +225,11 @@ SimpleRunnerApp::SimpleRunnerApp(QString title, pkg_core_ui::RVLocalizationsDele
   if (options_.checkPackageManager) checkPackageManager();
 }
 
-SimpleRunnerApp::~SimpleRunnerApp() { RVWindowManager::instance().removeListener(this); }
+SimpleRunnerApp::~SimpleRunnerApp() {
+  RVWindowManager::instance().removeListener(this);
+  QApplication::setPalette(applicationPalette_);
+  QToolTip::setPalette(toolTipPalette_);
+}
 
 pkg_application_scaffold::RVTimers& SimpleRunnerApp::timers() const {
   return options_.timers ? *options_.timers : pkg_application_scaffold::RVTimers::real();
@@ -252,6 +260,7 @@ void SimpleRunnerApp::rebuild() {
   shownTheme_ = &theme;
   pkg_themes::RVThemeScope::install(frame_, theme);
   pkg_themes::applyTheme(frame_, theme);
+  pkg_themes::applyApplicationTheme(theme);
   // While waiting the frame speaks English of the United States only.
   const pkg_core_ui::RVLocale current =
       ready_ ? locale.localeObject() : pkg_core_ui::RVLocale("en", "US");

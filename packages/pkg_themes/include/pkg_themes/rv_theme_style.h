@@ -27,6 +27,10 @@ QString toStyleSheet(const RVThemeData& theme);
 // style sheet Qt stops handing palettes down to widgets added later, and
 // controls colour themselves by palette.
 void applyTheme(QWidget* host, const RVThemeData& theme);
+// The theme's palette as the application's own, and the tool tips': windows
+// of their own (message boxes, Qt's file dialogs, pop-ups) take it, so they
+// follow the theme like the window does.
+void applyApplicationTheme(const RVThemeData& theme);
 // Sets toStyleSheet() on one widget (a standard button, menu or field) that
 // should look like the theme's component; its own children keep palettes.
 void applyStyleSheet(QWidget* widget, const RVThemeData& theme);

@@ -17,6 +17,19 @@ class PkgWidgetsText {
   // Tooltip of the version notice's error icon.
   virtual QString couldNotFetchVersionInfo() const = 0;
 
+  // The licences page's own lines: list names and the lines that lead into a
+  // published notice (which itself stays as published).
+  virtual QString licenseLogoName() const = 0;
+  virtual QString licenseLogoText() const = 0;
+  virtual QString licenseCountryFlagsName() const = 0;
+  virtual QString licenseLucideLead(const QString& version) const = 0;
+  virtual QString licenseMaterialIconsLead(const QString& version) const = 0;
+  virtual QString licenseFlagsLead(const QString& version) const = 0;
+  virtual QString licenseCanaryFlagLead(const QString& version) const = 0;
+  virtual QString licenseFontAwesomeLead() const = 0;
+  // A shipped library's notice: its Debian package's copyright file.
+  virtual QString licenseLibraryLead(const QString& library, const QString& package) const = 0;
+
   // The text set installed for `context`'s locale; throws std::logic_error
   // when none is (a programming error).
   static const PkgWidgetsText& of(const QObject* context);
@@ -28,12 +41,30 @@ class PkgWidgetsTextEn : public PkgWidgetsText {
  public:
   QString about(const QString& title) const override;
   QString couldNotFetchVersionInfo() const override;
+  QString licenseLogoName() const override;
+  QString licenseLogoText() const override;
+  QString licenseCountryFlagsName() const override;
+  QString licenseLucideLead(const QString& version) const override;
+  QString licenseMaterialIconsLead(const QString& version) const override;
+  QString licenseFlagsLead(const QString& version) const override;
+  QString licenseCanaryFlagLead(const QString& version) const override;
+  QString licenseFontAwesomeLead() const override;
+  QString licenseLibraryLead(const QString& library, const QString& package) const override;
 };
 
 class PkgWidgetsTextNl : public PkgWidgetsText {
  public:
   QString about(const QString& title) const override;
   QString couldNotFetchVersionInfo() const override;
+  QString licenseLogoName() const override;
+  QString licenseLogoText() const override;
+  QString licenseCountryFlagsName() const override;
+  QString licenseLucideLead(const QString& version) const override;
+  QString licenseMaterialIconsLead(const QString& version) const override;
+  QString licenseFlagsLead(const QString& version) const override;
+  QString licenseCanaryFlagLead(const QString& version) const override;
+  QString licenseFontAwesomeLead() const override;
+  QString licenseLibraryLead(const QString& library, const QString& package) const override;
 };
 
 // By the language code only: "en" English, "nl" Dutch; any other throws

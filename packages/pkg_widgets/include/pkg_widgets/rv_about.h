@@ -12,6 +12,9 @@
 #include "pkg_core/rv_tracer_mixin.h"
 #include "pkg_widgets/rv_license_registry.h"
 
+class QListWidget;
+class QPlainTextEdit;
+
 namespace pkg_widgets {
 
 class RVTooltip;
@@ -87,6 +90,10 @@ class RVLicensePage : public QDialog {
   QString noticesOf(const QString& package) const;
 
  private:
+  void fill();
+
+  QListWidget* list_ = nullptr;
+  QPlainTextEdit* text_ = nullptr;
   std::vector<RVLicenseEntry> entries_;
   QStringList packages_;
 };

@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "pkg_core_ui/color_extension.h"
 #include "pkg_core_ui/rv_localizations.h"
@@ -261,36 +263,49 @@ RVLicensePage::RVLicensePage(const QString& title, const QString& versionLine,
   column->addWidget(plainLabel(legalLine, this, 12), 0, Qt::AlignHCenter);
 
   auto* body = new QHBoxLayout;
-  auto* list = new QListWidget(this);
-  list->setObjectName(QStringLiteral("licensePackages"));
-  auto* text = new QPlainTextEdit(this);
-  text->setObjectName(QStringLiteral("licenseText"));
-  text->setReadOnly(true);
+  list_ = new QListWidget(this);
+  list_->setObjectName(QStringLiteral("licensePackages"));
+  text_ = new QPlainTextEdit(this);
+  text_->setObjectName(QStringLiteral("licenseText"));
+  text_->setReadOnly(true);
   // Licence texts are laid out for a fixed-width face (indented clauses, rules).
-  text->setFont(RVMonospaceFont::font(13));
-  entries_ = RVLicenseRegistry::licenses();
-  for (const RVLicenseEntry& entry : entries_) {
-    for (const QString& package : entry.packages) {
-      if (!packages_.contains(package)) packages_.append(package);
-    }
-  }
-  list->addItems(packages_);
-  connect(list, &QListWidget::currentTextChanged, this,
-          [this, text](const QString& package) { text->setPlainText(noticesOf(package)); });
-  body->addWidget(list, 1);
-  body->addWidget(text, 2);
+  text_->setFont(RVMonospaceFont::font(13));
+  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    text_->setPlainText(row >= 0 && row < packages_.size() ? noticesOf(packages_[row]) : QString());
+  });
+  body->addWidget(list_, 1);
+  body->addWidget(text_, 2);
   column->addLayout(body, 1);
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* close = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   column->addWidget(buttons);
-  if (!packages_.isEmpty()) list->setCurrentRow(0);
   followThemeAndLanguage(this);
   RVLocalizations::watch(this, [this, close] {
     const DialogTexts texts = dialogTexts(this);
     setWindowTitle(texts.licenses);
     close->setText(texts.close);
+    fill();
   });
+}
+
+// The list and the notices in the page's language; the chosen row stays.
+void RVLicensePage::fill() {
+  const RVLocalizations* scope = RVLocalizations::nearest(this);
+  const int row = std::max(0, list_->currentRow());
+  entries_ = RVLicenseRegistry::licenses(scope ? scope->locale() : RVLocale(QStringLiteral("en")));
+  packages_.clear();
+  for (const RVLicenseEntry& entry : entries_) {
+    for (const QString& package : entry.packages) {
+      if (!packages_.contains(package)) packages_.append(package);
+    }
+  }
+  const QSignalBlocker quiet(list_);
+  list_->clear();
+  list_->addItems(packages_);
+  if (packages_.isEmpty()) return;
+  list_->setCurrentRow(std::min(row, static_cast<int>(packages_.size()) - 1));
+  text_->setPlainText(noticesOf(packages_[list_->currentRow()]));
 }
 
 QString RVLicensePage::noticesOf(const QString& package) const {

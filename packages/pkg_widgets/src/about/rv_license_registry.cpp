@@ -2,69 +2,96 @@
 
 #include <QFile>
 
+#include "pkg_widgets/pkg_widgets_text.h"
+
 namespace pkg_widgets {
 
 namespace {
 
-// The heading and the licence file that a set ships with (compiled into the
-// resources with the set).
-QString setNotice(const QString& heading, const QString& resource) {
+using pkg_core_ui::RVLocale;
+
+// The licence file that a set ships with (compiled into the resources with
+// the set), after the line that leads into it.
+QString setNotice(const QString& lead, const QString& resource) {
   QFile file(resource);
   const QString text = file.open(QIODevice::ReadOnly)
                            ? QString::fromUtf8(file.readAll()).trimmed()
                            : QStringLiteral("(missing: ") + resource + ")";
-  return heading + QStringLiteral("\n\n") + text;
+  return lead + QStringLiteral("\n\n") + text;
 }
 
-std::vector<RVLicenseEntry>& registered() {
-  static std::vector<RVLicenseEntry> entries;
+std::vector<RVLicenseWording>& registered() {
+  static std::vector<RVLicenseWording> entries;
   return entries;
+}
+
+std::shared_ptr<const PkgWidgetsText> textsFor(const RVLocale& locale) {
+  try {
+    return lookupPkgWidgetsText(locale);
+  } catch (const pkg_core_ui::RVUnsupportedLocaleError&) {
+    return lookupPkgWidgetsText(RVLocale(QStringLiteral("en")));
+  }
 }
 
 }  // namespace
 
 void RVLicenseRegistry::addLicense(RVLicenseEntry entry) {
-  registered().push_back(std::move(entry));
+  registered().push_back([entry = std::move(entry)](const RVLocale&) { return entry; });
 }
 
-std::vector<RVLicenseEntry> RVLicenseRegistry::licenses() {
-  std::vector<RVLicenseEntry> all = registered();
-  for (RVLicenseEntry& entry : bundledLicenses()) all.push_back(std::move(entry));
+void RVLicenseRegistry::addLicense(RVLicenseWording wording) {
+  registered().push_back(std::move(wording));
+}
+
+std::vector<RVLicenseEntry> RVLicenseRegistry::licenses(const RVLocale& locale) {
+  std::vector<RVLicenseEntry> all;
+  for (const RVLicenseWording& wording : registered()) all.push_back(wording(locale));
+  for (RVLicenseEntry& entry : bundledLicenses(locale)) all.push_back(std::move(entry));
   return all;
 }
 
-std::vector<RVLicenseEntry> RVLicenseRegistry::bundledLicenses() {
-  return {
-      {{QStringLiteral("Logo and block-stacking animation")},
-       QStringLiteral(
-           "The logo (tallismerrow.png) and the block-stacking animation "
-           "(tetris-loading-636b2b0944.gif) are drawn for this application by its own picture "
-           "generator (tools/brand-pictures) and are part of the application, under its "
-           "licence.")},
+const std::vector<RVShippedLibrary>& RVLicenseRegistry::shippedLibraries() {
+  static const std::vector<RVShippedLibrary> libraries = {
+#include "shipped_libraries.inc"
+  };
+  return libraries;
+}
+
+QString RVLicenseRegistry::debianCopyright(const QString& debianPackage) {
+  QFile file(QStringLiteral(":/pkg_widgets/licenses/debian/%1.txt").arg(debianPackage));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+std::vector<RVLicenseEntry> RVLicenseRegistry::bundledLicenses(const RVLocale& locale) {
+  const std::shared_ptr<const PkgWidgetsText> t = textsFor(locale);
+  std::vector<RVLicenseEntry> all = {
+      {{t->licenseLogoName()}, t->licenseLogoText()},
       {{QStringLiteral("Lucide")},
-       setNotice(
-           QStringLiteral("Lucide icons (npm package lucide-static " ARDENTIS_LUCIDE_VERSION ")"),
-           QStringLiteral(":/pkg_icons/licenses/lucide-static.txt"))},
+       setNotice(t->licenseLucideLead(QStringLiteral(ARDENTIS_LUCIDE_VERSION)),
+                 QStringLiteral(":/pkg_icons/licenses/lucide-static.txt"))},
       {{QStringLiteral("Material Icons")},
-       setNotice(QStringLiteral("Material Icons and Material Icons Outlined fonts (npm package "
-                                "material-icons " ARDENTIS_MATERIAL_ICONS_VERSION ")"),
+       setNotice(t->licenseMaterialIconsLead(QStringLiteral(ARDENTIS_MATERIAL_ICONS_VERSION)),
                  QStringLiteral(":/pkg_icons/licenses/material-icons.txt"))},
-      {{QStringLiteral("Country flags")},
-       setNotice(
-           QStringLiteral(
-               "Flag pictures (npm package svg-country-flags " ARDENTIS_SVG_COUNTRY_FLAGS_VERSION
-               ", licence: public domain); its notice:"),
-           QStringLiteral(":/packages/tp_country_pickers/licenses/svg-country-flags.txt")) +
+      {{t->licenseCountryFlagsName()},
+       setNotice(t->licenseFlagsLead(QStringLiteral(ARDENTIS_SVG_COUNTRY_FLAGS_VERSION)),
+                 QStringLiteral(":/packages/tp_country_pickers/licenses/svg-country-flags.txt")) +
            QStringLiteral("\n\n") +
-           setNotice(QStringLiteral("The flag of the Canary Islands (npm package "
-                                    "flag-icons " ARDENTIS_FLAG_ICONS_VERSION ")"),
+           setNotice(t->licenseCanaryFlagLead(QStringLiteral(ARDENTIS_FLAG_ICONS_VERSION)),
                      QStringLiteral(":/packages/tp_country_pickers/licenses/flag-icons.txt"))},
       {{QStringLiteral("Font Awesome")},
-       QStringLiteral("Font Awesome font (fontawesome-webfont.ttf)\n"
-                      "Copyright 2012-2018 Dave Gandy\n\n"
-                      "This Font Software is licensed under the SIL Open Font License, Version "
-                      "1.1, available at https://openfontlicense.org.")},
+       t->licenseFontAwesomeLead() +
+           QStringLiteral("\n"
+                          "Copyright 2012-2018 Dave Gandy\n\n"
+                          "This Font Software is licensed under the SIL Open Font License, "
+                          "Version 1.1, available at https://openfontlicense.org.")},
   };
+  for (const RVShippedLibrary& library : shippedLibraries()) {
+    all.push_back({{library.name},
+                   t->licenseLibraryLead(library.name, library.debianPackage) +
+                       QStringLiteral("\n\n") + debianCopyright(library.debianPackage)});
+  }
+  return all;
 }
 
 void RVLicenseRegistry::reset() { registered().clear(); }

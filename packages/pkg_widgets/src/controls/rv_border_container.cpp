@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "pkg_core_ui/color_extension.h"
 #include "pkg_themes/rv_theme_scope.h"
 #include "pkg_themes/rv_theme_style.h"
 #include "pkg_widgets/rv_disabled.h"
@@ -105,9 +106,19 @@ bool RVBorderContainer::disabled() const { return disabled_->disabled(); }
 void RVBorderContainer::setDisabled(bool disabled) { disabled_->setDisabled(disabled); }
 
 RVInputDecoration RVBorderContainer::decoration() const {
+  using pkg_core_ui::ColorExtension::readableOn;
+  // The dark theme's primary grey hardly shows on its black page: the outline
+  // and the title take the nearest shades that stand out and read there.
+  const QColor under = palette().color(QPalette::Window);
   const QColor primary =
-      pkg_themes::toQColor(pkg_themes::RVThemeScope::of(this)->colorScheme.primary);
-  return RVRoundedBorderInputDecoration(primary, this, frame_->label());
+      readableOn(pkg_themes::toQColor(pkg_themes::RVThemeScope::of(this)->colorScheme.primary),
+                 under, pkg_core_ui::ColorExtension::kGraphicContrast);
+  RVInputDecoration d = RVRoundedBorderInputDecoration(primary, this, frame_->label());
+  if (d.labelStyle.color) {
+    d.labelStyle.color =
+        pkg_themes::fromQColor(readableOn(pkg_themes::toQColor(*d.labelStyle.color), under));
+  }
+  return d;
 }
 
 }  // namespace pkg_widgets

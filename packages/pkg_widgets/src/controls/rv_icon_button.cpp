@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "pkg_core_ui/color_extension.h"
 #include "pkg_icons/rv_icon.h"
 #include "pkg_themes/rv_theme_scope.h"
 #include "pkg_themes/rv_theme_style.h"
@@ -69,7 +70,12 @@ void RVIconButton::setColor(std::optional<QColor> color) {
 QColor RVIconButton::effectiveColor() const {
   if (color_) return *color_;
   const auto theme = pkg_themes::RVThemeScope::of(this);
-  return theme->iconTheme.color ? pkg_themes::toQColor(*theme->iconTheme.color) : QColor(Qt::black);
+  const QColor icon =
+      theme->iconTheme.color ? pkg_themes::toQColor(*theme->iconTheme.color) : QColor(Qt::black);
+  // The dark theme's icon grey hardly shows on its black page: the icon and
+  // its ring take the nearest shade that stands out from what lies under them.
+  return pkg_core_ui::ColorExtension::readableOn(icon, palette().color(QPalette::Window),
+                                                 pkg_core_ui::ColorExtension::kGraphicContrast);
 }
 
 QSize RVIconButton::sizeHint() const { return {kSize, kSize}; }

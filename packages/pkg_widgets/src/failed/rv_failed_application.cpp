@@ -16,8 +16,11 @@ namespace pkg_widgets {
 
 namespace {
 
-const QColor kAppBar(0x21, 0x96, 0xF3);  // the toolkit's default primary colour
-const QColor kBox(0xF4, 0x43, 0x36);
+// The toolkit's default primary colour (2196F3) and the red F44336, each
+// deepened to the nearest shade on which the white title and message and
+// the yellow links read at 4.5:1.
+const QColor kAppBar(0x0B, 0x78, 0xCF);
+const QColor kBox(0xCF, 0x19, 0x0B);
 constexpr char kLinkColour[] = "#FFEB3B";
 constexpr int kAppBarHeight = 56;
 constexpr int kBoxPadding = 16;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pkg_core_ui/color_extension.h"
 #include "pkg_widgets/rv_scrollbar.h"
 #include "pkg_widgets/rv_ui_error.h"
 #include "rv_qt_timers.h"
@@ -55,11 +56,19 @@ class RVScrollContainer::Prompt : public QAbstractButton {
       const double side = kPromptSize * scale_;
       const QPointF centre(width() / 2.0, height() / 2.0);
       const QRectF circle(centre.x() - side / 2, centre.y() - side / 2, side, side);
+      // The dark theme's primary is the grey of its log panel: the circle and
+      // its arrow take the nearest shades that stand out.
+      const QColor fill = pkg_core_ui::ColorExtension::readableOn(
+          palette().color(QPalette::Highlight), palette().color(QPalette::Window),
+          pkg_core_ui::ColorExtension::kGraphicContrast);
       p.setPen(Qt::NoPen);
-      p.setBrush(palette().color(QPalette::Highlight));
+      p.setBrush(fill);
       p.drawEllipse(circle);
       // An upward arrow.
-      QPen pen(palette().color(QPalette::HighlightedText), std::max(1.0, 2.0 * scale_));
+      QPen pen(
+          pkg_core_ui::ColorExtension::readableOn(palette().color(QPalette::HighlightedText), fill,
+                                                  pkg_core_ui::ColorExtension::kGraphicContrast),
+          std::max(1.0, 2.0 * scale_));
       pen.setCapStyle(Qt::RoundCap);
       pen.setJoinStyle(Qt::RoundJoin);
       p.setPen(pen);

@@ -1,0 +1,312 @@
+// The whole window as the host starts it, in the light and the dark theme
+// (a user's stored choice), measured from its pixels: every text it shows
+// reads at 4.5:1 against what lies under it, every control's outline, icon
+// and focus ring stands out at 3:1, and its pop-ups and dialogs take the
+// theme. Nothing of the application is called directly.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSettings>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/main_window.h"
+#include "platform_engine/testing.h"
+#include "platform_engine/view_controller.h"
+
+namespace {
+
+using platform_engine::testing::click;
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+void pause(int ms) {
+  waitFor([] { return false; }, ms);
+}
+
+// WCAG 2 relative luminance and contrast ratio, alpha ignored.
+double luminance(const QColor& c) {
+  auto channel = [](double v) {
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour most pixels of the area have: what the text or icon lies on.
+QColor backgroundOf(const QImage& image, const QRect& area) {
+  std::map<QRgb, int> counts;
+  const QRect inside = area.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y)];
+  }
+  return QColor(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                  return a.second < b.second;
+                })->first);
+}
+
+// The strongest contrast a pixel of the area has against `background`: the
+// ink of what is drawn there, as the eye gets it.
+double inkContrast(const QImage& image, const QRect& area, const QColor& background) {
+  double best = 1;
+  const QRect inside = area.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      best = std::max(best, contrast(image.pixelColor(x, y), background));
+    }
+  }
+  return best;
+}
+
+// What keyboard focus adds to the area: the strongest contrast of a changed
+// pixel against the pixel it replaced, and how many changed.
+std::pair<double, int> ringContrast(const QImage& resting, const QImage& focused,
+                                    const QRect& area) {
+  double best = 1;
+  int changed = 0;
+  const QRect inside = area.intersected(resting.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      if (resting.pixel(x, y) == focused.pixel(x, y)) continue;
+      ++changed;
+      best = std::max(best, contrast(focused.pixelColor(x, y), resting.pixelColor(x, y)));
+    }
+  }
+  return {best, changed};
+}
+
+class WindowContrastTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    QSettings stored(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ardentis"),
+                     QStringLiteral("ardentis"));
+    stored.setValue(QStringLiteral("theme.mode"), QString::fromLatin1(GetParam()));
+    stored.setValue(QStringLiteral("userlocale"), QStringLiteral("en_US"));
+    stored.sync();
+    window_ = std::make_unique<host::MainWindow>();
+    window_->setGeometry(QRect(0, 0, 1280, 720));
+    window_->awakeFromNib();
+    ASSERT_EQ(window_->viewController()->runApplication(), 0);
+    ASSERT_TRUE(waitFor([this] { return find("dropZone") != nullptr; }));
+    QApplication::setActiveWindow(window_.get());  // focus goes only to the active window
+    pause(500);                                    // the theme's fade and the last repaints
+  }
+  void TearDown() override {
+    window_.reset();
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ardentis"),
+              QStringLiteral("ardentis"))
+        .clear();
+  }
+
+  bool dark() const { return std::string(GetParam()) == "dark"; }
+  QWidget* root() const { return window_->viewController()->rootView(); }
+  QWidget* find(const char* name) const {
+    return root() ? root()->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+  }
+  QImage shot() const { return window_->grab().toImage(); }
+  QRect areaOf(const QWidget* widget) const {
+    return QRect(widget->mapTo(window_.get(), QPoint(0, 0)), widget->size());
+  }
+  // The window as it shows with `widget` focused from the keyboard, and without.
+  std::pair<QImage, QImage> restingAndFocused(QWidget* widget) {
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    pause(100);
+    const QImage resting = shot();
+    widget->setFocus(Qt::TabFocusReason);
+    pause(100);
+    return {resting, shot()};
+  }
+
+  std::unique_ptr<host::MainWindow> window_;
+};
+
+// Every text of the window, wherever it lies (app bar, form, drop zone,
+// progress bar, footer), reads at 4.5:1; a disabled control is exempt.
+TEST_P(WindowContrastTest, EveryTextReads) {
+  const QImage image = shot();
+  int measured = 0;
+  for (QLabel* label : root()->findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text().trimmed().isEmpty() || !label->isEnabled()) continue;
+    const QRect area = areaOf(label);
+    const QColor background = backgroundOf(image, area);
+    EXPECT_GE(inkContrast(image, area, background), 4.5)
+        << "\"" << label->text().toStdString() << "\" on " << background.name().toStdString();
+    ++measured;
+  }
+  EXPECT_GE(measured, 5);
+}
+
+// The drop zone's icon stands out (3:1) and its text reads (4.5:1) on its
+// blue; its focus ring stands out from the blue.
+TEST_P(WindowContrastTest, TheDropZoneReadsAndShowsItsFocus) {
+  QWidget* zone = find("dropZone");
+  ASSERT_NE(zone, nullptr);
+  const auto [resting, focused] = restingAndFocused(zone);
+  const QRect area = areaOf(zone);
+  const QColor blue = resting.pixelColor(area.center().x(), area.top() + 12);
+  auto* text = zone->findChild<QLabel*>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_GE(inkContrast(resting, areaOf(text), blue), 4.5);
+  QWidget* icon = nullptr;
+  for (QWidget* child : zone->findChildren<QWidget*>()) {
+    if (child != text && child->isVisible()) icon = child;
+  }
+  ASSERT_NE(icon, nullptr);
+  EXPECT_GE(inkContrast(resting, areaOf(icon), blue), 3.0);
+  const auto [ring, changed] = ringContrast(resting, focused, area);
+  EXPECT_GT(changed, 100);
+  EXPECT_GE(ring, 3.0);
+}
+
+// Both check boxes and their focus rings stand out from the page.
+TEST_P(WindowContrastTest, TheCheckBoxesAndTheirRingsStandOut) {
+  for (const char* name : {"duplicatePerPage", "outputPerFile"}) {
+    SCOPED_TRACE(name);
+    QWidget* box = find(name);
+    ASSERT_NE(box, nullptr);
+    auto* button = box->findChild<QAbstractButton*>();
+    ASSERT_NE(button, nullptr);
+    const auto [resting, focused] = restingAndFocused(button);
+    const QRect area = areaOf(box).adjusted(-2, -2, 2, 2);
+    EXPECT_GE(inkContrast(resting, area, backgroundOf(resting, area)), 3.0);
+    const auto [ring, changed] = ringContrast(resting, focused, area);
+    EXPECT_GT(changed, 20);
+    EXPECT_GE(ring, 3.0);
+  }
+}
+
+// Every control the keyboard reaches at start-up shows its focus with a ring
+// that stands out (3:1) from what it is drawn over.
+TEST_P(WindowContrastTest, EveryFocusRingStandsOut) {
+  for (const char* name : {"languagePicker", "chooseOutputFolder", "duplicatePerPage",
+                           "outputPerFile", "dropZone", "logList", "about"}) {
+    SCOPED_TRACE(name);
+    QWidget* control = find(name);
+    ASSERT_NE(control, nullptr);
+    // The control itself or the part of it that takes the focus.
+    QWidget* target = control;
+    if (control->focusPolicy() == Qt::NoFocus) {
+      for (QWidget* child : control->findChildren<QWidget*>()) {
+        if (child->focusPolicy() != Qt::NoFocus && child->isVisible()) {
+          target = child;
+          break;
+        }
+      }
+    }
+    const auto [resting, focused] = restingAndFocused(target);
+    ASSERT_TRUE(target->hasFocus());
+    const auto [ring, changed] =
+        ringContrast(resting, focused, areaOf(control).adjusted(-4, -4, 4, 4));
+    EXPECT_GT(changed, 20);
+    EXPECT_GE(ring, 3.0);
+  }
+}
+
+// The outlines around the output folder and the options stand out from the
+// page, and so do their titles (drawn on the outline) read.
+TEST_P(WindowContrastTest, TheFieldOutlinesStandOut) {
+  const QImage image = shot();
+  for (const char* name : {"outputFolder", "options"}) {
+    SCOPED_TRACE(name);
+    QWidget* field = find(name);
+    ASSERT_NE(field, nullptr);
+    const QRect area = areaOf(field);
+    const QColor page = image.pixelColor(area.left() - 3, area.center().y());
+    // The left edge, half-way down, where nothing else is drawn.
+    const QRect edge(area.left(), area.center().y() - 3, 4, 7);
+    EXPECT_GE(inkContrast(image, edge, page), 3.0);
+    // The title on the top edge.
+    const QRect title(area.left() + 8, area.top(), 120, 14);
+    EXPECT_GE(inkContrast(image, title, page), 4.5);
+  }
+}
+
+// The language pop-up, a message box and Qt's file dialog are windows of
+// their own: they take the theme of the window (dark ones in the dark
+// theme) and their texts read.
+TEST_P(WindowContrastTest, PopUpsAndDialogsFollowTheTheme) {
+  auto expectThemed = [this](QWidget* window, const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(waitFor([window] { return window->isVisible(); }, 5000));
+    pause(200);
+    const QImage image = window->grab().toImage();
+    // ARDENTIS_TEST_SHOT_DIR keeps the pictures for a person to look at.
+    if (const QByteArray dir = qgetenv("ARDENTIS_TEST_SHOT_DIR"); !dir.isEmpty()) {
+      image.save(QStringLiteral("%1/%2-%3.png")
+                     .arg(QString::fromLocal8Bit(dir), QString::fromLatin1(what).replace(' ', '-'),
+                          QString::fromLatin1(GetParam())));
+    }
+    const QColor background = backgroundOf(image, image.rect());
+    EXPECT_EQ(background.lightness() < 128, dark()) << background.name().toStdString();
+    int measured = 0;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+      if (!label->isVisible() || label->text().trimmed().isEmpty()) continue;
+      const QRect area(label->mapTo(window, QPoint(0, 0)), label->size());
+      EXPECT_GE(inkContrast(image, area, backgroundOf(image, area)), 4.5)
+          << label->text().toStdString();
+      ++measured;
+    }
+    EXPECT_GT(measured, 0);
+  };
+
+  QWidget* picker = find("languagePicker");
+  ASSERT_NE(picker, nullptr);
+  QWidget* dropdown = nullptr;
+  for (QWidget* child : picker->findChildren<QWidget*>()) {
+    if (child->focusPolicy() == Qt::StrongFocus) dropdown = child;
+  }
+  ASSERT_NE(dropdown, nullptr);
+  click(dropdown);
+  QWidget* popup = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() == QLatin1String("countryPickerPopup") && w->isVisible()) popup = w;
+    }
+    return popup != nullptr;
+  }));
+  expectThemed(popup, "language pop-up");
+  popup->close();
+
+  QMessageBox question(QMessageBox::Question, QStringLiteral("Stop the run?"),
+                       QStringLiteral("A run is still going."), QMessageBox::Yes | QMessageBox::No,
+                       window_.get());
+  question.show();
+  expectThemed(&question, "message box");
+  question.close();
+
+  QFileDialog files(window_.get(), QStringLiteral("Open PDF files"));
+  files.setOption(QFileDialog::DontUseNativeDialog);
+  files.show();
+  expectThemed(&files, "file dialog");
+  files.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, WindowContrastTest, ::testing::Values("light", "dark"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
