@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "page_images/page_image_problem.h"
+#include "texts/page_image_problem.h"
 
 namespace ardentis {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "page_images/page_image_problem.h"
+#include "page_images/page_image_failure.h"
 #include "pkg_core/rv_paths.h"
 
 namespace ardentis {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "page_images/page_image_channel.h"
-#include "page_images/page_image_problem.h"
+#include "texts/page_image_problem.h"
 
 namespace ardentis {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "page_images/page_image_folder.h"
-#include "page_images/page_image_problem.h"
+#include "texts/page_image_problem.h"
 #include "page_images/page_image_renderer.h"
 #include "run/page_image_map.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "page_images/page_image_problem.h"
+#include "page_images/page_image_failure.h"
 #include "page_images/page_region.h"
 #include "rur_eridu/page_info.h"
 

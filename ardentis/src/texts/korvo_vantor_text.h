@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "page_images/page_image_problem.h"
+#include "texts/page_image_problem.h"
 #include "texts/left_out_reason.h"
 
 namespace ardentis {

@@ -3,13 +3,13 @@
 // Why a file or a page has no page image: a kind and its figures, never a
 // sentence. The line that reports it words it in the language of that line
 // (KorvoVantorText::pageImageReason); helpers send the kind's code over
-// their channel. Plain C++, so the text sets can name it.
+// their channel. Plain C++ beside the texts, which alone word it, so the run
+// and the texts need nothing of the page images.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -166,20 +166,5 @@ inline std::optional<PageImageProblemKind> kindOfCode(std::string_view code) {
   }
   return std::nullopt;
 }
-
-// A failure that stops a file or a page; what() is the English wording, for
-// debug output and tools.
-class PageImageFailure : public std::runtime_error {
- public:
-  explicit PageImageFailure(PageImageProblem problem);
-  explicit PageImageFailure(PageImageProblemKind kind, std::vector<std::int64_t> figures = {},
-                            std::string detail = {}, std::string path = {})
-      : PageImageFailure(
-            PageImageProblem(kind, std::move(figures), std::move(detail), std::move(path))) {}
-  const PageImageProblem& problem() const { return problem_; }
-
- private:
-  PageImageProblem problem_;
-};
 
 }  // namespace ardentis
