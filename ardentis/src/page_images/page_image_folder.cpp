@@ -4,11 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "page_images/page_image_failure.h"
@@ -40,16 +41,34 @@ std::string PageImageFolder::folderNameOf(long pid) {
   return start.empty() ? "" : std::to_string(pid) + "-" + start;
 }
 
+namespace {
+
+// "<pid>-<start time>": both parts digits only.
+bool folderName(const std::string& name, std::string& pid) {
+  const auto dash = name.find('-');
+  auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (dash == std::string::npos) return false;
+  pid = name.substr(0, dash);
+  return digits(pid) && digits(std::string_view(name).substr(dash + 1));
+}
+
+}  // namespace
+
 int PageImageFolder::removeStale(const std::string& root) {
-  static const std::regex kName("([0-9]+)-([0-9]+)");
   int removed = 0;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
     const std::string name = entry.path().filename().string();
-    std::smatch match;
-    if (!std::regex_match(name, match, kName)) continue;
+    std::string digits;
+    if (!folderName(name, digits)) continue;
     if (!entry.is_directory(ec) || entry.is_symlink(ec)) continue;
-    if (folderNameOf(std::stol(match[1].str())) == name) continue;  // still running
+    // A number no process id can be is no folder of ours: left alone.
+    long pid = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (error != std::errc() || end != digits.data() + digits.size()) continue;
+    if (folderNameOf(pid) == name) continue;  // still running
     std::error_code removeError;
     std::filesystem::remove_all(entry.path(), removeError);
     if (!removeError) ++removed;

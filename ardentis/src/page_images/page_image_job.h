@@ -5,10 +5,10 @@
 // calling thread, which must not be the UI thread (a file of many pages
 // takes seconds).
 //
-// From 4 cores on, pages render in helper processes (page_image_helper.h),
-// one per core, each taking the next page as it is free; below that, or
-// when no helper starts, in this process as before, said once through
-// onInProcess.
+// From 4 usable CPUs on, pages render in helper processes
+// (page_image_helper.h), each taking the next page as it is free; below
+// that, when no helper starts, or for a file too large for them, in this
+// process, said through onInProcess.
 
 #include <atomic>
 #include <chrono>
@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "page_images/page_image_folder.h"
-#include "texts/page_image_problem.h"
 #include "page_images/page_image_renderer.h"
 #include "run/page_image_map.h"
+#include "texts/page_image_problem.h"
 
 namespace ardentis {
 
@@ -35,6 +35,8 @@ struct PageImageLoss {
 
 struct PageImagesOfFile {
   std::string file;
+  // Its place in the batch, from 0.
+  std::size_t place = 0;
   // One entry per page in page order; "" for a page without an image.
   std::vector<std::string> images;
   // Why a page has no image: (page index from 0, reason).
@@ -50,34 +52,54 @@ struct PageImagesOfFile {
   bool needsPassword() const { return error && error->kind == PageImageProblemKind::needsPassword; }
 };
 
+// Helpers at most by default: past this many, pages came no faster on an
+// 8-core machine (bench/impose/impose-run, see the README), while each
+// helper's CPU time per page grew.
+inline constexpr int kMostPageImageHelpers = 4;
+// Below this many usable CPUs the pages render in this process.
+inline constexpr int kPageImageHelpersFromCpus = 4;
+
 struct PageImageHelperSettings {
   // The helper program; "" for kPageImageHelperProgram beside this program
   // (or beside the library holding this code).
   std::string program;
-  // Helpers at once; 0 for one per core from 4 cores on and none below;
+  // Helpers at once; 0 for the default (none below kPageImageHelpersFromCpus
+  // usable CPUs, else one per usable CPU up to kMostPageImageHelpers);
   // negative for none.
   int count = 0;
   std::chrono::milliseconds pageTimeLimit{60'000};
   std::chrono::milliseconds startTimeLimit{10'000};
-  // Resident memory of one helper; past it the helper is ended. Its address
-  // space is capped at twice this (not in sanitizer builds, whose shadow
+  // Memory of all helpers together: their own resident memory plus the
+  // files they map, each counted once. Past it the largest helper is ended.
+  // 0 for half the memory this process may use. A file larger than half of
+  // it is made in this process. Each helper's address space is capped at
+  // twice this plus that file size (not in sanitizer builds, whose shadow
   // memory needs terabytes of it).
-  std::size_t memoryCap = std::size_t{2} << 30;
+  std::size_t memoryCap = 0;
 };
 
-enum class InProcessReason { fewCores, helperDidNotStart };
+// The helpers the settings ask for (-1: none), and the memory cap in force.
+int pageImageHelperCount(const PageImageHelperSettings& settings);
+std::size_t pageImageHelperMemory(const PageImageHelperSettings& settings);
+
+enum class InProcessReason {
+  fewCores,
+  helperDidNotStart,   // no helper started, or none could be started any more
+  tooLargeForHelpers,  // one file; the others still go to helpers
+};
 
 struct PageImageCalls {
   // Once set, rendering stops (helpers are ended at once); files not
   // reached are left out of the answer, files begun are in it marked
   // cancelled, with what was written listed for deleting.
   const std::atomic<bool>* cancel = nullptr;
-  // After each file, in the order given.
+  // After each file, in the order given, once per file on either road.
   std::function<void(const PageImagesOfFile&)> onFile;
   // After each page: the file's place in the batch, pages done, pages in all.
   std::function<void(int file, int done, int pages)> onPage;
-  // Once, when the pages are rendered in this process; why: the cores
-  // (fewCores) or why no helper started.
+  // When pages are rendered in this process: once for the batch (the rest
+  // of it) with the CPUs (fewCores) or why no helper could take them, or once
+  // per file too large for the helpers.
   std::function<void(InProcessReason, const PageImageProblem& why)> onInProcess;
   PageImageHelperSettings helpers;
 };

@@ -51,7 +51,8 @@ enum class PageImageProblemKind {
   helperEnded,
   helperStartTimeout,  // figures: the limit in ms
   helperTimeout,       // figures: the limit in ms
-  helperMemory,        // figures: the cap in MB
+  helperMemory,        // figures: the helpers' cap in MB
+  fileEndsHelpers,     // figures: helpers the file ended; cause: the last end
   helperGarbage,
   helperNoChannel,
   helperReopenFailed,
@@ -60,7 +61,8 @@ enum class PageImageProblemKind {
   noSocket,            // detail: the system's message
   noHelperLeft,        // cause: the last helper's failure, if any
   // Why pages are made in this process.
-  fewCores,  // figures: cores
+  fewCores,            // figures: cores
+  tooLargeForHelpers,  // figures: the file's MB, the helpers' limit in MB; path: the file
   // The page-image folder.
   folderNotCreated,  // path: the folder; detail: the system's message
   folderNotOwned,    // path: the folder
@@ -131,6 +133,7 @@ inline constexpr PageImageProblemCode kPageImageProblemCodes[] = {
     {PageImageProblemKind::helperStartTimeout, "helperStartTimeout"},
     {PageImageProblemKind::helperTimeout, "helperTimeout"},
     {PageImageProblemKind::helperMemory, "helperMemory"},
+    {PageImageProblemKind::fileEndsHelpers, "fileEndsHelpers"},
     {PageImageProblemKind::helperGarbage, "helperGarbage"},
     {PageImageProblemKind::helperNoChannel, "helperNoChannel"},
     {PageImageProblemKind::helperReopenFailed, "helperReopenFailed"},
@@ -139,6 +142,7 @@ inline constexpr PageImageProblemCode kPageImageProblemCodes[] = {
     {PageImageProblemKind::noSocket, "noSocket"},
     {PageImageProblemKind::noHelperLeft, "noHelperLeft"},
     {PageImageProblemKind::fewCores, "fewCores"},
+    {PageImageProblemKind::tooLargeForHelpers, "tooLargeForHelpers"},
     {PageImageProblemKind::folderNotCreated, "folderNotCreated"},
     {PageImageProblemKind::folderNotOwned, "folderNotOwned"},
     {PageImageProblemKind::failed, "failed"},
