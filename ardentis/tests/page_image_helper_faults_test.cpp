@@ -161,8 +161,8 @@ TEST(PageImageHelperFaults, FilesThatCrashHelpersAtOpenSinkOnlyThemselves) {
   TempFolder folder("faults-crash-open");
   std::vector<std::string> files;
   for (int i = 0; i < 40; ++i) {
-    files.push_back(markedFixture(folder, "bad" + std::to_string(i) + ".pdf", 1,
-                                  "%crash-at-open\n"));
+    files.push_back(
+        markedFixture(folder, "bad" + std::to_string(i) + ".pdf", 1, "%crash-at-open\n"));
   }
   const std::string a = writeFixture(folder, "a.pdf", pagesMm(3, 100, 100));
   const std::string b = writeFixture(folder, "b.pdf", pagesMm(2, 100, 100));
@@ -260,8 +260,7 @@ TEST(PageImageHelperFaults, HelpersMapTheSealedFileAndALargeOneIsMadeHere) {
   expectEveryPage(made[0], 3, "large here");
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0].first, InProcessReason::tooLargeForHelpers);
-  EXPECT_EQ(said[0].second,
-            PageImageProblem(Kind::tooLargeForHelpers, {100, 80}, "", large));
+  EXPECT_EQ(said[0].second, PageImageProblem(Kind::tooLargeForHelpers, {100, 80}, "", large));
   EXPECT_EQ(lookupKorvoVantorText("en")->pagesMadeHere(said[0].second),
             "Page images are made in the program itself: " + large +
                 " has 100 MB, more than the page renderers take (80 MB)");
@@ -360,8 +359,8 @@ TEST(PageImageHelperFaults, WhatAHelperLeavesIsCheckedAndCleared) {
     const int nulls = nullsOpen();
     const auto made = makePageImages({a}, images, names, helpersOf(fake(c.mode), 1));
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0].images,
-              (std::vector<std::string>{images.path() + "/a_0.png", "", images.path() + "/a_2.png"}))
+    EXPECT_EQ(made[0].images, (std::vector<std::string>{images.path() + "/a_0.png", "",
+                                                        images.path() + "/a_2.png"}))
         << c.mode;
     if (c.lost) {
       ASSERT_EQ(made[0].losses.size(), 1u) << c.mode;
@@ -424,6 +423,35 @@ TEST(PageImageHelperFaults, AHelperKilledWhileIdleIsReapedAtOnce) {
   endPageImageHelpers();
 }
 
+// A page tree that says 2 pages and holds 3: the rasteriser believes the
+// count, the reader walks the pages. The page the rasteriser lacks keeps
+// its place and gets its line, on both roads.
+TEST(PageImageHelperFaults, EachPageTheRasteriserLacksIsNamed) {
+  TempFolder folder("faults-count");
+  std::string bytes = impose_fixtures::makePdf(pagesMm(3, 100, 100));
+  const auto count = bytes.find("/Count 3");
+  ASSERT_NE(count, std::string::npos);
+  bytes.replace(count, 8, "/Count 2");
+  const std::string file = folder.file("short.pdf");
+  impose_fixtures::writeFile(file, bytes);
+  for (const std::string& program : {std::string(""), std::string(ARDENTIS_PAGE_HELPER)}) {
+    PageImageFolder images(folder.file("images"));
+    PageImageNames names;
+    const auto made =
+        makePageImages({file}, images, names, helpersOf(program, program.empty() ? -1 : 2));
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_FALSE(made[0].error.has_value()) << program;
+    ASSERT_EQ(made[0].images.size(), 3u) << program;
+    EXPECT_NE(made[0].images[0], "");
+    EXPECT_NE(made[0].images[1], "");
+    EXPECT_EQ(made[0].images[2], "");
+    EXPECT_EQ(made[0].pageFailures, (std::vector<std::pair<int, PageImageProblem>>{
+                                        {2, PageImageProblem(Kind::pageCountMismatch, {3, 2})}}))
+        << program;
+  }
+  endPageImageHelpers();
+}
+
 // Page-image names fit the file system whatever the input's name, on both
 // roads; a second file of that name still gets its own.
 TEST(PageImageHelperFaults, ALongInputNameStillGivesImages) {
@@ -436,8 +464,8 @@ TEST(PageImageHelperFaults, ALongInputNameStillGivesImages) {
   for (const std::string& program : {std::string(""), std::string(ARDENTIS_PAGE_HELPER)}) {
     PageImageFolder images(folder.file("images"));
     PageImageNames names;
-    const auto made = makePageImages({one, two}, images, names,
-                                     helpersOf(program, program.empty() ? -1 : 2));
+    const auto made =
+        makePageImages({one, two}, images, names, helpersOf(program, program.empty() ? -1 : 2));
     ASSERT_EQ(made.size(), 2u);
     expectEveryPage(made[0], 2, "first " + program);
     expectEveryPage(made[1], 1, "second " + program);

@@ -32,7 +32,8 @@ std::string cgroupPath(const std::string& procCgroup, const std::string& control
     std::stringstream names(line.substr(first + 1, second - first - 1));
     std::string name;
     bool match = controller.empty() && second == first + 1;
-    while (!controller.empty() && std::getline(names, name, ',')) match = match || name == controller;
+    while (!controller.empty() && std::getline(names, name, ','))
+      match = match || name == controller;
     if (match) return line.substr(second + 1);
   }
   return "";
