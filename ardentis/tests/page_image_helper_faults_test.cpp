@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "imposition_test_support.h"
@@ -395,6 +396,24 @@ TEST(PageImageHelperFaults, NoHelperReachesTheMemoryFileBeforeItIsSealed) {
   EXPECT_TRUE(std::filesystem::exists(images.path() + "/tried"));
   EXPECT_FALSE(std::filesystem::exists(images.path() + "/tampered"));
   endPageImageHelpers();
+}
+
+// Folders in the private root whose names do not parse as a process's are
+// left alone, and the program still starts; a stale folder of ours goes.
+TEST(PageImageHelperFaults, FolderNamesThatDoNotParseAreLeftAlone) {
+  TempFolder root("faults-folders");
+  const std::vector<std::string> alien = {"99999999999999999999-1", "12-99999999999999999999x",
+                                          "-1", "7-", "notes"};
+  for (const std::string& name : alien) std::filesystem::create_directories(root.file(name));
+  // A process id far past any the system gives, so no process runs under it.
+  std::filesystem::create_directories(root.file("2147483646-1"));
+  std::unique_ptr<PageImageFolder> images;
+  ASSERT_NO_THROW(images = std::make_unique<PageImageFolder>(root.path().string()));
+  for (const std::string& name : alien) {
+    EXPECT_TRUE(std::filesystem::is_directory(root.file(name))) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(root.file("2147483646-1")));
+  EXPECT_TRUE(std::filesystem::is_directory(images->path()));
 }
 
 // A kept helper that dies while it waits is reaped (and replaced) at once.
