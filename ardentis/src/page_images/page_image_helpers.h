@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "page_images/page_image_job.h"
+#include "page_images/page_image_batch.h"
+#include "page_images/page_image_folder.h"
+#include "page_images/page_image_renderer.h"
 
 namespace ardentis {
 

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <string>
 
-#include "page_images/page_image_job.h"
+#include "page_images/page_image_batch.h"
+#include "page_images/page_image_folder.h"
+#include "page_images/page_image_renderer.h"
 
 namespace ardentis {
 

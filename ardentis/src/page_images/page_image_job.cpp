@@ -25,17 +25,6 @@ void makeHere(const std::vector<std::string>& files, std::size_t from,
 
 }  // namespace
 
-int pageImageHelperCount(const PageImageHelperSettings& settings) {
-  if (settings.count != 0) return settings.count;
-  const int cpus = usableCpus();
-  return cpus >= kPageImageHelpersFromCpus ? std::min(cpus, kMostPageImageHelpers) : -1;
-}
-
-std::size_t pageImageHelperMemory(const PageImageHelperSettings& settings) {
-  return settings.memoryCap != 0 ? settings.memoryCap
-                                 : static_cast<std::size_t>(usableMemory() / 2);
-}
-
 void warmPageImageHelpers(const PageImageFolder& folder, const PageImageHelperSettings& settings) {
   warmPageImageHelpersFor(folder, settings, pageImageHelperCount(settings));
 }
