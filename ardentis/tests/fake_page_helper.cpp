@@ -5,6 +5,8 @@
 //   fd       answers with a descriptor attached;
 //   lie      says the page is done without writing it;
 //   partial  dies while its image is half written.
+// On every page:
+//   leak     keeps 50 MB more and takes a quarter second longer.
 // At other moments:
 //   crashopen  crashes while opening a file that holds "%crash-at-open";
 //   refuse     lets go of the file it held at every open, as the real helper
@@ -151,6 +153,12 @@ int main() {
             (std::filesystem::path(folder) / request->value(key("name")).toString().toStdString())
                 .string();
         if (index == 1) misbehave(target);
+        if (kMode == "leak") {
+          const std::size_t size = std::size_t{50} << 20;
+          auto* block = static_cast<char*>(::malloc(size));
+          for (std::size_t i = 0; block != nullptr && i < size; i += 4096) block[i] = 1;
+          std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
         answer = {{key("op"), key("page")}, {key("index"), index}};
         if (kMode == "refuse" && !holding) {
           answer.insert(key("error"),

@@ -268,6 +268,25 @@ TEST(PageImageHelperFaults, HelpersMapTheSealedFileAndALargeOneIsMadeHere) {
   endPageImageHelpers();
 }
 
+// The cap is for the helpers together: two that each stay below it but
+// pass it together lose a page, where a cap per helper would let 2 x the
+// cap through.
+TEST(PageImageHelperFaults, OneMemoryCapHoldsForAllHelpers) {
+  TempFolder folder("faults-cap");
+  const std::string a = writeFixture(folder, "a.pdf", pagesMm(8, 100, 100));
+  PageImageFolder images(folder.file("images"));
+  PageImageNames names;
+  PageImageCalls calls = helpersOf(fake("leak"), 2);
+  calls.helpers.memoryCap = std::size_t{300} << 20;  // each helper keeps about 4 x 50 MB
+  const auto made = makePageImages({a}, images, names, calls);
+  ASSERT_EQ(made.size(), 1u);
+  const auto& losses = made[0].losses;
+  EXPECT_TRUE(std::any_of(losses.begin(), losses.end(), [](const PageImageLoss& loss) {
+    return loss.why == PageImageProblem(Kind::helperMemory, {300});
+  }));
+  endPageImageHelpers();
+}
+
 TEST(PageImageHelperFaults, TheHelpersFollowTheCpusTheProcessMayUse) {
   // Under an affinity of two CPUs: no helpers by default, and the line says 2.
   if (usableCpus() >= 2) {
