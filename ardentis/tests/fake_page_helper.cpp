@@ -1,6 +1,24 @@
-// A page-image helper that misbehaves on page 1 (from 0) of every file, as
-// FAKE_PAGE_HELPER says: "crash", "hang", "garbage" or "hog" (takes far
-// more memory than allowed). Other pages get a small white image.
+// A page-image helper that misbehaves as FAKE_PAGE_HELPER says. On page 1
+// (from 0) of every file:
+//   crash    crashes;   hang   never answers;   garbage   answers no message;
+//   hog      takes far more memory than allowed;
+//   fd       answers with a descriptor attached;
+//   lie      says the page is done without writing it;
+//   partial  dies while its image is half written.
+// On every page:
+//   leak     keeps 50 MB more and takes a quarter second longer.
+// At other moments:
+//   crashopen  crashes while opening a file that holds "%crash-at-open";
+//   refuse     lets go of the file it held at every open, as the real helper
+//              does, takes a second over a file that holds "%slow-open" and
+//              refuses one that holds "%refuse-at-open"; a page while it
+//              holds no file is refused as the real helper refuses it;
+//   exit       closes its channel before its hello, then exits with code 3;
+//   tamper     bound as the real helper, tries all the while to write into
+//              the program's memory files (/proc/<program>/fd), and leaves
+//              "tampered" in the image folder when a write got through.
+// Other pages get a small white image.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -8,45 +26,76 @@
 
 #include <QCborMap>
 #include <QImage>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "page_images/page_image_channel.h"
 #include "page_images/page_image_helper.h"
 #include "page_images/png_writer.h"
+#include "pkg_core/file_output.h"
 #include "rur_eridu/page_info.h"
 
 namespace {
 
+const std::string kMode = FAKE_PAGE_HELPER;
+
 QString key(const char* name) { return QString::fromLatin1(name); }
 
-int pagesOf(int fd) {
+std::vector<std::uint8_t> bytesOf(int fd) {
   struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) return -1;
+  if (fd < 0 || ::fstat(fd, &st) != 0) return {};
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-  if (::pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return -1;
+  if (::pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return {};
   ::close(fd);
-  return static_cast<int>(rur_eridu::readPageInfo(bytes).pages.size());
+  return bytes;
 }
 
-void misbehave(int fd) {
-  const std::string mode = FAKE_PAGE_HELPER;
-  if (mode == "crash") ::raise(SIGSEGV);
-  if (mode == "hang") {
+void misbehave(const std::string& target) {
+  if (kMode == "crash") ::raise(SIGSEGV);
+  if (kMode == "hang") {
     for (;;) ::pause();
   }
-  if (mode == "garbage") {
+  if (kMode == "garbage") {
     const char junk[] = "\xff\xff\xff\x7f this is no answer";
-    (void)::write(fd, junk, sizeof junk);
+    (void)::write(0, junk, sizeof junk);
     for (;;) ::pause();
   }
-  if (mode == "hog") {
+  if (kMode == "hog") {
     const std::size_t size = std::size_t{1} << 30;
     auto* block = static_cast<char*>(::malloc(size));
     for (std::size_t i = 0; block != nullptr && i < size; i += 4096) block[i] = 1;
     for (;;) ::pause();
+  }
+  if (kMode == "partial") {
+    // Its temporary file is made at once; the image never gets further.
+    auto* out = new pkg_core::FileOutput(target);
+    (void)out;
+    ::raise(SIGKILL);
+  }
+}
+
+// Tries to write into every memory file of the program it can open.
+void tamper(const std::string& folder) {
+  const std::string fds = "/proc/" + std::to_string(::getppid()) + "/fd";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::ofstream(folder + "/tried").put('x');
+  while (std::chrono::steady_clock::now() < until) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+      std::error_code linkError;
+      const std::string link = std::filesystem::read_symlink(entry.path(), linkError).string();
+      if (link.find("memfd:") == std::string::npos) continue;
+      const int fd = ::open(entry.path().c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0) continue;
+      if (::pwrite(fd, "XXXX", 4, 0) == 4) std::ofstream(folder + "/tampered").put('x');
+      ::close(fd);
+    }
   }
 }
 
@@ -54,32 +103,78 @@ void misbehave(int fd) {
 
 int main() {
   ardentis::PageImageChannel channel(0);
+  if (kMode == "exit") {
+    channel.close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return 3;
+  }
   std::string folder;
+  bool holding = false;
   while (channel.receiveSome()) {
     while (auto request = channel.next()) {
       const QString op = request->value(key("op")).toString();
       QCborMap answer;
+      int passFd = -1;
       if (op == QLatin1String("hello")) {
-        // Bound to the program as the real helper is.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != request->value(key("parent")).toInteger()) return 0;
+        const auto parent = request->value(key("parent")).toInteger();
         folder = request->value(key("folder")).toString().toStdString();
+        if (kMode == "tamper") {
+          ardentis::bindPageImageHelper(parent);  // as the real helper is
+          std::thread([folder] { tamper(folder); }).detach();
+        } else {
+          ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+          if (::getppid() != parent) return 0;
+        }
         answer = {{key("op"), key("hello")}, {key("version"), ardentis::kPageImageHelperVersion}};
       } else if (op == QLatin1String("open")) {
-        answer = {{key("op"), key("opened")}, {key("pages"), pagesOf(channel.takeFd())}};
+        const std::vector<std::uint8_t> bytes = bytesOf(channel.takeFd());
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (kMode == "crashopen" && text.find("%crash-at-open") != std::string_view::npos) {
+          ::raise(SIGSEGV);
+        }
+        holding = false;
+        if (kMode == "refuse" && text.find("%slow-open") != std::string_view::npos) {
+          std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        if (kMode == "refuse" && text.find("%refuse-at-open") != std::string_view::npos) {
+          answer = {{key("op"), key("refused")},
+                    {key("why"), ardentis::problemMessage(
+                                     {ardentis::PageImageProblemKind::invalidFileFormat})}};
+        } else {
+          holding = true;
+          answer = {{key("op"), key("opened")},
+                    {key("pages"), static_cast<int>(rur_eridu::readPageInfo(bytes).pages.size())}};
+        }
       } else if (op == QLatin1String("rest")) {
         continue;
       } else {
         const qint64 index = request->value(key("index")).toInteger();
-        if (index == 1) misbehave(0);
-        QImage white(8, 8, QImage::Format_RGB32);
-        white.fill(Qt::white);
-        ardentis::writePagePng(white, (std::filesystem::path(folder) /
-                                       request->value(key("name")).toString().toStdString())
-                                          .string());
+        const std::string target =
+            (std::filesystem::path(folder) / request->value(key("name")).toString().toStdString())
+                .string();
+        if (index == 1) misbehave(target);
+        if (kMode == "leak") {
+          const std::size_t size = std::size_t{50} << 20;
+          auto* block = static_cast<char*>(::malloc(size));
+          for (std::size_t i = 0; block != nullptr && i < size; i += 4096) block[i] = 1;
+          std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
         answer = {{key("op"), key("page")}, {key("index"), index}};
+        if (kMode == "refuse" && !holding) {
+          answer.insert(key("error"),
+                        ardentis::problemMessage({ardentis::PageImageProblemKind::noDocumentOpen}));
+          if (!channel.send(answer)) return 0;
+          continue;
+        }
+        if (index == 1 && kMode == "fd") passFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (index != 1 || kMode != "lie") {
+          QImage white(8, 8, QImage::Format_RGB32);
+          white.fill(Qt::white);
+          ardentis::writePagePng(white, target);
+        }
       }
-      if (!channel.send(answer)) return 0;
+      if (!channel.send(answer, passFd)) return 0;
+      if (passFd >= 0) ::close(passFd);
     }
   }
   return 0;

@@ -410,6 +410,59 @@ TEST_F(FormTest, PagesComeFromHelpersAndAPageOneOfThemLostIsNamed) {
   EXPECT_EQ(pages.back(), "<page 1/1>");
 }
 
+// Helpers that end before their hello: the files the helper road already
+// told keep their line, the rest are made in the program, each file once.
+TEST_F(FormTest, WhenNoHelperStartsEveryFileIsToldOnce) {
+  TempFolder inputs("form_inputs");
+  const std::string plain = writePdf(inputs, "plain.pdf", 1);
+  const std::string locked = inputs.file("locked.pdf");
+  ASSERT_EQ(testing::runTool({"qpdf", "--encrypt", "secret", "owner", "256", "--", plain, locked}),
+            0);
+  const std::string a = writePdf(inputs, "a.pdf", 2);
+  const std::string b = writePdf(inputs, "b.pdf", 3);
+  chooseFolder();
+  PageImageHelperSettings helpers;
+  helpers.program = std::string(FAKE_PAGE_HELPER_DIR) + "/fake-page-helper-exit";
+  helpers.count = 2;
+  parameters_->setPageImageHelpers(helpers);
+  openFiles({locked, a, b});
+  EXPECT_EQ(logTexts(ErrorSeverity::error),
+            std::vector<std::string>{locked + ": needs a password"});
+  EXPECT_EQ(logTexts(ErrorSeverity::info),
+            (std::vector<std::string>{
+                "Page images are made in the program itself: the page renderer ended (exit code 3)",
+                a, b, "."}));
+  EXPECT_EQ(parameters_->files(), (std::vector<std::string>{a, b}));
+  ASSERT_EQ(parameters_->pages().at(b).size(), 3u);
+  for (const std::string& image : parameters_->pages().at(b)) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(image)) << image;
+  }
+}
+
+// The lines of a file's pages without an image come in page order, lost
+// pages and refused ones alike.
+TEST_F(FormTest, LinesOfMissingPagesAreInPageOrder) {
+  TempFolder inputs("form_inputs");
+  const std::string menu =
+      testing::writeFixture(inputs, "menu.pdf",
+                            {impose_fixtures::pageMm(148, 210), impose_fixtures::pageMm(148, 210),
+                             impose_fixtures::pageMm(5000, 5000)});
+  chooseFolder();
+  PageImageHelperSettings helpers;
+  helpers.program = std::string(FAKE_PAGE_HELPER_DIR) + "/fake-page-helper-crash";
+  helpers.count = 2;
+  parameters_->setPageImageHelpers(helpers);
+  openFiles({menu});
+  std::vector<std::string> pages;
+  for (const auto& [text, severity] : lines_) {
+    if (text.starts_with(menu + ", page ")) pages.push_back(text);
+  }
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_TRUE(pages[0].starts_with(menu + ", page 2: no page image, the page renderer crashed"))
+      << pages[0];
+  EXPECT_TRUE(pages[1].starts_with(menu + ", page 3: the page image would be")) << pages[1];
+}
+
 // In the Dutch window the reasons a page has no page image are Dutch too.
 TEST_F(FormTest, ReasonsForMissingPageImagesAreInTheWindowsLanguage) {
   TempFolder inputs("form_inputs");

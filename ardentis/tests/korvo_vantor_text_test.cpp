@@ -80,6 +80,30 @@ TEST(KorvoVantorText, EveryPageImageProblemHasAnEnglishAndADutchReason) {
   EXPECT_EQ(kindOfCode("noSuchKind"), std::nullopt);
 }
 
+// A reason whose figures, detail or path did not come (a helper may send
+// too few) is still a sentence: no made-up zero, no empty "()" or ": ".
+TEST(KorvoVantorText, APageImageProblemWithoutItsFiguresStillReads) {
+  for (const char* language : {"en", "nl"}) {
+    const auto texts = lookupKorvoVantorText(language);
+    for (const PageImageProblemCode& entry : kPageImageProblemCodes) {
+      const std::string reason = texts->pageImageReason(PageImageProblem(entry.kind));
+      SCOPED_TRACE(std::string(language) + " " + std::string(entry.code) + ": " + reason);
+      ASSERT_FALSE(reason.empty());
+      EXPECT_EQ(reason.find_first_of("0123456789"), std::string::npos);
+      EXPECT_EQ(reason.find("()"), std::string::npos);
+      EXPECT_EQ(reason.find("  "), std::string::npos);
+      EXPECT_NE(reason.front(), ' ');
+      EXPECT_NE(reason.back(), ' ');
+      EXPECT_NE(reason.back(), ':');
+    }
+  }
+  const auto en = lookupKorvoVantorText("en");
+  EXPECT_EQ(en->pageImageReason({PageImageProblemKind::helperCrashed}),
+            "the page renderer crashed");
+  EXPECT_EQ(en->pageImageReason({PageImageProblemKind::pageCountMismatch}),
+            "the reader and the rasteriser find different pages");
+}
+
 TEST(KorvoVantorText, PageImageReasonsCarryTheirFigures) {
   const auto en = lookupKorvoVantorText("en");
   const auto nl = lookupKorvoVantorText("nl");

@@ -191,8 +191,9 @@ TEST(PageImageHelpers, AHelperThatFailsCostsOnlyItsPage) {
        "de paginarenderer had langer nodig dan 1 s", 1s},
       {"garbage", PageImageProblemKind::helperGarbage, "the page renderer answered garbage",
        "de paginarenderer gaf een onbruikbaar antwoord"},
-      {"hog", PageImageProblemKind::helperMemory, "the page renderer needed more than 300 MB",
-       "de paginarenderer had meer dan 300 MB nodig"},
+      {"hog", PageImageProblemKind::helperMemory,
+       "the page renderers needed more than 300 MB together",
+       "de paginarenderers hadden samen meer dan 300 MB nodig"},
   };
   const auto en = lookupKorvoVantorText("en");
   const auto nl = lookupKorvoVantorText("nl");

@@ -171,23 +171,40 @@ TEST(PageImageRenderer, RegionFollowsTheCropBox) {
 }
 
 TEST(PageImageRenderer, PagesPastTheWritersLimitAreRefused) {
-  // 5 m by 5 m: 28346 pixels a side, far past the writer's pixel limit.
-  TempFolder folder("render-huge");
-  const std::string pdf =
-      writeFixture(folder, "poster.pdf", {pageMm(5000, 5000), pageMm(148, 210)});
-  PageImageRenderer renderer(folder.file("images"));
-  PageImageNames names;
-  const PageImagesResult result = renderer.render(pdf, names);
-  ASSERT_EQ(result.images.size(), 2u);
-  EXPECT_EQ(result.images[0], "");
-  EXPECT_NE(result.images[1], "");
-  ASSERT_EQ(result.failures.size(), 1u);
-  EXPECT_EQ(result.failures[0].first, 0);
-  const tp_pdf::PdfDecodeLimits limits;
-  EXPECT_EQ(result.failures[0].second,
-            PageImageProblem(PageImageProblemKind::tooLarge,
-                             {28346, 28346, static_cast<std::int64_t>(limits.maxPixels),
-                              static_cast<std::int64_t>(limits.maxDimension)}));
+  impose_fixtures::FixturePage vast;  // 2e9 pt: past int in pixels, never wrapped
+  vast.media = {0, 0, 2e9, 2e9};
+  impose_fixtures::FixturePage vastAroundSmall = vast;
+  vastAroundSmall.trim = impose_fixtures::Box{0, 0, 100, 100};
+  struct Case {
+    const char* what;
+    impose_fixtures::FixturePage page;
+    std::int64_t width, height;  // as the line gives them
+  };
+  const Case cases[] = {
+      // 5 m by 5 m: 28346 pixels a side, far past the writer's pixel limit.
+      {"5 m", pageMm(5000, 5000), 28346, 28346},
+      {"2e9 pt", vast, 4'000'000'000, 4'000'000'000},
+      // A small trim box, but the page it is cut from cannot be drawn.
+      {"2e9 pt around 100 pt", vastAroundSmall, 4'000'000'000, 4'000'000'000},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder("render-huge");
+    const std::string pdf = writeFixture(folder, "poster.pdf", {c.page, pageMm(148, 210)});
+    PageImageRenderer renderer(folder.file("images"));
+    PageImageNames names;
+    const PageImagesResult result = renderer.render(pdf, names);
+    ASSERT_EQ(result.images.size(), 2u) << c.what;
+    EXPECT_EQ(result.images[0], "") << c.what;
+    EXPECT_NE(result.images[1], "") << c.what;
+    ASSERT_EQ(result.failures.size(), 1u) << c.what;
+    EXPECT_EQ(result.failures[0].first, 0);
+    const tp_pdf::PdfDecodeLimits limits;
+    EXPECT_EQ(result.failures[0].second,
+              PageImageProblem(PageImageProblemKind::tooLarge,
+                               {c.width, c.height, static_cast<std::int64_t>(limits.maxPixels),
+                                static_cast<std::int64_t>(limits.maxDimension)}))
+        << c.what;
+  }
 }
 
 TEST(PageImageRenderer, UnwritableImagesFailTheirPagesAndLeaveNothing) {

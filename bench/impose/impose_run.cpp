@@ -9,7 +9,8 @@
 //   render_only_ms  the same page regions rendered by PDFium alone, in memory,
 //                   in this one process
 //   render_ratio    render_ms / render_only_ms
-//   helpers         page-image helpers used (0: rendered in this process)
+//   helpers         page-image helpers used (0: rendered in this process; by
+//                   default one per usable CPU up to kMostPageImageHelpers)
 //   run_ms          the imposition run
 //   deflate_ms      one single-thread zlib level-6 deflate of the pixels of
 //                   the page images the run embeds (the same sheets' pixels)
@@ -27,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QPdfDocument>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -134,15 +136,23 @@ double cpuMsOf(const std::vector<pid_t>& pids) {
 }
 
 // PDFium alone: the same page regions rendered into memory, nothing encoded.
-double renderOnlyMs(const std::vector<std::string>& files) {
+// Only the files the page images took: one they refused (a pipe, a device)
+// is not opened again.
+double renderOnlyMs(const std::vector<PageImagesOfFile>& made) {
   const auto start = Clock::now();
-  for (const std::string& file : files) {
+  for (const PageImagesOfFile& entry : made) {
+    if (entry.error || entry.cancelled) continue;
+    const std::string& file = entry.file;
     const auto info = rur_eridu::readPageInfo(file);
     QPdfDocument document;
     if (document.load(QString::fromStdString(file)) != QPdfDocument::Error::None) continue;
     for (int i = 0; i < document.pageCount() && i < static_cast<int>(info.pages.size()); ++i) {
       const PageRegion region = pageRegionOf(info.pages[static_cast<std::size_t>(i)]);
-      if (region.isEmpty()) continue;
+      try {
+        checkRegionSize(region);
+      } catch (const std::exception&) {
+        continue;
+      }
       const QImage image = renderPageRegion(document, i, region);
       if (image.isNull()) std::cerr << file << ": page " << i + 1 << " not rendered\n";
     }
@@ -226,8 +236,9 @@ int main(int argc, char** argv) {
   PageImageNames names;
   bool inProcess = false;
   const auto texts = lookupKorvoVantorText(lang);
-  calls.onInProcess = [&](InProcessReason, const PageImageProblem& why) {
-    inProcess = true;
+  calls.onInProcess = [&](InProcessReason reason, const PageImageProblem& why) {
+    // One file too large for the helpers leaves the others with them.
+    inProcess = inProcess || reason != InProcessReason::tooLargeForHelpers;
     std::cout << "info\tpage images rendered in this process (" << texts->pageImageReason(why)
               << ")\n";
   };
@@ -241,19 +252,25 @@ int main(int argc, char** argv) {
       std::cout << "error\t" << entry.file << ": " << texts->pageImageReason(*entry.error) << "\n";
       failed = true;
     }
+    // Pages without an image, in page order.
+    std::vector<std::pair<int, std::string>> lines;
     for (const auto& [page, why] : entry.pageFailures) {
-      std::cout << "error\t" << entry.file << ", page " << page + 1 << ": "
-                << texts->pageImageReason(why) << "\n";
+      lines.emplace_back(page, entry.file + ", page " + std::to_string(page + 1) + ": " +
+                                   texts->pageImageReason(why));
     }
     for (const PageImageLoss& loss : entry.losses) {
-      std::cout << "error\t" << entry.file << ", " << loss.pages.size()
-                << " page(s) lost: " << texts->pageImageReason(loss.why) << "\n";
+      lines.emplace_back(loss.pages.empty() ? 0 : loss.pages.front(),
+                         entry.file + ", " + std::to_string(loss.pages.size()) +
+                             " page(s) lost: " + texts->pageImageReason(loss.why));
       failed = true;
     }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& line : lines) std::cout << "error\t" << line.second << "\n";
     pageCount += static_cast<int>(entry.images.size());
   }
   request.pages = pageMapOf(made);
-  const double pdfiumMs = renderOnlyMs(request.files);
+  const double pdfiumMs = renderOnlyMs(made);
   // The reference pass is the bench's own: what it freed is not the run's.
   pkg_core::releaseFreeMemory();
 
@@ -314,11 +331,7 @@ int main(int argc, char** argv) {
             << ", \"render_only_ms\": " << static_cast<long>(pdfiumMs)
             << ", \"render_ratio\": " << (pdfiumMs > 0 ? renderMs / pdfiumMs : 0)
             << ", \"helpers\": "
-            << (inProcess || calls.helpers.count < 0
-                    ? 0
-                    : (calls.helpers.count > 0
-                           ? calls.helpers.count
-                           : static_cast<int>(std::thread::hardware_concurrency())))
+            << (inProcess ? 0 : std::max(0, pageImageHelperCount(calls.helpers)))
             << ", \"run_ms\": " << static_cast<long>(runMs)
             << ", \"deflate_ms\": " << static_cast<long>(referenceMs)
             << ", \"peak_rss_mb\": " << peak << ", \"run_peak_rss_mb\": " << runPeak

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "page_images/page_image_problem.h"
+#include "texts/page_image_problem.h"
 
 namespace ardentis {
 
@@ -48,6 +48,8 @@ class PageImageChannel {
   // message that is no CBOR map or too long.
   std::optional<QCborMap> next();
   bool garbage() const { return garbage_; }
+  // Whether descriptors came with what was received and were not taken.
+  bool hasFds() const { return !fds_.empty(); }
   // A descriptor that came with a message (the oldest first), or -1. The
   // caller owns it.
   int takeFd();

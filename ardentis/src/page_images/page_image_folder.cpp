@@ -3,17 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
-#include "page_images/page_image_problem.h"
+#include "page_images/page_image_failure.h"
 #include "pkg_core/rv_paths.h"
 
 namespace ardentis {
@@ -35,21 +34,6 @@ std::string startTimeOf(long pid) {
   return "";
 }
 
-// The process id of a folder named "<pid>-<start time>" (both decimal); none
-// for any other name, nor for an id no process can have.
-std::optional<long> pidOfFolderName(const std::string& name) {
-  const auto dash = name.find('-');
-  if (dash == std::string::npos || dash == 0 || dash + 1 == name.size()) return std::nullopt;
-  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  if (!std::all_of(name.begin(), name.end(), [&](char c) { return c == '-' || isDigit(c); }) ||
-      name.find('-', dash + 1) != std::string::npos) {
-    return std::nullopt;
-  }
-  long pid = 0;
-  if (std::from_chars(name.data(), name.data() + dash, pid).ec != std::errc()) return std::nullopt;
-  return pid;
-}
-
 }  // namespace
 
 std::string PageImageFolder::folderNameOf(long pid) {
@@ -57,15 +41,34 @@ std::string PageImageFolder::folderNameOf(long pid) {
   return start.empty() ? "" : std::to_string(pid) + "-" + start;
 }
 
+namespace {
+
+// "<pid>-<start time>": both parts digits only.
+bool folderName(const std::string& name, std::string& pid) {
+  const auto dash = name.find('-');
+  auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (dash == std::string::npos) return false;
+  pid = name.substr(0, dash);
+  return digits(pid) && digits(std::string_view(name).substr(dash + 1));
+}
+
+}  // namespace
+
 int PageImageFolder::removeStale(const std::string& root) {
   int removed = 0;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
     const std::string name = entry.path().filename().string();
-    const std::optional<long> pid = pidOfFolderName(name);
-    if (!pid) continue;
+    std::string digits;
+    if (!folderName(name, digits)) continue;
     if (!entry.is_directory(ec) || entry.is_symlink(ec)) continue;
-    if (folderNameOf(*pid) == name) continue;  // still running
+    // A number no process id can be is no folder of ours: left alone.
+    long pid = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (error != std::errc() || end != digits.data() + digits.size()) continue;
+    if (folderNameOf(pid) == name) continue;  // still running
     std::error_code removeError;
     std::filesystem::remove_all(entry.path(), removeError);
     if (!removeError) ++removed;

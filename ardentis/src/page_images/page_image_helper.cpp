@@ -1,15 +1,20 @@
 #include "page_images/page_image_helper.h"
 
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QPdfDocument>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -39,36 +44,49 @@ constexpr bool kSanitized = false;
 
 QString key(const char* name) { return QString::fromLatin1(name); }
 
-// The document a helper holds: its bytes outlive the rasteriser's reads.
+// The document a helper holds: the sealed file mapped read-only, so every
+// helper reads the program's one copy and none holds a copy of its own.
 struct OpenDocument {
-  QByteArray bytes;
+  ~OpenDocument() {
+    document.close();
+    buffer.close();
+    if (mapped != nullptr) ::munmap(mapped, size);
+  }
+  void* mapped = nullptr;
+  std::size_t size = 0;
+  QByteArray bytes;  // no copy: it points into the mapping
   QBuffer buffer;
   QPdfDocument document;
 };
 
-bool readAll(int fd, QByteArray& bytes, PageImageProblem& why) {
+bool mapFile(int fd, OpenDocument& doc, PageImageProblem& why) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     why = {PageImageProblemKind::bytesDidNotArrive};
     return false;
   }
-  bytes.resize(static_cast<qsizetype>(st.st_size));
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n =
-        ::pread(fd, bytes.data() + done, static_cast<std::size_t>(bytes.size() - done),
-                static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      why = {PageImageProblemKind::bytesUnreadable};
-      return false;
-    }
-    done += n;
+  // Only a file no one can change any more is read.
+  const int seals = ::fcntl(fd, F_GET_SEALS);
+  if (seals < 0 || (seals & F_SEAL_WRITE) == 0 || (seals & F_SEAL_SHRINK) == 0) {
+    why = {PageImageProblemKind::bytesUnreadable};
+    return false;
   }
+  doc.size = static_cast<std::size_t>(st.st_size);
+  if (doc.size == 0) return true;
+  void* mapped = ::mmap(nullptr, doc.size, PROT_READ, MAP_SHARED, fd, 0);
+  if (mapped == MAP_FAILED) {
+    why = {PageImageProblemKind::bytesUnreadable, {}, std::strerror(errno)};
+    return false;
+  }
+  doc.mapped = mapped;
+  doc.bytes =
+      QByteArray::fromRawData(static_cast<const char*>(mapped), static_cast<qsizetype>(doc.size));
   return true;
 }
 
 QCborMap open(int fd, std::unique_ptr<OpenDocument>& held) {
+  // The document held so far is let go first: it is never used again, and
+  // the program counts this helper as holding no file until it answers.
   held.reset();
   if (fd < 0) {
     return {{key("op"), key("refused")},
@@ -76,9 +94,9 @@ QCborMap open(int fd, std::unique_ptr<OpenDocument>& held) {
   }
   auto doc = std::make_unique<OpenDocument>();
   PageImageProblem why;
-  const bool read = readAll(fd, doc->bytes, why);
+  const bool mapped = mapFile(fd, *doc, why);
   ::close(fd);
-  if (!read) return {{key("op"), key("refused")}, {key("why"), problemMessage(why)}};
+  if (!mapped) return {{key("op"), key("refused")}, {key("why"), problemMessage(why)}};
   doc->buffer.setBuffer(&doc->bytes);
   doc->buffer.open(QIODevice::ReadOnly);
   doc->document.setPassword(QString());
@@ -114,15 +132,16 @@ QCborMap page(const QCborMap& request, OpenDocument* held, const std::string& fo
       throw PageImageFailure(PageImageProblemKind::noPlaceForImage);
     }
     PageRegion region;
-    region.left = static_cast<int>(request.value(key("left")).toInteger());
-    region.top = static_cast<int>(request.value(key("top")).toInteger());
-    region.width = static_cast<int>(request.value(key("width")).toInteger());
-    region.height = static_cast<int>(request.value(key("height")).toInteger());
-    region.fullWidth = static_cast<int>(request.value(key("fullWidth")).toInteger());
-    region.fullHeight = static_cast<int>(request.value(key("fullHeight")).toInteger());
+    region.left = request.value(key("left")).toInteger();
+    region.top = request.value(key("top")).toInteger();
+    region.width = request.value(key("width")).toInteger();
+    region.height = request.value(key("height")).toInteger();
+    region.fullWidth = request.value(key("fullWidth")).toInteger();
+    region.fullHeight = request.value(key("fullHeight")).toInteger();
     if (index < 0 || index >= held->document.pageCount() || region.isEmpty()) {
       throw PageImageFailure(PageImageProblemKind::noSuchPage);
     }
+    checkRegionSize(region);  // as the program checked it
     const QImage image = renderPageRegion(held->document, static_cast<int>(index), region);
     if (image.isNull()) throw PageImageFailure(PageImageProblemKind::noImage);
     writePagePng(image, (std::filesystem::path(folder) / name.toStdString()).string());
@@ -138,9 +157,7 @@ QCborMap page(const QCborMap& request, OpenDocument* held, const std::string& fo
 
 // Ends with the program (also when it crashes) and keeps within its memory.
 void bind(const QCborMap& hello) {
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  const qint64 parent = hello.value(key("parent")).toInteger(0);
-  if (parent != 0 && ::getppid() != parent) ::_exit(0);  // the program is already gone
+  bindPageImageHelper(hello.value(key("parent")).toInteger(0));
   const qint64 addressSpace = hello.value(key("addressSpace")).toInteger(0);
   if (addressSpace > 0 && !kSanitized) {
     const rlimit limit{static_cast<rlim_t>(addressSpace), static_cast<rlim_t>(addressSpace)};
@@ -164,6 +181,18 @@ void warmHeap() {
 }
 
 }  // namespace
+
+void bindPageImageHelper(long long parent) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (parent != 0 && ::getppid() != parent) ::_exit(0);  // the program is already gone
+  ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+  ::syscall(SYS_capset, &header, none);
+  // Dropping capabilities made it undumpable; the sanitizers' leak check
+  // needs to trace it, as before.
+  ::prctl(PR_SET_DUMPABLE, 1);
+}
 
 int servePageImages(int fd) {
   // One page after another: the buffers of the last page serve the next.

@@ -22,4 +22,10 @@ inline constexpr const char* kPageImageHelperProgram = "ardentis-page-images";
 // Serves the channel on `fd` until it ends; answers the exit code.
 int servePageImages(int fd);
 
+// What a helper does at its hello, before any file reaches it: it ends with
+// `parent` (and at once when that is no longer its parent), gains no
+// privileges and drops every capability, so a file that takes it over cannot
+// reach into the program (a helper of root included).
+void bindPageImageHelper(long long parent);
+
 }  // namespace ardentis

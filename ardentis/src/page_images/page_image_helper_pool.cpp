@@ -66,7 +66,8 @@ std::optional<PageImageHelperProcess> spawnHelper(const PageImageHelperKind& kin
   helper.pid = pid;
   helper.channel = std::make_unique<PageImageChannel>(pair[0]);
   helper.started = std::chrono::steady_clock::now();
-  const auto addressSpace = static_cast<qint64>(2 * kind.memoryCap);
+  // Room for its working set and for mapping the largest file a helper takes.
+  const auto addressSpace = static_cast<qint64>(2 * kind.memoryCap + kind.memoryCap / 2);
   if (!helper.channel->send({{key("op"), key("hello")},
                              {key("parent"), static_cast<qint64>(::getpid())},
                              {key("folder"), QString::fromStdString(kind.folder)},
@@ -94,7 +95,9 @@ bool alive(PageImageHelperProcess& helper) {
 // The one thread that starts helpers; jobs run in the order posted.
 class PageImageHelperPool::Starter {
  public:
-  Starter() : thread_([this] { serve(); }) {}
+  // tick runs on the thread whenever it has had nothing to do for a while.
+  explicit Starter(std::function<void()> tick)
+      : tick_(std::move(tick)), thread_([this] { serve(); }) {}
   ~Starter() {
     {
       std::lock_guard lock(mutex_);
@@ -117,12 +120,19 @@ class PageImageHelperPool::Starter {
       std::function<void()> job;
       {
         std::unique_lock lock(mutex_);
-        posted_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
+        const bool woken = posted_.wait_for(lock, std::chrono::milliseconds(100),
+                                            [&] { return stop_ || !jobs_.empty(); });
+        if (stop_ && jobs_.empty()) return;
+        if (woken) {
+          job = std::move(jobs_.front());
+          jobs_.pop_front();
+        }
       }
-      job();
+      if (job) {
+        job();
+      } else if (tick_) {
+        tick_();
+      }
     }
   }
 
@@ -130,14 +140,29 @@ class PageImageHelperPool::Starter {
   std::condition_variable posted_;
   std::deque<std::function<void()>> jobs_;
   bool stop_ = false;
+  std::function<void()> tick_;
   std::thread thread_;
 };
 
-int endPageImageHelper(PageImageHelperProcess& helper) {
+int endPageImageHelper(PageImageHelperProcess& helper, std::chrono::milliseconds grace,
+                       bool* killed) {
+  if (killed) *killed = false;
   if (helper.pid <= 0) return 0;
   if (helper.channel) helper.channel->close();
-  ::kill(helper.pid, SIGKILL);
   int status = 0;
+  const auto until = std::chrono::steady_clock::now() + grace;
+  for (;;) {
+    const pid_t ended = ::waitpid(helper.pid, &status, WNOHANG);
+    if (ended == helper.pid) {
+      helper.pid = -1;
+      return status;
+    }
+    if (ended < 0 && errno != EINTR) break;
+    if (std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ::kill(helper.pid, SIGKILL);
+  if (killed) *killed = true;
   while (::waitpid(helper.pid, &status, 0) < 0 && errno == EINTR) {
   }
   helper.pid = -1;
@@ -164,7 +189,22 @@ PageImageHelperPool& PageImageHelperPool::shared() {
   return *pool;
 }
 
-PageImageHelperPool::PageImageHelperPool() : starter_(std::make_unique<Starter>()) {}
+PageImageHelperPool::PageImageHelperPool()
+    : starter_(std::make_unique<Starter>([this] { reapEnded(); })) {}
+
+void PageImageHelperPool::reapEnded() {
+  std::vector<PageImageHelperProcess> ended;
+  {
+    std::lock_guard lock(mutex_);
+    for (PageImageHelperProcess& helper : ready_) {
+      if (!alive(helper)) ended.push_back(std::move(helper));
+    }
+    if (ended.empty()) return;
+    std::erase_if(ready_, [](const PageImageHelperProcess& h) { return h.pid <= 0 || !h.channel; });
+  }
+  ended.clear();  // their channels close
+  fill();
+}
 
 PageImageHelperPool::~PageImageHelperPool() {
   endAll();

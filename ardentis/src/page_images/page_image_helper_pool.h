@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "page_images/page_image_channel.h"
-#include "page_images/page_image_problem.h"
+#include "texts/page_image_problem.h"
 
 namespace ardentis {
 
@@ -29,7 +29,7 @@ struct PageImageHelperKind {
   std::string program;
   std::string folder;
   std::vector<std::string> environment;
-  std::size_t memoryCap = 0;
+  std::size_t memoryCap = 0;  // of all helpers together
   bool operator==(const PageImageHelperKind&) const = default;
 };
 
@@ -41,9 +41,14 @@ struct PageImageHelperProcess {
   std::chrono::steady_clock::time_point started;
 };
 
-// Ends a helper at once and reaps it; answers how it ended. Its id is reaped
-// only here, after the signal, so no stale id is ever signalled.
-int endPageImageHelper(PageImageHelperProcess& helper);
+// Ends a helper and reaps it; answers how it ended. Its id is reaped only
+// here, after the signal, so no stale id is ever signalled. With a grace,
+// its channel is closed first and it has that long to end by itself, so a
+// helper that is already ending tells its own end; *killed says whether it
+// had to be killed.
+int endPageImageHelper(PageImageHelperProcess& helper,
+                       std::chrono::milliseconds grace = std::chrono::milliseconds(0),
+                       bool* killed = nullptr);
 
 class PageImageHelperPool {
  public:
@@ -76,6 +81,8 @@ class PageImageHelperPool {
   class Starter;
   PageImageHelperPool();
   void fill();
+  // Reaps kept helpers that ended while they waited (and starts others).
+  void reapEnded();
 
   mutable std::mutex mutex_;
   PageImageHelperKind kind_;

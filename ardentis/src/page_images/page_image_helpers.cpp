@@ -5,11 +5,14 @@
 //             measured by the reader, its bytes sealed in memory for them;
 //   probe     one helper opens the file first and counts its pages; then
 //             every free helper takes the next page, so files overlap;
-//   watch     a helper that dies, overruns its time, passes its memory or
-//             answers garbage is ended; its page is named lost, a new
-//             helper takes its place, and the batch goes on;
+//   watch     a helper that dies, overruns its time, passes the helpers'
+//             memory or answers garbage is ended; its page is named lost
+//             (its file, when it was opening it first), a new helper takes
+//             its place, and the batch goes on; a file that ends too many
+//             helpers loses its remaining pages alone;
 //   end       the helpers still of use go back to the pool; the rest are
-//             ended and reaped.
+//             ended and reaped. When no helper can be had any more, the
+//             files not yet reported are left to the program.
 #include "page_images/page_image_helpers.h"
 
 #include <dlfcn.h>
@@ -18,7 +21,9 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,12 +36,14 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <variant>
 
 #include "page_images/page_image_channel.h"
 #include "page_images/page_image_helper.h"
 #include "page_images/page_image_helper_pool.h"
+#include "page_images/page_image_here.h"
 
 extern char** environ;
 
@@ -71,30 +78,48 @@ std::vector<std::string> helperEnvironment() {
   return kept;
 }
 
-long residentBytes(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/statm");
-  long size = 0, resident = 0;
-  if (!(in >> size >> resident)) return 0;
-  return resident * ::sysconf(_SC_PAGESIZE);
-}
+// While the program writes a file's bytes, no other process of its user may
+// open its descriptors (/proc/<pid>/fd): a helper could reopen the memory
+// file there and change it before it is sealed. Helpers also drop every
+// capability at start, so being root does not reach past this.
+class NotReachable {
+ public:
+  NotReachable() : lock_(mutex()), was_(::prctl(PR_GET_DUMPABLE)) { ::prctl(PR_SET_DUMPABLE, 0); }
+  ~NotReachable() {
+    if (was_ > 0) ::prctl(PR_SET_DUMPABLE, was_);
+  }
+  NotReachable(const NotReachable&) = delete;
+  NotReachable& operator=(const NotReachable&) = delete;
 
-// A file's bytes for the helpers: an anonymous memory file, sealed so no
-// helper can change what the others read.
+ private:
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  std::lock_guard<std::mutex> lock_;
+  int was_;
+};
+
+// A file's bytes for the helpers: an anonymous memory file, sealed before any
+// helper can reach it, so no helper can change what the others read.
 int sealedCopy(const std::vector<std::uint8_t>& bytes) {
+  NotReachable unreachable;
   const int fd = ::memfd_create("ardentis-page-source", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) throw PageImageFailure(PageImageProblemKind::noMemoryFile, {}, std::strerror(errno));
+  auto failed = [&](int error) {
+    ::close(fd);
+    return PageImageFailure(PageImageProblemKind::noMemoryFile, {}, std::strerror(error));
+  };
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = errno;
-      ::close(fd);
-      throw PageImageFailure(PageImageProblemKind::noMemoryFile, {}, std::strerror(error));
-    }
+    if (n <= 0) throw failed(n < 0 ? errno : EIO);
     done += static_cast<std::size_t>(n);
   }
-  ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+  if (::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+    throw failed(errno);
+  }
   return fd;
 }
 
@@ -104,9 +129,12 @@ struct FileWork {
   // Per page its region, or why it gets no image.
   std::vector<std::variant<PageRegion, PageImageProblem>> pages;
   int source = -1;  // the sealed bytes
+  std::size_t bytes = 0;
   int answered = 0;
+  int helpersLost = 0;  // helpers that ended on this file
   bool begun = false;
   bool counted = false;  // its first open gave the rasteriser's page count
+  bool here = false;     // too large for the helpers: made in this process
   bool done = false;
 };
 
@@ -120,12 +148,36 @@ struct Helper {
   pid_t pid = -1;
   std::unique_ptr<PageImageChannel> channel;
   Waiting waiting = Waiting::hello;
-  int openFile = -1;
+  int openFile = -1;  // the file the helper holds, once it said so
   Task task{-1, -1};
   std::string target;  // the image the page request writes
   Clock::time_point deadline;
   Clock::time_point started;
 };
+
+// A helper's image is taken only when it is on disk as a PNG file.
+bool pngOnDisk(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  unsigned char head[8] = {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const bool read = regular && ::pread(fd, head, sizeof head, 0) == sizeof head;
+  ::close(fd);
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  return read && std::memcmp(head, kSignature, sizeof head) == 0;
+}
+
+// Memory of a helper that is its own (the sealed files it maps are counted
+// once, apart).
+std::size_t ownResidentBytes(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("RssAnon:", 0) == 0) return std::stoull(line.substr(8)) * 1024;
+  }
+  return 0;
+}
 
 class HelperBatch {
  public:
@@ -136,10 +188,19 @@ class HelperBatch {
         calls_(calls),
         count_(count),
         settings_(calls.helpers),
+        memoryCap_(pageImageHelperMemory(calls.helpers)),
         environment_(helperEnvironment()) {
     program_ = settings_.program.empty() ? findPageImageHelper() : settings_.program;
     work_.resize(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) work_[i].result.file = files[i];
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      work_[i].result.file = files[i];
+      work_[i].result.place = i;
+    }
+    // A file losing more helpers than this is given up alone, so a file that
+    // crashes every page does not start helpers without end.
+    helpersPerFile_ = count + 2;
+    // Helpers lost before they took any file, as when they die at start.
+    startsLeft_ = 2 * count + 8;
   }
 
   ~HelperBatch() {
@@ -147,16 +208,17 @@ class HelperBatch {
     for (FileWork& file : work_) closeSource(file);
   }
 
-  std::optional<std::vector<PageImagesOfFile>> run(PageImageProblem* whyNot) {
+  HelperBatchResult run() {
     if (program_.empty()) {
-      if (whyNot)
-        *whyNot = {PageImageProblemKind::helperNotInstalled, {}, "", kPageImageHelperProgram};
-      return std::nullopt;
+      return giveUp({PageImageProblemKind::helperNotInstalled, {}, "", kPageImageHelperProgram});
     }
     // The first file is measured first, so a short job starts only the
     // helpers it can use; more start as pages wait.
     prepared_ = prepareNext();
-    if (prepared_ < 0) return answer();
+    if (prepared_ < 0) {
+      nameInOrder();  // failed files and those made here only
+      return answer();
+    }
     const std::size_t firstPages = work_[static_cast<std::size_t>(prepared_)].pages.size();
     const int wanted =
         nextFile_ < work_.size()
@@ -169,21 +231,18 @@ class HelperBatch {
     while (static_cast<int>(helpers_.size()) < wanted) {
       if (!spawn()) break;
     }
-    if (helpers_.empty()) {
-      if (whyNot) *whyNot = spawnFailure_;
-      return std::nullopt;
-    }
-    restartsLeft_ = 2 * count_ + 8;
+    if (helpers_.empty()) return giveUp(*spawnFailure_);
     while (!finished()) {
       if (calls_.cancel && calls_.cancel->load()) return cancel();
       dispatch();
       if (!started_ && helpers_.empty()) {
-        if (whyNot) *whyNot = lastFailure_ ? *lastFailure_ : spawnFailure_;
-        return std::nullopt;
+        return giveUp(lastFailure_ ? *lastFailure_ : spawnFailure_.value_or(noHelperLeft()));
       }
       replaceLost();
       grow();
-      if (started_ && helpers_.empty()) abandonRest();
+      if (helpers_.empty() && workLeft()) {
+        return giveUp(spawnFailure_ ? *spawnFailure_ : noHelperLeft());
+      }
       wait();
       watchMemory();
       reportDone();
@@ -195,12 +254,36 @@ class HelperBatch {
  private:
   bool finished() const { return reported_ == work_.size(); }
 
-  std::vector<PageImagesOfFile> answer() {
+  HelperBatchResult answer() {
     reportDone();
-    std::vector<PageImagesOfFile> made;
-    made.reserve(work_.size());
-    for (FileWork& file : work_) made.push_back(std::move(file.result));
+    HelperBatchResult made;
+    made.made.reserve(work_.size());
+    for (FileWork& file : work_) made.made.push_back(std::move(file.result));
     return made;
+  }
+
+  PageImageProblem noHelperLeft() const {
+    PageImageProblem why{PageImageProblemKind::noHelperLeft};
+    if (lastFailure_) why.cause = std::make_shared<const PageImageProblem>(*lastFailure_);
+    return why;
+  }
+
+  // No helper can take the files not yet reported: they are made in the
+  // program, from the first of them, so what the helpers wrote of them goes.
+  HelperBatchResult giveUp(const PageImageProblem& why) {
+    reportDone();
+    endInFlight();
+    endAll();
+    HelperBatchResult result;
+    for (std::size_t i = 0; i < work_.size(); ++i) {
+      if (i < reported_) {
+        result.made.push_back(std::move(work_[i].result));
+      } else {
+        folder_.remove(work_[i].result.images);
+      }
+    }
+    result.rest = why;
+    return result;
   }
 
   // Another helper while pages wait for one, up to the batch's number.
@@ -219,15 +302,17 @@ class HelperBatch {
   }
 
   bool spawn() {
-    auto process = PageImageHelperPool::shared().start(kind(), &spawnFailure_);
-    if (!process) return false;
+    PageImageProblem why;
+    auto process = PageImageHelperPool::shared().start(kind(), &why);
+    if (!process) {
+      spawnFailure_ = why;
+      return false;
+    }
     helpers_.push_back(adopt(std::move(*process)));
     return true;
   }
 
-  PageImageHelperKind kind() const {
-    return {program_, folder_.path(), environment_, settings_.memoryCap};
-  }
+  PageImageHelperKind kind() const { return {program_, folder_.path(), environment_, memoryCap_}; }
 
   Helper adopt(PageImageHelperProcess process) const {
     Helper helper;
@@ -239,11 +324,36 @@ class HelperBatch {
     return helper;
   }
 
-  static int end(Helper& helper) {
+  static int end(Helper& helper, std::chrono::milliseconds grace = {}, bool* killed = nullptr) {
     PageImageHelperProcess process{helper.pid, std::move(helper.channel), false, helper.started};
-    const int status = endPageImageHelper(process);
+    const int status = endPageImageHelper(process, grace, killed);
     helper.pid = -1;
     return status;
+  }
+
+  // The image a helper was writing when it was ended, and its temporary
+  // file (pkg_core::FileOutput's hidden ".<name>.<pid>.<n>.part").
+  void removeUnfinished(const std::string& target, pid_t pid) const {
+    std::vector<std::string> gone{target};
+    const std::string prefix =
+        "." + std::filesystem::path(target).filename().string() + "." + std::to_string(pid) + ".";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path(), error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(prefix) && name.ends_with(".part")) gone.push_back(entry.path());
+    }
+    folder_.remove(gone);
+  }
+
+  // Ends the helpers busy with a page and removes what they were writing.
+  void endInFlight() {
+    for (Helper& helper : helpers_) {
+      if (helper.pid <= 0 || helper.waiting != Helper::Waiting::page) continue;
+      const pid_t pid = helper.pid;
+      end(helper);
+      removeUnfinished(helper.target, pid);
+    }
+    std::erase_if(helpers_, [](const Helper& helper) { return helper.pid <= 0; });
   }
 
   // The batch is done: the helpers of use wait in the pool for the next.
@@ -269,6 +379,15 @@ class HelperBatch {
     if (!helper.channel->send(message, fd)) fail(helper, std::nullopt);
   }
 
+  // The helper lets go of the file it holds before it opens another, so it
+  // holds none until it says it opened this one.
+  void sendOpen(Helper& helper, int file, Helper::Waiting waiting) {
+    helper.openFile = -1;
+    helper.task = {file, -1};
+    helper.waiting = waiting;
+    send(helper, {{key("op"), key("open")}}, work_[static_cast<std::size_t>(file)].source);
+  }
+
   // Hands each free helper its next step: a page of the file it holds
   // first (any other step costs an open), then measuring the next file while
   // few pages wait (so no helper idles at a file's end), then opening the
@@ -284,19 +403,14 @@ class HelperBatch {
         if (prepared_ < 0) prepared_ = prepareNext();
         if (prepared_ >= 0) {
           ++probing_;
-          helper.task = {prepared_, -1};
-          helper.waiting = Helper::Waiting::probe;
+          const int file = prepared_;
           prepared_ = -1;
-          send(helper, {{key("op"), key("open")}},
-               work_[static_cast<std::size_t>(helper.task.file)].source);
+          sendOpen(helper, file, Helper::Waiting::probe);
           continue;
         }
       }
       if (tasks_.empty()) continue;
-      helper.task = {fileToJoin(), -1};
-      helper.waiting = Helper::Waiting::open;
-      send(helper, {{key("op"), key("open")}},
-           work_[static_cast<std::size_t>(helper.task.file)].source);
+      sendOpen(helper, fileToJoin(), Helper::Waiting::open);
     }
     std::erase_if(helpers_, [](const Helper& helper) { return helper.pid <= 0; });
   }
@@ -348,23 +462,33 @@ class HelperBatch {
     helper.waiting = Helper::Waiting::page;
     send(helper, {{key("op"), key("page")},
                   {key("index"), task.page},
-                  {key("left"), region.left},
-                  {key("top"), region.top},
-                  {key("width"), region.width},
-                  {key("height"), region.height},
-                  {key("fullWidth"), region.fullWidth},
-                  {key("fullHeight"), region.fullHeight},
-                  {key("name"),
-                   QString::fromStdString(file.name + "_" + std::to_string(task.page) + ".png")}});
+                  {key("left"), static_cast<qint64>(region.left)},
+                  {key("top"), static_cast<qint64>(region.top)},
+                  {key("width"), static_cast<qint64>(region.width)},
+                  {key("height"), static_cast<qint64>(region.height)},
+                  {key("fullWidth"), static_cast<qint64>(region.fullWidth)},
+                  {key("fullHeight"), static_cast<qint64>(region.fullHeight)},
+                  {key("name"), QString::fromStdString(
+                                    std::filesystem::path(helper.target).filename().string())}});
   }
 
-  // Reads and measures the next file; one that fails here is done at once.
+  // Reads and measures the next file; one that fails here is done at once,
+  // one too large for the helpers waits for its turn to be made here.
   // Answers its place, or -1 when every file is begun.
   int prepareNext() {
     while (nextFile_ < work_.size()) {
       const std::size_t index = nextFile_++;
       FileWork& file = work_[index];
       file.begun = true;
+      std::error_code error;
+      const auto size = std::filesystem::is_regular_file(file.result.file, error)
+                            ? std::filesystem::file_size(file.result.file, error)
+                            : 0;
+      if (!error && size > largestFile()) {
+        file.here = true;
+        file.bytes = static_cast<std::size_t>(size);
+        continue;
+      }
       try {
         PageImageSource source = readPageImageSource(file.result.file);
         for (const rur_eridu::PageInfo& page : source.info.pages) {
@@ -377,6 +501,7 @@ class HelperBatch {
           }
         }
         file.source = sealedCopy(source.bytes);
+        file.bytes = source.bytes.size();
         return static_cast<int>(index);
       } catch (const PageImageFailure& e) {
         file.result.error = e.problem();
@@ -389,11 +514,16 @@ class HelperBatch {
     return -1;
   }
 
+  // The largest file the helpers take: it and their working sets must fit
+  // their memory.
+  std::size_t largestFile() const { return memoryCap_ / 2; }
+
   void opened(Helper& helper, const QCborMap& answer) {
     FileWork& file = work_[static_cast<std::size_t>(helper.task.file)];
     const bool probe = helper.waiting == Helper::Waiting::probe;
     helper.waiting = Helper::Waiting::nothing;
     if (answer.value(key("op")).toString() == QLatin1String("refused")) {
+      // The helper holds no file now (openFile stays -1).
       if (probe) {
         --probing_;
         if (answer.value(key("password")).toBool()) {
@@ -403,6 +533,7 @@ class HelperBatch {
         }
         finish(file);
       } else {
+        helper.waiting = Helper::Waiting::open;  // charged to the file
         fail(helper, PageImageProblem{PageImageProblemKind::helperReopenFailed});
       }
       return;
@@ -417,20 +548,27 @@ class HelperBatch {
       finish(file);
       return;
     }
-    file.pages.resize(static_cast<std::size_t>(count));
+    // Pages the reader counts and the rasteriser does not have: each named.
+    for (std::size_t i = static_cast<std::size_t>(count); i < file.pages.size(); ++i) {
+      file.pages[i] = pageCountMismatch(file.pages.size(), static_cast<int>(count));
+    }
     file.counted = true;
     nameInOrder();
   }
 
   // Names are given in the order of the files, as in this process, though
   // their first opens may answer in any order; a file's pages wait for its
-  // name.
+  // name. A file too large for the helpers is made here at its turn.
   void nameInOrder() {
     while (named_ < work_.size()) {
       FileWork& file = work_[named_];
-      if (!file.done && !file.counted) return;
+      if (!file.done && !file.counted && !file.here) return;
       const int index = static_cast<int>(named_++);
       if (file.done) continue;  // failed before it was counted: no name
+      if (file.here) {
+        makeHere(file);
+        continue;
+      }
       file.name = names_.reserve(file.result.file);
       file.result.images.assign(file.pages.size(), "");
       for (int i = 0; i < static_cast<int>(file.pages.size()); ++i) {
@@ -446,6 +584,23 @@ class HelperBatch {
     }
   }
 
+  void makeHere(FileWork& file) {
+    if (calls_.onInProcess) {
+      calls_.onInProcess(InProcessReason::tooLargeForHelpers,
+                         {PageImageProblemKind::tooLargeForHelpers,
+                          {static_cast<std::int64_t>(file.bytes >> 20),
+                           static_cast<std::int64_t>(largestFile() >> 20)},
+                          "",
+                          file.result.file});
+    }
+    const auto start = Clock::now();
+    file.result = makePageImagesHere(file.result.file, file.result.place, folder_, names_, calls_);
+    // The helpers' clocks did not run for them meanwhile.
+    const auto spent = Clock::now() - start;
+    for (Helper& helper : helpers_) helper.deadline += spent;
+    finish(file);
+  }
+
   void pageDone(Helper& helper, const QCborMap& answer) {
     FileWork& file = work_[static_cast<std::size_t>(helper.task.file)];
     const int page = helper.task.page;
@@ -457,6 +612,11 @@ class HelperBatch {
     }
     if (answer.contains(key("error"))) {
       file.result.pageFailures.emplace_back(page, problemOf(answer.value(key("error"))));
+    } else if (!pngOnDisk(helper.target)) {
+      // Said done, yet no image is there.
+      folder_.remove({helper.target});
+      file.result.pageFailures.emplace_back(
+          page, PageImageProblem{PageImageProblemKind::imageNotWritten, {}, "", helper.target});
     } else {
       file.result.images[static_cast<std::size_t>(page)] = helper.target;
     }
@@ -473,6 +633,8 @@ class HelperBatch {
     file.done = true;
     std::sort(file.result.pageFailures.begin(), file.result.pageFailures.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(file.result.losses.begin(), file.result.losses.end(),
+              [](const PageImageLoss& a, const PageImageLoss& b) { return a.pages < b.pages; });
     closeSource(file);
   }
 
@@ -485,74 +647,88 @@ class HelperBatch {
   // while the batch may, replaced. why: nullopt for "as its end tells".
   void fail(Helper& helper, std::optional<PageImageProblem> why) {
     if (helper.pid <= 0) return;
-    const int status = end(helper);
-    const PageImageProblem reason = why ? *why : describeEnd(status);
+    const pid_t pid = helper.pid;
+    PageImageProblem reason;
+    if (why) {
+      end(helper);
+      reason = *why;
+    } else {
+      // Its channel ended: it is ending, or closed it and lives on.
+      bool killed = false;
+      const int status = end(helper, std::chrono::milliseconds(500), &killed);
+      reason = killed ? PageImageProblem{PageImageProblemKind::helperEnded} : describeEnd(status);
+    }
     lastFailure_ = reason;
+    int charged = -1;
     switch (helper.waiting) {
       case Helper::Waiting::page: {
-        FileWork& file = work_[static_cast<std::size_t>(helper.task.file)];
-        // It may have finished the image before it was ended.
-        folder_.remove({helper.target});
+        charged = helper.task.file;
+        FileWork& file = work_[static_cast<std::size_t>(charged)];
+        // It may have finished the image, or left its temporary file.
+        removeUnfinished(helper.target, pid);
         file.result.losses.push_back({{helper.task.page}, reason});
-        answeredPage(file, helper.task.file);
+        answeredPage(file, charged);
         break;
       }
       case Helper::Waiting::probe: {
         --probing_;
-        FileWork& file = work_[static_cast<std::size_t>(helper.task.file)];
-        file.result.error = reason;
+        charged = helper.task.file;
+        FileWork& file = work_[static_cast<std::size_t>(charged)];
+        file.result.error = reason;  // a file that ends its first helper is lost alone
         finish(file);
         break;
       }
+      case Helper::Waiting::open:
+        charged = helper.task.file;
+        break;
       default:
         break;
     }
     helper.waiting = Helper::Waiting::nothing;
-    if (started_) ++lost_;
+    if (charged >= 0) {
+      FileWork& file = work_[static_cast<std::size_t>(charged)];
+      if (++file.helpersLost >= helpersPerFile_ && !file.done) giveUpFile(charged, reason);
+    }
+    if (started_) lost_.push_back(charged);
+  }
+
+  // The pages of a file that keeps ending helpers are lost; the other files
+  // go on.
+  void giveUpFile(int index, const PageImageProblem& last) {
+    FileWork& file = work_[static_cast<std::size_t>(index)];
+    PageImageProblem why{PageImageProblemKind::fileEndsHelpers, {file.helpersLost}};
+    why.cause = std::make_shared<const PageImageProblem>(last);
+    std::vector<int> pages;
+    for (auto task = tasks_.begin(); task != tasks_.end();) {
+      if (task->file != index) {
+        ++task;
+        continue;
+      }
+      pages.push_back(task->page);
+      task = tasks_.erase(task);
+    }
+    if (pages.empty()) return;
+    file.result.losses.push_back({pages, why});
+    for (std::size_t i = 0; i < pages.size(); ++i) answeredPage(file, index);
   }
 
   bool workLeft() const {
     return !tasks_.empty() || probing_ > 0 || prepared_ >= 0 || nextFile_ < work_.size();
   }
 
-  // A new helper for each one lost, while there is work and the batch's
-  // allowance of restarts lasts (a file that crashes every page must not
-  // spawn helpers without end).
+  // A new helper for each one lost while there is work: for one lost on a
+  // file always (the file gives up past its own number), for one lost
+  // before it took a file while the batch's allowance lasts.
   void replaceLost() {
-    while (lost_ > 0) {
-      --lost_;
-      if (!workLeft()) continue;
-      while (restartsLeft_ > 0) {
-        --restartsLeft_;
-        if (spawn()) break;
+    for (const int charged : lost_) {
+      if (!workLeft()) break;
+      if (charged < 0) {
+        if (startsLeft_ <= 0) continue;
+        --startsLeft_;
       }
+      spawn();
     }
-  }
-
-  // No helper is left to take the remaining pages.
-  void abandonRest() {
-    PageImageProblem why{PageImageProblemKind::noHelperLeft};
-    if (lastFailure_) why.cause = std::make_shared<const PageImageProblem>(*lastFailure_);
-    std::map<int, std::vector<int>> lost;
-    for (const Task& task : tasks_) lost[task.file].push_back(task.page);
-    tasks_.clear();
-    for (auto& [index, pages] : lost) {
-      FileWork& file = work_[static_cast<std::size_t>(index)];
-      file.result.losses.push_back({pages, why});
-      for (std::size_t i = 0; i < pages.size(); ++i) answeredPage(file, index);
-    }
-    if (prepared_ >= 0) {
-      FileWork& file = work_[static_cast<std::size_t>(prepared_)];
-      file.result.error = why;
-      finish(file);
-      prepared_ = -1;
-    }
-    while (nextFile_ < work_.size()) {
-      FileWork& file = work_[nextFile_++];
-      file.begun = true;
-      file.result.error = why;
-      finish(file);
-    }
+    lost_.clear();
   }
 
   void wait() {
@@ -589,6 +765,13 @@ class HelperBatch {
   }
 
   void handleAnswers(Helper& helper) {
+    // The program takes no descriptors from a helper: one that sends any
+    // answers garbage, and what it sent is closed.
+    if (helper.channel->hasFds()) {
+      for (int fd = helper.channel->takeFd(); fd >= 0; fd = helper.channel->takeFd()) ::close(fd);
+      fail(helper, PageImageProblem{PageImageProblemKind::helperGarbage});
+      return;
+    }
     while (helper.pid > 0) {
       std::optional<QCborMap> answer = helper.channel->next();
       if (!answer) break;
@@ -611,16 +794,30 @@ class HelperBatch {
       fail(helper, PageImageProblem{PageImageProblemKind::helperGarbage});
   }
 
+  // One cap for the helpers together: their own memory, plus each file they
+  // map once. Past it the helper with the most memory of its own is ended.
   void watchMemory() {
     const auto now = Clock::now();
     if (now < nextMemoryCheck_) return;
     nextMemoryCheck_ = now + std::chrono::milliseconds(200);
+    std::size_t total = 0;
+    for (const FileWork& file : work_) {
+      if (file.source >= 0) total += file.bytes;
+    }
+    Helper* largest = nullptr;
+    std::size_t largestBytes = 0;
     for (Helper& helper : helpers_) {
       if (helper.pid <= 0) continue;
-      if (static_cast<std::size_t>(residentBytes(helper.pid)) > settings_.memoryCap) {
-        fail(helper, PageImageProblem{PageImageProblemKind::helperMemory,
-                                      {static_cast<std::int64_t>(settings_.memoryCap >> 20)}});
+      const std::size_t own = ownResidentBytes(helper.pid);
+      total += own;
+      if (own >= largestBytes) {
+        largest = &helper;
+        largestBytes = own;
       }
+    }
+    if (largest != nullptr && total > memoryCap_) {
+      fail(*largest, PageImageProblem{PageImageProblemKind::helperMemory,
+                                      {static_cast<std::int64_t>(memoryCap_ >> 20)}});
     }
     std::erase_if(helpers_, [](const Helper& helper) { return helper.pid <= 0; });
   }
@@ -633,19 +830,15 @@ class HelperBatch {
     }
   }
 
-  std::optional<std::vector<PageImagesOfFile>> cancel() {
-    std::vector<std::string> inFlight;
-    for (Helper& helper : helpers_) {
-      if (helper.waiting == Helper::Waiting::page) inFlight.push_back(helper.target);
-      end(helper);
-    }
+  HelperBatchResult cancel() {
+    endInFlight();
+    for (Helper& helper : helpers_) end(helper);
     helpers_.clear();
-    folder_.remove(inFlight);
-    std::vector<PageImagesOfFile> made;
+    HelperBatchResult made;
     for (FileWork& file : work_) {
       if (!file.begun) break;
       if (!file.done) file.result.cancelled = true;
-      made.push_back(std::move(file.result));
+      made.made.push_back(std::move(file.result));
     }
     return made;
   }
@@ -655,6 +848,7 @@ class HelperBatch {
   const PageImageCalls& calls_;
   int count_;
   PageImageHelperSettings settings_;
+  std::size_t memoryCap_;
   std::vector<std::string> environment_;
   std::string program_;
   std::vector<FileWork> work_;
@@ -666,9 +860,10 @@ class HelperBatch {
   int probing_ = 0;        // files being opened first
   std::size_t named_ = 0;  // the files before it are named or done
   bool started_ = false;
-  int restartsLeft_ = 0;
-  int lost_ = 0;
-  PageImageProblem spawnFailure_;
+  int helpersPerFile_ = 0;
+  int startsLeft_ = 0;
+  std::vector<int> lost_;  // helpers lost since the last replacement, by file (-1: none)
+  std::optional<PageImageProblem> spawnFailure_;
   std::optional<PageImageProblem> lastFailure_;
   Clock::time_point nextMemoryCheck_{};
 };
@@ -698,14 +893,14 @@ void warmPageImageHelpersFor(const PageImageFolder& folder, const PageImageHelpe
   const std::string program = settings.program.empty() ? findPageImageHelper() : settings.program;
   if (program.empty() || count <= 0) return;
   PageImageHelperPool::shared().warm(
-      {program, folder.path(), helperEnvironment(), settings.memoryCap}, count);
+      {program, folder.path(), helperEnvironment(), pageImageHelperMemory(settings)}, count);
 }
 
-std::optional<std::vector<PageImagesOfFile>> makePageImagesInHelpers(
-    const std::vector<std::string>& files, const PageImageFolder& folder, PageImageNames& names,
-    const PageImageCalls& calls, int count, PageImageProblem* whyNot) {
+HelperBatchResult makePageImagesInHelpers(const std::vector<std::string>& files,
+                                          const PageImageFolder& folder, PageImageNames& names,
+                                          const PageImageCalls& calls, int count) {
   HelperBatch batch(files, folder, names, calls, count);
-  return batch.run(whyNot);
+  return batch.run();
 }
 
 }  // namespace ardentis

@@ -9,11 +9,13 @@
 #include <deque>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 
+#include "page_images/page_image_machine.h"
 #include "page_images/page_region.h"
 #include "page_images/png_writer.h"
 #include "run/input_file.h"
@@ -51,17 +53,26 @@ PageImageProblem openFailure(QPdfDocument::Error error) {
 
 // The writer refuses images past its limits, so such a page is refused here
 // before its pixels are ever allocated.
+// The rasteriser draws the whole page at a size in int pixels, so a page
+// past that is refused too, for the size it states.
 std::optional<PageImageProblem> sizeRefusal(const PageRegion& region) {
   const tp_pdf::PdfDecodeLimits limits;
+  const auto figures = [&](std::int64_t w, std::int64_t h) {
+    return PageImageProblem{PageImageProblemKind::tooLarge,
+                            {w, h, static_cast<std::int64_t>(limits.maxPixels),
+                             static_cast<std::int64_t>(limits.maxDimension)}};
+  };
   const auto w = static_cast<std::uint64_t>(region.width);
   const auto h = static_cast<std::uint64_t>(region.height);
-  if (w * h <= limits.maxPixels && w <= limits.maxDimension && h <= limits.maxDimension) {
-    return std::nullopt;
+  if (w > limits.maxDimension || h > limits.maxDimension || w * h > limits.maxPixels) {
+    return figures(region.width, region.height);
   }
-  return PageImageProblem{PageImageProblemKind::tooLarge,
-                          {static_cast<std::int64_t>(w), static_cast<std::int64_t>(h),
-                           static_cast<std::int64_t>(limits.maxPixels),
-                           static_cast<std::int64_t>(limits.maxDimension)}};
+  constexpr std::int64_t kMost = std::numeric_limits<int>::max();
+  if (region.fullWidth > kMost || region.fullHeight > kMost || region.left > kMost ||
+      region.top > kMost) {
+    return figures(region.fullWidth, region.fullHeight);
+  }
+  return std::nullopt;
 }
 
 // Rendered pages waiting for an encoder, with the bytes they hold.
@@ -136,10 +147,21 @@ std::size_t bytesOf(const PageRegion& region) {
 
 }  // namespace
 
+// At most `bytes` of `text`, cut before a UTF-8 character that would not fit.
+std::string cutUtf8(const std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  std::size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 std::string PageImageNames::reserve(const std::string& inputPath) {
   const std::string base = beforeLastDot(fileName(inputPath));
-  std::string name = base;
-  for (int n = 2; used_.count(name) != 0; ++n) name = base + " (" + std::to_string(n) + ")";
+  std::string name = cutUtf8(base, kMaxPageImageName);
+  for (int n = 2; used_.count(name) != 0; ++n) {
+    const std::string suffix = " (" + std::to_string(n) + ")";
+    name = cutUtf8(base, kMaxPageImageName - suffix.size()) + suffix;
+  }
   used_[name] = 1;
   return name;
 }
@@ -148,9 +170,7 @@ PageImageRenderer::PageImageRenderer(std::string imageFolder, int encoders,
                                      std::size_t memoryBudget)
     : imageFolder_(std::move(imageFolder)),
       // One core stays with the rasteriser, which must never wait for them.
-      encoders_(encoders > 0
-                    ? encoders
-                    : std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1)),
+      encoders_(encoders > 0 ? encoders : std::max(1, usableCpus() - 1)),
       memoryBudget_(memoryBudget),
       debug_([](const std::string& line) { std::cerr << line << '\n'; }) {}
 
@@ -200,19 +220,26 @@ PageImageProblem pageCountMismatch(std::size_t readerPages, int rasteriserPages)
           {static_cast<std::int64_t>(readerPages), rasteriserPages}};
 }
 
-PageRegion checkedRegionOf(const rur_eridu::PageInfo& page) {
-  const PageRegion region = pageRegionOf(page);
+void checkRegionSize(const PageRegion& region) {
   if (region.isEmpty()) throw PageImageFailure(PageImageProblemKind::noArea);
   if (auto refusal = sizeRefusal(region)) throw PageImageFailure(std::move(*refusal));
+}
+
+PageRegion checkedRegionOf(const rur_eridu::PageInfo& page) {
+  const PageRegion region = pageRegionOf(page);
+  checkRegionSize(region);
   return region;
 }
 
 QImage renderPageRegion(QPdfDocument& document, int index, const PageRegion& region) {
   QPdfDocumentRenderOptions options;
   options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-  options.setScaledSize(QSize(region.fullWidth, region.fullHeight));
-  options.setScaledClipRect(QRect(region.left, region.top, region.width, region.height));
-  return document.render(index, QSize(region.width, region.height), options);
+  // checkedRegionOf keeps every value within int.
+  const auto i = [](std::int64_t value) { return static_cast<int>(value); };
+  options.setScaledSize(QSize(i(region.fullWidth), i(region.fullHeight)));
+  options.setScaledClipRect(
+      QRect(i(region.left), i(region.top), i(region.width), i(region.height)));
+  return document.render(index, QSize(i(region.width), i(region.height)), options);
 }
 
 std::string pageImagePath(const std::string& folder, const std::string& name, int index) {
@@ -239,14 +266,16 @@ PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNam
     throw PageImageFailure(openFailure(document.error()));
   }
   const int pageCount = document.pageCount();
-  if (static_cast<int>(info.pages.size()) < pageCount) {
+  const int readerPages = static_cast<int>(info.pages.size());
+  if (readerPages < pageCount) {
     throw PageImageFailure(pageCountMismatch(info.pages.size(), pageCount));
   }
 
   const std::string name = names.reserve(file);
   std::filesystem::create_directories(imageFolder_);
   PageImagesResult result;
-  result.images.assign(static_cast<std::size_t>(pageCount), "");
+  // One entry per page the reader counts; those the rasteriser lacks are named.
+  result.images.assign(static_cast<std::size_t>(readerPages), "");
   std::mutex resultMutex;
   auto fail = [&](int index, const PageImageProblem& why) {
     std::lock_guard lock(resultMutex);
@@ -304,6 +333,9 @@ PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNam
   }
   queue.close();
   for (auto& thread : pool) thread.join();
+  for (int i = pageCount; i < readerPages && !result.cancelled; ++i) {
+    fail(i, pageCountMismatch(info.pages.size(), pageCount));
+  }
   std::sort(result.failures.begin(), result.failures.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   return result;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "page_images/page_image_problem.h"
+#include "page_images/page_image_failure.h"
 #include "page_images/page_region.h"
 #include "rur_eridu/page_info.h"
 
@@ -16,9 +16,15 @@ class QPdfDocument;
 
 namespace ardentis {
 
+// The longest name PageImageNames gives: with "_<page>.png" and the writer's
+// temporary ".<image>.<pid>.<n>.part" around it, a file name still fits the
+// file system's 255 bytes, whatever the input's name.
+inline constexpr std::size_t kMaxPageImageName = 200;
+
 // Hands out the page-image name of each input file of one batch (one open or
-// drop): the file's name without its extension, and for a later input with
-// a name already taken, that name with " (2)", " (3)", ... added.
+// drop): the file's name without its extension (cut to kMaxPageImageName
+// bytes), and for a later input with a name already taken, that name with
+// " (2)", " (3)", ... added.
 class PageImageNames {
  public:
   std::string reserve(const std::string& inputPath);
@@ -90,6 +96,8 @@ PageImageSource readPageImageSource(const std::string& file);
 // The page's region, or PageImageFailure saying why it gets no image (no
 // area, past the writer's pixel limit).
 PageRegion checkedRegionOf(const rur_eridu::PageInfo& page);
+// The same check of a region given as it is.
+void checkRegionSize(const PageRegion& region);
 // Renders the region on opaque white with annotations; null when the
 // rasteriser gives no image.
 QImage renderPageRegion(QPdfDocument& document, int index, const PageRegion& region);

@@ -31,7 +31,12 @@ Rect turnedClockwise(const Rect& r, int degrees) {
   }
 }
 
-int pixels(double points) { return static_cast<int>(std::trunc(points * kPixelsPerPoint)); }
+// Past 2^62 pixels no size means anything; the cut keeps the cast defined.
+std::int64_t pixels(double points) {
+  const double value = std::trunc(points * kPixelsPerPoint);
+  if (!(value < 4.6e18)) return std::int64_t{1} << 62;
+  return static_cast<std::int64_t>(value);
+}
 
 // The part of `box` on `media`; nothing when they do not overlap.
 Rect within(const Rect& box, const Rect& media) {

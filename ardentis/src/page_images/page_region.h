@@ -1,18 +1,21 @@
 #pragma once
 
+#include <cstdint>
+
 #include "rur_eridu/page_info.h"
 
 namespace ardentis {
 
 // The part of a page that becomes its page image, in pixels at 2 pixels per
-// point, in the page's displayed orientation.
+// point, in the page's displayed orientation. Wide enough for any box a file
+// may state, so a huge page is refused for its true size and never wraps.
 struct PageRegion {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  int fullWidth = 0;
-  int fullHeight = 0;
+  std::int64_t left = 0;
+  std::int64_t top = 0;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::int64_t fullWidth = 0;
+  std::int64_t fullHeight = 0;
 
   bool isEmpty() const { return width <= 0 || height <= 0; }
   bool operator==(const PageRegion&) const = default;

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "page_images/page_image_problem.h"
+#include "page_images/page_image_failure.h"
 #include "pkg_core/file_output.h"
 
 namespace ardentis {

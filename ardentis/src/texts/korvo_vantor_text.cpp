@@ -30,6 +30,12 @@ std::string figure(const PageImageProblem& problem, std::size_t index) {
   return std::to_string(problem.figure(index));
 }
 
+// Whether the problem carries its first `count` figures; without them a
+// reason is worded without figures rather than with made-up zeros.
+bool has(const PageImageProblem& problem, std::size_t count) {
+  return problem.figures.size() >= count;
+}
+
 }  // namespace
 
 std::string KorvoVantorText::leftOutReason(const LeftOutReason& why) const {
@@ -85,15 +91,18 @@ std::string KorvoVantorTextEn::pageImageReason(const PageImageProblem& p) const 
     case Kind::cannotOpen:
       return "the document cannot be opened";
     case Kind::pageCountMismatch:
-      return "the reader finds " + figure(p, 0) + " pages, the rasteriser " + figure(p, 1);
+      return has(p, 2)
+                 ? "the reader finds " + figure(p, 0) + " pages, the rasteriser " + figure(p, 1)
+                 : "the reader and the rasteriser find different pages";
     case Kind::noMemoryFile:
-      return "no memory file: " + p.detail;
+      return "no memory file" + afterColon(p.detail);
     case Kind::noArea:
       return "the page has no area";
     case Kind::tooLarge:
-      return "the page image would be " + figure(p, 0) + " x " + figure(p, 1) +
-             " pixels, more than the writer takes (" + figure(p, 2) + " pixels, " + figure(p, 3) +
-             " per side)";
+      return has(p, 4) ? "the page image would be " + figure(p, 0) + " x " + figure(p, 1) +
+                             " pixels, more than the writer takes (" + figure(p, 2) + " pixels, " +
+                             figure(p, 3) + " per side)"
+                       : "the page image would be larger than the writer takes";
     case Kind::noImage:
       return "the rasteriser gave no image";
     case Kind::imageNotWritten:
@@ -113,18 +122,27 @@ std::string KorvoVantorTextEn::pageImageReason(const PageImageProblem& p) const 
     case Kind::helperFailed:
       return "the page renderer failed";
     case Kind::helperCrashed:
+      if (!has(p, 1)) return "the page renderer crashed" + inParentheses(p.detail);
       return "the page renderer crashed (signal " + figure(p, 0) +
              (p.detail.empty() ? std::string() : ", " + p.detail) + ")";
     case Kind::helperExited:
-      return "the page renderer ended (exit code " + figure(p, 0) + ")";
+      return "the page renderer ended" +
+             (has(p, 1) ? " (exit code " + figure(p, 0) + ")" : std::string());
     case Kind::helperEnded:
       return "the page renderer ended";
     case Kind::helperStartTimeout:
-      return "the page renderer did not start within " + limitText(p.figure(0));
+      return has(p, 1) ? "the page renderer did not start within " + limitText(p.figure(0))
+                       : "the page renderer did not start in time";
     case Kind::helperTimeout:
-      return "the page renderer took longer than " + limitText(p.figure(0));
+      return has(p, 1) ? "the page renderer took longer than " + limitText(p.figure(0))
+                       : "the page renderer took too long";
     case Kind::helperMemory:
-      return "the page renderer needed more than " + figure(p, 0) + " MB";
+      return has(p, 1) ? "the page renderers needed more than " + figure(p, 0) + " MB together"
+                       : "the page renderers needed more memory than they may use";
+    case Kind::fileEndsHelpers:
+      return (has(p, 1) ? "the file ended " + figure(p, 0) + " page renderers"
+                        : std::string("the file kept ending page renderers")) +
+             (p.cause ? " (the last: " + pageImageReason(*p.cause) + ")" : std::string());
     case Kind::helperGarbage:
       return "the page renderer answered garbage";
     case Kind::helperNoChannel:
@@ -132,24 +150,32 @@ std::string KorvoVantorTextEn::pageImageReason(const PageImageProblem& p) const 
     case Kind::helperReopenFailed:
       return "the page renderer could not open the file again";
     case Kind::helperNotInstalled:
-      return p.path + " is not installed";
+      return p.path.empty() ? "the page renderer is not installed" : p.path + " is not installed";
     case Kind::helperNotStarted:
-      return "the page renderer " + p.path + " could not be started: " + p.detail;
+      return "the page renderer" + (p.path.empty() ? std::string() : " " + p.path) +
+             " could not be started" + afterColon(p.detail);
     case Kind::noSocket:
-      return "no channel: " + p.detail;
+      return "no channel" + afterColon(p.detail);
     case Kind::noHelperLeft:
       return "no page renderer could be started" +
              (p.cause ? " (" + pageImageReason(*p.cause) + ")" : std::string());
     case Kind::fewCores:
-      return figure(p, 0) + " cores";
+      return has(p, 1) ? figure(p, 0) + " cores" : "few cores";
+    case Kind::tooLargeForHelpers:
+      return (p.path.empty() ? std::string("the file") : p.path) +
+             (has(p, 2) ? " has " + figure(p, 0) + " MB, more than the page renderers take (" +
+                              figure(p, 1) + " MB)"
+                        : " is too large for the page renderers");
     case Kind::folderNotCreated:
-      return "cannot create " + p.path + ": " + p.detail;
+      return "cannot create " + (p.path.empty() ? std::string("the page-image folder") : p.path) +
+             afterColon(p.detail);
     case Kind::folderNotOwned:
-      return p.path + " is not a folder of this user";
+      return (p.path.empty() ? std::string("the page-image folder") : p.path) +
+             " is not a folder of this user";
     case Kind::failed:
       break;
   }
-  return "the page images could not be made: " + p.detail;
+  return "the page images could not be made" + afterColon(p.detail);
 }
 
 std::string KorvoVantorTextNl::pageImageReason(const PageImageProblem& p) const {
@@ -172,15 +198,18 @@ std::string KorvoVantorTextNl::pageImageReason(const PageImageProblem& p) const 
     case Kind::cannotOpen:
       return "het document kan niet worden geopend";
     case Kind::pageCountMismatch:
-      return "de lezer vindt " + figure(p, 0) + " pagina's, de rasteraar " + figure(p, 1);
+      return has(p, 2)
+                 ? "de lezer vindt " + figure(p, 0) + " pagina's, de rasteraar " + figure(p, 1)
+                 : "de lezer en de rasteraar vinden verschillende pagina's";
     case Kind::noMemoryFile:
-      return "geen geheugenbestand: " + p.detail;
+      return "geen geheugenbestand" + afterColon(p.detail);
     case Kind::noArea:
       return "de pagina heeft geen oppervlakte";
     case Kind::tooLarge:
-      return "het paginabeeld zou " + figure(p, 0) + " x " + figure(p, 1) +
-             " pixels worden, meer dan de schrijver aankan (" + figure(p, 2) + " pixels, " +
-             figure(p, 3) + " per zijde)";
+      return has(p, 4) ? "het paginabeeld zou " + figure(p, 0) + " x " + figure(p, 1) +
+                             " pixels worden, meer dan de schrijver aankan (" + figure(p, 2) +
+                             " pixels, " + figure(p, 3) + " per zijde)"
+                       : "het paginabeeld zou groter worden dan de schrijver aankan";
     case Kind::noImage:
       return "de rasteraar gaf geen beeld";
     case Kind::imageNotWritten:
@@ -201,18 +230,27 @@ std::string KorvoVantorTextNl::pageImageReason(const PageImageProblem& p) const 
     case Kind::helperFailed:
       return "de paginarenderer is mislukt";
     case Kind::helperCrashed:
+      if (!has(p, 1)) return "de paginarenderer is gecrasht" + inParentheses(p.detail);
       return "de paginarenderer is gecrasht (signaal " + figure(p, 0) +
              (p.detail.empty() ? std::string() : ", " + p.detail) + ")";
     case Kind::helperExited:
-      return "de paginarenderer is gestopt (afsluitcode " + figure(p, 0) + ")";
+      return "de paginarenderer is gestopt" +
+             (has(p, 1) ? " (afsluitcode " + figure(p, 0) + ")" : std::string());
     case Kind::helperEnded:
       return "de paginarenderer is gestopt";
     case Kind::helperStartTimeout:
-      return "de paginarenderer startte niet binnen " + limitText(p.figure(0));
+      return has(p, 1) ? "de paginarenderer startte niet binnen " + limitText(p.figure(0))
+                       : "de paginarenderer startte niet op tijd";
     case Kind::helperTimeout:
-      return "de paginarenderer had langer nodig dan " + limitText(p.figure(0));
+      return has(p, 1) ? "de paginarenderer had langer nodig dan " + limitText(p.figure(0))
+                       : "de paginarenderer had te lang nodig";
     case Kind::helperMemory:
-      return "de paginarenderer had meer dan " + figure(p, 0) + " MB nodig";
+      return has(p, 1) ? "de paginarenderers hadden samen meer dan " + figure(p, 0) + " MB nodig"
+                       : "de paginarenderers hadden meer geheugen nodig dan ze mogen gebruiken";
+    case Kind::fileEndsHelpers:
+      return (has(p, 1) ? "het bestand stopte " + figure(p, 0) + " paginarenderers"
+                        : std::string("het bestand bleef paginarenderers stoppen")) +
+             (p.cause ? " (de laatste: " + pageImageReason(*p.cause) + ")" : std::string());
     case Kind::helperGarbage:
       return "de paginarenderer gaf een onbruikbaar antwoord";
     case Kind::helperNoChannel:
@@ -220,24 +258,33 @@ std::string KorvoVantorTextNl::pageImageReason(const PageImageProblem& p) const 
     case Kind::helperReopenFailed:
       return "de paginarenderer kon het bestand niet opnieuw openen";
     case Kind::helperNotInstalled:
-      return p.path + " is niet ge\u00efnstalleerd";
+      return (p.path.empty() ? std::string("de paginarenderer") : p.path) +
+             " is niet ge\u00efnstalleerd";
     case Kind::helperNotStarted:
-      return "de paginarenderer " + p.path + " kon niet worden gestart: " + p.detail;
+      return "de paginarenderer" + (p.path.empty() ? std::string() : " " + p.path) +
+             " kon niet worden gestart" + afterColon(p.detail);
     case Kind::noSocket:
-      return "geen kanaal: " + p.detail;
+      return "geen kanaal" + afterColon(p.detail);
     case Kind::noHelperLeft:
       return "er kon geen paginarenderer worden gestart" +
              (p.cause ? " (" + pageImageReason(*p.cause) + ")" : std::string());
     case Kind::fewCores:
-      return figure(p, 0) + " kernen";
+      return has(p, 1) ? figure(p, 0) + " kernen" : "weinig kernen";
+    case Kind::tooLargeForHelpers:
+      return (p.path.empty() ? std::string("het bestand") : p.path) +
+             (has(p, 2) ? " is " + figure(p, 0) + " MB, meer dan de paginarenderers aannemen (" +
+                              figure(p, 1) + " MB)"
+                        : " is te groot voor de paginarenderers");
     case Kind::folderNotCreated:
-      return "kan " + p.path + " niet aanmaken: " + p.detail;
+      return "kan " + (p.path.empty() ? std::string("de map voor paginabeelden") : p.path) +
+             " niet aanmaken" + afterColon(p.detail);
     case Kind::folderNotOwned:
-      return p.path + " is geen map van deze gebruiker";
+      return (p.path.empty() ? std::string("de map voor paginabeelden") : p.path) +
+             " is geen map van deze gebruiker";
     case Kind::failed:
       break;
   }
-  return "de paginabeelden konden niet worden gemaakt: " + p.detail;
+  return "de paginabeelden konden niet worden gemaakt" + afterColon(p.detail);
 }
 
 std::string KorvoVantorTextEn::dropFileHere(int count) const {

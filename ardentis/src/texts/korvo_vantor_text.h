@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "page_images/page_image_problem.h"
 #include "texts/left_out_reason.h"
+#include "texts/page_image_problem.h"
 
 namespace ardentis {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "page_images/page_image_problem.h"
+#include "texts/page_image_problem.h"
 
 namespace ardentis {
 

@@ -28,12 +28,14 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -694,9 +696,11 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const PageIm
     if (!image.empty()) batch->written.push_back(image);
   }
   if (batch != batch_ || closing_) return;  // abandoned: its images go with it
-  if (batch->takenBack >= batch->taken.size()) return;
-  // Files come back in the order handed over.
-  const std::size_t item = batch->taken[batch->takenBack++];
+  // Files come back in the order handed over, each once; one told again is
+  // not taken twice.
+  if (made.place >= batch->taken.size() || made.place < batch->takenBack) return;
+  batch->takenBack = made.place + 1;
+  const std::size_t item = batch->taken[made.place];
   try {
     reportUntil(batch, item);
     fireProgress(static_cast<int>(batch->next), static_cast<int>(batch->items.size()));
@@ -723,16 +727,24 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const PageIm
     batch->files.push_back(path);
     batch->pages[path] = made.images;
     fire(path, ErrorSeverity::info);
+    // The lines of pages without an image, in page order.
+    std::vector<std::tuple<int, std::string, ErrorSeverity>> lines;
     for (const auto& [page, why] : made.pageFailures) {
-      fire(batch->texts->pageFailed(path, page + 1, batch->texts->pageImageReason(why)),
-           ErrorSeverity::warning);
+      lines.emplace_back(
+          page, batch->texts->pageFailed(path, page + 1, batch->texts->pageImageReason(why)),
+          ErrorSeverity::warning);
     }
     for (const PageImageLoss& loss : made.losses) {
       std::string pages;
       for (int page : loss.pages) pages += (pages.empty() ? "" : ", ") + std::to_string(page + 1);
-      fire(batch->texts->pagesNotMade(path, pages, batch->texts->pageImageReason(loss.why)),
-           ErrorSeverity::error);
+      lines.emplace_back(
+          loss.pages.empty() ? 0 : loss.pages.front(),
+          batch->texts->pagesNotMade(path, pages, batch->texts->pageImageReason(loss.why)),
+          ErrorSeverity::error);
     }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    for (const auto& [page, line, severity] : lines) fire(line, severity);
   } catch (...) {
     abandon(batch, describe(std::current_exception()));
   }

@@ -3,13 +3,13 @@
 // Why a file or a page has no page image: a kind and its figures, never a
 // sentence. The line that reports it words it in the language of that line
 // (KorvoVantorText::pageImageReason); helpers send the kind's code over
-// their channel. Plain C++, so the text sets can name it.
+// their channel. Plain C++ beside the texts, which alone word it, so the run
+// and the texts need nothing of the page images.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,7 +51,8 @@ enum class PageImageProblemKind {
   helperEnded,
   helperStartTimeout,  // figures: the limit in ms
   helperTimeout,       // figures: the limit in ms
-  helperMemory,        // figures: the cap in MB
+  helperMemory,        // figures: the helpers' cap in MB
+  fileEndsHelpers,     // figures: helpers the file ended; cause: the last end
   helperGarbage,
   helperNoChannel,
   helperReopenFailed,
@@ -60,7 +61,8 @@ enum class PageImageProblemKind {
   noSocket,            // detail: the system's message
   noHelperLeft,        // cause: the last helper's failure, if any
   // Why pages are made in this process.
-  fewCores,  // figures: cores
+  fewCores,            // figures: cores
+  tooLargeForHelpers,  // figures: the file's MB, the helpers' limit in MB; path: the file
   // The page-image folder.
   folderNotCreated,  // path: the folder; detail: the system's message
   folderNotOwned,    // path: the folder
@@ -131,6 +133,7 @@ inline constexpr PageImageProblemCode kPageImageProblemCodes[] = {
     {PageImageProblemKind::helperStartTimeout, "helperStartTimeout"},
     {PageImageProblemKind::helperTimeout, "helperTimeout"},
     {PageImageProblemKind::helperMemory, "helperMemory"},
+    {PageImageProblemKind::fileEndsHelpers, "fileEndsHelpers"},
     {PageImageProblemKind::helperGarbage, "helperGarbage"},
     {PageImageProblemKind::helperNoChannel, "helperNoChannel"},
     {PageImageProblemKind::helperReopenFailed, "helperReopenFailed"},
@@ -139,6 +142,7 @@ inline constexpr PageImageProblemCode kPageImageProblemCodes[] = {
     {PageImageProblemKind::noSocket, "noSocket"},
     {PageImageProblemKind::noHelperLeft, "noHelperLeft"},
     {PageImageProblemKind::fewCores, "fewCores"},
+    {PageImageProblemKind::tooLargeForHelpers, "tooLargeForHelpers"},
     {PageImageProblemKind::folderNotCreated, "folderNotCreated"},
     {PageImageProblemKind::folderNotOwned, "folderNotOwned"},
     {PageImageProblemKind::failed, "failed"},
@@ -166,20 +170,5 @@ inline std::optional<PageImageProblemKind> kindOfCode(std::string_view code) {
   }
   return std::nullopt;
 }
-
-// A failure that stops a file or a page; what() is the English wording, for
-// debug output and tools.
-class PageImageFailure : public std::runtime_error {
- public:
-  explicit PageImageFailure(PageImageProblem problem);
-  explicit PageImageFailure(PageImageProblemKind kind, std::vector<std::int64_t> figures = {},
-                            std::string detail = {}, std::string path = {})
-      : PageImageFailure(
-            PageImageProblem(kind, std::move(figures), std::move(detail), std::move(path))) {}
-  const PageImageProblem& problem() const { return problem_; }
-
- private:
-  PageImageProblem problem_;
-};
 
 }  // namespace ardentis

@@ -1,4 +1,4 @@
-#include "page_images/page_image_problem.h"
+#include "page_images/page_image_failure.h"
 
 #include "texts/korvo_vantor_text.h"
 

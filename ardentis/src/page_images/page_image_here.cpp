@@ -1,0 +1,35 @@
+#include "page_images/page_image_here.h"
+
+#include <functional>
+
+#include "page_images/page_image_failure.h"
+#include "page_images/page_image_renderer.h"
+
+namespace ardentis {
+
+PageImagesOfFile makePageImagesHere(const std::string& file, std::size_t place,
+                                    const PageImageFolder& folder, PageImageNames& names,
+                                    const PageImageCalls& calls) {
+  PageImageRenderer renderer(folder.path());
+  renderer.setDebugOutput(nullptr);  // failures are in the answer
+  PageImagesOfFile entry;
+  entry.file = file;
+  entry.place = place;
+  try {
+    std::function<void(int, int)> onPage;
+    if (calls.onPage) {
+      onPage = [&](int done, int pages) { calls.onPage(static_cast<int>(place), done, pages); };
+    }
+    PageImagesResult result = renderer.render(entry.file, names, calls.cancel, onPage);
+    entry.images = std::move(result.images);
+    entry.pageFailures = std::move(result.failures);
+    entry.cancelled = result.cancelled;
+  } catch (const PageImageFailure& e) {
+    entry.error = e.problem();
+  } catch (const std::exception& e) {
+    entry.error = PageImageProblem{PageImageProblemKind::failed, {}, e.what()};
+  }
+  return entry;
+}
+
+}  // namespace ardentis
