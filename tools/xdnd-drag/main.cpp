@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kStepMs = 200;
+constexpr int kStepMs = 400;
 constexpr int kServeMs = 3000;
 
 int usage() {
@@ -68,6 +68,10 @@ int main(int argc, char** argv) {
     // Qt may still serve its data after exec returns; it goes with `source`.
     auto* drag = new QDrag(&source);
     drag->setMimeData(mime);
+    // The last point twice: Qt sends no move while the target's answer to the
+    // one before is on its way, so on a busy machine the first may be
+    // skipped; a second at the same point is skipped only when it is known.
+    points.push_back(points.back());
     std::size_t next = 0;
     QTimer steps;
     steps.setInterval(kStepMs);
