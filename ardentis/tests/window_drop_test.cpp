@@ -2,8 +2,8 @@
 // the X server's drag-and-drop protocol (XDND), as a file manager would send
 // it: the test starts Xvfb, shows the window there and has
 // ardentis-xdnd-drag drag PDF files over it. Skipped where Xvfb is absent.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -83,7 +83,8 @@ class WindowDropTest : public ::testing::Test {
   }
   std::string writePdf(const std::string& name) const {
     const std::string path = work_.filePath(QString::fromStdString(name)).toStdString();
-    impose_fixtures::writeFile(path, impose_fixtures::makePdf(impose_fixtures::pagesMm(1, 148, 210)));
+    impose_fixtures::writeFile(path,
+                               impose_fixtures::makePdf(impose_fixtures::pagesMm(1, 148, 210)));
     return path;
   }
   // Drags `file` along `points` and drops it at the last; the window goes on
