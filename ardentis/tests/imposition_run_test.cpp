@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "imposition_test_support.h"
 #include "page_images/page_image_job.h"
@@ -363,6 +365,15 @@ TEST_F(ImpositionRun, AStoppedRunKeepsOnlyCompleteOutputsAndSaysWhich) {
        "Stopped before the end: no output was completed",
        {},
        {"0/6", "1/6", "2/6"}},
+      // Nothing is left to cut short: the run is complete, not stopped.
+      {"after the last output",
+       [&](const std::string& kind, const std::string& what) {
+         return kind == "info" && what == out("b_vantor.pdf");
+       },
+       {"a_vantor.pdf", "b_vantor.pdf"},
+       "",
+       {},
+       {"0/6", "1/6", "2/6", "3/6", "4/6", "5/6", "6/6"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -386,9 +397,11 @@ TEST_F(ImpositionRun, AStoppedRunKeepsOnlyCompleteOutputsAndSaysWhich) {
     EXPECT_TRUE(job.stopped());
     // No temporary or half-written file is left under any name.
     EXPECT_EQ(filesUnder(folder_.file("out")), c.files);
-    EXPECT_EQ(warnings, std::vector<std::string>{c.warning});
+    EXPECT_EQ(warnings,
+              c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
     EXPECT_EQ(completes, c.complete);
     EXPECT_EQ(progress, c.progress);
+    EXPECT_EQ(job.complete(), c.warning.empty());
   }
 }
 
@@ -556,25 +569,62 @@ TEST_F(ImpositionRun, AnOutputNeverReplacesAnInput) {
   (void)a;
 }
 
+// The line names the output once, says what failed, and says that an
+// earlier file is kept only when there was one.
 TEST_F(ImpositionRun, AFailedWriteKeepsTheEarlierOutput) {
   input("menu.pdf", pagesMm(2, 148, 210));
-  std::filesystem::create_directories(folder_.file("out"));
-  impose_fixtures::writeFile(out("menu_vantor.pdf"), "from an earlier run");
-  RunResult r;
-  {
-    FileSizeLimit full(4096);  // the sheets need far more
-    r = run(false, false);
+  const std::string menu = out("menu_vantor.pdf");
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    bool full;  // no more than 4 KB fit, far less than the sheets need
+    std::string line;
+    std::vector<std::string> files;  // in the output folder afterwards
+  };
+  const std::vector<Case> cases = {
+      {"full, an earlier file",
+       [&] { impose_fixtures::writeFile(menu, "from an earlier run"); },
+       true,
+       "Not written: " + menu +
+           " (cannot write: File too large); an earlier file of that name is kept",
+       {"menu_vantor.pdf"}},
+      {"full, no earlier file",
+       [] {},
+       true,
+       "Not written: " + menu + " (cannot write: File too large)",
+       {}},
+      // The rename fails: its temporary file goes too.
+      {"a folder of that name",
+       [&] {
+         std::filesystem::create_directories(menu);
+         impose_fixtures::writeFile(menu + "/keep.txt", "x");
+       },
+       false,
+       "Not written: " + menu + " (cannot put it in place: Is a directory)",
+       {"keep.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder_.file("out"));
+    std::filesystem::create_directories(folder_.file("out"));
+    c.setUp();
+    RunResult r;
+    {
+      std::optional<FileSizeLimit> full;
+      if (c.full) full.emplace(4096);
+      r = run(false, false);
+    }
+    ASSERT_FALSE(r.failed) << r.failure;
+    EXPECT_EQ(r.textsOf(ErrorSeverity::error), std::vector<std::string>{c.line});
+    EXPECT_EQ(filesUnder(folder_.file("out")), c.files);
+    EXPECT_FALSE(r.hasLine(menu));  // never named as written
+    if (std::filesystem::is_regular_file(menu)) {
+      std::ifstream earlier(menu);
+      std::string text;
+      std::getline(earlier, text);
+      EXPECT_EQ(text, "from an earlier run");
+    }
   }
-  ASSERT_FALSE(r.failed) << r.failure;
-  const auto errors = r.textsOf(ErrorSeverity::error);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_TRUE(errors[0].starts_with("Not written: " + out("menu_vantor.pdf") + " (")) << errors[0];
-  std::ifstream earlier(out("menu_vantor.pdf"));
-  std::string text;
-  std::getline(earlier, text);
-  EXPECT_EQ(text, "from an earlier run");
-  EXPECT_EQ(filesUnder(folder_.file("out")), (std::vector<std::string>{"menu_vantor.pdf"}));
-  EXPECT_FALSE(r.hasLine(out("menu_vantor.pdf")));  // never named as written
 }
 
 TEST_F(ImpositionRun, EveryPageCoversItsCell) {

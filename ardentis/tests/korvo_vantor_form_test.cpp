@@ -335,8 +335,12 @@ TEST_F(FormTest, ChooseOpenStartCloseGivesImposedFilesALogAndNoImagesLeft) {
   ASSERT_TRUE(start());
   EXPECT_FALSE(aborted_);
   const auto& log = pkg_simple_runner::WorkerRunnerModel::store().fetchAll();
+  // The drop left a file out: the end says so, never plain "Ready".
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const pkg_core_ui::RVLogInfo& entry) {
-    return entry.message().rfind("Ready (", 0) == 0;
+    return entry.message().rfind("Ended (", 0) == 0;
+  }));
+  EXPECT_FALSE(std::any_of(log.begin(), log.end(), [](const pkg_core_ui::RVLogInfo& entry) {
+    return entry.message().rfind("Ready", 0) == 0;
   }));
   for (const char* name : {"Flyer A5_vantor.pdf", "Poster_vantor.pdf"}) {
     const std::string pdf = (fs::path(out()) / name).string();
@@ -467,10 +471,11 @@ TEST_F(FormTest, LinesOfMissingPagesAreInPageOrder) {
 TEST_F(FormTest, ReasonsForMissingPageImagesAreInTheWindowsLanguage) {
   TempFolder inputs("form_inputs");
   const std::string menu = writePdf(inputs, "menu.pdf", 3);
-  // 5 m by 5 m: past the writer's limit.
-  const std::string poster = testing::writeFixture(
-      inputs, "poster.pdf",
-      {impose_fixtures::pageMm(5000, 5000), impose_fixtures::pageMm(148, 210)});
+  // 5 m by 5 m: past the writer's limit. Its third page keeps it taken.
+  const std::string poster =
+      testing::writeFixture(inputs, "poster.pdf",
+                            {impose_fixtures::pageMm(5000, 5000), impose_fixtures::pageMm(148, 210),
+                             impose_fixtures::pageMm(148, 210)});
   chooseFolder();
   PageImageHelperSettings helpers;
   helpers.program = std::string(FAKE_PAGE_HELPER_DIR) + "/fake-page-helper-crash";
@@ -522,6 +527,8 @@ TEST_F(FormTest, AnOpenThatTakesNothingKeepsTheEarlierFilesAndSaysSo) {
                                       "Left out: " + bare + " (not a PDF file)"}));
   EXPECT_EQ(logTexts(ErrorSeverity::warning),
             (std::vector<std::string>{"No file was taken; the 1 file taken before stays"}));
+  // The log was cleared for the batch: the file that stays is named again.
+  EXPECT_EQ(logTexts(ErrorSeverity::info), (std::vector<std::string>{".", "Stays: " + a5}));
   EXPECT_TRUE(logTexts(ErrorSeverity::ok).empty());  // no "Page previews created"
   EXPECT_EQ(parameters_->files(), (std::vector<std::string>{a5}));
   EXPECT_EQ(imageFiles().size(), 1u);
@@ -534,6 +541,96 @@ TEST_F(FormTest, AnOpenThatTakesNothingKeepsTheEarlierFilesAndSaysSo) {
                                       " (a folder, not a file)"}));
   EXPECT_EQ(parameters_->files(), (std::vector<std::string>{a5}));
   EXPECT_TRUE(valid());
+  // In Dutch too, and each of several files that stay.
+  const std::string b5 = writePdf(inputs, "b.pdf", 1);
+  openFiles({a5, b5});
+  locales_->setLocale(pkg_core_ui::RVLocale("nl", "NL"));
+  openFiles({other});
+  waitUntil([this] { return logTexts(ErrorSeverity::info).size() == 3; }, 5000);
+  EXPECT_EQ(logTexts(ErrorSeverity::warning),
+            (std::vector<std::string>{
+                "Er is geen bestand genomen; de 2 eerder genomen bestanden blijven"}));
+  EXPECT_EQ(logTexts(ErrorSeverity::info),
+            (std::vector<std::string>{".", "Blijft: " + a5, "Blijft: " + b5}));
+}
+
+// A batch starts at 0 of its items, not at the full bar the last run left,
+// and counts an item once its lines are in the log.
+TEST_F(FormTest, ProgressStartsAtNoneAndCountsItemsDone) {
+  TempFolder inputs("form_inputs");
+  const std::string a = writePdf(inputs, "a.pdf", 2);
+  const std::string text = inputs.file("notes.txt");
+  touch(text);
+  const std::string b = writePdf(inputs, "b.pdf", 1);
+  chooseFolder();
+  const auto shown = [this] {
+    std::vector<std::string> seen;
+    for (const auto& [line, severity] : lines_) {
+      if (!line.starts_with("<page ")) seen.push_back(line);
+    }
+    return seen;
+  };
+  for (const bool dropping : {false, true}) {
+    SCOPED_TRACE(dropping ? "drop" : "open");
+    if (dropping) {
+      drop({dropped(a), dropped(text), dropped(b)});
+    } else {
+      openFiles({a, text, b});
+    }
+    const std::vector<std::string> seen = shown();
+    ASSERT_GE(seen.size(), 9u);
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 9),
+              (std::vector<std::string>{"<clear>", "<0/3>", a, "<1/3>",
+                                        "Left out: " + text + " (not a PDF file)", "<2/3>", b,
+                                        "<3/3>", "."}));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "<3/3>"), 1);
+  }
+}
+
+// A file without a single page image would give the run nothing to write:
+// it is left out at the open with its reason, and alone it enables nothing.
+TEST_F(FormTest, AFileWithoutAnyPageImageIsLeftOutWithItsReason) {
+  TempFolder inputs("form_inputs");
+  const std::string good = writePdf(inputs, "good.pdf", 1);
+  // 5 m by 5 m: past the writer's limit.
+  const std::string poster =
+      testing::writeFixture(inputs, "poster.pdf", {impose_fixtures::pageMm(5000, 5000)});
+  const std::string posters = testing::writeFixture(
+      inputs, "posters.pdf",
+      {impose_fixtures::pageMm(5000, 5000), impose_fixtures::pageMm(5000, 5000)});
+  const std::string tooLarge =
+      "the page image would be 28346 x 28346 pixels, more than the writer takes (";
+  struct Case {
+    const char* name;
+    std::vector<std::string> picks;
+    std::vector<std::string> leftOut;
+    std::vector<std::string> taken;
+  };
+  const std::vector<Case> cases = {
+      {"its only page too large", {poster}, {poster}, {}},
+      {"every page too large", {posters}, {posters}, {}},
+      {"beside a file taken", {poster, good}, {poster}, {good}},
+  };
+  chooseFolder();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    parameters_->setFiles({});
+    parameters_->doValidate(form_);
+    openFiles(c.picks);
+    const std::vector<std::string> errors = logTexts(ErrorSeverity::error);
+    ASSERT_EQ(errors.size(), c.leftOut.size());
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+      EXPECT_TRUE(errors[i].starts_with("Left out: " + c.leftOut[i] + " (" + tooLarge))
+          << errors[i];
+    }
+    // Its pages are not named again as pages without an image; alone, it
+    // takes nothing.
+    EXPECT_EQ(logTexts(ErrorSeverity::warning), c.taken.empty()
+                                                    ? std::vector<std::string>{"No file was taken"}
+                                                    : std::vector<std::string>{});
+    EXPECT_EQ(parameters_->files(), c.taken);
+    EXPECT_EQ(valid(), !c.taken.empty());
+  }
 }
 
 // A file the form takes beside files it refuses, each for its own reason.
@@ -602,6 +699,19 @@ TEST_F(FormTest, RefusalsAtTheDropNameTheFileOnceWithItsReason) {
   std::ifstream logFile(fs::path(out()) / "KORVO vantor.log");
   const std::string logText((std::istreambuf_iterator<char>(logFile)), {});
   for (const std::string& line : errors) EXPECT_NE(logText.find(line), std::string::npos) << line;
+}
+
+// A pipe chosen in the open dialog among PDF files: its own line, and the
+// others are taken; the pipe is never opened.
+TEST_F(FormTest, APipeChosenInTheOpenDialogGetsItsLineAndTheOthersAreTaken) {
+  TempFolder inputs("form_inputs");
+  const RefusedInputs in(inputs);
+  chooseFolder();
+  openFiles({in.pipe, in.good});
+  EXPECT_EQ(logTexts(ErrorSeverity::error),
+            (std::vector<std::string>{"Left out: " + in.pipe + " (not a regular file)"}));
+  EXPECT_EQ(parameters_->files(), (std::vector<std::string>{in.good}));
+  EXPECT_TRUE(valid());
 }
 
 // Files left out at a drop are named in the language of that moment; the
@@ -822,6 +932,25 @@ TEST_F(FormTest, ADropWhileBusyIsNotTaken) {
   EXPECT_FALSE(form_->taking());
   EXPECT_TRUE(parameters_->files().empty());
   EXPECT_TRUE(logTexts(ErrorSeverity::info).empty());
+}
+
+// The output folder removed outside the program: the button goes dim at
+// once, and a press that slipped in says why nothing opens.
+TEST_F(FormTest, TheOpenFolderButtonKnowsWhenTheFolderIsGone) {
+  chooseFolder();
+  ASSERT_TRUE(waitUntil([this] { return !form_->openFolderButton()->disabled(); }));
+  fs::remove_all(out());
+  EXPECT_TRUE(waitUntil([this] { return form_->openFolderButton()->disabled(); }, 5000));
+  lines_.clear();
+  form_->onOpenOutputFolder();
+  waitUntil([this] { return !lines_.empty(); });
+  EXPECT_EQ(logTexts(ErrorSeverity::error),
+            (std::vector<std::string>{"Failed to open folder " + out() + ": no longer exists"}));
+  EXPECT_TRUE(opener_.calls().empty());
+  // Made again and chosen again: the button works again.
+  fs::create_directories(out());
+  chooseFolder();
+  EXPECT_TRUE(waitUntil([this] { return !form_->openFolderButton()->disabled(); }, 5000));
 }
 
 TEST_F(FormTest, OpeningTheOutputFolderFailingIsShown) {

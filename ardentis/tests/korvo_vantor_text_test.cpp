@@ -54,6 +54,24 @@ TEST(KorvoVantorText, BothLanguages) {
       {nl->unsupportedSecurity("a.pdf"), "a.pdf: niet-ondersteunde beveiligingsmethode"},
       {en->openedWithoutPassword("a.pdf"), "a.pdf: opened without a password (permissions only)"},
       {nl->openedWithoutPassword("a.pdf"), "a.pdf: geopend zonder wachtwoord (alleen beperkingen)"},
+      // A failed write names the output once, and claims an earlier file
+      // only when one was kept.
+      {en->writeFailed("/o/a_vantor.pdf",
+                       en->cannotWrite(pkg_core::FileOutputStep::write, "No space left on device")),
+       "Not written: /o/a_vantor.pdf (cannot write: No space left on device); an earlier file of "
+       "that name is kept"},
+      {en->writeFailedNoneKept("/o/a_vantor.pdf", en->cannotWrite(pkg_core::FileOutputStep::replace,
+                                                                  "Operation not permitted")),
+       "Not written: /o/a_vantor.pdf (cannot put it in place: Operation not permitted)"},
+      {nl->writeFailedNoneKept("/o/a_vantor.pdf", nl->cannotWrite(pkg_core::FileOutputStep::create,
+                                                                  "Permission denied")),
+       "Niet geschreven: /o/a_vantor.pdf (kan er geen bestand naast maken: Permission denied)"},
+      {nl->cannotWrite(pkg_core::FileOutputStep::write, "x"), "kan niet schrijven: x"},
+      {nl->cannotWrite(pkg_core::FileOutputStep::replace, "x"),
+       "kan het niet op zijn plaats zetten: x"},
+      {en->cannotWrite(pkg_core::FileOutputStep::create, "x"), "cannot create a file beside it: x"},
+      {en->keptFile("/in/a.pdf"), "Stays: /in/a.pdf"},
+      {nl->keptFile("/in/a.pdf"), "Blijft: /in/a.pdf"},
   };
   for (const auto& [actual, expected] : pairs) EXPECT_EQ(actual, expected);
 }

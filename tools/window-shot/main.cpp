@@ -1,6 +1,7 @@
 // ardentis-window-shot OUT_DIR
 // ardentis-window-shot OUT_DIR --start-up NAME light|dark en_US|nl_NL
 // ardentis-window-shot OUT_DIR --focus-walk
+// ardentis-window-shot OUT_DIR --with-warnings
 //
 // The second form stores the theme mode and the language as a user's earlier
 // choice, starts the program, waits until the runner page shows and saves
@@ -14,6 +15,9 @@
 // OUT_DIR/after-run.png, then closes the window. Exit status 0 when the run
 // wrote its output. ARDENTIS_SHOT_INPUTS names more files for the open
 // (separated by ":"), such as files it should refuse.
+//
+// The fourth form is the first with a text file among the files opened: it
+// is left out, so the run ends with warnings (after-run-warnings.png).
 //
 // The third form chooses the folder and opens the files as the first does,
 // then presses Tab until the focus comes round again, saving
@@ -145,10 +149,11 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const bool startUp = argc == 6 && QLatin1String(argv[2]) == QLatin1String("--start-up");
   const bool walk = argc == 3 && QLatin1String(argv[2]) == QLatin1String("--focus-walk");
-  if (argc != 2 && !startUp && !walk) {
+  const bool warnings = argc == 3 && QLatin1String(argv[2]) == QLatin1String("--with-warnings");
+  if (argc != 2 && !startUp && !walk && !warnings) {
     std::fprintf(stderr,
                  "usage: ardentis-window-shot OUT_DIR [--start-up NAME light|dark en_US|nl_NL | "
-                 "--focus-walk]\n");
+                 "--focus-walk | --with-warnings]\n");
     return 2;
   }
   const QString outDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
@@ -171,6 +176,7 @@ int main(int argc, char** argv) {
                              impose_fixtures::makePdf(impose_fixtures::pagesMm(1, 210, 297)));
   impose_fixtures::writeFile(in + "/Cards 50x70.pdf",
                              impose_fixtures::makePdf(impose_fixtures::pagesMm(3, 50, 70)));
+  impose_fixtures::writeFile(in + "/notes.txt", "not a PDF");
 
   host::AppDelegate delegate;
   delegate.install(app);
@@ -189,6 +195,7 @@ int main(int argc, char** argv) {
           QCborArray files{inputs + QStringLiteral("/Flyer A5.pdf"),
                            inputs + QStringLiteral("/Poster A4.pdf"),
                            inputs + QStringLiteral("/Cards 50x70.pdf")};
+          if (warnings) files.append(inputs + QStringLiteral("/notes.txt"));
           // ARDENTIS_SHOT_INPUTS: more files to open, separated by ":".
           for (const QString& extra : qEnvironmentVariable("ARDENTIS_SHOT_INPUTS")
                                           .split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
@@ -257,7 +264,9 @@ int main(int argc, char** argv) {
       return fail("the run wrote no log file");
     }
     pause(1500);  // the closing lines and the snack bar
-    if (!save(window, outDir + QStringLiteral("/after-run.png"))) return app.exit(1);
+    const QString after =
+        warnings ? QStringLiteral("/after-run-warnings.png") : QStringLiteral("/after-run.png");
+    if (!save(window, outDir + after)) return app.exit(1);
     status = 0;
     window.close();  // the form cleans up and destroys the window; the loop ends
   });

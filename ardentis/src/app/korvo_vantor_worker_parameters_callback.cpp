@@ -31,6 +31,7 @@ std::shared_ptr<pkg_simple_runner::WorkerParameters> korvo_vantorWorkerParameter
   auto parameters = makeWorkerParameters(request, base.messagePort, base.simpleRunnerText);
   parameters->fileFromFormFile = form->fileFromFormFile();
   parameters->stop = base.stop;
+  parameters->complete = base.complete;
   return parameters;
 }
 

@@ -102,11 +102,16 @@ void BuildRunnable::run() {
   Progress progress;
   for (const OutputDocument& document : documents) progress.total += document.sheets + 1;
   if (progress.total > 0) reporter_.progress(0, progress.total);
+  bool cutShort = false;
   for (const OutputDocument& document : documents) {
-    if (stopped()) break;
-    write(document, progress);
+    if (stopped() || !write(document, progress)) {
+      cutShort = true;
+      break;
+    }
   }
-  if (!stopped()) return;
+  // A stop that lands after the last output is complete changes nothing.
+  complete_ = !cutShort;
+  if (complete_) return;
   reporter_.warning(text_->stoppedRun(!written_.empty()));
   for (const std::string& output : written_) reporter_.info(text_->completeOutput(output));
 }
@@ -173,7 +178,7 @@ void BuildRunnable::plan(const std::vector<std::string>& files,
 
 // ---- pass 3: write one document ----
 
-void BuildRunnable::write(const OutputDocument& document, Progress& progress) {
+bool BuildRunnable::write(const OutputDocument& document, Progress& progress) {
   const int after = progress.done + document.sheets + 1;
   try {
     sheets_ += makeSheets(document.cells, *document.format, document.output, progress);
@@ -181,10 +186,16 @@ void BuildRunnable::write(const OutputDocument& document, Progress& progress) {
     // Named only now: the file is in place under its name.
     reporter_.info(document.output);
   } catch (const pkg_core::FileOutputError& e) {
-    // The earlier file of that name stays; the next document may still fit.
-    reporter_.error(text_->writeFailed(document.output, e.what()));
+    // The earlier file of that name, if any, stays (a failed write never
+    // touches it); the next document may still fit.
+    const std::string why = text_->cannotWrite(e.step(), e.code().message());
+    std::error_code ignored;
+    const auto earlier = std::filesystem::symlink_status(document.output, ignored);
+    const bool kept = std::filesystem::exists(earlier) && !std::filesystem::is_directory(earlier);
+    reporter_.error(kept ? text_->writeFailed(document.output, why)
+                         : text_->writeFailedNoneKept(document.output, why));
   } catch (const RunStopped&) {
-    return;
+    return false;
   }
   if (progress.done != after) {
     progress.done = after;
@@ -192,6 +203,7 @@ void BuildRunnable::write(const OutputDocument& document, Progress& progress) {
   }
   // What this document's images held goes back before the next one.
   pkg_core::releaseFreeMemory();
+  return true;
 }
 
 const SheetFormat* BuildRunnable::recognise(const std::vector<std::string>& files) {

@@ -71,6 +71,9 @@ class BuildRunnable : public pkg_core::Runnable {
   void run() override;
   void stopWhen(std::shared_ptr<const std::atomic<bool>> flag) { stop_ = std::move(flag); }
   bool stopped() const { return stop_ && stop_->load(); }
+  // After run(): every planned document was dealt with, so a stop that
+  // landed after the last one cut nothing short.
+  bool complete() const { return complete_; }
 
   const std::vector<std::string>& writtenFiles() const { return written_; }
   int sheetCount() const { return sheets_; }
@@ -96,7 +99,8 @@ class BuildRunnable : public pkg_core::Runnable {
   std::vector<Group> getFilesByPageSize();
   // Adds the document of `files` when it has anything to write.
   void plan(const std::vector<std::string>& files, std::vector<OutputDocument>& documents);
-  void write(const OutputDocument& document, Progress& progress);
+  // False when the stop cut the document short.
+  bool write(const OutputDocument& document, Progress& progress);
 
   const SheetFormat* recognise(const std::vector<std::string>& files);
   std::vector<PlacedCell> place(const std::vector<std::string>& files, const SheetFormat& format);
@@ -124,6 +128,7 @@ class BuildRunnable : public pkg_core::Runnable {
   std::set<std::string> repairedReported_;
   std::vector<std::string> written_;
   int sheets_ = 0;
+  bool complete_ = false;
   std::shared_ptr<const std::atomic<bool>> stop_;
 };
 

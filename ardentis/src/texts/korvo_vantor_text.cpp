@@ -332,6 +332,36 @@ std::string KorvoVantorTextNl::nothingTaken(int keptFiles) const {
   }
 }
 
+std::string KorvoVantorTextEn::cannotWrite(pkg_core::FileOutputStep step,
+                                           const std::string& why) const {
+  switch (step) {
+    case pkg_core::FileOutputStep::create:
+      return "cannot create a file beside it: " + why;
+    case pkg_core::FileOutputStep::write:
+      return "cannot write: " + why;
+    case pkg_core::FileOutputStep::replace:
+      return "cannot put it in place: " + why;
+    case pkg_core::FileOutputStep::remove:
+      break;
+  }
+  return "cannot remove: " + why;
+}
+
+std::string KorvoVantorTextNl::cannotWrite(pkg_core::FileOutputStep step,
+                                           const std::string& why) const {
+  switch (step) {
+    case pkg_core::FileOutputStep::create:
+      return "kan er geen bestand naast maken: " + why;
+    case pkg_core::FileOutputStep::write:
+      return "kan niet schrijven: " + why;
+    case pkg_core::FileOutputStep::replace:
+      return "kan het niet op zijn plaats zetten: " + why;
+    case pkg_core::FileOutputStep::remove:
+      break;
+  }
+  return "kan niet verwijderen: " + why;
+}
+
 std::shared_ptr<const KorvoVantorText> lookupKorvoVantorText(const std::string& locale) {
   const std::string language = locale.substr(0, locale.find_first_of("_-"));
   if (language == "en") return std::make_shared<KorvoVantorTextEn>();

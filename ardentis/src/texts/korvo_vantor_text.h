@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "pkg_core/file_output.h"
 #include "texts/left_out_reason.h"
 #include "texts/page_image_problem.h"
 
@@ -57,6 +58,11 @@ class KorvoVantorText {
   virtual std::string renamedWritten(const std::string& taken, const std::string& used) const = 0;
   virtual std::string renamedInput(const std::string& taken, const std::string& used) const = 0;
   virtual std::string writeFailed(const std::string& output, const std::string& why) const = 0;
+  // An output not written where no earlier file of its name was there to keep.
+  virtual std::string writeFailedNoneKept(const std::string& output,
+                                          const std::string& why) const = 0;
+  // What failed in writing an output, without its name (why: the system's message).
+  virtual std::string cannotWrite(pkg_core::FileOutputStep step, const std::string& why) const = 0;
   virtual std::string repaired(const std::string& file, const std::string& detail) const = 0;
   // A run stopped by the user: whether any output is complete, then each one.
   virtual std::string stoppedRun(bool anyComplete) const = 0;
@@ -73,6 +79,8 @@ class KorvoVantorText {
   virtual std::string contentNotDelivered() const = 0;
   virtual std::string contentUnreadable() const = 0;
   virtual std::string nothingTaken(int keptFiles) const = 0;
+  // Under nothingTaken: each file taken before that stays.
+  virtual std::string keptFile(const std::string& file) const = 0;
   virtual std::string failedToOpenFolder(const std::string& folder,
                                          const std::string& why) const = 0;
   virtual std::string nothingToProcess() const = 0;
@@ -150,6 +158,11 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   std::string writeFailed(const std::string& output, const std::string& why) const override {
     return "Not written: " + output + " (" + why + "); an earlier file of that name is kept";
   }
+  std::string writeFailedNoneKept(const std::string& output,
+                                  const std::string& why) const override {
+    return "Not written: " + output + " (" + why + ")";
+  }
+  std::string cannotWrite(pkg_core::FileOutputStep step, const std::string& why) const override;
   std::string repaired(const std::string& file, const std::string& detail) const override {
     return "Repaired while reading, check its pages: " + file + " (" + detail + ")";
   }
@@ -172,6 +185,7 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   std::string contentNotDelivered() const override { return "its content was not delivered"; }
   std::string contentUnreadable() const override { return "its content could not be read"; }
   std::string nothingTaken(int keptFiles) const override;
+  std::string keptFile(const std::string& file) const override { return "Stays: " + file; }
   std::string failedToOpenFolder(const std::string& folder, const std::string& why) const override {
     return "Failed to open folder " + folder + ": " + why;
   }
@@ -260,6 +274,11 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   std::string writeFailed(const std::string& output, const std::string& why) const override {
     return "Niet geschreven: " + output + " (" + why + "); een eerder bestand met die naam blijft";
   }
+  std::string writeFailedNoneKept(const std::string& output,
+                                  const std::string& why) const override {
+    return "Niet geschreven: " + output + " (" + why + ")";
+  }
+  std::string cannotWrite(pkg_core::FileOutputStep step, const std::string& why) const override;
   std::string repaired(const std::string& file, const std::string& detail) const override {
     return "Hersteld bij het lezen, controleer de pagina's: " + file + " (" + detail + ")";
   }
@@ -282,6 +301,7 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   std::string contentNotDelivered() const override { return "de inhoud is niet geleverd"; }
   std::string contentUnreadable() const override { return "de inhoud kon niet worden gelezen"; }
   std::string nothingTaken(int keptFiles) const override;
+  std::string keptFile(const std::string& file) const override { return "Blijft: " + file; }
   std::string failedToOpenFolder(const std::string& folder, const std::string& why) const override {
     return "Openen van map " + folder + " mislukt: " + why;
   }

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -309,6 +310,11 @@ KorvoVantorForm::KorvoVantorForm(QWidget* parent)
       QTimer::singleShot(0, this, [this] { closeNow(); });
     });
   }
+  folderWatch_ = new QFileSystemWatcher(this);
+  // Also told of every file the run writes there: only a folder gone counts.
+  connect(folderWatch_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& folder) {
+    if (!QFileInfo(folder).isDir()) guarded("Watching the output folder", [&] { refresh(); });
+  });
   build();
   new pkg_state_management::RVConsumer<pkg_simple_runner::BusyProvider,
                                        KorvoVantorFormParametersProvider>(
@@ -428,6 +434,7 @@ void KorvoVantorForm::refresh() {
   if (folder) selector_->setDirectory(folder);
   const bool folderExists = folder && QFileInfo(*folder).isDir();
   openFolder_->setDisabled(!folderExists);
+  watchOutputFolder(folderExists ? folder : std::nullopt);
   options_->setDisabled(isBusy);
   duplicateBox_->setValue(parameters_->duplicatePerPage());
   perFileBox_->setValue(parameters_->outputPerFile());
@@ -435,6 +442,15 @@ void KorvoVantorForm::refresh() {
   static_cast<ClickableLabel*>(perFileLabel_)->setActive(!isBusy);
   dropArea_->setDropDisabled(isBusy);
   dropZone_->setLook(dragHover_, !isBusy);
+}
+
+// The folder removed or renamed outside the program disables the button at
+// once, not at the next change of the form.
+void KorvoVantorForm::watchOutputFolder(const std::optional<QString>& folder) {
+  const QStringList watched = folderWatch_->directories();
+  if (folder && watched == QStringList{*folder}) return;
+  if (!watched.isEmpty()) folderWatch_->removePaths(watched);
+  if (folder) folderWatch_->addPath(*folder);
 }
 
 QWidget* KorvoVantorForm::dropZone() const { return dropZone_; }
@@ -480,8 +496,15 @@ void KorvoVantorForm::onOutputPerFile(std::optional<bool> value) {
 
 void KorvoVantorForm::onOpenOutputFolder() {
   const std::optional<QString> folder = folderOf(parameters().file());
-  if (!folder || !QFileInfo(*folder).isDir()) return;
+  if (!folder) return;
   auto texts = korvoVantorTextSharedOf(this);
+  if (!QFileInfo(*folder).isDir()) {
+    // Removed since the button was last drawn: say why nothing opens.
+    fire(texts->failedToOpenFolder(folder->toStdString(), texts->noLongerExists()),
+         ErrorSeverity::error);
+    refresh();
+    return;
+  }
   QPointer<KorvoVantorForm> self(this);
   platform_engine::Messenger::instance().invokeMethod(
       QString::fromLatin1(ch::kFolderOpener), QString::fromLatin1(ch::folder_opener::kOpenFolder),
@@ -590,6 +613,8 @@ void KorvoVantorForm::onDragDone(std::vector<pkg_core_ui::RVPlatformFile> files)
          std::nullopt});
   }
   if (bus_) bus_->fire(pkg_simple_runner::FormClearEvent{});
+  // Nothing done yet: not the full bar the last run left.
+  fireProgress(0, static_cast<int>(batch->items.size()));
   for (const auto& item : skipped) {
     const std::string name = item.item.toStdString();
     const LeftOutReason why = dropRefusalOf(item);
@@ -602,6 +627,7 @@ void KorvoVantorForm::onDragDone(std::vector<pkg_core_ui::RVPlatformFile> files)
 
 void KorvoVantorForm::startBatch(std::shared_ptr<Batch> batch) {
   if (bus_) bus_->fire(pkg_simple_runner::FormClearEvent{});
+  fireProgress(0, static_cast<int>(batch->items.size()));
   batch_ = batch;
   step(batch);
 }
@@ -632,16 +658,17 @@ void KorvoVantorForm::step(const std::shared_ptr<Batch>& batch) {
 void KorvoVantorForm::reportUntil(const std::shared_ptr<Batch>& batch, std::size_t until) {
   const int total = static_cast<int>(batch->items.size());
   while (batch->next < until) {
-    // The count of items done: full only once the last one is.
-    fireProgress(static_cast<int>(batch->next), total);
     const Batch::Item& item = batch->items[batch->next++];
-    if (!item.refusal) continue;
-    const bool noPath = !item.path || item.path->isEmpty();
-    const std::string name =
-        noPath ? (item.name.isEmpty() ? "?" : item.name.toStdString()) : item.path->toStdString();
-    fire(batch->texts->leftOut(name, batch->texts->leftOutReason(*item.refusal)),
-         noPath ? ErrorSeverity::warning : ErrorSeverity::error);
-    batch->leftOut.push_back({name, *item.refusal});
+    if (item.refusal) {
+      const bool noPath = !item.path || item.path->isEmpty();
+      const std::string name =
+          noPath ? (item.name.isEmpty() ? "?" : item.name.toStdString()) : item.path->toStdString();
+      fire(batch->texts->leftOut(name, batch->texts->leftOutReason(*item.refusal)),
+           noPath ? ErrorSeverity::warning : ErrorSeverity::error);
+      batch->leftOut.push_back({name, *item.refusal});
+    }
+    // The count of items done, with their lines: full only once the last one is.
+    fireProgress(static_cast<int>(batch->next), total);
   }
 }
 
@@ -703,51 +730,67 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const PageIm
   const std::size_t item = batch->taken[made.place];
   try {
     reportUntil(batch, item);
-    fireProgress(static_cast<int>(batch->next), static_cast<int>(batch->items.size()));
     ++batch->next;
-    const std::string& path = made.file;
-    std::optional<LeftOutReason> why;
-    if (made.error) {
-      why = LeftOutReason(*made.error);
-    } else if (made.images.empty()) {
-      why = LeftOutReason(LeftOutKind::noPages);
-    }
-    if (made.needsPassword()) {
-      // Its own line, as the run gives it; the record keeps the reason.
-      fire(batch->texts->needsPassword(path), ErrorSeverity::error);
-      batch->leftOut.push_back({path, *why});
-      return;
-    }
-    if (why) {
-      // The file is left out; the others are still taken.
-      fire(batch->texts->leftOut(path, batch->texts->leftOutReason(*why)), ErrorSeverity::error);
-      batch->leftOut.push_back({path, *why});
-      return;
-    }
-    batch->files.push_back(path);
-    batch->pages[path] = made.images;
-    fire(path, ErrorSeverity::info);
-    // The lines of pages without an image, in page order.
-    std::vector<std::tuple<int, std::string, ErrorSeverity>> lines;
-    for (const auto& [page, why] : made.pageFailures) {
-      lines.emplace_back(
-          page, batch->texts->pageFailed(path, page + 1, batch->texts->pageImageReason(why)),
-          ErrorSeverity::warning);
-    }
-    for (const PageImageLoss& loss : made.losses) {
-      std::string pages;
-      for (int page : loss.pages) pages += (pages.empty() ? "" : ", ") + std::to_string(page + 1);
-      lines.emplace_back(
-          loss.pages.empty() ? 0 : loss.pages.front(),
-          batch->texts->pagesNotMade(path, pages, batch->texts->pageImageReason(loss.why)),
-          ErrorSeverity::error);
-    }
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
-    for (const auto& [page, line, severity] : lines) fire(line, severity);
+    reportFile(batch, made);
+    fireProgress(static_cast<int>(batch->next), static_cast<int>(batch->items.size()));
   } catch (...) {
     abandon(batch, describe(std::current_exception()));
   }
+}
+
+void KorvoVantorForm::reportFile(const std::shared_ptr<Batch>& batch,
+                                 const PageImagesOfFile& made) {
+  const std::string& path = made.file;
+  std::optional<LeftOutReason> why;
+  if (made.error) {
+    why = LeftOutReason(*made.error);
+  } else if (made.images.empty()) {
+    why = LeftOutReason(LeftOutKind::noPages);
+  } else if (std::all_of(made.images.begin(), made.images.end(),
+                         [](const std::string& image) { return image.empty(); })) {
+    // Not one page image (its only page too large, say): the run could
+    // write nothing of it, so it is not taken.
+    if (!made.pageFailures.empty()) {
+      why = LeftOutReason(made.pageFailures.front().second);
+    } else if (!made.losses.empty()) {
+      why = LeftOutReason(made.losses.front().why);
+    } else {
+      why = LeftOutReason(LeftOutKind::noPages);
+    }
+  }
+  if (made.needsPassword()) {
+    // Its own line, as the run gives it; the record keeps the reason.
+    fire(batch->texts->needsPassword(path), ErrorSeverity::error);
+    batch->leftOut.push_back({path, *why});
+    return;
+  }
+  if (why) {
+    // The file is left out; the others are still taken.
+    fire(batch->texts->leftOut(path, batch->texts->leftOutReason(*why)), ErrorSeverity::error);
+    batch->leftOut.push_back({path, *why});
+    return;
+  }
+  batch->files.push_back(path);
+  batch->pages[path] = made.images;
+  fire(path, ErrorSeverity::info);
+  // The lines of pages without an image, in page order.
+  std::vector<std::tuple<int, std::string, ErrorSeverity>> lines;
+  for (const auto& [page, problem] : made.pageFailures) {
+    lines.emplace_back(
+        page, batch->texts->pageFailed(path, page + 1, batch->texts->pageImageReason(problem)),
+        ErrorSeverity::warning);
+  }
+  for (const PageImageLoss& loss : made.losses) {
+    std::string pages;
+    for (int page : loss.pages) pages += (pages.empty() ? "" : ", ") + std::to_string(page + 1);
+    lines.emplace_back(
+        loss.pages.empty() ? 0 : loss.pages.front(),
+        batch->texts->pagesNotMade(path, pages, batch->texts->pageImageReason(loss.why)),
+        ErrorSeverity::error);
+  }
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+  for (const auto& [page, line, severity] : lines) fire(line, severity);
 }
 
 void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch,
@@ -775,13 +818,15 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch,
 }
 
 void KorvoVantorForm::finish(const std::shared_ptr<Batch>& batch) {
-  const int total = static_cast<int>(batch->items.size());
-  if (total > 0) fireProgress(total, total);
   fire(".", ErrorSeverity::info);
   if (batch->files.empty()) {
     // Nothing usable: the earlier files, their images and their record stay.
     fire(batch->texts->nothingTaken(static_cast<int>(parameters().files().size())),
          ErrorSeverity::warning);
+    // The log was cleared for this batch: the files that stay are named again.
+    for (const std::string& kept : parameters().files()) {
+      fire(batch->texts->keptFile(kept), ErrorSeverity::info);
+    }
     parameters().pageImageFolder().remove(batch->written);
     batch->written.clear();
     guarded("Validating the form", [&] { parameters().doValidate(this); });

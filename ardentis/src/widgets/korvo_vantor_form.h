@@ -26,6 +26,7 @@
 #include "pkg_simple_runner/rv_window_manager.h"
 #include "pkg_widgets/rv_single_directory_selector.h"
 
+class QFileSystemWatcher;
 class QLabel;
 class QMessageBox;
 
@@ -101,6 +102,7 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   void build();
   pkg_widgets::RVSingleDirectorySelector::Params selectorParams();
   void refresh();
+  void watchOutputFolder(const std::optional<QString>& folder);
   void retranslate();
   KorvoVantorFormParametersProvider& parameters() const;
   bool busy() const;
@@ -114,6 +116,8 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   void render(const std::shared_ptr<Batch>& batch, const std::vector<std::string>& files);
   // One file's page images, then the batch's end.
   void rendered(const std::shared_ptr<Batch>& batch, const PageImagesOfFile& made);
+  // The lines of one file back from makePageImages; taken or left out.
+  void reportFile(const std::shared_ptr<Batch>& batch, const PageImagesOfFile& made);
   void rendered(const std::shared_ptr<Batch>& batch, const std::vector<PageImagesOfFile>& made,
                 const std::string& failure);
   void finish(const std::shared_ptr<Batch>& batch);
@@ -141,6 +145,7 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   DropZone* dropZone_ = nullptr;
   QLabel* dropText_ = nullptr;
   bool dragHover_ = false;
+  QFileSystemWatcher* folderWatch_ = nullptr;
 
   // Items the drop area left out, reported with the drop that follows.
   std::vector<pkg_core_ui::RVDropSkipped> skipped_;

@@ -67,6 +67,7 @@ void KorvoVantorWorker::run() {
                     std::move(text));
   job.stopWhen(p.stop);
   job.run();
+  if (job.complete()) p.markComplete();
 }
 
 }  // namespace ardentis

@@ -2,7 +2,10 @@
 // through a temporary file beside it, flushed, then renamed.
 #include "pkg_core/file_output.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace pkg_core {
@@ -47,6 +51,22 @@ std::string contents(const std::string& path) {
 }
 
 void put(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// Marks a folder append-only (chattr +a): files can be made there, none
+// renamed or removed. Needs the right to (root) and a file system that has
+// the mark; false when either is missing.
+bool setAppendOnly(const std::string& folder, bool on) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
 
 TEST(FileOutput, ReplacesOnlyWhenComplete) {
   Scratch dir("file-output");
@@ -109,6 +129,104 @@ TEST(FileOutput, AFullDiskKeepsTheEarlierFileAndNamesTheOutput) {
   EXPECT_TRUE(message.starts_with(target + ": cannot write")) << message;
   EXPECT_EQ(contents(target), "earlier");
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"menu_vantor.pdf"}));
+}
+
+TEST(FileOutput, AFailedRenameRemovesItsTemporaryFile) {
+  Scratch dir("file-output-rename");
+  const std::string target = dir.file("menu_vantor.pdf");
+  fs::create_directories(target);
+  put(target + "/keep.txt", "x");
+  try {
+    writeFileReplacing(target, std::string_view("complete"));
+    ADD_FAILURE() << "a file was renamed over a folder";
+  } catch (const FileOutputError& e) {
+    EXPECT_EQ(e.step(), FileOutputStep::replace);
+    EXPECT_EQ(e.code(), std::errc::is_a_directory);
+    EXPECT_TRUE(std::string(e.what()).starts_with(target + ": cannot replace")) << e.what();
+  }
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"menu_vantor.pdf"}));
+}
+
+TEST(FileOutput, InAnAppendOnlyFolderTheTemporaryFileIsEmptiedAtLeast) {
+  Scratch dir("file-output-append-only");
+  if (!setAppendOnly(dir.file(""), true)) GTEST_SKIP() << "no append-only folders here";
+  std::string temporary;
+  try {
+    FileOutput out(dir.file("menu_vantor.pdf"));
+    temporary = out.temporaryPath();
+    out.write(std::string_view("sheets"));
+    out.commit();
+    ADD_FAILURE() << "renamed in an append-only folder";
+  } catch (const FileOutputError& e) {
+    EXPECT_EQ(e.step(), FileOutputStep::replace);
+  }
+  ASSERT_TRUE(setAppendOnly(dir.file(""), false));
+  // Nothing could remove it; nothing of the output stays in it.
+  EXPECT_EQ(fs::file_size(temporary), 0u);
+}
+
+// The folder check tries what a FileOutput does and leaves nothing behind.
+TEST(FolderWriteProblem, TriesMakeWriteRenameAndRemove) {
+  Scratch dir("folder-write-check");
+  const auto failing = [](int error) {
+    return [error](const char*) {
+      errno = error;
+      return -1;
+    };
+  };
+  struct Case {
+    const char* name;
+    FolderWriteCalls calls;
+    std::optional<FileOutputStep> step;
+    int error;
+    std::size_t left;  // files left in the folder
+  };
+  const std::vector<Case> cases = {
+      {"fine", {}, std::nullopt, 0, 0},
+      // A share that lets files be made but not renamed: the probe goes.
+      {"no rename",
+       {[](const char*, const char*) {
+          errno = EACCES;
+          return -1;
+        },
+        {}},
+       FileOutputStep::replace,
+       EACCES,
+       0},
+      // Nor removed: the one probe is all that can stay.
+      {"no remove", {{}, failing(EACCES)}, FileOutputStep::remove, EACCES, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : dir.names()) fs::remove(dir.file(name));
+    const auto problem = folderWriteProblem(dir.file(""), c.calls);
+    ASSERT_EQ(problem.has_value(), c.step.has_value());
+    if (problem) {
+      EXPECT_EQ(problem->step, *c.step);
+      EXPECT_EQ(problem->error, c.error);
+    }
+    EXPECT_EQ(dir.names().size(), c.left);
+  }
+  put(dir.file("a file"), "x");
+  const auto notAFolder = folderWriteProblem(dir.file("a file"));
+  ASSERT_TRUE(notAFolder.has_value());
+  EXPECT_EQ(notAFolder->step, FileOutputStep::create);
+  EXPECT_EQ(notAFolder->error, ENOTDIR);
+  const auto missing = folderWriteProblem(dir.file("gone"));
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_EQ(missing->error, ENOENT);
+}
+
+TEST(FolderWriteProblem, AnAppendOnlyFolderIsFoundWithoutMakingAnything) {
+  Scratch dir("folder-write-check-append-only");
+  if (!setAppendOnly(dir.file(""), true)) GTEST_SKIP() << "no append-only folders here";
+  const auto problem = folderWriteProblem(dir.file(""));
+  const std::vector<std::string> left = dir.names();
+  ASSERT_TRUE(setAppendOnly(dir.file(""), false));
+  ASSERT_TRUE(problem.has_value());
+  EXPECT_EQ(problem->step, FileOutputStep::replace);
+  EXPECT_EQ(problem->error, EPERM);
+  EXPECT_TRUE(left.empty());
 }
 
 }  // namespace

@@ -97,9 +97,10 @@ TEST_F(DropAreaWithPluginTest, MoveOnlyDragsAndLinksAreRefusedAtHover) {
     const int wait = c.taken ? 5000 : 300;  // long enough for an answer that must not come
     deliver<QDragEnterEvent>({150, 150}, c.actions);
     waitUntil([&] { return !events.empty(); }, wait);
-    EXPECT_EQ(deliver<QDragMoveEvent>({160, 150}, c.actions), c.taken);
+    // At the point the application has answered for: its answer holds.
+    EXPECT_EQ(deliver<QDragMoveEvent>({150, 150}, c.actions), c.taken);
     Qt::DropAction action = Qt::IgnoreAction;
-    EXPECT_EQ(deliver<QDropEvent>({160, 150}, c.actions, &action), c.taken);
+    EXPECT_EQ(deliver<QDropEvent>({150, 150}, c.actions, &action), c.taken);
     if (c.taken) {
       EXPECT_EQ(action, Qt::CopyAction);
     }
@@ -115,15 +116,19 @@ TEST_F(DropAreaWithPluginTest, MoveOnlyDragsAndLinksAreRefusedAtHover) {
 }
 
 TEST_F(DropAreaWithPluginTest, DragBesideTheAreaOrWhileDisabledIsRefused) {
+  // The area's answer for the point comes back over the channel.
+  const auto answered = [] {
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  };
   deliver<QDragEnterEvent>({20, 20});
-  QCoreApplication::processEvents();
+  answered();
   EXPECT_FALSE(deliver<QDragMoveEvent>({20, 20}));
   QDragLeaveEvent leave;
   QCoreApplication::sendEvent(&view, &leave);
 
   area->setDropDisabled(true);
   deliver<QDragEnterEvent>({150, 150});
-  QCoreApplication::processEvents();
+  answered();
   EXPECT_FALSE(deliver<QDragMoveEvent>({150, 150}));
   EXPECT_FALSE(deliver<QDropEvent>({150, 150}));
   QCoreApplication::processEvents();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -81,6 +83,30 @@ TEST(RVFilesPickerTest, ChosenFilesInTheDialogsOrder) {
   EXPECT_EQ(file.readStream->readAll(), QByteArray(120, 'x'));
   EXPECT_THROW(file.readStream->readAll(), std::logic_error);
   EXPECT_EQ(result.files[1].size, 0);
+}
+
+// A pipe or a folder among the chosen files has no size to ask for: it is
+// handed on unread, for the caller to refuse with its reason, and the other
+// files come with it.
+TEST(RVFilesPickerTest, ChosenFilesThatAreNoRegularFilesAreHandedOnUnread) {
+  QTemporaryDir dir;
+  const QString pipe = dir.filePath("x.pdf");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString folder = dir.filePath("scans.pdf");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString file = dir.filePath("a.pdf");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(7, 'x'));
+  }
+  FakeChannel dialogs(ch::kFileSelector);
+  dialogs.answer(ch::file_selector::kOpenFiles, QCborArray{pipe, folder, file});
+  const RVFilesPickerResult result = await(RVFilesPicker::pick({"pdf"}));
+  EXPECT_EQ(result.paths(), (QStringList{pipe, folder, file}));
+  EXPECT_EQ(result.files[0].size, 0);
+  EXPECT_EQ(result.files[1].size, 0);
+  EXPECT_EQ(result.files[2].size, 7);
 }
 
 TEST(RVFilesPickerTest, CancelledDialogGivesAnEmptyResult) {

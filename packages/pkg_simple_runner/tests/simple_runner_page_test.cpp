@@ -135,6 +135,7 @@ TEST_F(SimpleRunnerPageTest, ReadyAnnouncesTheEndButNeverAFailureAsReady) {
     bool aborted;
     bool withErrors;
     Snack snack;
+    bool withWarnings = false;
   };
   const std::vector<Case> cases = {
       {std::make_shared<SimpleRunnerTextEn>(), false, false, {"Ready...", false}},
@@ -150,11 +151,23 @@ TEST_F(SimpleRunnerPageTest, ReadyAnnouncesTheEndButNeverAFailureAsReady) {
       // A run whose log holds errors, a failed write for instance.
       {std::make_shared<SimpleRunnerTextEn>(), false, true, {"Completed with errors", true}},
       {std::make_shared<SimpleRunnerTextNl>(), false, true, {"Voltooid met fouten", true}},
+      // Files left out: a glance at the bar must not read "Ready".
+      {std::make_shared<SimpleRunnerTextEn>(),
+       false,
+       false,
+       {"Completed with warnings", false},
+       true},
+      {std::make_shared<SimpleRunnerTextNl>(),
+       false,
+       false,
+       {"Voltooid met waarschuwingen", false},
+       true},
+      {std::make_shared<SimpleRunnerTextEn>(), false, true, {"Completed with errors", true}, true},
   };
   for (const Case& c : cases) {
     texts = c.texts;
     busy->setBusy(true);
-    bus.fire(ReadyEvent{c.aborted, c.withErrors});
+    bus.fire(ReadyEvent{c.aborted, c.withErrors, c.withWarnings});
     settle();
     EXPECT_FALSE(busy->busy());
     EXPECT_EQ(shown, std::vector<Snack>{c.snack});

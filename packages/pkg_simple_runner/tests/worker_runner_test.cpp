@@ -10,7 +10,11 @@
 #include <future>
 #include <thread>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "pkg_core_ui/platform_util.h"
 #include "pkg_simple_runner/send_port_extension.h"
@@ -30,6 +34,20 @@ using namespace std::chrono_literals;
 using namespace pkg_simple_runner::testing;
 
 const std::string kAborted = "Processing is aborted, output may be incomplete (or removed)!";
+
+// chattr +a or -a; false where the mark cannot be set (no root, no support).
+bool setAppendOnly(const std::string& folder, bool on) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
 
 // ---------------------------------------------------------------- the model
 
@@ -105,6 +123,7 @@ class WorkerRunnerTest : public ::testing::Test {
     readySub = bus.on<ReadyEvent>([this](const ReadyEvent& e) {
       readyEvents.push_back(e.aborted);
       readyWithErrors.push_back(e.withErrors);
+      readyWithWarnings.push_back(e.withWarnings);
     });
   }
 
@@ -156,6 +175,7 @@ class WorkerRunnerTest : public ::testing::Test {
   std::shared_ptr<RunControlProvider> control = std::make_shared<RunControlProvider>();
   std::vector<bool> readyEvents;
   std::vector<bool> readyWithErrors;
+  std::vector<bool> readyWithWarnings;
   std::vector<bool> ended;
   std::vector<std::string> toasts;
   int parameterCalls = 0;
@@ -203,11 +223,12 @@ TEST_F(WorkerRunnerTest, ClosingLinesFollowWhatTheJobLogged) {
        "Ready",
        ErrorSeverity::info,
        false},
+      // Files left out, say: the ending says so, never plain "Ready".
       {"warnings only",
        [](const SendPort& p) { SendPortExtension::sendWarning(p, "careful"); },
-       "Ready (",
+       "Ended (",
        {".", "Completed with warnings"},
-       "Ready",
+       "Completed with warnings",
        ErrorSeverity::warning,
        true},
       // Errors (a failed write, say): nothing of the ending says "Ready".
@@ -225,6 +246,7 @@ TEST_F(WorkerRunnerTest, ClosingLinesFollowWhatTheJobLogged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     readyWithErrors.clear();
+    readyWithWarnings.clear();
     auto runner =
         makeRunner([job = c.job](std::shared_ptr<WorkerParameters> p) { job(p->messagePort); });
     run(*runner);
@@ -238,6 +260,7 @@ TEST_F(WorkerRunnerTest, ClosingLinesFollowWhatTheJobLogged) {
               std::string(c.timed) == "Ready (" ? 1 : 0);
     EXPECT_EQ(crumbTexts().back(), c.crumb);
     EXPECT_EQ(readyWithErrors, std::vector<bool>{std::string(c.name) == "errors"});
+    EXPECT_EQ(readyWithWarnings, std::vector<bool>{std::string(c.name) != "clean"});
     const auto& last = RunLog::store().messages().back();
     EXPECT_EQ(last.severity(), c.lastSeverity);
     EXPECT_EQ(last.bold(), c.lastBold);
@@ -418,6 +441,50 @@ TEST_F(WorkerRunnerTest, AnOutputFolderThatCannotBeWrittenIsNamedAndNoRunStarts)
   EXPECT_EQ(names, std::vector<std::string>{"KORVO vantor.log"});
 }
 
+// Files can be made there but never renamed or removed: the run could put
+// no output in place, so Start refuses the folder and leaves nothing in it.
+TEST_F(WorkerRunnerTest, AnAppendOnlyOutputFolderIsRefusedInOneLine) {
+  const std::string folder = dir.path().toStdString() + "/append-only";
+  std::filesystem::create_directories(folder);
+  if (!setAppendOnly(folder, true)) GTEST_SKIP() << "no append-only folders here";
+  form->setFile(folder + "/KORVO vantor");
+  struct Case {
+    std::shared_ptr<const SimpleRunnerText> texts;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {std::make_shared<SimpleRunnerTextEn>(),
+       "Not started: cannot write to the output folder " + folder +
+           " (files made there cannot be renamed or removed: Operation not permitted)"},
+      {std::make_shared<SimpleRunnerTextNl>(),
+       "Niet gestart: kan niet schrijven in de uitvoermap " + folder +
+           " (bestanden die er gemaakt worden, kunnen niet hernoemd of verwijderd worden: "
+           "Operation not permitted)"},
+  };
+  std::vector<std::vector<std::string>> logs;
+  for (const Case& c : cases) {
+    texts = c.texts;
+    auto runner = makeRunner([](std::shared_ptr<WorkerParameters> p) { p->messagePort.send("x"); });
+    RunLog::clear();
+    settle();
+    runner->process();
+    settle();
+    EXPECT_FALSE(runner->isRunning());
+    logs.push_back(logMessages());
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    left.push_back(entry.path().filename().string());
+  }
+  ASSERT_TRUE(setAppendOnly(folder, false));
+  EXPECT_EQ(parameterCalls, 0);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(logs[i], std::vector<std::string>{cases[i].line});
+  }
+  EXPECT_TRUE(left.empty()) << left.front();
+  EXPECT_TRUE(readyEvents.empty());
+}
+
 TEST_F(WorkerRunnerTest, AStoppedRunEndsStoppedAndStillWritesItsLogFile) {
   EXPECT_FALSE(control->requestStop());  // no run
   std::atomic<bool> sawStop = false;
@@ -452,6 +519,50 @@ TEST_F(WorkerRunnerTest, AStoppedRunEndsStoppedAndStillWritesItsLogFile) {
   const std::string written((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(written.find("stopped after the first document"), std::string::npos) << written;
   EXPECT_NE(written.find("Stopped ("), std::string::npos) << written;
+}
+
+TEST_F(WorkerRunnerTest, AStopAfterTheLastOutputIsCompleteEndsTheRunAsComplete) {
+  struct Case {
+    const char* name;
+    bool warn;
+    const char* timed;
+    const char* crumb;
+  };
+  const std::vector<Case> cases = {
+      {"clean", false, "Ready (", "Ready"},
+      {"with warnings", true, "Ended (", "Completed with warnings"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    readyEvents.clear();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto runner = makeRunner([&, released](std::shared_ptr<WorkerParameters> p) {
+      if (c.warn) SendPortExtension::sendWarning(p->messagePort, "a file was left out");
+      p->messagePort.send("last output written");
+      p->markComplete();
+      // The stop lands now, with nothing left to cut short.
+      released.wait();
+    });
+    const std::size_t before = ended.size();
+    runner->process();
+    ASSERT_TRUE(waitFor([&] {
+      const auto log = logMessages();
+      return std::find(log.begin(), log.end(), "last output written") != log.end();
+    }));
+    EXPECT_TRUE(runner->requestStop());
+    release.set_value();
+    ASSERT_TRUE(waitFor([&] { return ended.size() > before; }));
+    const auto log = logMessages();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [&](const std::string& m) { return m.starts_with(c.timed); }),
+              1);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& m) { return m.starts_with("Stopped"); }),
+              0);
+    EXPECT_EQ(crumbTexts().back(), c.crumb);
+    EXPECT_EQ(readyEvents, std::vector<bool>{false});
+  }
 }
 
 TEST_F(WorkerRunnerTest, TimesFollowTheOrderOfTheLines) {

@@ -57,8 +57,12 @@ QCborArray describeItems(const QMimeData* mime, bool withData) {
 bool copyAllowed(const QDropEvent* e) { return (e->possibleActions() & Qt::CopyAction) != 0; }
 
 // Watches drags over the engine's view and asks the application whether it
-// takes them. Qt wants the answer at once, the application answers later:
-// a drag is refused until the application's answer to "over" arrives.
+// takes them. Qt wants the answer to a pointer move at once, the application
+// answers later; answering a move with the answer to the one before would
+// refuse the move that enters a drop area, and a drop that follows it would
+// never come. So each move is answered for itself: with the application's
+// answer for that very point when one is known, else taken, and a drop is
+// judged where it lands, by asking the application there.
 class DragAndDropPlugin : public ChannelPlugin {
  public:
   explicit DragAndDropPlugin(std::shared_ptr<Registrar> registrar)
@@ -74,32 +78,21 @@ class DragAndDropPlugin : public ChannelPlugin {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != &view()) return false;
     switch (event->type()) {
-      case QEvent::DragEnter: {
-        auto* e = static_cast<QDragEnterEvent*>(event);
-        ++drag;
-        accepted = false;
-        target = false;
-        if (!copyAllowed(e)) {
-          e->ignore();
-          return true;
-        }
-        e->setDropAction(Qt::CopyAction);
-        e->accept();
-        askOver(e->position(), e->mimeData());
-        return true;
-      }
+      case QEvent::DragEnter:
+        endDrag();
+        [[fallthrough]];
       case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(event);
-        if (!copyAllowed(e)) {
+        if (!takesDrags(e)) {
           e->ignore();
           return true;
         }
         askOver(e->position(), e->mimeData());
-        if (accepted) {
+        if (refusedAt(e->position())) {
+          e->ignore();
+        } else {
           e->setDropAction(Qt::CopyAction);
           e->accept();
-        } else {
-          e->ignore();
         }
         return true;
       }
@@ -108,22 +101,16 @@ class DragAndDropPlugin : public ChannelPlugin {
         return true;
       case QEvent::Drop: {
         auto* e = static_cast<QDropEvent*>(event);
-        if (!accepted || !target || !copyAllowed(e)) {
+        if (!takesDrags(e) || refusedAt(e->position())) {
           e->ignore();
           endDrag();
           return true;
         }
         e->setDropAction(Qt::CopyAction);
         e->accept();
-        // The drag ends with "leave" once the application has taken the drop.
-        target = false;
-        QPointer<DragAndDropPlugin> self(this);
-        QPointF at = e->position();
-        send(ev::kDrop, at, describeItems(e->mimeData(), true),
-             [self, at](const platform_engine::MethodResult&) {
-               if (self) self->send(ev::kLeave, at);
-             });
-        endDrag();
+        // The items are read now: the drag's data goes with the event.
+        judgeDrop(e->position(), describeItems(e->mimeData(), false),
+                  describeItems(e->mimeData(), true));
         return true;
       }
       default:
@@ -138,6 +125,11 @@ class DragAndDropPlugin : public ChannelPlugin {
     view().installEventFilter(this);
   }
 
+  static bool takesDrags(const QDropEvent* e) {
+    return copyAllowed(e) &&
+           platform_engine::Messenger::instance().hasHandler(QLatin1String(ch::kDragAndDropEvents));
+  }
+
   static QCborMap eventArguments(QPointF at, QCborArray items) {
     return QCborMap{{QLatin1String(ch::args::kX), at.x()},
                     {QLatin1String(ch::args::kY), at.y()},
@@ -150,44 +142,74 @@ class DragAndDropPlugin : public ChannelPlugin {
         ch::kDragAndDropEvents, method, eventArguments(at, std::move(items)), std::move(onReply));
   }
 
-  // One question at a time; moves in between are answered from the last
-  // answer.
+  // The application said "none" for this very point.
+  bool refusedAt(QPointF at) const { return answered && answeredAt == at && !answeredCopy; }
+
+  // Every move asks; only the answer to the newest question moves the
+  // target, older ones are already out of date.
   void askOver(QPointF at, const QMimeData* mime) {
-    if (asking) return;
-    asking = true;
+    const int question = ++questions;
+    const int thisDrag = drag;
     QPointer<DragAndDropPlugin> self(this);
-    int thisDrag = drag;
     send(ev::kOver, at, describeItems(mime, false),
-         [self, thisDrag, at](const platform_engine::MethodResult& r) {
-           if (!self) return;
-           self->asking = false;
-           if (thisDrag != self->drag || !self->inDrag) return;
-           bool copy = r.isSuccess() && r.value().toString() == QLatin1String(ev::kCopy);
-           self->accepted = copy;
-           if (copy && !self->target) {
-             self->target = true;
-             self->send(ev::kEnter, at);
-           } else if (!copy && self->target) {
-             self->target = false;
-             self->send(ev::kLeave, at);
-           }
+         [self, question, thisDrag, at](const platform_engine::MethodResult& r) {
+           if (!self || thisDrag != self->drag || question != self->questions) return;
+           const bool copy = r.isSuccess() && r.value().toString() == QLatin1String(ev::kCopy);
+           self->answered = true;
+           self->answeredAt = at;
+           self->answeredCopy = copy;
+           self->setTarget(copy, at);
          });
-    inDrag = true;
+  }
+
+  void setTarget(bool on, QPointF at) {
+    if (on == target) return;
+    target = on;
+    send(on ? ev::kEnter : ev::kLeave, at);
+  }
+
+  // Asks at the point where the drop landed; taken there, the application
+  // is made the target (when it was not yet), gets the items, then "leave".
+  // The drag ends here: answers to its moves still on their way are dropped.
+  void judgeDrop(QPointF at, QCborArray over, QCborArray items) {
+    const bool wasTarget = target;
+    target = false;
+    answered = false;
+    ++drag;
+    auto leave = [at] {
+      platform_engine::Messenger::instance().invokeMethod(ch::kDragAndDropEvents, ev::kLeave,
+                                                          eventArguments(at, {}));
+    };
+    send(ev::kOver, at, std::move(over),
+         [wasTarget, at, items, leave](const platform_engine::MethodResult& r) {
+           const bool copy = r.isSuccess() && r.value().toString() == QLatin1String(ev::kCopy);
+           auto& messenger = platform_engine::Messenger::instance();
+           if (!copy) {
+             if (wasTarget) leave();
+             return;
+           }
+           if (!wasTarget) {
+             messenger.invokeMethod(ch::kDragAndDropEvents, ev::kEnter, eventArguments(at, {}));
+           }
+           messenger.invokeMethod(ch::kDragAndDropEvents, ev::kDrop, eventArguments(at, items),
+                                  [leave](const platform_engine::MethodResult&) { leave(); });
+         });
   }
 
   void endDrag() {
     if (target) send(ev::kLeave, {});
     target = false;
-    accepted = false;
-    inDrag = false;
+    answered = false;
     ++drag;
   }
 
-  int drag = 0;           // numbers drags so late answers of an old one are dropped
-  bool inDrag = false;    // a drag is over the view
-  bool asking = false;    // an "over" question is on its way
-  bool accepted = false;  // the application's last answer was "copy"
-  bool target = false;    // the application was told "enter"
+  int drag = 0;         // numbers drags so late answers of an old one are dropped
+  int questions = 0;    // numbers "over" questions; only the newest answer counts
+  bool target = false;  // the application was told "enter"
+  // The newest answer and the point it was given for.
+  bool answered = false;
+  QPointF answeredAt;
+  bool answeredCopy = false;
 };
 
 }  // namespace

@@ -32,20 +32,24 @@ class DragAndDrop : public ::testing::Test {
                   QUrl(QStringLiteral("file://server/share/x.pdf"))});
   }
 
-  bool enter() {
-    QDragEnterEvent e(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  bool enter(QPoint at = QPoint(10, 10)) {
+    QDragEnterEvent e(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &e);
     return e.isAccepted();
   }
-  bool move() {
-    QDragMoveEvent e(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  bool move(QPoint at = QPoint(20, 20)) {
+    QDragMoveEvent e(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &e);
     return e.isAccepted();
   }
-  bool drop() {
-    QDropEvent e(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  bool drop(QPoint at = QPoint(20, 20)) {
+    QDropEvent e(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &e);
     return e.isAccepted();
+  }
+  // The application's answers come later; this lets them in.
+  void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
   void leave() {
     QDragLeaveEvent e;
@@ -96,16 +100,78 @@ TEST_F(DragAndDrop, AcceptedDragEntersDropsThePathsAndLeaves) {
 
 TEST_F(DragAndDrop, RefusedDragNeverEntersNorDrops) {
   events.answer(ev::kOver, QCborValue(QLatin1String(ev::kNone)));
+  events.answer(ev::kLeave, QCborValue());
   enter();
   ASSERT_TRUE(waitUntil([&] { return !events.callsOf(ev::kOver).empty(); }));
-  QCoreApplication::processEvents();
+  settle();
+  // A new point: its answer is not known yet, so the move is not refused.
+  EXPECT_TRUE(move());
+  settle();
+  // Refused at this very point: the second move and the drop are refused at once.
   EXPECT_FALSE(move());
   EXPECT_FALSE(drop());
-  leave();
-  QCoreApplication::processEvents();
+  settle();
   EXPECT_TRUE(events.callsOf(ev::kEnter).empty());
   EXPECT_TRUE(events.callsOf(ev::kDrop).empty());
   EXPECT_TRUE(events.callsOf(ev::kLeave).empty());
+
+  // Dropped before the answer is back: judged where it lands, so still no drop.
+  enter(QPoint(30, 30));
+  EXPECT_TRUE(drop(QPoint(40, 40)));
+  settle();
+  EXPECT_TRUE(events.callsOf(ev::kEnter).empty());
+  EXPECT_TRUE(events.callsOf(ev::kDrop).empty());
+}
+
+// The application takes drops only right of x = 100, as a drop area would.
+// Whatever the order of the moves, and whether their answers are back yet,
+// a drop lands where it is released.
+TEST_F(DragAndDrop, EachMoveIsAnsweredForItselfAndTheDropIsJudgedWhereItLands) {
+  events.handle(ev::kOver, [](const MethodCall& call, Reply reply) {
+    const bool inside = call.argument(ch::args::kX).toDouble() >= 100;
+    reply.success(QLatin1String(inside ? ev::kCopy : ev::kNone));
+  });
+  events.answer(ev::kEnter, QCborValue());
+  events.answer(ev::kDrop, QCborValue());
+  events.answer(ev::kLeave, QCborValue());
+  struct Case {
+    const char* name;
+    std::vector<QPoint> moves;  // after entering at (10, 10)
+    bool settleBeforeDrop;      // the answers to the moves are back
+    QPoint dropAt;
+    bool dropped;
+  };
+  const std::vector<Case> cases = {
+      // The last move is the one that enters the area.
+      {"entered by the last move, released at once", {{50, 20}, {150, 20}}, false, {150, 20}, true},
+      {"entered by the last move, answers back", {{50, 20}, {150, 20}}, true, {150, 20}, true},
+      {"left by the last move", {{150, 20}, {50, 20}}, true, {50, 20}, false},
+      {"left by the last move, released at once", {{150, 20}, {50, 20}}, false, {50, 20}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t dropsBefore = events.callsOf(ev::kDrop).size();
+    EXPECT_TRUE(enter());
+    settle();
+    for (const QPoint& at : c.moves) EXPECT_TRUE(move(at));
+    if (c.settleBeforeDrop) settle();
+    drop(c.dropAt);
+    settle();
+    const auto drops = events.callsOf(ev::kDrop);
+    ASSERT_EQ(drops.size(), dropsBefore + (c.dropped ? 1 : 0));
+    if (c.dropped) {
+      EXPECT_EQ(drops.back().argument(ch::args::kX).toDouble(), c.dropAt.x());
+      EXPECT_EQ(drops.back().argument(ev::kItems).toArray().size(), 3);
+    }
+    // Every "enter" has its "leave": the area does not stay lit.
+    EXPECT_EQ(events.callsOf(ev::kEnter).size(), events.callsOf(ev::kLeave).size());
+    const QStringList seen = methods();
+    if (c.dropped) {
+      EXPECT_LT(seen.lastIndexOf(QString::fromLatin1(ev::kEnter)),
+                seen.lastIndexOf(QString::fromLatin1(ev::kDrop)));
+      EXPECT_EQ(seen.last(), QString::fromLatin1(ev::kLeave));
+    }
+  }
 }
 
 TEST_F(DragAndDrop, LeavingTheViewEndsTheTarget) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -8,20 +10,31 @@
 
 namespace pkg_core {
 
+// The step of a FileOutput that failed: making the temporary file beside
+// the target, writing it, or renaming it over the target; removing a file
+// is the folder check's own step.
+enum class FileOutputStep { create, write, replace, remove };
+
 // A FileOutput that could not create, write or rename its file. what() names
 // the target and the step ("<target>: cannot write: No space left on
-// device"); code() holds the system's error.
+// device"); code() holds the system's error, step() the step, so a caller
+// that names the target itself can word the rest.
 class FileOutputError : public std::system_error {
  public:
-  FileOutputError(int error, const std::string& what)
-      : std::system_error(error, std::generic_category(), what) {}
+  FileOutputError(int error, FileOutputStep step, const std::string& what)
+      : std::system_error(error, std::generic_category(), what), step_(step) {}
+  FileOutputStep step() const { return step_; }
+
+ private:
+  FileOutputStep step_;
 };
 
 // Every file the system writes goes through here, so a failure never leaves
 // a half-written file under the final name: the bytes go to a temporary file
 // in the target's folder, which commit() flushes and renames over the
 // target. Until then the earlier file of that name stays as it was; a
-// FileOutput destroyed without commit() removes its temporary file.
+// failed commit() and a FileOutput destroyed without commit() remove the
+// temporary file.
 class FileOutput {
  public:
   // mode: permissions of the new file (before the umask). durable: commit()
@@ -42,7 +55,10 @@ class FileOutput {
 
  private:
   void flushBuffer();
-  [[noreturn]] void fail(const std::string& what, int error);
+  [[noreturn]] void fail(FileOutputStep step, int error);
+  // The temporary file goes; where the folder lets nothing be removed, it
+  // is at least emptied.
+  void discardTemporary();
 
   std::string target_;
   std::string temporary_;
@@ -51,6 +67,24 @@ class FileOutput {
   bool committed_ = false;
   std::string buffer_;
 };
+
+// Why writing in `folder` as a FileOutput does would fail, tried the same way: a
+// file made there, written, synced, renamed and removed. Append-only and
+// immutable folders, where nothing made could be renamed or removed, are
+// found without making anything; elsewhere a folder that lets files be made
+// but not removed may keep the one probe file. Also: missing, not a
+// folder, read-only, full.
+struct FolderWriteProblem {
+  FileOutputStep step;
+  int error;
+};
+// The calls of the check that tests replace.
+struct FolderWriteCalls {
+  std::function<int(const char* from, const char* to)> rename;
+  std::function<int(const char* path)> unlink;
+};
+std::optional<FolderWriteProblem> folderWriteProblem(const std::string& folder,
+                                                     const FolderWriteCalls& calls = {});
 
 // The whole file at once through a FileOutput.
 void writeFileReplacing(const std::string& target, std::span<const std::uint8_t> bytes);

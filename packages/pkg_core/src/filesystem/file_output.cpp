@@ -1,7 +1,10 @@
 #include "pkg_core/file_output.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -36,18 +39,35 @@ FileOutput::FileOutput(std::string target, unsigned mode, bool durable)
   if (fd_ < 0) {
     const int error = errno;
     temporary_.clear();
-    fail("cannot create a file beside it", error);
+    fail(FileOutputStep::create, error);
   }
   buffer_.reserve(kBufferSize);
 }
 
 FileOutput::~FileOutput() {
+  if (!committed_) discardTemporary();
   if (fd_ >= 0) ::close(fd_);
-  if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-void FileOutput::fail(const std::string& what, int error) {
-  throw FileOutputError(error, target_ + ": " + what);
+void FileOutput::discardTemporary() {
+  if (temporary_.empty()) return;
+  if (::unlink(temporary_.c_str()) != 0 && errno != ENOENT) {
+    // Append-only or create-only folders: what was written is not left there.
+    const int fd = fd_ >= 0 ? fd_ : ::open(temporary_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+      [[maybe_unused]] const int truncated = ::ftruncate(fd, 0);
+      if (fd != fd_) ::close(fd);
+    }
+  }
+  temporary_.clear();
+}
+
+void FileOutput::fail(FileOutputStep step, int error) {
+  const char* what = step == FileOutputStep::create    ? "cannot create a file beside it"
+                     : step == FileOutputStep::write   ? "cannot write"
+                     : step == FileOutputStep::replace ? "cannot replace"
+                                                       : "cannot remove";
+  throw FileOutputError(error, step, target_ + ": " + what);
 }
 
 void FileOutput::flushBuffer() {
@@ -58,7 +78,7 @@ void FileOutput::flushBuffer() {
       if (errno == EINTR) continue;
       const int error = errno;
       buffer_.clear();
-      fail("cannot write", error);
+      fail(FileOutputStep::write, error);
     }
     done += static_cast<std::size_t>(n);
   }
@@ -84,12 +104,76 @@ void FileOutput::write(std::string_view text) {
 void FileOutput::commit() {
   if (fd_ < 0 || committed_) throw std::logic_error("FileOutput committed twice");
   flushBuffer();
-  if (durable_ && ::fsync(fd_) != 0) fail("cannot write", errno);
+  if (durable_ && ::fsync(fd_) != 0) fail(FileOutputStep::write, errno);
   const int closed = ::close(fd_);
   fd_ = -1;
-  if (closed != 0) fail("cannot write", errno);
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail("cannot replace", errno);
+  if (closed != 0) fail(FileOutputStep::write, errno);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
+    discardTemporary();
+    fail(FileOutputStep::replace, error);
+  }
   committed_ = true;
+}
+
+namespace {
+
+// Append-only or immutable, as the file system marks it (chattr +a, +i).
+bool keepsEveryName(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool marked =
+      ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+  ::close(fd);
+  return marked;
+}
+
+}  // namespace
+
+std::optional<FolderWriteProblem> folderWriteProblem(const std::string& folder,
+                                                     const FolderWriteCalls& calls) {
+  using Step = FileOutputStep;
+  const auto renameFile = calls.rename ? calls.rename : [](const char* from, const char* to) {
+    return ::rename(from, to);
+  };
+  const auto unlinkFile =
+      calls.unlink ? calls.unlink : [](const char* path) { return ::unlink(path); };
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return FolderWriteProblem{Step::create, errno};
+  if (!S_ISDIR(st.st_mode)) return FolderWriteProblem{Step::create, ENOTDIR};
+  if (keepsEveryName(folder)) return FolderWriteProblem{Step::replace, EPERM};
+  // A file made, written and synced, then renamed and removed: permissions,
+  // read-only mounts, a full disk and shares that keep what is made there
+  // all show here as they would for the run.
+  std::string probe = folder + "/.write-check-XXXXXX";
+  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) return FolderWriteProblem{Step::create, errno};
+  int error = 0;
+  const char byte = 0;
+  ssize_t written = -1;
+  do {
+    written = ::write(fd, &byte, 1);
+  } while (written < 0 && errno == EINTR);
+  if (written != 1) error = written < 0 ? errno : ENOSPC;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  ::close(fd);
+  if (error != 0) {
+    unlinkFile(probe.c_str());
+    return FolderWriteProblem{Step::write, error};
+  }
+  const std::string renamed = probe + ".renamed";
+  if (renameFile(probe.c_str(), renamed.c_str()) != 0) {
+    error = errno;
+    unlinkFile(probe.c_str());
+    return FolderWriteProblem{Step::replace, error};
+  }
+  if (unlinkFile(renamed.c_str()) != 0) return FolderWriteProblem{Step::remove, errno};
+  struct statvfs space {};
+  if (::statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0) {
+    return FolderWriteProblem{Step::write, ENOSPC};
+  }
+  return std::nullopt;
 }
 
 void writeFileReplacing(const std::string& target, std::span<const std::uint8_t> bytes) {

@@ -48,9 +48,15 @@ QFuture<RVFilesPickerResult> RVFilesPicker::pick(const QStringList& extensions,
           RVPlatformFile file;
           file.path = path;
           file.name = path.section(QLatin1Char('/'), -1);
-          // Throws filesystem_error for a file that is gone or unreadable.
-          file.size = static_cast<std::int64_t>(
-              std::filesystem::file_size(std::filesystem::path(path.toStdString())));
+          // Only a regular file has a size to ask for: a pipe, a device or a
+          // folder chosen among the files is left for the caller to refuse
+          // with its reason, and the others are still taken. Throws
+          // filesystem_error for a file that is gone or unreadable.
+          const std::filesystem::path fsPath(path.toStdString());
+          const std::filesystem::file_status status = std::filesystem::status(fsPath);
+          if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) {
+            file.size = static_cast<std::int64_t>(std::filesystem::file_size(fsPath));
+          }
           file.readStream = RVByteStream::fromFile(path);
           result.files.push_back(std::move(file));
         }

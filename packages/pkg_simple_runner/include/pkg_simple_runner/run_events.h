@@ -11,11 +11,12 @@ namespace pkg_simple_runner {
 struct BusyEvent {};
 // The end of a run; `aborted` tells a failed run from one that ended
 // normally, so nothing announces a failure as "Ready".
-// `withErrors`: the run ended normally but its log holds errors, so it is
-// announced as such, not as "Ready".
+// `withErrors`, `withWarnings`: the run ended normally but its log holds
+// errors or warnings, so it is announced as such, not as "Ready".
 struct ReadyEvent {
   bool aborted = false;
   bool withErrors = false;
+  bool withWarnings = false;
 };
 struct ClearEvent {};
 struct FormClearEvent {};

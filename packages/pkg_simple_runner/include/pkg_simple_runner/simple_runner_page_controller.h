@@ -40,8 +40,9 @@ class SimpleRunnerPageController : public QObject {
  signals:
   // Every snack bar of the frame is to go.
   void snackBarsCleared();
-  // The end of a run: "Ready..." ("Klaar..."), or the abort text in the error
-  // colour when the run failed.
+  // The end of a run: "Ready..." ("Klaar..."), "Completed with warnings"
+  // or "Completed with errors", or the abort text in the error colour when
+  // the run failed.
   void snackBarRequested(const QString& text, bool error, int durationMs);
 
  private:

@@ -34,6 +34,9 @@ class SimpleRunnerText {
   virtual std::string notReady() const = 0;
   virtual std::string folderNotWritable(const std::string& folder,
                                         const std::string& why) const = 0;
+  // The reason in folderNotWritable for a folder where files can be made but
+  // not renamed or removed (append-only, create-only shares).
+  virtual std::string filesKeptThere(const std::string& why) const = 0;
   virtual std::string brewUpgradeHint() const = 0;
   virtual std::string sqlConnectorAddressInUse() const = 0;
   // The maker's notice on the licences page.
@@ -74,6 +77,9 @@ class SimpleRunnerTextEn final : public SimpleRunnerText {
   std::string folderNotWritable(const std::string& folder, const std::string& why) const override {
     return "Not started: cannot write to the output folder " + folder + " (" + why + ")";
   }
+  std::string filesKeptThere(const std::string& why) const override {
+    return "files made there cannot be renamed or removed: " + why;
+  }
   std::string brewUpgradeHint() const override {
     return "Please consider updating your brew dependencies in a terminal with the `brew upgrade` "
            "command...";
@@ -111,6 +117,9 @@ class SimpleRunnerTextNl final : public SimpleRunnerText {
   std::string notReady() const override { return "Niet gestart: nog niets te verwerken"; }
   std::string folderNotWritable(const std::string& folder, const std::string& why) const override {
     return "Niet gestart: kan niet schrijven in de uitvoermap " + folder + " (" + why + ")";
+  }
+  std::string filesKeptThere(const std::string& why) const override {
+    return "bestanden die er gemaakt worden, kunnen niet hernoemd of verwijderd worden: " + why;
   }
   std::string brewUpgradeHint() const override {
     return "Overweeg het updaten van uw brew-afhankelijkheden door in een terminal het commando "

@@ -30,10 +30,16 @@ class WorkerParameters {
   // of work (documents, sheets) and then ends early, leaving no incomplete
   // output under its name. The flag is shared by every copy of the object.
   bool stopRequested() const { return stop && stop->load(); }
+  // Said by a job whose last unit of work is complete: a stop that lands
+  // after it cut nothing short, so the run ends as complete, not stopped.
+  void markComplete() const {
+    if (complete) complete->store(true);
+  }
 
   SendPort messagePort;
   std::shared_ptr<const SimpleRunnerText> simpleRunnerText;
   std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<bool>> complete = std::make_shared<std::atomic<bool>>(false);
 };
 
 // An application's two callbacks: build the run's parameters on the UI

@@ -94,8 +94,10 @@ class WorkerRunnerController : public QObject {
   void endRun(const std::shared_ptr<Run>& run, bool aborted);
   void onException(const ExceptionEvent& event);
   std::shared_ptr<const SimpleRunnerText> texts() const;
-  // Why no file can be made in `folder` (missing, read-only, full), or none.
-  static std::optional<std::string> writeProblemOf(const std::string& folder);
+  // Why the run could not write in `folder` (missing, read-only, full,
+  // keeping every file made there), worded to stand in folderNotWritable.
+  static std::optional<std::string> writeProblemOf(const std::string& folder,
+                                                   const SimpleRunnerText& texts);
   // Runs `step` on this object's thread on a later turn, if this still exists.
   void later(std::function<void()> step);
 

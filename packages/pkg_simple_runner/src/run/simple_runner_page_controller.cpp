@@ -50,15 +50,18 @@ void SimpleRunnerPageController::onReady(const ReadyEvent& event) {
   env_.busy->setBusy(false);
   const bool aborted = event.aborted;
   const bool withErrors = event.withErrors;
-  later([this, aborted, withErrors] {
+  const bool withWarnings = event.withWarnings;
+  later([this, aborted, withErrors, withWarnings] {
     resetProgress(1);
     emit snackBarsCleared();
     std::shared_ptr<const SimpleRunnerText> texts = env_.texts ? env_.texts() : nullptr;
     if (!texts) texts = std::make_shared<SimpleRunnerTextEn>();
-    // A failed run, or one whose log holds errors, is never announced as ready.
-    const std::string text = aborted      ? texts->processingAborted()
-                             : withErrors ? texts->completedWithErrors()
-                                          : texts->ready() + "...";
+    // A failed run, or one whose log holds errors or warnings, is never
+    // announced as ready: files left out would pass unnoticed.
+    const std::string text = aborted        ? texts->processingAborted()
+                             : withErrors   ? texts->completedWithErrors()
+                             : withWarnings ? texts->completedWithWarnings()
+                                            : texts->ready() + "...";
     emit snackBarRequested(QString::fromStdString(text), aborted || withErrors, kSnackBarMs);
   });
 }

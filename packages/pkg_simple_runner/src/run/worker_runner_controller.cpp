@@ -6,11 +6,6 @@
 // port, send the closing lines, then write the log file. A failure anywhere
 // after the port is open takes the failure path and ends the run.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <QMetaObject>
 #include <QTimer>
 #include <atomic>
@@ -71,6 +66,10 @@ struct WorkerRunnerController::Run {
   std::shared_ptr<const SimpleRunnerText> texts;
   std::shared_ptr<WorkerParameters> parameters;
   std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<bool>> complete = std::make_shared<std::atomic<bool>>(false);
+  // Whether the stop was asked for before the job returned; one asked for
+  // later cut nothing short.
+  std::atomic<bool> stoppedBeforeEnd{false};
   std::optional<std::string> logPath;
   std::chrono::steady_clock::time_point started;
   bool completing = false;
@@ -155,8 +154,9 @@ void WorkerRunnerController::process() {
     // Checked before anything is cleared or started: a run that cannot
     // write would only end in errors after all its work.
     const std::string folder = std::filesystem::path(*logPath).parent_path().string();
-    if (const auto problem = writeProblemOf(folder)) {
-      RunLog::add(ErrorSeverity::error, texts()->folderNotWritable(folder, *problem));
+    const auto current = texts();
+    if (const auto problem = writeProblemOf(folder, *current)) {
+      RunLog::add(ErrorSeverity::error, current->folderNotWritable(folder, *problem));
       running_ = false;
       return;
     }
@@ -187,8 +187,9 @@ void WorkerRunnerController::process() {
                           ? env_.worker.parametersCallback(env_.context, form, base)
                           : base.clone();
     if (!run->parameters) throw std::runtime_error("The application gave no run parameters");
-    // Whatever the application copied, the job sees this run's flag.
+    // Whatever the application copied, the job sees this run's flags.
     run->parameters->stop = run->stop;
+    run->parameters->complete = run->complete;
     // Taken now: the folder may change while the run goes on.
     run->logPath = form.logFile();
     if (!run->logPath) throw std::runtime_error("The form has no output file");
@@ -206,6 +207,7 @@ void WorkerRunnerController::process() {
     env_.backgroundWorker->run(
         env_.worker, *run->parameters, [this, weak, link = run->link](std::exception_ptr failure) {
           if (auto current = weak.lock()) {
+            current->stoppedBeforeEnd = current->stop->load() && !current->complete->load();
             link->post([this, current, failure] { onJobDone(current, failure); });
           }
         });
@@ -290,23 +292,24 @@ void WorkerRunnerController::complete(const std::shared_ptr<Run>& run) {
     // Every line of the job is counted here; the closing lines are not yet.
     const bool hasErrors = RunLog::hasErrors();
     const bool hasWarnings = RunLog::hasWarnings();
-    const bool stopped = run->stop->load();
+    const bool stopped = run->stoppedBeforeEnd.load();
     const std::string duration = WorkerRunnerModel::formattedDuration(elapsed);
     port.send(".");
     // Neither the log, nor the trail, nor the snack bar says "Ready" for a
-    // run that was stopped or whose log holds errors.
+    // run that was stopped or whose log holds errors or warnings.
     if (stopped) {
       SendPortExtension::sendError(port, texts->stoppedTimed(duration));
       SendPortExtension::sendBreadCrumb(port, texts->stopped());
-    } else if (hasErrors) {
+    } else if (hasErrors || hasWarnings) {
       port.send(texts->endedTimed(duration));
-      SendPortExtension::sendBreadCrumb(port, texts->completedWithErrors());
+      SendPortExtension::sendBreadCrumb(
+          port, hasErrors ? texts->completedWithErrors() : texts->completedWithWarnings());
     } else {
       port.send(texts->readyTimed(duration));
       SendPortExtension::sendBreadCrumb(port, texts->ready());
     }
     const bool aborted = model_->aborting();
-    env_.bus->fire(ReadyEvent{aborted || stopped, hasErrors});
+    env_.bus->fire(ReadyEvent{aborted || stopped, hasErrors, hasWarnings});
     if (aborted) {
       SendPortExtension::sendError(port, texts->processingAborted());
       if (env_.queue) env_.queue->clear();
@@ -385,32 +388,20 @@ bool WorkerRunnerController::requestStop() {
   return env_.runControl->requestStop();
 }
 
-std::optional<std::string> WorkerRunnerController::writeProblemOf(const std::string& folder) {
-  const auto message = [](int error) {
-    return std::error_code(error, std::generic_category()).message();
-  };
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0) return message(errno);
-  if (!S_ISDIR(st.st_mode)) return message(ENOTDIR);
-  // A file made, written and synced, then removed: permissions, read-only
-  // mounts and a full disk all show here as they would for the run.
-  std::string probe = folder + "/.write-check-XXXXXX";
-  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
-  if (fd < 0) return message(errno);
-  int error = 0;
-  const char byte = 0;
-  ssize_t written = -1;
-  do {
-    written = ::write(fd, &byte, 1);
-  } while (written < 0 && errno == EINTR);
-  if (written != 1) error = written < 0 ? errno : ENOSPC;
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  ::close(fd);
-  ::unlink(probe.c_str());
-  if (error != 0) return message(error);
-  struct statvfs space {};
-  if (::statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0) return message(ENOSPC);
-  return std::nullopt;
+std::optional<std::string> WorkerRunnerController::writeProblemOf(const std::string& folder,
+                                                                  const SimpleRunnerText& texts) {
+  const auto problem = pkg_core::folderWriteProblem(folder);
+  if (!problem) return std::nullopt;
+  const std::string message = std::error_code(problem->error, std::generic_category()).message();
+  switch (problem->step) {
+    case pkg_core::FileOutputStep::replace:
+    case pkg_core::FileOutputStep::remove:
+      return texts.filesKeptThere(message);
+    case pkg_core::FileOutputStep::create:
+    case pkg_core::FileOutputStep::write:
+      break;
+  }
+  return message;
 }
 
 void WorkerRunnerController::onException(const ExceptionEvent& event) {
