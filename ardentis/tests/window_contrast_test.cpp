@@ -25,25 +25,14 @@
 #include "host/main_window.h"
 #include "platform_engine/testing.h"
 #include "platform_engine/view_controller.h"
+#include "window_test_support.h"
 
 namespace {
 
 using platform_engine::testing::click;
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
-}
-
-void pause(int ms) {
-  waitFor([] { return false; }, ms);
-}
+using ardentis::testing::pause;
+using ardentis::testing::waitFor;
 
 // WCAG 2 relative luminance and contrast ratio, alpha ignored.
 double luminance(const QColor& c) {

@@ -27,22 +27,14 @@
 #include "host/main_window.h"
 #include "impose_fixtures.h"
 #include "platform_engine/view_controller.h"
+#include "window_test_support.h"
 
 namespace {
 
 // Set by main when the program shows on an Xvfb of its own.
 bool gOnXvfb = false;
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
-}
+using ardentis::testing::waitFor;
 
 class WindowDropTest : public ::testing::Test {
  protected:

@@ -37,6 +37,7 @@
 #include "platform_engine/messenger.h"
 #include "platform_engine/testing.h"
 #include "platform_engine/view_controller.h"
+#include "window_test_support.h"
 
 namespace {
 
@@ -51,20 +52,8 @@ void step(const char* what) {
   std::fflush(stderr);
 }
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
-}
-
-void pause(int ms) {
-  waitFor([] { return false; }, ms);
-}
+using ardentis::testing::pause;
+using ardentis::testing::waitFor;
 
 std::string readAll(const std::string& path) {
   std::ifstream in(path);

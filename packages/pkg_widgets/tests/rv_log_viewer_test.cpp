@@ -254,7 +254,7 @@ TEST_F(LogViewerTest, EveryLineReadsOnThePanelOfBothThemes) {
   struct Case {
     const char* theme;
     QColor panel;
-    std::vector<ErrorSeverity> kept;  // drawn in the Part's own colour
+    std::vector<ErrorSeverity> kept;  // drawn in the severity's own colour
   } cases[] = {
       {"light", QColor(0xFFFFFF), {ErrorSeverity::error, ErrorSeverity::ok}},
       {"dark", QColor(0x4A4A4A), {ErrorSeverity::warning}},

@@ -1,0 +1,30 @@
+// Waiting in the tests that drive the whole program's window: the event loop
+// runs while the program works on its own threads.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
+
+namespace ardentis::testing {
+
+// Runs the event loop until `done` holds; false when the time runs out.
+// Sleeps a little between polls so the program's threads get the CPU.
+inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+// Lets the window run for a while: repaints, fades, a settling layout.
+inline void pause(int ms) {
+  waitFor([] { return false; }, ms);
+}
+
+}  // namespace ardentis::testing
