@@ -61,15 +61,7 @@ class WindowDropTest : public ::testing::Test {
     QWidget* widget = find(name);
     return widget->mapToGlobal(widget->rect().center());
   }
-  QStringList shownLog() const {
-    QStringList lines;
-    for (auto* model : root()->findChildren<QAbstractListModel*>()) {
-      for (int row = 0; row < model->rowCount(); ++row) {
-        lines << model->data(model->index(row, 0), Qt::DisplayRole).toString();
-      }
-    }
-    return lines;
-  }
+  QStringList shownLog() const { return ardentis::testing::shownLog(root()); }
   bool logShows(const QString& text, int timeoutMs) const {
     return waitFor([&] { return shownLog().contains(text); }, timeoutMs);
   }

@@ -118,15 +118,7 @@ class WindowTest : public ::testing::Test {
     return waitFor([&] { return !before && start() != nullptr; }, 120000);
   }
   // What the run log shows, line by line.
-  QStringList shownLog() const {
-    QStringList lines;
-    for (auto* model : root()->findChildren<QAbstractListModel*>()) {
-      for (int row = 0; row < model->rowCount(); ++row) {
-        lines << model->data(model->index(row, 0), Qt::DisplayRole).toString();
-      }
-    }
-    return lines;
-  }
+  QStringList shownLog() const { return ardentis::testing::shownLog(root()); }
   // Waits a moment for the line: the log view takes its lines on later turns.
   bool logShows(const QString& text) const {
     return waitFor(

@@ -2,9 +2,12 @@
 // runs while the program works on its own threads.
 #pragma once
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QThread>
+#include <QWidget>
 #include <functional>
 
 namespace ardentis::testing {
@@ -25,6 +28,17 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
 // Lets the window run for a while: repaints, fades, a settling layout.
 inline void pause(int ms) {
   waitFor([] { return false; }, ms);
+}
+
+// What the run log under `root` shows, line by line.
+inline QStringList shownLog(const QWidget* root) {
+  QStringList lines;
+  for (auto* model : root->findChildren<QAbstractListModel*>()) {
+    for (int row = 0; row < model->rowCount(); ++row) {
+      lines << model->data(model->index(row, 0), Qt::DisplayRole).toString();
+    }
+  }
+  return lines;
 }
 
 }  // namespace ardentis::testing
