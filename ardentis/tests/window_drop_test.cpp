@@ -73,8 +73,8 @@ class WindowDropTest : public ::testing::Test {
   }
   // Drags `file` along `points` and drops it at the last; the window goes on
   // answering meanwhile. What the drag source was told: "copy" or "ignore".
-  std::string drag(const std::vector<QPoint>& points, const std::string& file) {
-    QStringList arguments;
+  std::string drag(const std::vector<QPoint>& points, const std::string& file, int stepMs = 400) {
+    QStringList arguments{QStringLiteral("--step-ms"), QString::number(stepMs)};
     for (const QPoint& p : points) arguments << QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
     arguments << QStringLiteral("--") << QString::fromStdString(file);
     QProcess source;
@@ -91,14 +91,18 @@ class WindowDropTest : public ::testing::Test {
 };
 
 // The pointer crosses the options, and only its last move reaches the drop
-// zone before the button is let go: the drop is judged where it lands.
+// zone before the button is let go: the drop is judged where it lands, by a
+// slow hand and by a quick flick alike.
 TEST_F(WindowDropTest, ADropWhoseLastMoveEntersTheZoneIsTaken) {
-  const std::string flyer = writePdf("flyer.pdf");
   const QPoint options = middleOf("options");
   const QPoint zone = middleOf("dropZone");
-  EXPECT_EQ(drag({options, options + QPoint(40, 0), zone}, flyer), "copy");
-  EXPECT_TRUE(logShows(QString::fromStdString(flyer), 60000))
-      << shownLog().join('\n').toStdString();
+  for (const int stepMs : {400, 15}) {
+    SCOPED_TRACE(stepMs);
+    const std::string flyer = writePdf("flyer-" + std::to_string(stepMs) + ".pdf");
+    EXPECT_EQ(drag({options, options + QPoint(40, 0), zone}, flyer, stepMs), "copy");
+    EXPECT_TRUE(logShows(QString::fromStdString(flyer), 60000))
+        << shownLog().join('\n').toStdString();
+  }
 }
 
 TEST_F(WindowDropTest, ADropBesideTheZoneTakesNothing) {

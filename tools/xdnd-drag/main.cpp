@@ -1,8 +1,9 @@
 // Drags files as a file manager would, through the X server: the drag starts
 // at the first point, moves through the others one after another (each
 // waits for the target's answer to the one before), and is released at the
-// last. Prints what the target did with it: "copy" or "ignore", then stays
-// a few seconds to hand the target the data of the drop.
+// last; --step-ms N sets the time between moves (400 ms by default, a hand
+// that waits for the zone to light up; a few ms is a quick flick). Prints what the target did with
+// it: "copy" or "ignore", then stays a few seconds to hand the target the data of the drop.
 //
 // The pointer is not moved: the moves are handed to Qt's drag as mouse
 // events, and Qt speaks XDND with whatever window lies under each point.
@@ -23,7 +24,7 @@ constexpr int kStepMs = 400;
 constexpr int kServeMs = 3000;
 
 int usage() {
-  std::fprintf(stderr, "usage: ardentis-xdnd-drag X,Y [X,Y ...] -- FILE...\n");
+  std::fprintf(stderr, "usage: ardentis-xdnd-drag [--step-ms N] X,Y [X,Y ...] -- FILE...\n");
   return 2;
 }
 
@@ -39,7 +40,15 @@ int main(int argc, char** argv) {
   std::vector<QPoint> points;
   QList<QUrl> files;
   bool afterPoints = false;
-  for (const QString& arg : QCoreApplication::arguments().mid(1)) {
+  int stepMs = kStepMs;
+  QStringList args = QCoreApplication::arguments().mid(1);
+  if (args.size() >= 2 && args[0] == QLatin1String("--step-ms")) {
+    bool ok = false;
+    stepMs = args[1].toInt(&ok);
+    if (!ok || stepMs < 1) return usage();
+    args = args.mid(2);
+  }
+  for (const QString& arg : args) {
     if (arg == QLatin1String("--")) {
       afterPoints = true;
     } else if (afterPoints) {
@@ -74,7 +83,7 @@ int main(int argc, char** argv) {
     points.push_back(points.back());
     std::size_t next = 0;
     QTimer steps;
-    steps.setInterval(kStepMs);
+    steps.setInterval(stepMs);
     QObject::connect(&steps, &QTimer::timeout, &app, [&] {
       if (next < points.size()) {
         send(source, QEvent::MouseMove, points[next++], Qt::LeftButton);
