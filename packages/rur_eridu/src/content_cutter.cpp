@@ -202,8 +202,9 @@ bool ContentCutter::cut(bool final) {
       ++pos_;
       continue;
     }
-    // The word may go on in the next piece.
-    if (len < 3 && pos_ + len >= text.size() && !final) return wait(pos_);
+    // The word may go on in the next piece, and the byte after it decides
+    // whether that byte is looked at: wait for it.
+    if (pos_ + len >= text.size() && !final) return wait(pos_);
     const std::string_view word = text.substr(pos_, len);
     if (!isOperator(word)) {
       throw ReaderError(ReaderError::Kind::format,

@@ -53,10 +53,12 @@ struct Walk {
     } else {
       text = ParsedValue::from(value).toText();
     }
-    if (text.starts_with("/Separation")) {
+    // The family is the text's first name, compared whole.
+    const std::string_view family = std::string_view(text).substr(0, text.find(' '));
+    if (family == "/Separation") {
       out.push_back(std::make_shared<const XColorSpace>(key, refId, text, objecter));
-    } else if (!(text.starts_with("/ICCBased") || text.starts_with("/Indexed") ||
-                 text.starts_with("/DeviceN") || text.starts_with("/Pattern"))) {
+    } else if (!(family == "/ICCBased" || family == "/Indexed" || family == "/DeviceN" ||
+                 family == "/Pattern")) {
       warn("TODO: colorspace");
     }
   }

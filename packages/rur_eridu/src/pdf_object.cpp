@@ -98,15 +98,33 @@ const PDFDictionary& PDFObject::dictionary() const {
   return d.dictionary;
 }
 
+namespace {
+// The crypt filter a /Crypt filter's parameters name: Identity without a /Name.
+std::string cryptFilterName(const PdfValue& parms, const DocumentContext& ctx) {
+  if (!parms.isDict()) return "Identity";
+  const PdfValue* name = parms.get("Name");
+  if (!name) return "Identity";
+  const PdfValue& n = ctx.resolve(*name);
+  return n.isName() ? n.text() : std::string();
+}
+}  // namespace
+
+std::optional<std::string> PDFObject::ownCryptFilter() const {
+  const std::vector<std::string> names = filterNames();
+  if (names.empty() || names.front() != "Crypt") return std::nullopt;
+  return cryptFilterName(filterParms(0), *context_);
+}
+
 bool PDFObject::keptPlain() const {
-  // Cross-reference streams are never encrypted; metadata may be left plain;
-  // a crypt filter of its own (only Identity is met in practice) keeps a
-  // stream as it is.
-  const PdfValue* filter = value().get("Filter");
-  return isStreamOfType("/XRef") ||
-         (isStreamOfType("/Metadata") && !context_->security->encryptMetadata()) ||
-         (filter && (filter->isName("Crypt") || (filter->isArray() && !filter->items().empty() &&
-                                                 filter->items().front().isName("Crypt"))));
+  // Cross-reference streams are never encrypted; a crypt filter of the
+  // stream's own replaces the file's (one the file does not define is named
+  // as unsupported when decoding); metadata may be left plain.
+  if (isStreamOfType("/XRef")) return true;
+  if (const auto own = ownCryptFilter()) {
+    const auto method = context_->security->cryptFilter(*own);
+    return !method || *method == StandardSecurity::Method::none;
+  }
+  return isStreamOfType("/Metadata") && !context_->security->encryptMetadata();
 }
 
 bool PDFObject::encryptedInFile() const {
@@ -125,13 +143,16 @@ ByteList PDFObject::decryptedData() const {
   const StandardSecurity& security = *context_->security;
   const std::uint8_t* base = stream_.buffer->data() + stream_.start;
   std::size_t length = stream_.length;
-  if (security.streamMethod() == StandardSecurity::Method::aes128 ||
-      security.streamMethod() == StandardSecurity::Method::aes256) {
+  StandardSecurity::Method method = security.streamMethod();
+  if (const auto own = ownCryptFilter()) {
+    method = security.cryptFilter(*own).value_or(StandardSecurity::Method::none);
+  }
+  if (method == StandardSecurity::Method::aes128 || method == StandardSecurity::Method::aes256) {
     // A stream read up to "endstream" may have lost a last block byte that
     // looked like an end-of-line; AES data comes in whole blocks.
     if (length % 16 != 0) length = stream_.rawLength / 16 * 16;
   }
-  return security.decryptStream({base, length}, pdfRef());
+  return security.decryptStream({base, length}, pdfRef(), method);
 }
 
 PDFObject::PDFObject(std::int64_t position, const Byter& numberBytes, const Byter& generationBytes,
@@ -250,11 +271,12 @@ PredictorParams predictorOf(const PdfValue& parms, const DocumentContext& ctx) {
   return p;
 }
 
-// The identity crypt filter: no parameters, or /Name absent or /Identity.
-bool isIdentityCrypt(const PdfValue& parms, const DocumentContext& ctx) {
-  if (!parms.isDict()) return true;
-  const PdfValue* name = parms.get("Name");
-  return !name || ctx.resolve(*name).isName("Identity");
+// A crypt filter that reading has already applied: the identity, or one of
+// the file's own (the first filter is applied with the decryption, ISO 32000
+// 7.4.10; a later one names bytes the file's filter has decrypted).
+bool appliedCrypt(const PdfValue& parms, const DocumentContext& ctx) {
+  const std::string name = cryptFilterName(parms, ctx);
+  return name == "Identity" || (ctx.security && ctx.security->cryptFilter(name));
 }
 }  // namespace
 
@@ -363,7 +385,7 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
       image = true;
       if (imageDump) dumpFile = dumpImage(result, diag);
       continue;
-    } else if (n == "Crypt" && isIdentityCrypt(filterParms(i), ctx)) {
+    } else if (n == "Crypt" && appliedCrypt(filterParms(i), ctx)) {
       continue;  // passes the bytes as they are
     } else {
       throw ReaderError(ReaderError::Kind::filter, "Unsupported filter:/" + n);

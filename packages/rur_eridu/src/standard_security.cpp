@@ -213,20 +213,30 @@ StandardSecurity::Opening StandardSecurity::open(const PdfValue& encrypt,
 
   std::size_t keyBytes = 5;
   if (v >= 4) {
-    // Crypt filters name the method of strings and streams apart.
+    // Crypt filters name the method of strings and streams apart; a stream
+    // may name one of its own.
     const PdfValue& filters = entry(encrypt, "CF", resolve);
+    if (filters.isDict()) {
+      for (const auto& [name, value] : filters.entries()) {
+        const PdfValue& filter = resolve(value);
+        if (!filter.isDict() || name == "Identity") continue;
+        const PdfValue& m = entry(filter, "CFM", resolve);
+        if (m.isNull() || m.isName("None")) {
+          security->filters_.emplace(name, Method::none);
+        } else if (m.isName("V2")) {
+          security->filters_.emplace(name, Method::rc4);
+        } else if (m.isName("AESV2")) {
+          security->filters_.emplace(name, Method::aes128);
+        } else if (m.isName("AESV3")) {
+          security->filters_.emplace(name, Method::aes256);
+        }
+      }
+    }
     auto methodOf = [&](std::string_view key) -> std::optional<Method> {
       const PdfValue& name = entry(encrypt, key, resolve);
-      if (name.isNull() || name.isName("Identity")) return Method::none;
+      if (name.isNull()) return Method::none;
       if (!name.isName()) return std::nullopt;
-      const PdfValue& filter = entry(filters, name.text(), resolve);
-      if (!filter.isDict()) return std::nullopt;
-      const PdfValue& m = entry(filter, "CFM", resolve);
-      if (m.isNull() || m.isName("None")) return Method::none;
-      if (m.isName("V2")) return Method::rc4;
-      if (m.isName("AESV2")) return Method::aes128;
-      if (m.isName("AESV3")) return Method::aes256;
-      return std::nullopt;
+      return security->cryptFilter(name.text());
     };
     const auto s = methodOf("StrF");
     const auto t = methodOf("StmF");
@@ -251,11 +261,15 @@ StandardSecurity::Opening StandardSecurity::open(const PdfValue& encrypt,
   if (r <= 4) keyBytes = std::min<std::size_t>(keyBytes, 16);
   const std::string owner = stringEntry(encrypt, "O", resolve);
   const std::string user = stringEntry(encrypt, "U", resolve);
-  // Without whole hashes no password can open the file.
-  const std::size_t hashBytes = r >= 5 ? 48 : 32;
-  if (owner.size() < hashBytes || user.size() < hashBytes) {
-    return unsupported("/O or /U shorter than " + std::to_string(hashBytes) + " bytes");
+  // Without the bytes its revision reads no password can open the file. Only
+  // those are asked for: revision 2 compares all 32 bytes of /U, 3 and 4 the
+  // first 16; 5 and 6 read the hash and both salts of /U, and /UE, but not
+  // /O, for the user password; 2 to 4 hash 32 bytes of /O into the key.
+  const std::size_t userBytes = r >= 5 ? 48 : r >= 3 ? 16 : 32;
+  if (user.size() < userBytes) {
+    return unsupported("/U shorter than " + std::to_string(userBytes) + " bytes");
   }
+  if (r <= 4 && owner.size() < 32) return unsupported("/O shorter than 32 bytes");
   if (r >= 5 && stringEntry(encrypt, "UE", resolve).size() < 32) {
     return unsupported("/UE shorter than 32 bytes");
   }
@@ -279,6 +293,13 @@ StandardSecurity::Opening StandardSecurity::open(const PdfValue& encrypt,
   result.outcome = Outcome::opened;
   result.security = std::move(security);
   return result;
+}
+
+std::optional<StandardSecurity::Method> StandardSecurity::cryptFilter(std::string_view name) const {
+  if (name == "Identity") return Method::none;
+  const auto found = filters_.find(name);
+  if (found == filters_.end()) return std::nullopt;
+  return found->second;
 }
 
 std::vector<std::uint8_t> StandardSecurity::objectKey(PdfRef owner, Method method) const {
@@ -313,8 +334,8 @@ std::string StandardSecurity::decryptString(std::string_view bytes, PdfRef owner
 }
 
 std::vector<std::uint8_t> StandardSecurity::decryptStream(std::span<const std::uint8_t> bytes,
-                                                          PdfRef owner) const {
-  return decrypt(bytes, owner, streams_);
+                                                          PdfRef owner, Method method) const {
+  return decrypt(bytes, owner, method);
 }
 
 void decryptStrings(PdfValue& value, const StandardSecurity& security, PdfRef owner) {

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,8 +41,14 @@ class StandardSecurity {
   Method streamMethod() const { return streams_; }
   bool encryptMetadata() const { return encryptMetadata_; }
 
+  // The method of a crypt filter of /CF by name ("Identity" is none);
+  // nullopt for a name the file does not define.
+  std::optional<Method> cryptFilter(std::string_view name) const;
+
   std::string decryptString(std::string_view bytes, PdfRef owner) const;
-  std::vector<std::uint8_t> decryptStream(std::span<const std::uint8_t> bytes, PdfRef owner) const;
+  // With the method of the stream's own crypt filter, or streamMethod().
+  std::vector<std::uint8_t> decryptStream(std::span<const std::uint8_t> bytes, PdfRef owner,
+                                          Method method) const;
 
  private:
   std::vector<std::uint8_t> objectKey(PdfRef owner, Method method) const;
@@ -50,6 +58,7 @@ class StandardSecurity {
   std::vector<std::uint8_t> key_;
   Method strings_ = Method::none;
   Method streams_ = Method::none;
+  std::map<std::string, Method, std::less<>> filters_;
   bool encryptMetadata_ = true;
 };
 

@@ -188,7 +188,13 @@ XColorSpace::XColorSpace(std::string key, std::optional<std::string> refId, std:
   const std::string_view raw = between(afterSeparation, "/", " ");
   name = unescapeName(raw);
 
-  std::string a(trim(afterFirst(text, "/" + std::string(raw))));
+  // The alternate follows the colourant's own name: a name such as /S also
+  // occurs inside "/Separation", so its place is taken, not searched for.
+  const std::size_t slash = afterSeparation.find('/');
+  const std::string_view afterName = slash == std::string_view::npos
+                                         ? afterSeparation
+                                         : afterSeparation.substr(slash + 1 + raw.size());
+  std::string a(trim(afterName));
   if (!a.starts_with("/") || isRefId(beforeFirst(a, "{")) || isRefId(afterFirst(a, " "))) {
     a = resolveAlternate(std::move(a), text, objecter);
   }

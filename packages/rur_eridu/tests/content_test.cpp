@@ -118,6 +118,12 @@ TEST(XColorSpace, SeparationsAndTheirColours) {
       {"/Separation /G /DeviceGray {/C1: 0.25, /N: 1}", "G", "DeviceGray",
        XColor::cmyk(0, 0, 0, 75)},
       {"/Separation /F {/FunctionType: 2, /C1: 1}", "F", "FunctionType", XColor::black()},
+      // Colourants whose names begin "/Separation" itself.
+      {"/Separation /S /DeviceCMYK {/C1: 0 1 0 0, /N: 1}", "S", "DeviceCMYK",
+       XColor::cmyk(0, 100, 0, 0)},
+      {"/Separation /Sep /DeviceCMYK 10 0 R", "Sep", "DeviceCMYK", XColor::cmyk(0, 100, 0, 0)},
+      {"/Separation /Separation /DeviceGray {/C1: 0.25, /N: 1}", "Separation", "DeviceGray",
+       XColor::cmyk(0, 0, 0, 75)},
   };
   for (const auto& c : cases) {
     const XColorSpace cs("/CS0", std::nullopt, c.text, *file.objecter);
@@ -234,7 +240,9 @@ TEST(ContentCutter, PiecesCutLikeTheWhole) {
   // Cut at every place, the pieces give the tokens of the whole.
   for (std::string content :
        {"q 1 0 0 1 10 20 cm 0 0 m 10 10 l S", "(a (b) \\) c) Tj SCN BMC", "% note\r\n1 w <4f> Tj",
-        "/P << /MCID 0 >> BDC [(x) 1] TJ", "BI /W 2 ID \x01 EIx ] EI Q", "1 w\f2 J 0 0 0 1 k"}) {
+        "/P << /MCID 0 >> BDC [(x) 1] TJ", "BI /W 2 ID \x01 EIx ] EI Q", "1 w\f2 J 0 0 0 1 k",
+        // A three-letter operator right before a string or an array.
+        "/Sp BMC(a) Tj EMC[(b)] TJ 1 SCN(c) Tj"}) {
     const auto whole = GraphicsParser::tokenizeData(
         std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
     for (std::size_t at = 0; at <= content.size(); ++at) {
@@ -455,6 +463,15 @@ TEST(GraphicsParser, ContentsAsAnArrayObject) {
   const Loaded file(b.bytes());
   EXPECT_EQ(pathTexts(file.interpreted().pages[0]),
             (std::vector<std::string>{"_gray(0), null, M 0.0 100.0 L 5.0 100.0"}));
+}
+
+TEST(GraphicsParser, AnOperatorEndingAnInflatePieceKeepsTheByteAfterIt) {
+  // Content is inflated in pieces of 64 KiB; EMC fills the first one to its end.
+  const std::string content =
+      "/P BMC" + std::string(65536 - 9, ' ') + "EMC[(a)] TJ 0 G 0 0 m 1 1 l S";
+  const Loaded file(onePage(pdf_fixtures::deflate(content), "", {}, "/Filter /FlateDecode"));
+  EXPECT_EQ(pathTexts(file.interpreted().pages[0]),
+            (std::vector<std::string>{"_gray(0), null, M 0.0 842.0 L 1.0 841.0"}));
 }
 
 // The state at the end of the content, read straight from a parser.

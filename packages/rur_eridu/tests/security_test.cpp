@@ -36,12 +36,13 @@ std::string readAll(const fs::path& path) {
 }
 
 // The plain file encrypted by qpdf with the given arguments.
-std::string encrypted(const std::string& args, const std::string& name) {
+std::string encrypted(const std::string& args, const std::string& name,
+                      const std::string& plain = plainFile()) {
   const fs::path dir = fs::path(::testing::TempDir()) / "reader-security";
   fs::create_directories(dir);
   // Each case has files of its own: the tests may run side by side.
   const fs::path in = dir / (name + "-plain.pdf"), out = dir / (name + ".pdf");
-  std::ofstream(in, std::ios::binary) << plainFile();
+  std::ofstream(in, std::ios::binary) << plain;
   const std::string command =
       "qpdf --allow-weak-crypto " + args + " '" + in.string() + "' '" + out.string() + "' 2>&1";
   const int status = std::system(command.c_str());
@@ -109,6 +110,96 @@ TEST(StandardSecurity, ARealPasswordIsRefusedWithoutRepairs) {
     EXPECT_EQ(info.message, "the file needs a password") << c.name;
     EXPECT_FALSE(info.permissionsOnly);
     EXPECT_TRUE(info.warnings.empty()) << "\"File is encrypted\" is no repair";
+  }
+}
+
+// The /Encrypt dictionary's hex string under `key` (as qpdf writes it) kept
+// to its first `keep` bytes, or left out with its key when `keep` is
+// negative. Blanks take the place of what goes, so the offsets hold.
+std::string withEncryptString(std::string pdf, const std::string& key, int keep) {
+  const std::size_t start = pdf.find(key + " <");
+  const std::size_t end = pdf.find('>', start);
+  if (start == std::string::npos || end == std::string::npos) {
+    ADD_FAILURE() << "no " << key;
+    return pdf;
+  }
+  const std::size_t from = keep < 0 ? start : start + key.size() + 2 + 2 * std::size_t(keep);
+  const std::size_t to = keep < 0 ? end + 1 : end;
+  pdf.replace(from, to - from, to - from, ' ');
+  return pdf;
+}
+
+TEST(StandardSecurity, OnlyTheBytesARevisionReadsAreAskedFor) {
+  struct ShortCase {
+    const char* name;
+    const char* args;
+    const char* key;
+    int keep;  // bytes kept; -1 leaves the entry out
+    PageInfoStatus status;
+  } cases[] = {
+      // Revisions 3 and 4 compare the first 16 bytes of /U.
+      {"aes-128-r4-u16", "--encrypt '' owner 128 --use-aes=y --", "/U", 16, PageInfoStatus::ok},
+      {"rc4-128-r3-u16", "--encrypt '' owner 128 --use-aes=n --", "/U", 16, PageInfoStatus::ok},
+      {"password-aes-128-u16", "--encrypt secret owner 128 --use-aes=y --", "/U", 16,
+       PageInfoStatus::encrypted},
+      // The user password of revisions 5 and 6 does without /O.
+      {"aes-256-r5-no-o", "--encrypt '' owner 256 --force-R5 --", "/O", -1, PageInfoStatus::ok},
+      {"aes-256-r6-no-o", "--encrypt '' owner 256 --", "/O", -1, PageInfoStatus::ok},
+      // Too short for what the revision reads: a broken /Encrypt.
+      {"rc4-40-r2-u16", "--encrypt '' owner 40 --", "/U", 16, PageInfoStatus::encrypted},
+      {"aes-128-r4-u15", "--encrypt '' owner 128 --use-aes=y --", "/U", 15,
+       PageInfoStatus::encrypted},
+      {"aes-128-r4-o16", "--encrypt '' owner 128 --use-aes=y --", "/O", 16,
+       PageInfoStatus::encrypted},
+      {"aes-256-r6-u32", "--encrypt '' owner 256 --", "/U", 32, PageInfoStatus::encrypted},
+  };
+  for (const ShortCase& c : cases) {
+    const PageInfoResult info = infoOf(withEncryptString(encrypted(c.args, c.name), c.key, c.keep));
+    EXPECT_EQ(info.status, c.status) << c.name << ": " << info.message;
+    if (c.status == PageInfoStatus::ok) {
+      EXPECT_EQ(info.pages.size(), 2u) << c.name;
+      EXPECT_TRUE(info.warnings.empty()) << c.name << ": " << info.warnings.front();
+    } else if (std::string(c.name).starts_with("password")) {
+      EXPECT_EQ(info.message, "the file needs a password") << c.name;
+    } else {
+      EXPECT_EQ(info.encryption, EncryptionReason::unsupportedScheme) << c.name;
+    }
+  }
+}
+
+TEST(StandardSecurity, AStreamsOwnCryptFilterFromTheFileIsApplied) {
+  // The content stream names the file's /StdCF as its own crypt filter,
+  // written over a placeholder key of the same length after encryption.
+  const std::string own = "/Filter /Crypt /DecodeParms << /Name /StdCF >>";
+  const std::string placeholder = "/Placeholder /" + std::string(own.size() - 14, 'x');
+  pdf_fixtures::PdfFixtureBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>");
+  b.stream(4, placeholder, "0 G 0 0 m 5 0 l S");
+  b.classicXref("/Size 5 /Root 1 0 R");
+  const Case cases[] = {
+      {"own-rc4-128", "--encrypt '' owner 128 --use-aes=n --force-V4 --"},
+      {"own-aes-128", "--encrypt '' owner 128 --use-aes=y --"},
+      {"own-aes-256", "--encrypt '' owner 256 --"},
+  };
+  for (const Case& c : cases) {
+    std::string pdf = encrypted(std::string("--compress-streams=n ") + c.args, c.name, b.bytes());
+    const std::size_t at = pdf.find(placeholder);
+    ASSERT_NE(at, std::string::npos) << c.name;
+    pdf.replace(at, placeholder.size(), own);
+
+    Byter bytes(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
+    PDFTokenizer tokenizer(bytes);
+    ReaderOptions options;
+    options.sink = ReaderDiagnostics::quiet();
+    PDFObjecter objecter(0, tokenizer, false, options);
+    const PageContentReader steps;
+    const XDocument doc = XExtractor(objecter, &steps).extract();
+    ASSERT_EQ(doc.pages.size(), 1u) << c.name;
+    ASSERT_EQ(doc.pages[0].paths.size(), 1u) << c.name;
+    EXPECT_EQ(doc.pages[0].paths[0].toString(), "_gray(0), null, M 0.0 100.0 L 5.0 100.0")
+        << c.name;
   }
 }
 

@@ -154,6 +154,9 @@ class PDFObject : public PDFParsedObject {
   // security, not taken from an object stream, not the /Encrypt dictionary).
   bool encryptedInFile() const;
   bool keptPlain() const;
+  // The name of the crypt filter the stream's first filter names, when that
+  // is /Crypt.
+  std::optional<std::string> ownCryptFilter() const;
   ByteList decryptedData() const;
   std::int32_t id_;
   std::int32_t ver_;
