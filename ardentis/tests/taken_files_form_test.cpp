@@ -2,7 +2,9 @@
 // the form takes a file, the file is replaced or goes, Start is pressed.
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -49,6 +51,28 @@ using platform_engine::testing::FakeChannel;
 using platform_engine::testing::waitUntil;
 using testing::FakePreferences;
 using testing::TempFolder;
+
+// Root reads a file whatever its mode; without these two capabilities this
+// thread, and the threads it starts later (the run's), read as a user would.
+class WithoutReadOverride {
+ public:
+  WithoutReadOverride() {
+    if (::geteuid() != 0) return;
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    dropped_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~WithoutReadOverride() {
+    if (dropped_) ::syscall(SYS_capset, &header_, saved_);
+  }
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+  bool dropped_ = false;
+};
 
 class NoCookies : public pkg_core_ui::IApplication {
  public:
@@ -216,6 +240,8 @@ TEST_F(TakenFilesFormTest, AFileReplacedAfterItWasTakenIsImposedWithItsNewPages)
 
 TEST_F(TakenFilesFormTest, AFileGoneOrUnreadableAtStartIsLeftOutWithItsReasonAndTheOthersRun) {
   TempFolder inputs("taken_form_gone");
+  // Before the run's thread starts, so it cannot read a file of mode 0.
+  const WithoutReadOverride asAUser;
   struct Case {
     const char* name;
     std::function<void(const std::string&)> change;
@@ -224,10 +250,15 @@ TEST_F(TakenFilesFormTest, AFileGoneOrUnreadableAtStartIsLeftOutWithItsReasonAnd
   const std::vector<Case> cases = {
       {"gone", [](const std::string& f) { fs::remove(f); }, "no longer exists"},
       {"unreadable", [](const std::string& f) { ::chmod(f.c_str(), 0); }, "unreadable"},
+      {"a pipe now",
+       [](const std::string& f) {
+         fs::remove(f);
+         ::mkfifo(f.c_str(), 0600);
+       },
+       "not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (std::string(c.name) == "unreadable" && ::geteuid() == 0) continue;  // root reads it
     const std::string changed =
         testing::writeFixture(inputs, std::string(c.name) + ".pdf", pagesFrom(2, 0));
     const std::string kept =
