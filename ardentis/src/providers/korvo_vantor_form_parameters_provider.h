@@ -1,8 +1,8 @@
 // What the user set on the imposition form: the output file (and with it the
 // output folder), the two options, and the record of the PDF files taken
-// with their page images (TakenFiles). The output file and the options outlive the program in the
-// preferences store ("file", "duplicatePerPage", "outputPerFile"). UI thread
-// only.
+// with their page images (TakenFiles). The output file and the options
+// outlive the program in the preferences store ("file", "duplicatePerPage",
+// "outputPerFile"). UI thread only.
 //
 // The provider owns the page images it lists that this process wrote into its
 // own page-image folder: it deletes them when they leave the map and when it
