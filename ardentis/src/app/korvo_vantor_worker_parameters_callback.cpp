@@ -1,8 +1,12 @@
 #include "app/korvo_vantor_worker_parameters_callback.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <filesystem>
 #include <stdexcept>
 
+#include "page_images/page_image_folder.h"
+#include "pkg_core/logging.h"
 #include "providers/korvo_vantor_form_parameters_provider.h"
 #include "providers/korvo_vantor_text_delegate.h"
 #include "worker/imposition_start.h"
@@ -28,6 +32,28 @@ std::shared_ptr<pkg_simple_runner::WorkerParameters> korvo_vantorWorkerParameter
   // The texts of the moment, which the run takes by their language.
   request.language = text->localeName;
   request.leftOut = form->leftOut();
+  // A file changed since it was taken gets its page images made again by
+  // the run, as the form makes them; the new images come back to the form
+  // parameters, which own them from then on.
+  request.madeFrom = form->taken().madeFrom();
+  request.again.folder = form->pageImageFolder().path();
+  request.again.names = form->pageImageNames();
+  request.again.helpers = form->pageImageHelpers();
+  request.again.onMade = [form, alive = form->lifetime()](const PageImagesOfFile& made,
+                                                          const FileIdentity& madeFrom) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [form, alive, made, madeFrom] {
+          if (alive.expired()) return;
+          try {
+            form->takeAgain(made, madeFrom);
+          } catch (const std::exception& e) {
+            pkg_core::Logger("KorvoVantorWorkerParameters")
+                .severe("Taking the page images made again failed", e.what());
+          }
+        },
+        Qt::QueuedConnection);
+  };
   auto parameters = makeWorkerParameters(request, base.messagePort, base.simpleRunnerText);
   parameters->fileFromFormFile = form->fileFromFormFile();
   parameters->stop = base.stop;

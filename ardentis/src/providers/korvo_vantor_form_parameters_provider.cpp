@@ -2,8 +2,10 @@
 
 #include <QPromise>
 #include <QString>
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <set>
 #include <system_error>
 
 #include "page_images/page_image_folder.h"
@@ -119,34 +121,48 @@ void KorvoVantorFormParametersProvider::chooseFile(std::string file) {
 }
 
 void KorvoVantorFormParametersProvider::setFiles(std::vector<std::string> files) {
-  files_ = std::move(files);
+  taken_.setFiles(std::move(files));
   notifyListeners();
 }
 
 void KorvoVantorFormParametersProvider::setPages(PageMap pages) {
   // The new map is held first, so a failed delete can never leave the
   // provider listing images that are gone while its files say otherwise.
-  PageMap old = std::move(pages_);
-  pages_ = std::move(pages);
+  const std::vector<std::string> old = taken_.images();
+  taken_.setPages(std::move(pages));
+  deleteUnlisted(old);
+  notifyListeners();
+}
+
+void KorvoVantorFormParametersProvider::setTaken(TakenFiles taken) {
+  const std::vector<std::string> old = taken_.images();
+  taken_ = std::move(taken);
+  deleteUnlisted(old);
+  notifyListeners();
+}
+
+void KorvoVantorFormParametersProvider::takeAgain(const PageImagesOfFile& made,
+                                                  FileIdentity madeFrom) {
+  const auto& files = taken_.files();
+  if (disposed() || std::find(files.begin(), files.end(), made.file) == files.end()) {
+    // Another record by now: the new images belong to none.
+    deleteOwned(made.images);
+    return;
+  }
+  const std::vector<std::string> old = taken_.images();
+  taken_.takeAgain(made, madeFrom);
+  deleteUnlisted(old);
+  notifyListeners();
+}
+
+void KorvoVantorFormParametersProvider::deleteUnlisted(const std::vector<std::string>& old) const {
+  std::set<std::string> listed;
+  for (const std::string& image : taken_.images()) listed.insert(image);
   std::vector<std::string> gone;
-  for (const auto& [file, images] : old) {
-    for (const std::string& image : images) {
-      if (image.empty()) continue;
-      bool kept = false;
-      for (const auto& [newFile, newImages] : pages_) {
-        for (const std::string& other : newImages) {
-          if (other == image) {
-            kept = true;
-            break;
-          }
-        }
-        if (kept) break;
-      }
-      if (!kept) gone.push_back(image);
-    }
+  for (const std::string& image : old) {
+    if (!listed.count(image)) gone.push_back(image);
   }
   deleteOwned(gone);
-  notifyListeners();
 }
 
 bool KorvoVantorFormParametersProvider::doValidate(QWidget* context) {
@@ -154,13 +170,13 @@ bool KorvoVantorFormParametersProvider::doValidate(QWidget* context) {
   // One rule, before and after a restart: Start is enabled only when a
   // press would run.
   pkg_state_management::RVProvider<pkg_simple_runner::MyFormIsValidProvider>::of(context).setValid(
-      hasFile && !files_.empty());
+      hasFile && !taken_.files().empty());
   if (hasFile) {
     store(kFileKey, QString::fromStdString(*file()));
     store(kDuplicatePerPageKey, duplicatePerPage_);
     store(kOutputPerFileKey, outputPerFile_);
   }
-  return hasFile && !files_.empty();
+  return hasFile && !taken_.files().empty();
 }
 
 std::optional<std::string> KorvoVantorFormParametersProvider::notReadyReason(
@@ -173,13 +189,7 @@ std::optional<std::string> KorvoVantorFormParametersProvider::notReadyReason(
 
 void KorvoVantorFormParametersProvider::dispose() {
   if (disposed()) return;
-  std::vector<std::string> images;
-  for (const auto& [file, list] : pages_) {
-    for (const std::string& image : list) {
-      if (!image.empty()) images.push_back(image);
-    }
-  }
-  deleteOwned(images);
+  deleteOwned(taken_.images());
   FormParametersProvider::dispose();
 }
 

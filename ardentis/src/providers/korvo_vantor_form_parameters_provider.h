@@ -1,8 +1,8 @@
 // What the user set on the imposition form: the output file (and with it the
-// output folder), the two options, the PDF files taken and their page
-// images. The output file and the options outlive the program in the
-// preferences store ("file", "duplicatePerPage", "outputPerFile"). UI thread
-// only.
+// output folder), the two options, and the record of the PDF files taken
+// with their page images (TakenFiles). The output file and the options
+// outlive the program in the preferences store ("file", "duplicatePerPage",
+// "outputPerFile"). UI thread only.
 //
 // The provider owns the page images it lists that this process wrote into its
 // own page-image folder: it deletes them when they leave the map and when it
@@ -20,6 +20,7 @@
 
 #include "page_images/page_image_job.h"
 #include "pkg_simple_runner/form_parameters_provider.h"
+#include "providers/taken_files.h"
 #include "run/page_image_map.h"
 #include "texts/left_out_reason.h"
 
@@ -44,9 +45,10 @@ class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParamete
 
   bool duplicatePerPage() const { return duplicatePerPage_; }
   bool outputPerFile() const { return outputPerFile_; }
-  const std::vector<std::string>& files() const { return files_; }
-  const PageMap& pages() const { return pages_; }
-  const LeftOut& leftOut() const { return leftOut_; }
+  const TakenFiles& taken() const { return taken_; }
+  const std::vector<std::string>& files() const { return taken_.files(); }
+  const PageMap& pages() const { return taken_.pages(); }
+  const LeftOut& leftOut() const { return taken_.leftOut(); }
 
   // Notify only on a change. A value set here is never overwritten by a
   // restore that completes later.
@@ -58,7 +60,14 @@ class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParamete
   // new one no longer lists (a failed delete is logged), then notifies.
   void setPages(PageMap pages);
   // The refusals of the batch whose files are held; repeated by the run.
-  void setLeftOut(LeftOut leftOut) { leftOut_ = std::move(leftOut); }
+  void setLeftOut(LeftOut leftOut) { taken_.setLeftOut(std::move(leftOut)); }
+  // Holds the record of a new open or drop whole (files, page images, what
+  // they were made from, refusals), then deletes the owned images of the old
+  // one that it no longer lists, then notifies.
+  void setTaken(TakenFiles taken);
+  // A file whose page images were made again at Start (TakenFiles::takeAgain);
+  // its old images go.
+  void takeAgain(const PageImagesOfFile& made, FileIdentity madeFrom);
   // The user's choice of output file: a restore that completes later keeps it.
   void chooseFile(std::string file);
 
@@ -84,16 +93,20 @@ class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParamete
   void setPageImageHelpers(PageImageHelperSettings settings) {
     pageImageHelpers_ = std::move(settings);
   }
+  // Names stay unique for the life of the form parameters, so no batch and
+  // no image made again at Start writes over an image still listed.
+  const std::shared_ptr<PageImageNames>& pageImageNames() const { return names_; }
 
  private:
   void deleteOwned(const std::vector<std::string>& images) const;
+  // Deletes the owned images of `old` that the record no longer lists.
+  void deleteUnlisted(const std::vector<std::string>& old) const;
   void startRestore();
 
   bool duplicatePerPage_ = false;
   bool outputPerFile_ = false;
-  std::vector<std::string> files_;
-  PageMap pages_;
-  LeftOut leftOut_;
+  TakenFiles taken_;
+  std::shared_ptr<PageImageNames> names_ = std::make_shared<PageImageNames>();
   // Set when a folder was handed in; else this process's own.
   std::unique_ptr<PageImageFolder> givenFolder_;
   PageImageHelperSettings pageImageHelpers_;

@@ -64,6 +64,7 @@ std::string BuildRunnable::leftOutReason(const PageInfoCache::Lookup& lookup) co
     case InputState::regular:
       break;
   }
+  if (lookup.changed) return text_->changedSinceImages();
   const rur_eridu::PageInfoResult& info = *lookup.info;
   switch (info.status) {
     case rur_eridu::PageInfoStatus::encrypted:

@@ -70,6 +70,9 @@ class BuildRunnable : public pkg_core::Runnable {
   // that ends the run (its message names the file and page it came from).
   void run() override;
   void stopWhen(std::shared_ptr<const std::atomic<bool>> flag) { stop_ = std::move(flag); }
+  // The versions the page images were made from: a file read as another
+  // version is left out, so no page of it gets the image of another.
+  void expect(std::map<std::string, FileIdentity> versions) { infos_.expect(std::move(versions)); }
   bool stopped() const { return stop_ && stop_->load(); }
   // After run(): every planned document was dealt with, so a stop that
   // landed after the last one cut nothing short.

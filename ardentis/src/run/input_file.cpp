@@ -7,6 +7,19 @@
 #include <cerrno>
 
 namespace ardentis {
+namespace {
+
+FileIdentity identityOfStat(const struct stat& st) {
+  FileIdentity identity;
+  identity.size = static_cast<std::uintmax_t>(st.st_size);
+  identity.modified =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  identity.device = static_cast<std::uint64_t>(st.st_dev);
+  identity.inode = static_cast<std::uint64_t>(st.st_ino);
+  return identity;
+}
+
+}  // namespace
 
 InputState inputStateOf(const std::string& path) {
   struct stat st {};
@@ -16,7 +29,21 @@ InputState inputStateOf(const std::string& path) {
   return S_ISREG(st.st_mode) ? InputState::regular : InputState::notRegular;
 }
 
-InputState readInputFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+std::optional<FileIdentity> identityOf(const std::string& path, InputState* state) {
+  struct stat st {};
+  InputState found = InputState::regular;
+  if (::stat(path.c_str(), &st) != 0) {
+    found = errno == ENOENT || errno == ENOTDIR ? InputState::missing : InputState::unreadable;
+  } else if (!S_ISREG(st.st_mode)) {
+    found = InputState::notRegular;
+  }
+  if (state != nullptr) *state = found;
+  if (found != InputState::regular) return std::nullopt;
+  return identityOfStat(st);
+}
+
+InputState readInputFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                         FileIdentity* read) {
   bytes.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return errno == ENOENT ? InputState::missing : InputState::unreadable;
@@ -41,6 +68,13 @@ InputState readInputFile(const std::string& path, std::vector<std::uint8_t>& byt
     }
     if (n == 0) break;
     bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  if (read != nullptr) {
+    // A file written in place while it was read is no one version: it
+    // answers an identity no file has (inode 0).
+    struct stat after {};
+    const bool same = ::fstat(fd, &after) == 0 && identityOfStat(after) == identityOfStat(st);
+    *read = same ? identityOfStat(st) : FileIdentity{};
   }
   ::close(fd);
   return InputState::regular;

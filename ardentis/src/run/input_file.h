@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,13 +9,31 @@ namespace ardentis {
 
 enum class InputState { regular, missing, notRegular, unreadable };
 
+// Which version of a file a path named: its size, modification time in
+// nanoseconds, device and inode. A file copied over, rewritten or replaced by
+// another one under the same name has another identity.
+struct FileIdentity {
+  std::uintmax_t size = 0;
+  std::int64_t modified = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of what `path` names now; none when it cannot be looked up
+// (`state` then says why) or is no regular file.
+std::optional<FileIdentity> identityOf(const std::string& path, InputState* state = nullptr);
+
 // What a path names, without opening it: a folder, a pipe or a device is
 // never read (a pipe would block, a folder has no bytes).
 InputState inputStateOf(const std::string& path);
 
 // Reads a regular file whole. The check is made on the opened descriptor
 // (opened without blocking), so a path swapped for a pipe meanwhile is
-// refused, never waited on. Answers the state; bytes only for `regular`.
-InputState readInputFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+// refused, never waited on. Answers the state; bytes only for `regular`,
+// and then the identity of the version read in `read`, when given.
+InputState readInputFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                         FileIdentity* read = nullptr);
 
 }  // namespace ardentis

@@ -1,30 +1,33 @@
 #include "run/page_info_cache.h"
 
-#include <sys/stat.h>
-
 #include <vector>
 
 namespace ardentis {
 
+bool PageInfoCache::unexpected(const std::string& path, const FileIdentity& identity) const {
+  const auto it = expected_.find(path);
+  return it != expected_.end() && it->second != identity;
+}
+
 PageInfoCache::Lookup PageInfoCache::lookup(const std::string& path) {
-  const InputState state = inputStateOf(path);
-  if (state != InputState::regular) return {state, nullptr};
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {InputState::missing, nullptr};
-  const std::int64_t modified =
-      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-  const auto size = static_cast<std::uintmax_t>(st.st_size);
+  InputState state = InputState::missing;
+  const std::optional<FileIdentity> now = identityOf(path, &state);
+  if (!now) return {state, false, nullptr};
+  if (unexpected(path, *now)) return {InputState::regular, true, nullptr};
   auto it = entries_.find(path);
-  if (it != entries_.end() && it->second.size == size && it->second.modified == modified) {
-    return {InputState::regular, it->second.info};
+  if (it != entries_.end() && it->second.identity == *now) {
+    return {InputState::regular, false, it->second.info};
   }
   std::vector<std::uint8_t> bytes;
-  const InputState read = readInputFile(path, bytes);
-  if (read != InputState::regular) return {read, nullptr};
+  FileIdentity read;
+  const InputState result = readInputFile(path, bytes, &read);
+  if (result != InputState::regular) return {result, false, nullptr};
+  // Replaced between the look and the read: not the version expected.
+  if (unexpected(path, read)) return {InputState::regular, true, nullptr};
   auto info = std::make_shared<const rur_eridu::PageInfoResult>(rur_eridu::readPageInfo(bytes));
   ++parses_;
-  entries_[path] = Entry{size, modified, info};
-  return {InputState::regular, info};
+  entries_[path] = Entry{read, info};
+  return {InputState::regular, false, info};
 }
 
 }  // namespace ardentis

@@ -11,18 +11,24 @@
 namespace ardentis {
 
 // Page information of the run's input files, each file parsed once and read
-// again only when its size or modification time changed. Only regular files
-// are ever opened.
+// again only when it changed (another identity). Only regular files are ever
+// opened. A file whose page images were made from a known version is read
+// only as that version: any other is answered as `changed`, never parsed.
 class PageInfoCache {
  public:
   struct Lookup {
     InputState state = InputState::missing;
-    // Set when state is regular.
+    // Regular, but not the version its page images were made from.
+    bool changed = false;
+    // Set when state is regular and the file has not changed.
     std::shared_ptr<const rur_eridu::PageInfoResult> info;
   };
 
+  // The versions the files' page images were made from.
+  void expect(std::map<std::string, FileIdentity> versions) { expected_ = std::move(versions); }
+
   Lookup lookup(const std::string& path);
-  // Null when the file is not a regular file (any more).
+  // Null when the file is not a regular file (any more) or has changed.
   std::shared_ptr<const rur_eridu::PageInfoResult> get(const std::string& path) {
     return lookup(path).info;
   }
@@ -31,11 +37,13 @@ class PageInfoCache {
 
  private:
   struct Entry {
-    std::uintmax_t size = 0;
-    std::int64_t modified = 0;
+    FileIdentity identity;
     std::shared_ptr<const rur_eridu::PageInfoResult> info;
   };
+  bool unexpected(const std::string& path, const FileIdentity& identity) const;
+
   std::map<std::string, Entry> entries_;
+  std::map<std::string, FileIdentity> expected_;
   int parses_ = 0;
 };
 

@@ -37,6 +37,10 @@ class KorvoVantorText {
   virtual std::string noPageBox() const = 0;
   virtual std::string encrypted() const = 0;
   virtual std::string unreadable(const std::string& why) const = 0;
+  // A file read at Start as another version than its page images show.
+  virtual std::string changedSinceImages() const = 0;
+  // A file changed after it was taken: its page images are made again.
+  virtual std::string madeAgain(const std::string& file) const = 0;
   virtual std::string noPageImages() const = 0;
   virtual std::string pageWithoutImage(const std::string& file, int page) const = 0;
   virtual std::string pageFailed(const std::string& file, int page,
@@ -117,6 +121,12 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   }
   std::string noLongerExists() const override { return "no longer exists"; }
   std::string notARegularFile() const override { return "not a regular file"; }
+  std::string changedSinceImages() const override {
+    return "changed after its page images were made";
+  }
+  std::string madeAgain(const std::string& file) const override {
+    return "Changed since it was taken, page images made again: " + file;
+  }
   std::string noPages() const override { return "no pages"; }
   std::string noPageBox() const override { return "no usable page box"; }
   std::string encrypted() const override { return "needs a password"; }
@@ -232,6 +242,12 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   }
   std::string noLongerExists() const override { return "bestaat niet meer"; }
   std::string notARegularFile() const override { return "geen gewoon bestand"; }
+  std::string changedSinceImages() const override {
+    return "gewijzigd nadat de paginabeelden gemaakt zijn";
+  }
+  std::string madeAgain(const std::string& file) const override {
+    return "Gewijzigd sinds het genomen is, paginabeelden opnieuw gemaakt: " + file;
+  }
   std::string noPages() const override { return "geen pagina's"; }
   std::string noPageBox() const override { return "geen bruikbare paginagrootte"; }
   std::string encrypted() const override { return "heeft een wachtwoord nodig"; }

@@ -36,7 +36,6 @@
 #include <filesystem>
 #include <map>
 #include <system_error>
-#include <tuple>
 
 #include <sys/stat.h>
 
@@ -282,17 +281,15 @@ struct KorvoVantorForm::Batch {
   // of them are back.
   std::vector<std::size_t> taken;
   std::size_t takenBack = 0;
-  std::vector<std::string> files;
-  KorvoVantorFormParametersProvider::PageMap pages;
-  KorvoVantorFormParametersProvider::LeftOut leftOut;
+  // What this batch took and left out, with what each file's images were
+  // made from; handed to the form parameters whole.
+  TakenFiles record;
   // Every image written for this batch, so an abandoned batch leaves none.
   std::vector<std::string> written;
 };
 
 KorvoVantorForm::KorvoVantorForm(QWidget* parent)
-    : QWidget(parent),
-      names_(std::make_shared<PageImageNames>()),
-      cancel_(std::make_shared<std::atomic<bool>>(false)) {
+    : QWidget(parent), cancel_(std::make_shared<std::atomic<bool>>(false)) {
   // One batch at a time; makePageImages spreads its pages over the cores.
   renders_.setMaxThreadCount(1);
   bus_ = RVProvider<pkg_simple_runner::RVEventBus>::maybeOf(this);
@@ -619,7 +616,7 @@ void KorvoVantorForm::onDragDone(std::vector<pkg_core_ui::RVPlatformFile> files)
     const std::string name = item.item.toStdString();
     const LeftOutReason why = dropRefusalOf(item);
     fire(texts->leftOut(name, texts->leftOutReason(why)), ErrorSeverity::warning);
-    batch->leftOut.push_back({name, why});
+    batch->record.leaveOut({name, why});
   }
   batch_ = batch;
   step(batch);
@@ -665,7 +662,7 @@ void KorvoVantorForm::reportUntil(const std::shared_ptr<Batch>& batch, std::size
           noPath ? (item.name.isEmpty() ? "?" : item.name.toStdString()) : item.path->toStdString();
       fire(batch->texts->leftOut(name, batch->texts->leftOutReason(*item.refusal)),
            noPath ? ErrorSeverity::warning : ErrorSeverity::error);
-      batch->leftOut.push_back({name, *item.refusal});
+      batch->record.leaveOut({name, *item.refusal});
     }
     // The count of items done, with their lines: full only once the last one is.
     fireProgress(static_cast<int>(batch->next), total);
@@ -674,7 +671,7 @@ void KorvoVantorForm::reportUntil(const std::shared_ptr<Batch>& batch, std::size
 
 void KorvoVantorForm::render(const std::shared_ptr<Batch>& batch,
                              const std::vector<std::string>& files) {
-  auto names = names_;
+  auto names = parameters_->pageImageNames();
   auto cancel = cancel_;
   auto parameters = parameters_;
   // Back on the UI thread; dropped once the form is gone. The form waits for
@@ -684,11 +681,17 @@ void KorvoVantorForm::render(const std::shared_ptr<Batch>& batch,
         this, [this, call] { call(*this); }, Qt::QueuedConnection);
   };
   renders_.start([batch, files, names, cancel, parameters, post] {
+    // What the images are made from: each file as it is before rendering
+    // begins, so a change during it is seen at Start.
+    std::vector<std::optional<FileIdentity>> madeFrom;
+    for (const std::string& file : files) madeFrom.push_back(identityOf(file));
     PageImageCalls calls;
     calls.cancel = cancel.get();
     calls.helpers = parameters->pageImageHelpers();
     calls.onFile = [&](const PageImagesOfFile& made) {
-      post([batch, made](KorvoVantorForm& form) { form.rendered(batch, made); });
+      const std::optional<FileIdentity> from =
+          made.place < madeFrom.size() ? madeFrom[made.place] : std::nullopt;
+      post([batch, made, from](KorvoVantorForm& form) { form.rendered(batch, made, from); });
     };
     calls.onPage = [&](int, int done, int pages) {
       post([batch, done, pages](KorvoVantorForm& form) {
@@ -718,7 +721,8 @@ void KorvoVantorForm::render(const std::shared_ptr<Batch>& batch,
   });
 }
 
-void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const PageImagesOfFile& made) {
+void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const PageImagesOfFile& made,
+                               std::optional<FileIdentity> madeFrom) {
   for (const std::string& image : made.images) {
     if (!image.empty()) batch->written.push_back(image);
   }
@@ -731,66 +735,29 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const PageIm
   try {
     reportUntil(batch, item);
     ++batch->next;
-    reportFile(batch, made);
+    reportFile(batch, made, madeFrom);
     fireProgress(static_cast<int>(batch->next), static_cast<int>(batch->items.size()));
   } catch (...) {
     abandon(batch, describe(std::current_exception()));
   }
 }
 
-void KorvoVantorForm::reportFile(const std::shared_ptr<Batch>& batch,
-                                 const PageImagesOfFile& made) {
+void KorvoVantorForm::reportFile(const std::shared_ptr<Batch>& batch, const PageImagesOfFile& made,
+                                 std::optional<FileIdentity> madeFrom) {
   const std::string& path = made.file;
-  std::optional<LeftOutReason> why;
-  if (made.error) {
-    why = LeftOutReason(*made.error);
-  } else if (made.images.empty()) {
-    why = LeftOutReason(LeftOutKind::noPages);
-  } else if (std::all_of(made.images.begin(), made.images.end(),
-                         [](const std::string& image) { return image.empty(); })) {
-    // Not one page image (its only page too large, say): the run could
-    // write nothing of it, so it is not taken.
-    if (!made.pageFailures.empty()) {
-      why = LeftOutReason(made.pageFailures.front().second);
-    } else if (!made.losses.empty()) {
-      why = LeftOutReason(made.losses.front().why);
-    } else {
-      why = LeftOutReason(LeftOutKind::noPages);
-    }
-  }
+  const std::optional<LeftOutReason> why = batch->record.take(made, madeFrom);
   if (made.needsPassword()) {
     // Its own line, as the run gives it; the record keeps the reason.
     fire(batch->texts->needsPassword(path), ErrorSeverity::error);
-    batch->leftOut.push_back({path, *why});
     return;
   }
   if (why) {
     // The file is left out; the others are still taken.
     fire(batch->texts->leftOut(path, batch->texts->leftOutReason(*why)), ErrorSeverity::error);
-    batch->leftOut.push_back({path, *why});
     return;
   }
-  batch->files.push_back(path);
-  batch->pages[path] = made.images;
   fire(path, ErrorSeverity::info);
-  // The lines of pages without an image, in page order.
-  std::vector<std::tuple<int, std::string, ErrorSeverity>> lines;
-  for (const auto& [page, problem] : made.pageFailures) {
-    lines.emplace_back(
-        page, batch->texts->pageFailed(path, page + 1, batch->texts->pageImageReason(problem)),
-        ErrorSeverity::warning);
-  }
-  for (const PageImageLoss& loss : made.losses) {
-    std::string pages;
-    for (int page : loss.pages) pages += (pages.empty() ? "" : ", ") + std::to_string(page + 1);
-    lines.emplace_back(
-        loss.pages.empty() ? 0 : loss.pages.front(),
-        batch->texts->pagesNotMade(path, pages, batch->texts->pageImageReason(loss.why)),
-        ErrorSeverity::error);
-  }
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
-  for (const auto& [page, line, severity] : lines) fire(line, severity);
+  for (const auto& [line, severity] : pageLinesOf(made, *batch->texts)) fire(line, severity);
 }
 
 void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch,
@@ -819,7 +786,7 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch,
 
 void KorvoVantorForm::finish(const std::shared_ptr<Batch>& batch) {
   fire(".", ErrorSeverity::info);
-  if (batch->files.empty()) {
+  if (batch->record.files().empty()) {
     // Nothing usable: the earlier files, their images and their record stay.
     fire(batch->texts->nothingTaken(static_cast<int>(parameters().files().size())),
          ErrorSeverity::warning);
@@ -835,18 +802,13 @@ void KorvoVantorForm::finish(const std::shared_ptr<Batch>& batch) {
   }
   fire(batch->texts->pagePreviewsCreated(), ErrorSeverity::ok);
   // Images written for a file that a later item of the batch replaced.
+  const std::vector<std::string> listed = batch->record.images();
   std::vector<std::string> unlisted;
   for (const std::string& image : batch->written) {
-    bool listed = false;
-    for (const auto& [file, images] : batch->pages) {
-      for (const std::string& kept : images) listed = listed || kept == image;
-    }
-    if (!listed) unlisted.push_back(image);
+    if (std::find(listed.begin(), listed.end(), image) == listed.end()) unlisted.push_back(image);
   }
   batch->written.clear();
-  parameters().setLeftOut(std::move(batch->leftOut));
-  parameters().setFiles(batch->files);
-  parameters().setPages(batch->pages);
+  parameters().setTaken(std::move(batch->record));
   parameters().pageImageFolder().remove(unlisted);
   guarded("Validating the form", [&] { parameters().doValidate(this); });
   endTaking();

@@ -25,6 +25,7 @@
 #include "pkg_simple_runner/run_status_providers.h"
 #include "pkg_simple_runner/rv_window_manager.h"
 #include "pkg_widgets/rv_single_directory_selector.h"
+#include "run/input_file.h"
 
 class QFileSystemWatcher;
 class QLabel;
@@ -44,7 +45,6 @@ namespace ardentis {
 
 class KorvoVantorFormParametersProvider;
 class KorvoVantorText;
-class PageImageNames;
 struct PageImagesOfFile;
 
 class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListener {
@@ -115,9 +115,12 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   void reportUntil(const std::shared_ptr<Batch>& batch, std::size_t until);
   void render(const std::shared_ptr<Batch>& batch, const std::vector<std::string>& files);
   // One file's page images, then the batch's end.
-  void rendered(const std::shared_ptr<Batch>& batch, const PageImagesOfFile& made);
-  // The lines of one file back from makePageImages; taken or left out.
-  void reportFile(const std::shared_ptr<Batch>& batch, const PageImagesOfFile& made);
+  void rendered(const std::shared_ptr<Batch>& batch, const PageImagesOfFile& made,
+                std::optional<FileIdentity> madeFrom);
+  // The lines of one file back from makePageImages, made from `madeFrom`;
+  // taken into the batch's record or left out.
+  void reportFile(const std::shared_ptr<Batch>& batch, const PageImagesOfFile& made,
+                  std::optional<FileIdentity> madeFrom);
   void rendered(const std::shared_ptr<Batch>& batch, const std::vector<PageImagesOfFile>& made,
                 const std::string& failure);
   void finish(const std::shared_ptr<Batch>& batch);
@@ -155,9 +158,6 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   // "Stop" was chosen: the window closes when the run has ended.
   bool closeAfterRun_ = false;
   QPointer<QMessageBox> stopQuestion_;
-  // Names stay unique for the life of the form, so a new batch never writes
-  // over an image the form parameters still list.
-  std::shared_ptr<PageImageNames> names_;
   std::shared_ptr<std::atomic<bool>> cancel_;
   QThreadPool renders_;
 };

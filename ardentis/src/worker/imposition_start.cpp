@@ -18,6 +18,8 @@ std::shared_ptr<KorvoVantorWorkerParameters> makeWorkerParameters(
   parameters->files = request.files;
   parameters->pages = request.pages;
   parameters->leftOut = request.leftOut;
+  parameters->madeFrom = request.madeFrom;
+  parameters->again = request.again;
   parameters->text = lookupKorvoVantorText(request.language);
   return parameters;
 }

@@ -46,6 +46,12 @@ struct ImpositionRequest {
   // Files left out before the run, with the reason (repeated in its log, in
   // the run's language).
   std::vector<LeftOutFile> leftOut;
+  // What each file's page images were made from (TakenFiles::madeFrom): a
+  // file changed since has its images made again as `again` says before the
+  // run, and the run reads only the version its images show. A file not
+  // listed is read as it is.
+  std::map<std::string, FileIdentity> madeFrom;
+  PageImagesAgain again;
 };
 
 // The run's parameters: the output file kOutputFileName in the output folder,

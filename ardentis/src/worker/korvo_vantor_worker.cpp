@@ -5,7 +5,9 @@
 #include <iostream>
 
 #include "pkg_simple_runner/send_port_extension.h"
+#include "providers/taken_files.h"
 #include "run/build_runnable.h"
+#include "worker/page_images_again.h"
 
 namespace ardentis {
 namespace {
@@ -58,13 +60,22 @@ void KorvoVantorWorker::run() {
   }
   sendInfo(port, ".");
 
+  // Files changed since they were taken get their page images first.
+  TakenFiles taken(p.files, p.pages, p.madeFrom);
+  const RunReporter reporter = reporterFor(port);
+  if (!makeChangedAgain(taken, p.again, p.stop.get(), reporter, *text)) {
+    reporter.warning(text->stoppedRun(false));
+    return;
+  }
+
   // Our own copy; the form keeps its order.
-  std::vector<std::string> files = p.files;
+  std::vector<std::string> files = taken.files();
   std::sort(files.begin(), files.end());
 
-  BuildRunnable job(std::move(files), p.pages,
-                    PrintProperties(folder, p.duplicatePerPage, p.outputPerFile), reporterFor(port),
+  BuildRunnable job(std::move(files), taken.pages(),
+                    PrintProperties(folder, p.duplicatePerPage, p.outputPerFile), reporter,
                     std::move(text));
+  job.expect(taken.madeFrom());
   job.stopWhen(p.stop);
   job.run();
   if (job.complete()) p.markComplete();

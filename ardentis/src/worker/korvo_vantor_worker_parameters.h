@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "pkg_simple_runner/worker.h"
+#include "run/input_file.h"
 #include "run/page_image_map.h"
 #include "texts/korvo_vantor_text.h"
 #include "texts/left_out_reason.h"
+#include "worker/page_images_again.h"
 
 namespace ardentis {
 
@@ -35,6 +37,11 @@ class KorvoVantorWorkerParameters : public pkg_simple_runner::WorkerParameters {
   std::vector<std::string> files;
   // Per input file its page images in page order; "" for a page without one.
   PageImageMap pages;
+  // What each file's page images were made from; a file listed here is read
+  // only as that version, and one changed since has its images made again
+  // (page_images_again.h).
+  std::map<std::string, FileIdentity> madeFrom;
+  PageImagesAgain again;
   // Files left out when they were opened or dropped, with the reason: the
   // run repeats them in its own language so its record holds them.
   std::vector<LeftOutFile> leftOut;

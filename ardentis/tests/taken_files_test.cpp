@@ -1,0 +1,194 @@
+// The record of taken files (what each file's page images were made from) and
+// the run reading only that version of a file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "imposition_test_support.h"
+#include "providers/taken_files.h"
+#include "run/build_runnable.h"
+#include "run/page_info_cache.h"
+
+namespace ardentis {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+void writeText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+PageImagesOfFile madeOf(const std::string& file, std::vector<std::string> images) {
+  PageImagesOfFile made;
+  made.file = file;
+  made.images = std::move(images);
+  return made;
+}
+
+// The modification time of `path` set to that of `like`, to the nanosecond.
+void sameTimeAs(const std::string& path, const std::string& like) {
+  struct stat st {};
+  ASSERT_EQ(::stat(like.c_str(), &st), 0);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(TakenFiles, RecordsImagesTheirOriginAndRefusalsInTheOrderTaken) {
+  TakenFiles taken;
+  const FileIdentity fromA{10, 1, 2, 3};
+  EXPECT_EQ(taken.take(madeOf("/in/a.pdf", {"/img/a_0.png", ""}), fromA), std::nullopt);
+  PageImagesOfFile locked = madeOf("/in/locked.pdf", {});
+  locked.error = PageImageProblem(PageImageProblemKind::needsPassword);
+  EXPECT_EQ(taken.take(locked, FileIdentity{}), LeftOutReason(locked.error.value()));
+  // Not one page image: nothing of it could be imposed.
+  PageImagesOfFile huge = madeOf("/in/huge.pdf", {""});
+  huge.pageFailures.push_back({0, PageImageProblem(PageImageProblemKind::tooLarge)});
+  EXPECT_EQ(taken.take(huge, FileIdentity{}), LeftOutReason(huge.pageFailures[0].second));
+  EXPECT_EQ(taken.take(madeOf("/in/b.pdf", {"/img/b_0.png"}), std::nullopt), std::nullopt);
+
+  EXPECT_EQ(taken.files(), (std::vector<std::string>{"/in/a.pdf", "/in/b.pdf"}));
+  EXPECT_EQ(taken.pages(),
+            (PageImageMap{{"/in/a.pdf", {"/img/a_0.png", ""}}, {"/in/b.pdf", {"/img/b_0.png"}}}));
+  EXPECT_EQ(taken.madeFrom(), (std::map<std::string, FileIdentity>{{"/in/a.pdf", fromA}}));
+  EXPECT_EQ(taken.images(), (std::vector<std::string>{"/img/a_0.png", "/img/b_0.png"}));
+  ASSERT_EQ(taken.leftOut().size(), 2u);
+  EXPECT_EQ(taken.leftOut()[0].file, "/in/locked.pdf");
+  EXPECT_EQ(taken.leftOut()[1].file, "/in/huge.pdf");
+}
+
+TEST(TakenFiles, TellsWhatBecameOfAFileSinceItsImagesWereMade) {
+  TempFolder folder("taken_since");
+  using Since = TakenFiles::Since;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& file)> change;
+    Since since;
+  };
+  const std::string other = folder.file("other.pdf");
+  const std::vector<Case> cases = {
+      {"left alone", [](const std::string&) {}, Since::unchanged},
+      {"copied over, same inode", [](const std::string& f) { writeText(f, "%PDF two pages"); },
+       Since::changed},
+      {"same size, another time",
+       [](const std::string& f) {
+         writeText(f, "%PDF one page");
+         const struct timespec later[2] = {{0, UTIME_OMIT}, {1'700'000'000, 123}};
+         ::utimensat(AT_FDCWD, f.c_str(), later, 0);
+       },
+       Since::changed},
+      // Size and time alike: only the inode tells the new file apart.
+      {"renamed over, same size and time",
+       [&](const std::string& f) {
+         writeText(other, "%PDF one pagf");
+         sameTimeAs(other, f);
+         fs::rename(other, f);
+       },
+       Since::changed},
+      {"gone", [](const std::string& f) { fs::remove(f); }, Since::notThere},
+      {"a folder now",
+       [](const std::string& f) {
+         fs::remove(f);
+         fs::create_directory(f);
+       },
+       Since::notThere},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = folder.file(std::string(c.name) + ".pdf");
+    writeText(file, "%PDF one page");
+    TakenFiles taken;
+    ASSERT_EQ(taken.take(madeOf(file, {"/img/x_0.png"}), identityOf(file)), std::nullopt);
+    c.change(file);
+    EXPECT_EQ(taken.since(file), c.since);
+    EXPECT_EQ(taken.since(folder.file("never taken.pdf")), Since::unknown);
+  }
+}
+
+TEST(TakenFiles, ImagesSetFromOutsideForgetWhatTheyWereMadeFrom) {
+  TakenFiles taken;
+  taken.take(madeOf("/in/a.pdf", {"/img/a_0.png"}), FileIdentity{1, 1, 1, 1});
+  taken.take(madeOf("/in/b.pdf", {"/img/b_0.png"}), FileIdentity{2, 2, 2, 2});
+  taken.setPages({{"/in/a.pdf", {"/img/a_0.png"}}, {"/in/b.pdf", {"/img/other.png"}}});
+  EXPECT_EQ(taken.madeFrom(),
+            (std::map<std::string, FileIdentity>{{"/in/a.pdf", FileIdentity{1, 1, 1, 1}}}));
+}
+
+TEST(TakenFiles, AFileMadeAgainKeepsItsPlaceWithTheNewImagesOrIsLeftOut) {
+  TakenFiles taken;
+  taken.take(madeOf("/in/a.pdf", {"/img/a_0.png"}), FileIdentity{1, 1, 1, 1});
+  taken.take(madeOf("/in/b.pdf", {"/img/b_0.png"}), FileIdentity{2, 2, 2, 2});
+  const FileIdentity now{3, 3, 3, 3};
+  EXPECT_EQ(taken.takeAgain(madeOf("/in/a.pdf", {"/img/a (2)_0.png", "/img/a (2)_1.png"}), now),
+            std::nullopt);
+  EXPECT_EQ(taken.files(), (std::vector<std::string>{"/in/a.pdf", "/in/b.pdf"}));
+  EXPECT_EQ(taken.pages().at("/in/a.pdf"),
+            (std::vector<std::string>{"/img/a (2)_0.png", "/img/a (2)_1.png"}));
+  EXPECT_EQ(taken.madeFrom().at("/in/a.pdf"), now);
+
+  PageImagesOfFile broken = madeOf("/in/b.pdf", {});
+  broken.error = PageImageProblem(PageImageProblemKind::invalidFileFormat);
+  EXPECT_EQ(taken.takeAgain(broken, now), LeftOutReason(broken.error.value()));
+  EXPECT_EQ(taken.files(), (std::vector<std::string>{"/in/a.pdf"}));
+  EXPECT_EQ(taken.pages().count("/in/b.pdf"), 0u);
+  EXPECT_EQ(taken.madeFrom().count("/in/b.pdf"), 0u);
+  ASSERT_EQ(taken.leftOut().size(), 1u);
+  EXPECT_EQ(taken.leftOut()[0].file, "/in/b.pdf");
+}
+
+// A file replaced after its images were made (between a re-make at Start and
+// the run's read, say) is never read as the other version.
+TEST(PageInfoCache, ReadsOnlyTheVersionThePageImagesWereMadeFrom) {
+  TempFolder folder("taken_read");
+  const std::string file =
+      testing::writeFixture(folder, "job.pdf", impose_fixtures::pagesMm(4, 148, 210));
+  const FileIdentity madeFrom = identityOf(file).value();
+  PageInfoCache infos;
+  infos.expect({{file, madeFrom}});
+  ASSERT_TRUE(infos.get(file));
+  EXPECT_EQ(infos.get(file)->pages.size(), 4u);
+
+  impose_fixtures::writeFile(file, impose_fixtures::makePdf(impose_fixtures::pagesMm(2, 148, 210)));
+  const PageInfoCache::Lookup changed = infos.lookup(file);
+  EXPECT_EQ(changed.state, InputState::regular);
+  EXPECT_TRUE(changed.changed);
+  EXPECT_FALSE(changed.info);
+  EXPECT_EQ(infos.parseCount(), 1);
+
+  // A file with no record is read as it is.
+  PageInfoCache plain;
+  ASSERT_TRUE(plain.get(file));
+  EXPECT_EQ(plain.get(file)->pages.size(), 2u);
+}
+
+TEST(BuildRunnable, AFileThatIsNotTheVersionOfItsImagesIsLeftOutWithItsReason) {
+  TempFolder folder("taken_run");
+  const std::string file =
+      testing::writeFixture(folder, "job.pdf", impose_fixtures::pagesMm(2, 148, 210));
+  const std::string image = folder.file("job_0.png");
+  writeText(image, "not read");
+  FileIdentity stale = identityOf(file).value();
+  stale.modified -= 1;
+  std::vector<std::string> warnings, errors;
+  RunReporter reporter = RunReporter::quiet();
+  reporter.warning = [&](const std::string& line) { warnings.push_back(line); };
+  reporter.error = [&](const std::string& line) { errors.push_back(line); };
+  BuildRunnable job({file}, {{file, {image, image}}},
+                    PrintProperties(folder.file("out"), false, false), reporter,
+                    std::make_shared<KorvoVantorTextEn>());
+  job.expect({{file, stale}});
+  job.run();
+  EXPECT_EQ(warnings, (std::vector<std::string>{"Left out: " + file +
+                                                " (changed after its page images were made)"}))
+      << ::testing::PrintToString(warnings);
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+  EXPECT_TRUE(job.writtenFiles().empty());
+}
+
+}  // namespace
+}  // namespace ardentis
