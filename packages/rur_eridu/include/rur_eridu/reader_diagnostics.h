@@ -16,7 +16,7 @@ namespace rur_eridu {
 struct ReaderLimits {
   int maxDepth = 200;                                    // nested arrays/dictionaries
   std::size_t maxStreamOutput = std::size_t{256} << 20;  // decoded bytes per stream
-  std::size_t maxDocumentOutput = std::size_t{1} << 30;  // decoded bytes per document
+  std::size_t maxDocumentOutput = std::size_t{1} << 30;  // decoded bytes per object table
   std::size_t maxObjects = 10'000'000;
   std::size_t maxObjectStreamObjects = 1'000'000;
   int maxXrefSections = 4096;
@@ -82,7 +82,7 @@ struct ContentBudget {
 };
 
 // Where the reader's messages go: standard output unless a sink is given.
-// Capped per document; long messages are cut.
+// Capped per document (a notice passes the cap); long messages are cut.
 class ReaderDiagnostics {
  public:
   using Sink = std::function<void(const std::string&)>;
@@ -94,7 +94,8 @@ class ReaderDiagnostics {
   void notice(const std::string& text);
   std::size_t count() const { return count_; }
   const ReaderLimits& limits() const { return limits_; }
-  // Decoded bytes charged to this document; throws when past the document cap.
+  // Decoded bytes charged to this object table (a view's content draws on the
+  // view's budget instead); throws when past the document cap.
   void chargeOutput(std::size_t bytes);
 
   // A sink that drops everything (fuzzing, benchmarks).
