@@ -157,12 +157,13 @@ enum Hostile {
   sharedSubpaths,  // 8 pages sharing the stream of 10 M subpaths
   blanks,          // one page whose /Contents are three streams of 250 MB of blanks
   manyStates,      // 20,000 graphics states and 1 M gs
+  uncoloured,      // one page of 10 M subpaths in no colour: nothing kept, every operator run
 };
 
-std::string subpathContent() {
+std::string subpathContent(bool coloured = true) {
   std::string content;
   content.reserve(121'000'000);
-  content = "0 G ";
+  content = coloured ? "0 G " : "";
   for (int i = 0; i < 10'000'000; ++i) content += "0 0 m 1 1 l ";
   content += "S";
   return content;
@@ -192,6 +193,9 @@ std::string hostileDocument(Hostile which) {
     case sharedSubpaths:
       pages = which == subpaths ? 1 : 8;
       b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(subpathContent()));
+      break;
+    case uncoloured:
+      b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(subpathContent(false)));
       break;
     case formFanOut:
     case fanOutPages:
@@ -282,7 +286,79 @@ void BM_HostileContent(benchmark::State& state) {
   state.counters["peak_rss_mb"] = peakSinceResetMb();
 }
 BENCHMARK(BM_HostileContent)
-    ->DenseRange(subpaths, manyStates)
+    ->DenseRange(subpaths, uncoloured)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Long documents of ordinary pages: read whole, or cut by the ceiling on kept
+// paths (counter cut_page: the first page cut, 0 when none). One at a time,
+// as above (--benchmark_filter=BM_LongContent/1/).
+enum Long {
+  manual,      // 2,000 pages of 2,000 operators each (text, a few lines)
+  plans,       // 300 plan pages of 45,900 line segments each
+  background,  // 500 pages over one 4,000-segment background form
+};
+
+// Polylines of 100 segments each, stroked in black.
+std::string segments(int count, int seed) {
+  std::string out = "0 G ";
+  for (int i = 0; i < count; ++i) {
+    const int x = (i * 37 + seed * 11) % 580 + 5, y = (i * 53 + seed * 7) % 820 + 5;
+    out += std::to_string(x) + "." + std::to_string(i % 10) + " " + std::to_string(y) +
+           (i % 100 == 0 ? " m " : " l ");
+    if (i % 100 == 99) out += "S ";
+  }
+  return out + "S";
+}
+
+std::string longDocument(Long which) {
+  pdf_fixtures::PdfFixtureBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  const int pages = which == manual ? 2'000 : which == plans ? 300 : 500;
+  std::string text = "0 G 10 10 m 200 10 l S ";
+  for (int i = 0; i < 498; ++i) text += "BT 72 " + std::to_string(700 - i) + " Td (word) Tj ET ";
+  b.stream(3, "/Subtype /Form /BBox [0 0 595 842]", segments(4'000, 1));
+  std::string kids;
+  for (int i = 0; i < pages; ++i) {
+    const int at = 10 + 2 * i;
+    kids += std::to_string(at) + " 0 R ";
+    b.object(at, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " +
+                     std::to_string(at + 1) + " 0 R /Resources << /XObject << /Bg 3 0 R >> >> >>");
+    const std::string content = which == manual  ? text
+                                : which == plans ? segments(45'900, i)
+                                                 : "/Bg Do 0 G 10 10 m 200 10 l S";
+    b.stream(at + 1, "/Filter /FlateDecode", pdf_fixtures::deflate(content));
+  }
+  b.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  b.classicXref("/Size " + std::to_string(10 + 2 * pages) + " /Root 1 0 R");
+  return b.bytes();
+}
+
+void BM_LongContent(benchmark::State& state) {
+  const std::string pdf = longDocument(static_cast<Long>(state.range(0)));
+  resetPeak();
+  std::size_t pages = 0, paths = 0, cut = 0;
+  for (auto _ : state) {
+    Byter bytes = Byter::borrow(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
+    rur_eridu::PDFTokenizer tokenizer(bytes);
+    rur_eridu::ReaderOptions options;
+    options.sink = rur_eridu::ReaderDiagnostics::quiet();
+    rur_eridu::PDFObjecter objecter(0, tokenizer, false, options);
+    const rur_eridu::PageContentReader steps;
+    const rur_eridu::XDocument doc = rur_eridu::XExtractor(objecter, &steps).extract();
+    pages = doc.pages.size();
+    paths = 0;
+    for (const auto& page : doc.pages) paths += page.paths.size();
+    cut = doc.contentIncompleteFrom ? *doc.contentIncompleteFrom + 1 : 0;
+  }
+  state.counters["file_kb"] = static_cast<double>(pdf.size()) / 1024;
+  state.counters["pages"] = static_cast<double>(pages);
+  state.counters["paths"] = static_cast<double>(paths);
+  state.counters["cut_page"] = static_cast<double>(cut);
+  state.counters["peak_rss_mb"] = peakSinceResetMb();
+}
+BENCHMARK(BM_LongContent)
+    ->DenseRange(manual, background)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -103,8 +103,12 @@ std::vector<GraphicsToken> GraphicsParser::tokenizeData(std::span<const std::uin
   return out;
 }
 
-GraphicsParser::GraphicsParser(ByteList data, const PDFObjecter& objecter, XPage& page)
-    : page(page), data(std::move(data)), objecter(objecter) {}
+GraphicsParser::GraphicsParser(ByteList data, const PDFObjecter& objecter, XPage& page,
+                               ContentBudget* budget)
+    : page(page),
+      data(std::move(data)),
+      objecter(objecter),
+      budget_(budget ? budget : &ownBudget_) {}
 
 void GraphicsParser::warn(const std::string& text) const {
   objecter.diagnostics().message("page " + page.object->ref() + ": " + text);
@@ -130,8 +134,8 @@ void GraphicsParser::begin() {
   first.strokingColor = initial;
   first.nonStrokingColor = initial;
   stack.push(first);
-  // A document whose budget ran out on an earlier page reads no more content.
-  stopped_ = objecter.diagnostics().contentBudget().spent;
+  // A view whose budget ran out on an earlier page reads no more content.
+  stopped_ = budget_->spent;
 }
 
 void GraphicsParser::end() {
@@ -173,35 +177,51 @@ void GraphicsParser::parseStreams(const std::vector<PDFObject*>& contents) {
 }
 
 void GraphicsParser::spend(const std::string& what) {
-  ContentBudget& budget = objecter.diagnostics().contentBudget();
-  if (!budget.spent) warn(what + "; the rest of the document's content is not read");
+  ContentBudget& budget = *budget_;
+  if (!budget.spent) {
+    // Past any message cap: a cut the caller does not see looks like a whole read.
+    const std::size_t index = budget.pages > 0 ? budget.pages - 1 : 0;
+    objecter.diagnostics().notice("page " + page.object->ref() + ": " + what +
+                                  "; the rest of the document's content is not read (content "
+                                  "incomplete from page " +
+                                  std::to_string(index + 1) + ")");
+    budget.cutAtPage = index;
+  }
   budget.spent = true;
   stopped_ = true;
 }
 
 void GraphicsParser::readContent(PDFObject& stream, const ByteSink& take) {
   const ReaderLimits& limits = objecter.diagnostics().limits();
-  ContentBudget& budget = objecter.diagnostics().contentBudget();
-  const std::size_t left = limits.maxContentBytes - std::min(budget.bytes, limits.maxContentBytes);
+  ContentBudget& budget = *budget_;
+  const std::size_t allowed = budget.byteAllowance(limits);
+  const std::size_t left = allowed - std::min(budget.bytes, allowed);
+  // The document's own content grows the operator budget once, however often it runs.
+  const bool first = budget.streamsRead.insert(&stream).second;
   const ChunkOutcome read = stream.readData(left, [&](std::span<const std::uint8_t> piece) {
     budget.bytes += piece.size();
+    if (first) budget.ownBytes += piece.size();
     return take(piece);
   });
   if (read.capped && left < limits.maxStreamOutput && !stopped_) {
-    spend("more than " + std::to_string(limits.maxContentBytes) +
-          " bytes of content (content byte budget)");
+    spend("more than " + std::to_string(allowed) + " bytes of content (content byte budget)");
   }
 }
 
+std::size_t GraphicsParser::operatorsLeft() const {
+  const std::size_t allowed = budget_->operatorAllowance(objecter.diagnostics().limits());
+  return allowed - std::min(budget_->operators, allowed);
+}
+
 bool GraphicsParser::countOperator() {
-  const std::size_t limit = objecter.diagnostics().limits().maxContentOperators;
-  ContentBudget& budget = objecter.diagnostics().contentBudget();
+  ContentBudget& budget = *budget_;
   if (budget.spent) {
     stopped_ = true;
     return false;
   }
-  if (++budget.operators <= limit) return true;
-  spend("more than " + std::to_string(limit) + " content operators (operator budget)");
+  const std::size_t allowed = budget.operatorAllowance(objecter.diagnostics().limits());
+  if (++budget.operators <= allowed) return true;
+  spend("more than " + std::to_string(allowed) + " content operators (operator budget)");
   return false;
 }
 
@@ -410,7 +430,7 @@ GraphicsPath* GraphicsParser::getPathFragment() {
 
 bool GraphicsParser::keepPathOperation() {
   const std::size_t limit = objecter.diagnostics().limits().maxPathOperations;
-  ContentBudget& budget = objecter.diagnostics().contentBudget();
+  ContentBudget& budget = *budget_;
   if (stopped_) return false;
   if (++budget.pathOperations <= limit) return true;
   spend("more than " + std::to_string(limit) + " path operations (path limit)");
@@ -668,12 +688,18 @@ void GraphicsParser::doXObject(const GraphicsToken& t) {
   if (!cached) {
     // Cut once per page, no further than the operators left in the budget
     // (one more, so that running out is noticed); its bytes count as content.
-    const std::size_t left =
-        limits.maxContentOperators -
-        std::min(objecter.diagnostics().contentBudget().operators, limits.maxContentOperators);
+    // The forms held at once stay within their ceiling.
     auto tokens = std::make_shared<std::vector<GraphicsToken>>();
+    bool full = false;
     ContentCutter cutter([&](GraphicsToken&& token) {
-      if (tokens->size() > left) return false;
+      if (tokens->size() > operatorsLeft()) return false;
+      if (heldFormTokens_ + tokens->size() >= limits.maxFormOperators) {
+        dropIdleForms();
+        if (heldFormTokens_ + tokens->size() >= limits.maxFormOperators) {
+          full = true;
+          return false;
+        }
+      }
       tokens->push_back(std::move(token));
       return true;
     });
@@ -683,7 +709,12 @@ void GraphicsParser::doXObject(const GraphicsToken& t) {
       return going;
     });
     if (going && !stopped_) cutter.finish();
+    heldFormTokens_ += tokens->size();
     cached = std::move(tokens);
+    if (full) {
+      spend("more than " + std::to_string(limits.maxFormOperators) + " operators in form " +
+            form->ref() + " and the forms it runs in (form operator limit)");
+    }
   }
   if (stopped_) return;
   // ISO 32000 8.10: the form runs in a saved state, its /Matrix applied.
@@ -707,6 +738,20 @@ glm::dmat4 GraphicsParser::formMatrix(const PDFObject& form) const {
     n[i] = v.number();
   }
   return pdfMatrix(n[0], n[1], n[2], n[3], n[4], n[5]);
+}
+
+void GraphicsParser::dropIdleForms() {
+  for (auto it = formTokens_.begin(); it != formTokens_.end();) {
+    const bool running =
+        !it->second || std::any_of(forms_.begin(), forms_.end(),
+                                   [&](const FormFrame& f) { return f.tokens == it->second; });
+    if (running) {
+      ++it;
+      continue;
+    }
+    heldFormTokens_ -= it->second->size();
+    it = formTokens_.erase(it);
+  }
 }
 
 void GraphicsParser::endForm() {

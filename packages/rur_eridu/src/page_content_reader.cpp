@@ -165,9 +165,9 @@ std::vector<PDFObject*> PageContentReader::collectContentObjects(const XPage& pa
   return out;
 }
 
-void PageContentReader::run(XPage& page, const PDFObjecter& objecter) const {
+void PageContentReader::run(XPage& page, const PDFObjecter& objecter, ContentBudget& budget) const {
   parseDictionary(page, page.resources, objecter);
-  GraphicsParser parser({}, objecter, page);
+  GraphicsParser parser({}, objecter, page, &budget);
   parser.parseStreams(collectContentObjects(page, objecter));
   if (!page.bleedbox.isEmpty()) {
     std::erase_if(page.paths,

@@ -90,6 +90,7 @@ FilterOutcome flateDecode(std::span<const std::uint8_t> in, std::size_t maxOutpu
         return true;
       });
   out.problem = run.problem;
+  out.capped = run.capped;
   return out;
 }
 
@@ -172,6 +173,7 @@ FilterOutcome lzwDecode(std::span<const std::uint8_t> in, bool earlyChange, std:
     if (out.data.size() > maxOutput) {
       out.data.resize(maxOutput);
       out.problem = capMessage("LZWDecode", maxOutput);
+      out.capped = true;
       break;
     }
     const std::size_t next = table.size() + (earlyChange ? 1 : 0);
@@ -260,6 +262,7 @@ FilterOutcome runLengthDecode(std::span<const std::uint8_t> in, std::size_t maxO
   FilterOutcome out;
   bool capped = false;
   out.data = RunLengthDecoder::decodeCapped(in, maxOutput, &capped);
+  out.capped = capped;
   if (capped) out.problem = capMessage("RunLengthDecode", maxOutput);
   return out;
 }

@@ -317,9 +317,10 @@ ChunkOutcome PDFObject::readData(std::size_t maxOutput, const ByteSink& take) {
     own = decryptedData();
     data = own;
   }
+  bool viewCut = false;
   auto hand = [&](std::span<const std::uint8_t> bytes) {
-    out.capped = bytes.size() > maxOutput;
-    if (out.capped) bytes = bytes.first(maxOutput);
+    out.capped = viewCut || bytes.size() > maxOutput;
+    if (bytes.size() > maxOutput) bytes = bytes.first(maxOutput);
     out.produced = bytes.size();
     if (!bytes.empty() && !take(bytes)) out.stopped = true;
     return out;
@@ -327,22 +328,21 @@ ChunkOutcome PDFObject::readData(std::size_t maxOutput, const ByteSink& take) {
   if (!filtered) return hand(data);
   const std::vector<std::string> names = filterNames();
   const std::size_t last = names.size() - 1;
+  // One byte past the caller's cap tells that there was more.
+  const std::size_t stageCap = maxOutput < streamCap ? maxOutput + 1 : streamCap;
   if (names.empty() || !isFlate(names[last]) ||
       predictorOf(filterParms(last), *context_).predictor > 1) {
-    // One byte past the caller's cap tells that there was more.
-    return hand(decode(data, names.size(), maxOutput < streamCap ? maxOutput + 1 : streamCap));
+    return hand(decode(data, names.size(), stageCap, &viewCut));
   }
   // The usual content stream: inflated piece by piece, so a reader that has
   // had enough stops the inflation.
   ByteList before;
   if (last > 0) {
-    before = decode(data, last, streamCap);
+    before = decode(data, last, stageCap, &viewCut);
     data = before;
   }
-  out = flateDecodeChunks(data, cap, [&](std::span<const std::uint8_t> piece) {
-    diag.chargeOutput(piece.size());
-    return take(piece);
-  });
+  out = flateDecodeChunks(data, cap, take);
+  if (viewCut) out.capped = true;
   // A cap below the stream's is the caller's budget, which the caller names.
   if (!out.problem.empty() && !(out.capped && cap < streamCap)) {
     diag.message("object " + ref() + ": " + out.problem);
@@ -351,7 +351,8 @@ ChunkOutcome PDFObject::readData(std::size_t maxOutput, const ByteSink& take) {
   return out;
 }
 
-ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count, std::size_t cap) {
+ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count, std::size_t cap,
+                           bool* viewCut) {
   DocumentContext& ctx = *context_;
   ReaderDiagnostics& diag = ctx.diagnostics;
   std::vector<std::string> names = filterNames();
@@ -390,6 +391,10 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
     } else {
       throw ReaderError(ReaderError::Kind::filter, "Unsupported filter:/" + n);
     }
+    if (viewCut && out.capped && cap < diag.limits().maxStreamOutput) {
+      *viewCut = true;
+      out.problem.clear();
+    }
     report(out.problem);
     if (isFlate(n) || n == "LZWDecode" || n == "LZW") {
       const PredictorParams p = predictorOf(filterParms(i), ctx);
@@ -398,7 +403,7 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
         report(out.problem);
       }
     }
-    diag.chargeOutput(out.data.size());
+    if (!viewCut) diag.chargeOutput(out.data.size());
     result = std::move(out.data);
   }
   if (!image && imageDump && value().isDictOfSubtype("Image")) {

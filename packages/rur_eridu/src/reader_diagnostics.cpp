@@ -1,5 +1,6 @@
 #include "rur_eridu/reader_diagnostics.h"
 
+#include <cstdint>
 #include <iostream>
 
 namespace rur_eridu {
@@ -24,6 +25,11 @@ void ReaderDiagnostics::message(const std::string& text) {
   }
 }
 
+void ReaderDiagnostics::notice(const std::string& text) {
+  sink_(text.size() > limits_.maxMessageLength ? text.substr(0, limits_.maxMessageLength) + "..."
+                                               : text);
+}
+
 void ReaderDiagnostics::chargeOutput(std::size_t bytes) {
   output_ += bytes;
   if (output_ > limits_.maxDocumentOutput) {
@@ -31,6 +37,28 @@ void ReaderDiagnostics::chargeOutput(std::size_t bytes) {
                                                     std::to_string(limits_.maxDocumentOutput) +
                                                     " bytes");
   }
+}
+
+namespace {
+std::size_t saturatingAdd(std::size_t a, std::size_t b) {
+  return a > SIZE_MAX - b ? SIZE_MAX : a + b;
+}
+std::size_t saturatingMul(std::size_t a, std::size_t b) {
+  return b != 0 && a > SIZE_MAX / b ? SIZE_MAX : a * b;
+}
+}  // namespace
+
+std::size_t ContentBudget::operatorAllowance(const ReaderLimits& limits) const {
+  std::size_t n = saturatingAdd(limits.maxContentOperators,
+                                saturatingMul(pages, limits.contentOperatorsPerPage));
+  if (limits.contentBytesPerOperator > 0) {
+    n = saturatingAdd(n, ownBytes / limits.contentBytesPerOperator);
+  }
+  return n;
+}
+
+std::size_t ContentBudget::byteAllowance(const ReaderLimits& limits) const {
+  return saturatingAdd(limits.maxContentBytes, saturatingMul(pages, limits.contentBytesPerPage));
 }
 
 ReaderDiagnostics::Sink ReaderDiagnostics::quiet() {

@@ -70,7 +70,10 @@ XDocument::XDocument(const PDFObject* catalog, const PDFObjecter& objecter,
                         "more than " + std::to_string(limits.maxPages) + " pages");
     }
     pages.emplace_back(*node, objecter, inherited);
-    if (steps) steps->run(pages.back(), objecter);
+    if (steps) {
+      ++contentBudget.pages;
+      steps->run(pages.back(), objecter, contentBudget);
+    }
   };
 
   if (root) visit(*root, {});
@@ -84,6 +87,7 @@ XDocument::XDocument(const PDFObject* catalog, const PDFObjecter& objecter,
     const InheritedAttributes inherited = top.inherited;  // visit may grow the stack
     visit(kid, inherited);
   }
+  contentIncompleteFrom = contentBudget.cutAtPage;
   if (pages.empty()) {
     diag.message("could not parse any pages");
   } else if (root && root->isRef()) {

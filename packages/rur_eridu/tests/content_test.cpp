@@ -87,6 +87,21 @@ std::vector<std::string> pathTexts(const XPage& page) {
   return out;
 }
 
+std::vector<std::size_t> pathCounts(const XDocument& doc) {
+  std::vector<std::size_t> out;
+  for (const XPage& page : doc.pages) out.push_back(page.paths.size());
+  return out;
+}
+
+// The budgets' bases alone, without the shares pages and content bytes add.
+ReaderLimits basesOnly() {
+  ReaderLimits limits;
+  limits.contentOperatorsPerPage = 0;
+  limits.contentBytesPerOperator = 0;
+  limits.contentBytesPerPage = 0;
+  return limits;
+}
+
 // ---- colour spaces ----
 
 TEST(XColorSpace, SeparationsAndTheirColours) {
@@ -562,7 +577,7 @@ TEST(GraphicsParser, StateStackBalance) {
 }
 
 TEST(GraphicsParser, LimitsAreWarningsNamingTheLimit) {
-  ReaderLimits limits;
+  ReaderLimits limits = basesOnly();
   limits.maxGraphicsStateDepth = 4;
   limits.maxContentOperators = 50;
   limits.maxOperandBytes = 64;
@@ -591,7 +606,7 @@ TEST(GraphicsParser, LimitsAreWarningsNamingTheLimit) {
 }
 
 TEST(GraphicsParser, BudgetsBoundFormsPathsAndColours) {
-  ReaderLimits limits;
+  ReaderLimits limits = basesOnly();
   limits.maxContentOperators = 200;
   limits.maxPathOperations = 100;
   {
@@ -659,43 +674,66 @@ TEST(GraphicsParser, BudgetsHoldForTheWholeDocument) {
     std::string filter;
     std::vector<std::size_t> paths;  // per page
     const char* warning;
+    std::size_t incompleteFrom;  // index of the page cut
   } cases[] = {
       // 40 operators: page 3 runs out at its 9th (two lines drawn).
-      {"operators", &ReaderLimits::maxContentOperators, 40, "", {5, 5, 2, 0}, "operator budget"},
+      {"operators", &ReaderLimits::maxContentOperators, 40, "", {5, 5, 2, 0}, "operator budget", 2},
       // 12 kept operations: page 2 keeps its first line.
-      {"path operations", &ReaderLimits::maxPathOperations, 12, "", {5, 1, 0, 0}, "path limit"},
+      {"path operations", &ReaderLimits::maxPathOperations, 12, "", {5, 1, 0, 0}, "path limit", 1},
       // 60 decoded bytes: page 1 ends after its fourth line, however it is encoded.
-      {"bytes", &ReaderLimits::maxContentBytes, 60, "", {4, 0, 0, 0}, "content byte budget"},
+      {"bytes", &ReaderLimits::maxContentBytes, 60, "", {4, 0, 0, 0}, "content byte budget", 0},
       {"inflated",
        &ReaderLimits::maxContentBytes,
        60,
-       "FlateDecode",
+       "/FlateDecode",
        {4, 0, 0, 0},
-       "content byte budget"},
-      {"LZW", &ReaderLimits::maxContentBytes, 60, "LZWDecode", {4, 0, 0, 0}, "content byte budget"},
+       "content byte budget",
+       0},
+      {"LZW",
+       &ReaderLimits::maxContentBytes,
+       60,
+       "/LZWDecode",
+       {4, 0, 0, 0},
+       "content byte budget",
+       0},
+      // The inflated text is cut at 61 bytes, 48 once decoded: three lines.
+      {"inflated, then ASCII85",
+       &ReaderLimits::maxContentBytes,
+       60,
+       "[/FlateDecode /ASCII85Decode]",
+       {3, 0, 0, 0},
+       "content byte budget",
+       0},
   };
   for (const auto& c : cases) {
-    ReaderLimits limits;
+    ReaderLimits limits = basesOnly();
     limits.*c.limit = c.value;
-    const std::string encoded = c.filter.empty()          ? content
-                                : c.filter == "LZWDecode" ? pdf_fixtures::lzwEncode(content)
-                                                          : pdf_fixtures::deflate(content);
-    const Loaded file(
-        pagesOf(4, encoded, c.filter.empty() ? std::string() : "/Filter /" + c.filter), limits);
+    const std::string encoded = c.filter.empty()           ? content
+                                : c.filter == "/LZWDecode" ? pdf_fixtures::lzwEncode(content)
+                                : c.filter == "/FlateDecode"
+                                    ? pdf_fixtures::deflate(content)
+                                    : pdf_fixtures::deflate(pdf_fixtures::ascii85Encode(content));
+    const Loaded file(pagesOf(4, encoded, c.filter.empty() ? std::string() : "/Filter " + c.filter),
+                      limits);
     const XDocument doc = file.interpreted();
     ASSERT_EQ(doc.pages.size(), 4u) << c.name;
-    std::vector<std::size_t> paths;
-    for (const XPage& page : doc.pages) paths.push_back(page.paths.size());
-    EXPECT_EQ(paths, c.paths) << c.name;
+    EXPECT_EQ(pathCounts(doc), c.paths) << c.name;
+    EXPECT_EQ(doc.contentIncompleteFrom, c.incompleteFrom) << c.name;
     EXPECT_EQ(countSaid(file, c.warning), 1u) << c.name;
-    EXPECT_EQ(countSaid(file, "the rest of the document's content is not read"), 1u) << c.name;
+    EXPECT_EQ(countSaid(file,
+                        "the rest of the document's content is not read (content incomplete "
+                        "from page " +
+                            std::to_string(c.incompleteFrom + 1) + ")"),
+              1u)
+        << c.name;
+    EXPECT_FALSE(file.said("exceeds the stream limit")) << c.name;
     EXPECT_FALSE(file.said("Unclosed")) << c.name;
   }
 }
 
 TEST(GraphicsParser, BlankContentCountsAsBytes) {
   // Three streams of blanks before one line: the budget ends the inflation.
-  ReaderLimits limits;
+  ReaderLimits limits = basesOnly();
   limits.maxContentBytes = 100'000;
   const std::string blanks = pdf_fixtures::deflate(std::string(60'000, ' '));
   PdfFixtureBuilder b;
@@ -707,9 +745,189 @@ TEST(GraphicsParser, BlankContentCountsAsBytes) {
   b.stream(6, "", "0 G 0 0 m 1 1 l S");
   b.classicXref("/Size 7 /Root 1 0 R");
   const Loaded file(b.bytes(), limits);
-  EXPECT_TRUE(file.interpreted().pages[0].paths.empty());
+  const XDocument doc = file.interpreted();
+  EXPECT_TRUE(doc.pages[0].paths.empty());
   EXPECT_TRUE(file.said("more than 100000 bytes of content (content byte budget)"));
-  EXPECT_EQ(file.objecter->diagnostics().contentBudget().bytes, 100'000u);
+  EXPECT_EQ(doc.contentBudget.bytes, 100'000u);
+}
+
+TEST(GraphicsParser, ABudgetsCutPassesTheMessageCap) {
+  // 64 operators and 60 ordinary warnings a page: the cap is full before page 3 runs out.
+  std::string content = "0 G 0 0 m 1 1 l S ";
+  for (int i = 0; i < 60; ++i) content += "/GS9 gs ";
+  ReaderLimits limits = basesOnly();
+  limits.maxContentOperators = 150;
+  const Loaded file(pagesOf(3, content), limits);
+  const XDocument doc = file.interpreted();
+  EXPECT_TRUE(file.said("further messages suppressed (limit 100)"));
+  EXPECT_EQ(file.messages.back(),
+            "page 14 0 R: more than 150 content operators (operator budget); the rest of the "
+            "document's content is not read (content incomplete from page 3)");
+  EXPECT_EQ(doc.contentIncompleteFrom, 2u);
+}
+
+TEST(GraphicsParser, EachViewHasItsOwnBudget) {
+  std::string content = "0 G ";
+  for (int i = 0; i < 5; ++i) content += "0 0 m 1 1 l S ";
+  ReaderLimits limits = basesOnly();
+  limits.maxContentOperators = 40;
+  const Loaded file(pagesOf(4, content), limits);
+  const XDocument first = file.interpreted();
+  const XDocument second = file.interpreted();
+  EXPECT_EQ(pathCounts(first), (std::vector<std::size_t>{5, 5, 2, 0}));
+  EXPECT_EQ(pathCounts(second), pathCounts(first));
+  EXPECT_EQ(second.contentIncompleteFrom, 2u);
+  EXPECT_EQ(countSaid(file, "operator budget"), 2u);
+}
+
+TEST(GraphicsParser, AStreamSharedByPagesGrowsTheBudgetOnce) {
+  const std::string content = "0 G 0 0 m 1 1 l S";
+  PdfFixtureBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
+  for (int page = 3; page <= 5; ++page) {
+    b.object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 6 0 R >>");
+  }
+  b.stream(6, "", content);
+  b.classicXref("/Size 7 /Root 1 0 R");
+  const Loaded file(b.bytes());
+  const XDocument doc = file.interpreted();
+  EXPECT_EQ(pathCounts(doc), (std::vector<std::size_t>{1, 1, 1}));
+  EXPECT_GE(doc.contentBudget.ownBytes, content.size());
+  EXPECT_EQ(doc.contentBudget.bytes, 3 * doc.contentBudget.ownBytes);
+  EXPECT_EQ(doc.contentBudget.pages, 3u);
+  EXPECT_FALSE(doc.contentIncompleteFrom);
+}
+
+TEST(GraphicsParser, FormsHeldAtOnceStayUnderTheirCeiling) {
+  // Forms of 13 operators under a ceiling of 20: one at a time fits (the
+  // one drawn before is dropped), one inside another does not.
+  std::string lines = "0 G ";
+  for (int i = 0; i < 2; ++i) lines += "0 0 m 1 1 l S ";
+  lines += "q Q q Q q Q ";
+  const std::string resources = "/Resources << /XObject << /Fm0 10 0 R /Fm1 11 0 R >> >>";
+  struct Case {
+    const char* name;
+    std::string form0;
+    std::vector<std::size_t> paths;
+    bool cut;
+  } cases[] = {
+      {"one after the other", lines, {4}, false},
+      {"one inside the other", lines + "/Fm1 Do", {2}, true},
+  };
+  for (const auto& c : cases) {
+    ReaderLimits limits;
+    limits.maxFormOperators = 20;
+    const Loaded file(onePage("/Fm0 Do /Fm1 Do", resources,
+                              {{10, "/Subtype /Form /BBox [0 0 1 1]", c.form0},
+                               {11, "/Subtype /Form /BBox [0 0 1 1]", lines}}),
+                      limits);
+    const XDocument doc = file.interpreted();
+    EXPECT_EQ(pathCounts(doc), c.paths) << c.name;
+    EXPECT_EQ(file.said("more than 20 operators in form 11 0 R and the forms it runs in (form "
+                        "operator limit)"),
+              c.cut)
+        << c.name;
+    EXPECT_EQ(doc.contentIncompleteFrom.has_value(), c.cut) << c.name;
+  }
+}
+
+// Pages of their own (inflated) content, each page (objects 10, 12, ...) able
+// to draw the form /Bg (object 3).
+std::string longDocument(int pages, const std::string& content, const std::string& form) {
+  PdfFixtureBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < pages; ++i) {
+    const int at = 10 + 2 * i;
+    kids += std::to_string(at) + " 0 R ";
+    b.object(at, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents " +
+                     std::to_string(at + 1) + " 0 R /Resources << /XObject << /Bg 3 0 R >> >> >>");
+    b.stream(at + 1, "/Filter /FlateDecode", pdf_fixtures::deflate(content));
+  }
+  b.stream(3, "/Subtype /Form /BBox [0 0 100 100]", form);
+  b.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  b.classicXref("/Size " + std::to_string(10 + 2 * pages) + " /Root 1 0 R");
+  return b.bytes();
+}
+
+// Scaled down: a base of 1,000 operators, 100 more a page, one more per 16
+// bytes of the document's own content. Long documents are read whole; the
+// bases alone would cut each of them.
+TEST(GraphicsParser, BudgetsGrowWithPagesAndOwnContent) {
+  ReaderLimits limits;
+  limits.maxContentOperators = 1'000;
+  limits.contentOperatorsPerPage = 100;
+  limits.contentBytesPerOperator = 16;
+  // 64 operators a page: text and one line.
+  std::string text = "0 G 0 0 m 1 1 l S ";
+  for (int i = 0; i < 15; ++i) text += "BT 72 700 Td (line) Tj ET ";
+  // 80 operators drawn on every page.
+  std::string background;
+  for (int i = 0; i < 40; ++i) background += "q Q ";
+  // 3,001 operators of 24 bytes each on one page.
+  std::string dense = "0 G 0 0 m 1 1 l S ";
+  for (int i = 0; i < 2'997; ++i) dense += "1 0 0 1 72.50 700.25 cm ";
+  struct Case {
+    const char* name;
+    int pages;
+    std::string content;
+  } cases[] = {
+      {"60 pages of their own content", 60, text},
+      {"60 pages over one background form", 60, "/Bg Do 0 G 0 0 m 1 1 l S"},
+      {"one page of dense content", 1, dense},
+  };
+  for (const auto& c : cases) {
+    const std::string pdf = longDocument(c.pages, c.content, background);
+    const Loaded file(pdf, limits);
+    const XDocument doc = file.interpreted();
+    EXPECT_GT(doc.contentBudget.operators, limits.maxContentOperators) << c.name;
+    EXPECT_FALSE(doc.contentIncompleteFrom) << c.name;
+    EXPECT_FALSE(file.said("the rest of the document's content is not read")) << c.name;
+    EXPECT_EQ(pathCounts(doc), std::vector<std::size_t>(c.pages, 1)) << c.name;
+
+    ReaderLimits bases = basesOnly();
+    bases.maxContentOperators = limits.maxContentOperators;
+    const Loaded cut(pdf, bases);
+    EXPECT_TRUE(cut.interpreted().contentIncompleteFrom) << c.name;
+  }
+  {
+    // Two hundred bytes of forms asking for a million operators on one page.
+    std::vector<Extra> forms;
+    for (int level = 0; level < 5; ++level) {
+      std::string content;
+      for (int i = 0; i < 10; ++i) content += "/Fm" + std::to_string(level + 1) + " Do ";
+      forms.push_back({10 + level,
+                       "/Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Fm" +
+                           std::to_string(level + 1) + " " + std::to_string(11 + level) +
+                           " 0 R >> >>",
+                       content});
+    }
+    forms.push_back({15, "/Subtype /Form /BBox [0 0 1 1]", "0 G 0 0 m 1 1 l S q Q q Q"});
+    const Loaded file(onePage("/Fm0 Do", "/Resources << /XObject << /Fm0 10 0 R >> >>", forms),
+                      limits);
+    const XDocument doc = file.interpreted();
+    EXPECT_TRUE(file.said("content operators (operator budget)"));
+    EXPECT_EQ(doc.contentIncompleteFrom, 0u);
+    EXPECT_LT(doc.contentBudget.operators, 1'200u);
+  }
+}
+
+TEST(ContentBudget, DefaultsReadLongDocumentsAndBoundSmallFiles) {
+  const ReaderLimits limits;
+  ContentBudget budget;
+  // 2,040 pages of 2,000 operators (a long manual).
+  budget.pages = 2'040;
+  EXPECT_GE(budget.operatorAllowance(limits), 2'040u * 2'000u);
+  // 5 pages of 3 MB content each (an atlas).
+  budget.pages = 5;
+  budget.ownBytes = 15'000'000;
+  EXPECT_GE(budget.operatorAllowance(limits), 15'000'000u / 12);
+  // A few KB of file: some dozens of pages, a few MB of content once inflated.
+  budget.pages = 40;
+  budget.ownBytes = 4'000'000;
+  EXPECT_LE(budget.operatorAllowance(limits), 3'000'000u);
+  EXPECT_LE(budget.byteAllowance(limits), std::size_t{140} << 20);
 }
 
 TEST(GraphicsParser, ASyntaxErrorWhileInflatingEndsThePage) {

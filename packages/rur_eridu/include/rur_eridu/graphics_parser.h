@@ -37,14 +37,16 @@ class PDFObjecter;
 // Limits (ReaderLimits): q nesting past the limit is a warning and the q is
 // not saved (its Q then restores nothing); a form that is already being drawn,
 // or forms nested too deep, are warnings and are not drawn; an operator whose
-// operands pass the operand limit is skipped (warning). The operator budget,
-// the kept path operations and the decoded content bytes are budgets of the
-// whole document (ReaderDiagnostics::contentBudget): when one runs out, one
-// warning ends the content of this page and every later one, and what was
-// drawn stays.
+// operands pass the operand limit is skipped (warning). The operators run,
+// the decoded content bytes, the kept path operations and the operators of
+// forms held are budgets of the document view (ContentBudget): when one runs
+// out, one line that passes the message cap ends the content of this page
+// and every later one, and what was drawn stays.
 class GraphicsParser {
  public:
-  GraphicsParser(ByteList data, const PDFObjecter& objecter, XPage& page);
+  // Without a budget the parser draws on one of its own.
+  GraphicsParser(ByteList data, const PDFObjecter& objecter, XPage& page,
+                 ContentBudget* budget = nullptr);
 
   // Runs `data`. Throws ReaderError (content syntax), std::out_of_range (too
   // few numbers, a line cap or join outside 0-2) and the errors of XColorSpace.
@@ -86,10 +88,13 @@ class GraphicsParser {
   // The forms drawn, to their ends.
   void runForms();
   bool countOperator();
+  std::size_t operatorsLeft() const;
+  // Drops the cut forms that are not running, to make room for another.
+  void dropIdleForms();
   bool checkOperands(const GraphicsToken& token) const;
   // Feeds a stream's decoded bytes to `take` within the content byte budget.
   void readContent(PDFObject& stream, const ByteSink& take);
-  // A document budget has run out: one warning, and no further content.
+  // A budget of the view has run out: one line, and no further content.
   void spend(const std::string& what);
   void dispatch(const GraphicsToken& token);
   void replaceState(const GraphicsState::Changes& changes);
@@ -142,8 +147,11 @@ class GraphicsParser {
   ColorSpaceRef colorSpaceByKey(const std::string& key) const;
   void addColorSpace(ColorSpaceRef space);
 
+  ContentBudget ownBudget_;
+  ContentBudget* budget_;
   std::vector<FormFrame> forms_;
   std::unordered_map<const PDFObject*, Tokens> formTokens_;
+  std::size_t heldFormTokens_ = 0;  // in formTokens_
   std::unordered_map<std::string, ColorSpaceRef> deviceByKey_;
   std::unordered_map<std::string, std::size_t> openByColours_;  // into openPaths
   struct LastTarget {

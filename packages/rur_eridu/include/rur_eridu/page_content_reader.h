@@ -18,7 +18,7 @@ class PDFObjecter;
 // The errors of the colour spaces and the interpreter leave run().
 class PageContentReader : public PageContentSteps {
  public:
-  void run(XPage& page, const PDFObjecter& objecter) const override;
+  void run(XPage& page, const PDFObjecter& objecter, ContentBudget& budget) const override;
 
   // Step 1 for one resource dictionary (the page's, or a form's own).
   static void parseDictionary(XPage& page, const PdfValue* resources, const PDFObjecter& objecter);

@@ -18,6 +18,7 @@ using ByteList = std::vector<std::uint8_t>;
 struct FilterOutcome {
   ByteList data;
   std::string problem;  // empty when the filter ran clean
+  bool capped = false;  // output reached the cap (also named in `problem`)
 };
 
 // Takes one piece of decoded bytes; false stops the decoding.

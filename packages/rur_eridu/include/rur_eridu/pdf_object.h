@@ -114,10 +114,11 @@ class PDFObject : public PDFParsedObject {
   // Stream data; decoded through /Filter when decode is true. Throws
   // ReaderError (filter) for a filter it does not know.
   ByteList getData(bool decode);
-  // The decoded data in pieces handed to `take` (false stops), at most
-  // maxOutput bytes in all; a last FlateDecode hands its output on as it
-  // inflates, so stopping early saves the rest of the inflation. Throws as
-  // getData does.
+  // The decoded data of a document view's read in pieces handed to `take`
+  // (false stops), at most maxOutput bytes in all (`capped` when any filter
+  // met that cap); a last FlateDecode hands its output on as it inflates, so
+  // stopping early saves the rest of the inflation. The view's budget, not
+  // the document's output limit, bounds it. Throws as getData does.
   ChunkOutcome readData(std::size_t maxOutput, const ByteSink& take);
   std::string toString() const override;
 
@@ -146,8 +147,12 @@ class PDFObject : public PDFParsedObject {
     std::string ref;
   };
   Details& details() const;
-  // The first `count` filters, each output capped at `cap` bytes.
-  ByteList decode(std::span<const std::uint8_t> data, std::size_t count, std::size_t cap);
+  // The first `count` filters, each output capped at `cap` bytes. A view's
+  // read (`viewCut` given) is charged to the view's budget, not to the
+  // document, and a stage cut at a cap below the stream's (the caller's
+  // budget, which the caller names) sets *viewCut instead of a message.
+  ByteList decode(std::span<const std::uint8_t> data, std::size_t count, std::size_t cap,
+                  bool* viewCut = nullptr);
   std::vector<std::string> filterNames() const;
   const PdfValue& filterParms(std::size_t i) const;
   // Whether this object's strings and stream are encrypted (the file's

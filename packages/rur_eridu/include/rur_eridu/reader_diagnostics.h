@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace rur_eridu {
@@ -14,7 +16,7 @@ namespace rur_eridu {
 struct ReaderLimits {
   int maxDepth = 200;                                    // nested arrays/dictionaries
   std::size_t maxStreamOutput = std::size_t{256} << 20;  // decoded bytes per stream
-  std::size_t maxDocumentOutput = std::size_t{1} << 30;  // decoded bytes per document
+  std::size_t maxDocumentOutput = std::size_t{1} << 30;  // decoded bytes per object table
   std::size_t maxObjects = 10'000'000;
   std::size_t maxObjectStreamObjects = 1'000'000;
   int maxXrefSections = 4096;
@@ -23,12 +25,24 @@ struct ReaderLimits {
   // Content interpretation.
   int maxGraphicsStateDepth = 256;  // q nesting
   int maxFormDepth = 32;            // forms drawn inside forms
-  // Budgets of the whole document: every page and form draws on them in turn.
-  std::size_t maxContentOperators = 2'000'000;           // operators run
-  std::size_t maxPathOperations = 1'000'000;             // path operations kept
-  std::size_t maxContentBytes = std::size_t{128} << 20;  // content bytes decoded
-  std::size_t maxOperandBytes = std::size_t{1} << 20;    // operand text of one operator
-  std::size_t maxResourceWalks = 4096;                   // resource dictionaries walked
+  // Budgets of one document view (ContentBudget), sized to bound what a small
+  // file costs that runs its content again and again (forms drawn by forms,
+  // streams shared by pages), not what a long document costs: operators run
+  // and content bytes decoded may reach a base, plus a share for every page
+  // begun, and operators one more for every `contentBytesPerOperator` bytes of
+  // content decoded the first time (each stream counted once). A share of 0 is
+  // none.
+  std::size_t maxContentOperators = 2'000'000;
+  std::size_t contentOperatorsPerPage = 10'000;
+  std::size_t contentBytesPerOperator = 16;
+  std::size_t maxContentBytes = std::size_t{128} << 20;  // decoded, every read counted
+  std::size_t contentBytesPerPage = std::size_t{256} << 10;
+  // Ceilings on memory, whatever the document's size: path operations kept
+  // (about 100 bytes each) and the operators of forms a page holds cut at once.
+  std::size_t maxPathOperations = 1'500'000;
+  std::size_t maxFormOperators = 500'000;
+  std::size_t maxOperandBytes = std::size_t{1} << 20;  // operand text of one operator
+  std::size_t maxResourceWalks = 4096;                 // resource dictionaries walked
   std::size_t maxMessages = 100;
   std::size_t maxMessageLength = 300;
 };
@@ -47,18 +61,28 @@ class ReaderError : public std::runtime_error {
   Kind kind_;
 };
 
-// What the content of one document has used of its budgets (ReaderLimits).
-// Once one runs out, no further content is read: the pages keep what they
-// had drawn.
+class PDFObject;
+
+// What the content of one document view has used of its budgets
+// (ReaderLimits), and what they allow so far. Once one runs out, no further
+// content of the view is read: the pages keep what they had drawn.
 struct ContentBudget {
   std::size_t operators = 0;
   std::size_t pathOperations = 0;
-  std::size_t bytes = 0;
+  std::size_t bytes = 0;     // decoded, every read
+  std::size_t ownBytes = 0;  // decoded, each stream once
+  std::size_t pages = 0;     // pages begun
+  std::unordered_set<const PDFObject*> streamsRead;
   bool spent = false;
+  // The index of the page (among those begun) whose content a budget cut.
+  std::optional<std::size_t> cutAtPage;
+
+  std::size_t operatorAllowance(const ReaderLimits& limits) const;
+  std::size_t byteAllowance(const ReaderLimits& limits) const;
 };
 
 // Where the reader's messages go: standard output unless a sink is given.
-// Capped per document; long messages are cut.
+// Capped per document (a notice passes the cap); long messages are cut.
 class ReaderDiagnostics {
  public:
   using Sink = std::function<void(const std::string&)>;
@@ -66,12 +90,13 @@ class ReaderDiagnostics {
   explicit ReaderDiagnostics(Sink sink = {}, ReaderLimits limits = {});
 
   void message(const std::string& text);
+  // A line the caller must see (a budget's cut): it passes the message cap.
+  void notice(const std::string& text);
   std::size_t count() const { return count_; }
   const ReaderLimits& limits() const { return limits_; }
-  // Decoded bytes charged to this document; throws when past the document cap.
+  // Decoded bytes charged to this object table (a view's content draws on the
+  // view's budget instead); throws when past the document cap.
   void chargeOutput(std::size_t bytes);
-
-  ContentBudget& contentBudget() { return content_; }
 
   // A sink that drops everything (fuzzing, benchmarks).
   static Sink quiet();
@@ -81,7 +106,6 @@ class ReaderDiagnostics {
   ReaderLimits limits_;
   std::size_t count_ = 0;
   std::size_t output_ = 0;
-  ContentBudget content_;
 };
 
 }  // namespace rur_eridu

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "rur_eridu/pdf_objecter.h"
@@ -10,6 +11,7 @@ namespace rur_eridu {
 // The pages of one document in document order, from the page tree of a
 // catalog. Without content steps the pages carry boxes and rotation only.
 // A cycle, a node met twice or a tree deeper than the limit throws ReaderError.
+// The content of every view draws on a budget of its own (ReaderLimits).
 class XDocument {
  public:
   XDocument(const PDFObject* catalog, const PDFObjecter& objecter,
@@ -18,6 +20,11 @@ class XDocument {
   const PDFObject* catalog;
   std::vector<XPage> pages;
   const PDFDictionary* info;
+  // What the content steps used of this view's budgets.
+  ContentBudget contentBudget;
+  // The index in `pages` of the first page whose content a budget cut: it and
+  // every later page lack content. None when all content was read.
+  std::optional<std::size_t> contentIncompleteFrom;
   std::string toString() const { return "XDocument()"; }
 };
 

@@ -74,11 +74,12 @@ class XPage {
 };
 
 // The steps that read a page's resources and interpret its content; the
-// document view runs them after the boxes when they are given.
+// document view runs them after the boxes when they are given, each page
+// drawing on the view's budget.
 class PageContentSteps {
  public:
   virtual ~PageContentSteps() = default;
-  virtual void run(XPage& page, const PDFObjecter& objecter) const = 0;
+  virtual void run(XPage& page, const PDFObjecter& objecter, ContentBudget& budget) const = 0;
 };
 
 }  // namespace rur_eridu
