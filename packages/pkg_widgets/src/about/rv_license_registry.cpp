@@ -63,6 +63,12 @@ QString RVLicenseRegistry::debianCopyright(const QString& debianPackage) {
   return QString::fromUtf8(file.readAll()).trimmed();
 }
 
+QString RVLicenseRegistry::commonLicense(const QString& name) {
+  QFile file(QStringLiteral(":/pkg_widgets/licenses/common/%1.txt").arg(name));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll()).trimmed();
+}
+
 std::vector<RVLicenseEntry> RVLicenseRegistry::bundledLicenses(const RVLocale& locale) {
   const std::shared_ptr<const PkgWidgetsText> t = textsFor(locale);
   std::vector<RVLicenseEntry> all = {
@@ -87,9 +93,13 @@ std::vector<RVLicenseEntry> RVLicenseRegistry::bundledLicenses(const RVLocale& l
                           "Version 1.1, available at https://openfontlicense.org.")},
   };
   for (const RVShippedLibrary& library : shippedLibraries()) {
-    all.push_back({{library.name},
-                   t->licenseLibraryLead(library.name, library.debianPackage) +
-                       QStringLiteral("\n\n") + debianCopyright(library.debianPackage)});
+    QString text = t->licenseLibraryLead(library.name, library.debianPackage) +
+                   QStringLiteral("\n\n") + debianCopyright(library.debianPackage);
+    for (const QString& name : library.commonLicenses) {
+      text += QStringLiteral("\n\n") + t->licenseCommonLead(name) + QStringLiteral("\n\n") +
+              commonLicense(name);
+    }
+    all.push_back({{library.name}, text});
   }
   return all;
 }

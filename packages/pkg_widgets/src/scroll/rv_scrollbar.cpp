@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyleOptionSlider>
 
+#include "pkg_core_ui/color_extension.h"
 #include "pkg_widgets/rv_ui_error.h"
 
 namespace pkg_widgets {
@@ -12,6 +13,14 @@ namespace {
 constexpr int kThickness = 12;
 constexpr int kThumbThickness = 8;
 constexpr int kMinThumb = 24;
+
+// `top` painted over the opaque `base` with its alpha.
+QColor over(const QColor& base, const QColor& top) {
+  const double a = top.alphaF();
+  auto mix = [a](double b, double t) { return b * (1 - a) + t * a; };
+  return QColor::fromRgbF(mix(base.redF(), top.redF()), mix(base.greenF(), top.greenF()),
+                          mix(base.blueF(), top.blueF()));
+}
 }  // namespace
 
 RVScrollbar::RVScrollbar(QAbstractScrollArea* area) : QScrollBar(Qt::Vertical) {
@@ -56,8 +65,15 @@ void RVScrollbar::paintEvent(QPaintEvent*) {
     if (thumb.height() < kMinThumb) thumb.setHeight(kMinThumb);
     const QRectF bar((width() - kThumbThickness) / 2.0, thumb.top() + 2.0, kThumbThickness,
                      std::max(0, thumb.height() - 4));
-    QColor thumbColor = ink;
-    thumbColor.setAlphaF(isSliderDown() ? 0.6 : hovered_ ? 0.5 : 0.35);
+    // The thumb is a control: it stands out (3:1) from its track on the
+    // panel behind, in the nearest shade that does where the ink's tint
+    // would not.
+    const QColor panel = palette().color(QPalette::Window);
+    const QColor trackShown = over(panel, track);
+    QColor tint = ink;
+    tint.setAlphaF(isSliderDown() ? 0.6 : hovered_ ? 0.5 : 0.35);
+    const QColor thumbColor = pkg_core_ui::ColorExtension::readableOn(
+        over(trackShown, tint), trackShown, pkg_core_ui::ColorExtension::kGraphicContrast);
     p.setPen(Qt::NoPen);
     p.setBrush(thumbColor);
     p.drawRoundedRect(bar, kThumbThickness / 2.0, kThumbThickness / 2.0);
