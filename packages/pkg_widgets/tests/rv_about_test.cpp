@@ -378,6 +378,8 @@ TEST(RVAboutTest, LicencePageListsTheShippedLibrariesWithTheirDebianNotices) {
                                                ", to which the notice above refers:\n\n" + text))
         << name << " " << licence;
   }
+  // Both of Qt's packages refer to the GPL-3: it is carried once.
+  EXPECT_EQ(page->noticesOf("Qt").count("The full text of /usr/share/common-licenses/GPL-3,"), 1);
   dialog->close();
 }
 

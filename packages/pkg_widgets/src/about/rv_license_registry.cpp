@@ -1,6 +1,7 @@
 #include "pkg_widgets/rv_license_registry.h"
 
 #include <QFile>
+#include <map>
 
 #include "pkg_widgets/pkg_widgets_text.h"
 
@@ -92,10 +93,14 @@ std::vector<RVLicenseEntry> RVLicenseRegistry::bundledLicenses(const RVLocale& l
                           "This Font Software is licensed under the SIL Open Font License, "
                           "Version 1.1, available at https://openfontlicense.org.")},
   };
+  // A library listed with two packages (Qt) carries each licence text once.
+  std::map<QString, QStringList> carried;
   for (const RVShippedLibrary& library : shippedLibraries()) {
     QString text = t->licenseLibraryLead(library.name, library.debianPackage) +
                    QStringLiteral("\n\n") + debianCopyright(library.debianPackage);
     for (const QString& name : library.commonLicenses) {
+      if (carried[library.name].contains(name)) continue;
+      carried[library.name].append(name);
       text += QStringLiteral("\n\n") + t->licenseCommonLead(name) + QStringLiteral("\n\n") +
               commonLicense(name);
     }

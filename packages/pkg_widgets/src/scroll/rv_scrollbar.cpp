@@ -14,12 +14,13 @@ constexpr int kThickness = 12;
 constexpr int kThumbThickness = 8;
 constexpr int kMinThumb = 24;
 
-// `top` painted over the opaque `base` with its alpha.
+// `top` painted over the opaque `base` with its alpha, in 8-bit pixels as
+// the painter lays them down.
 QColor over(const QColor& base, const QColor& top) {
-  const double a = top.alphaF();
-  auto mix = [a](double b, double t) { return b * (1 - a) + t * a; };
-  return QColor::fromRgbF(mix(base.redF(), top.redF()), mix(base.greenF(), top.greenF()),
-                          mix(base.blueF(), top.blueF()));
+  const double a = top.alpha() / 255.0;
+  auto mix = [a](int b, int t) { return static_cast<int>(b * (1 - a) + t * a + 0.5); };
+  return QColor(mix(base.red(), top.red()), mix(base.green(), top.green()),
+                mix(base.blue(), top.blue()));
 }
 }  // namespace
 
@@ -72,8 +73,9 @@ void RVScrollbar::paintEvent(QPaintEvent*) {
     const QColor trackShown = over(panel, track);
     QColor tint = ink;
     tint.setAlphaF(isSliderDown() ? 0.6 : hovered_ ? 0.5 : 0.35);
+    // A hair above the ratio: the shade is rounded to 8-bit pixels too.
     const QColor thumbColor = pkg_core_ui::ColorExtension::readableOn(
-        over(trackShown, tint), trackShown, pkg_core_ui::ColorExtension::kGraphicContrast);
+        over(trackShown, tint), trackShown, pkg_core_ui::ColorExtension::kGraphicContrast + 0.05);
     p.setPen(Qt::NoPen);
     p.setBrush(thumbColor);
     p.drawRoundedRect(bar, kThumbThickness / 2.0, kThumbThickness / 2.0);
