@@ -255,9 +255,11 @@ TEST(RVFilledButtonTest, LabelInCapitalsInTheContrastColourAndPressCalls) {
   EXPECT_EQ(button.button()->cursor().shape(), Qt::PointingHandCursor);
 }
 
-// Measured from pixels: under the pointer and while pressed the label still
-// reads at 4.5:1 on the tinted surface (the Start green and the theme's own).
+// Measured from pixels, in the program's themes: under the pointer and while
+// pressed the label still reads at 4.5:1 on the tinted surface (the Start
+// green and the theme's own colour).
 TEST(RVFilledButtonTest, TheLabelReadsOnTheHoveredAndPressedSurface) {
+  const pkg_themes::RVThemeModel themes;
   struct Case {
     const char* name;
     std::optional<QColor> color;
@@ -270,9 +272,11 @@ TEST(RVFilledButtonTest, TheLabelReadsOnTheHoveredAndPressedSurface) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    QWidget root;
+    pkg_themes::RVThemeScope::install(&root, themes.light());
     RVFilledButton button(
-        {.onPressed = [] {}, .label = fixed("Start processing"), .color = c.color});
-    button.show();
+        {.onPressed = [] {}, .label = fixed("Start processing"), .color = c.color}, &root);
+    root.show();
     QAbstractButton* body = button.button();
     body->setAttribute(Qt::WA_UnderMouse, true);
     body->setDown(c.pressed);
