@@ -820,11 +820,13 @@ TEST_F(ImpositionRun, AFileNoPasswordOpensIsNamedForItsSecurityScheme) {
 
 TEST_F(ImpositionRun, ADamagedCrossReferenceOrMissingPagesNameTheFile) {
   // The reader rebuilds a table whose startxref leads nowhere and carries on
-  // past pages the tree declares but does not hold; the run names the file.
+  // past pages the tree declares but does not hold; the run names the file,
+  // in a Dutch run with the reader's words in Dutch.
   struct Case {
     const char* name;
     std::string (*damage)(std::string);
     const char* detail;
+    const char* detailNl;
   };
   const Case cases[] = {
       {"startxref",
@@ -833,13 +835,17 @@ TEST_F(ImpositionRun, ADamagedCrossReferenceOrMissingPagesNameTheFile) {
          return b.replace(at, b.find('\n', at) - at, "1");
        },
        "(cross-reference table damaged: startxref points at byte 1, where no cross-reference "
-       "section is"},
+       "section is",
+       "(kruisverwijzingstabel beschadigd: startxref wijst naar byte 1, waar geen "
+       "kruisverwijzingssectie staat; de objecttabel is opnieuw opgebouwd door het bestand te "
+       "doorzoeken)"},
       {"count",
        [](std::string b) {
          const auto at = b.find("/Count 1 ");
          return b.replace(at, 9, "/Count 3 ");
        },
-       "(page tree declares 3 pages (/Count) but 1 were found)"},
+       "(page tree declares 3 pages (/Count) but 1 were found)",
+       "(de paginaboom noemt 3 pagina's (/Count), maar er zijn er 1 gevonden)"},
   };
   std::filesystem::create_directories(folder_.file("in"));
   for (const Case& c : cases) {
@@ -851,16 +857,18 @@ TEST_F(ImpositionRun, ADamagedCrossReferenceOrMissingPagesNameTheFile) {
     pages_ = {{pdf, renderer_.convertPdfToImages(pdf, names_)}};
     impose_fixtures::writeFile(pdf, c.damage(sound));
     files_ = {pdf};
-    const RunResult r = run(false, false, false, std::string("out-") + c.name);
-    ASSERT_FALSE(r.failed) << c.name << ": " << r.failure;
-    const auto warnings = r.textsOf(ErrorSeverity::warning);
-    ASSERT_EQ(warnings.size(), 1u) << c.name;
-    EXPECT_TRUE(
-        warnings[0].starts_with("Repaired while reading, check its pages: " + pdf + " " + c.detail))
-        << warnings[0];
-    EXPECT_EQ(sheetsOf(folder_.file(std::string("out-") + c.name + "/" + c.name + "_vantor.pdf")),
-              1)
-        << c.name;
+    for (const bool dutch : {false, true}) {
+      const std::string out = std::string("out-") + c.name + (dutch ? "-nl" : "");
+      const RunResult r = run(false, false, dutch, out);
+      ASSERT_FALSE(r.failed) << c.name << ": " << r.failure;
+      const auto warnings = r.textsOf(ErrorSeverity::warning);
+      ASSERT_EQ(warnings.size(), 1u) << c.name;
+      const std::string line =
+          dutch ? "Hersteld bij het lezen, controleer de pagina's: " + pdf + " " + c.detailNl
+                : "Repaired while reading, check its pages: " + pdf + " " + c.detail;
+      EXPECT_TRUE(warnings[0].starts_with(line)) << warnings[0];
+      EXPECT_EQ(sheetsOf(folder_.file(out + "/" + c.name + "_vantor.pdf")), 1) << c.name;
+    }
   }
 }
 

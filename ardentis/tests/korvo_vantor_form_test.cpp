@@ -493,8 +493,8 @@ TEST_F(FormTest, ReasonsForMissingPageImagesAreInTheWindowsLanguage) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_TRUE(warnings[0].starts_with(
       poster +
-      ", pagina 1: het paginabeeld zou 28346 x 28346 pixels worden, meer dan de "
-      "schrijver aankan ("))
+      ", pagina 1: het paginabeeld zou 28346 x 28346 pixels worden, meer dan het "
+      "programma kan opslaan ("))
       << warnings[0];
   for (const std::string& line : errors) {
     EXPECT_EQ(line.find("page renderer"), std::string::npos) << line;
@@ -549,9 +549,9 @@ TEST_F(FormTest, AnOpenThatTakesNothingKeepsTheEarlierFilesAndSaysSo) {
   waitUntil([this] { return logTexts(ErrorSeverity::info).size() == 3; }, 5000);
   EXPECT_EQ(logTexts(ErrorSeverity::warning),
             (std::vector<std::string>{
-                "Er is geen bestand genomen; de 2 eerder genomen bestanden blijven"}));
+                "Er is geen bestand toegevoegd; de 2 eerder toegevoegde bestanden blijven staan"}));
   EXPECT_EQ(logTexts(ErrorSeverity::info),
-            (std::vector<std::string>{".", "Blijft: " + a5, "Blijft: " + b5}));
+            (std::vector<std::string>{".", "Blijft staan: " + a5, "Blijft staan: " + b5}));
 }
 
 // A batch starts at 0 of its items, not at the full bar the last run left,

@@ -71,7 +71,31 @@ TEST(KorvoVantorText, BothLanguages) {
        "kan het niet op zijn plaats zetten: x"},
       {en->cannotWrite(pkg_core::FileOutputStep::create, "x"), "cannot create a file beside it: x"},
       {en->keptFile("/in/a.pdf"), "Stays: /in/a.pdf"},
-      {nl->keptFile("/in/a.pdf"), "Blijft: /in/a.pdf"},
+      {nl->keptFile("/in/a.pdf"), "Blijft staan: /in/a.pdf"},
+      {nl->nothingTaken(0), "Er is geen bestand toegevoegd"},
+      {nl->nothingTaken(1),
+       "Er is geen bestand toegevoegd; het eerder toegevoegde bestand blijft staan"},
+      {nl->nothingTaken(20),
+       "Er is geen bestand toegevoegd; de 20 eerder toegevoegde bestanden blijven staan"},
+      {nl->stopRunQuestion(),
+       "Er loopt nog een verwerking. Stoppen en het venster sluiten? Volledige uitvoer blijft; "
+       "het bestand dat nu geschreven wordt, wordt niet bewaard."},
+      // The reader's words for what it repaired, in a Dutch line in Dutch.
+      {nl->repaired("/in/a.pdf",
+                    "cross-reference table damaged: 2 entries do not lead to their objects (first: "
+                    "object 3 0 at byte 15 is not in the file); the object table was rebuilt by "
+                    "scanning the file; +1"),
+       "Hersteld bij het lezen, controleer de pagina's: /in/a.pdf (kruisverwijzingstabel "
+       "beschadigd: 2 verwijzingen leiden niet naar hun object (eerste: object 3 0 op byte 15 "
+       "staat niet in het bestand); de objecttabel is opnieuw opgebouwd door het bestand te "
+       "doorzoeken; +1)"},
+      {nl->repaired("/in/a.pdf",
+                    "no cross-reference table; the object table was rebuilt by scanning the file"),
+       "Hersteld bij het lezen, controleer de pagina's: /in/a.pdf (geen kruisverwijzingstabel; de "
+       "objecttabel is opnieuw opgebouwd door het bestand te doorzoeken)"},
+      {nl->repaired("/in/a.pdf", "page 4 0 R: /Rotate 45 is no multiple of 90; read as 0"),
+       "Hersteld bij het lezen, controleer de pagina's: /in/a.pdf (pagina 4 0 R: /Rotate 45 is "
+       "geen veelvoud van 90, gelezen als 0)"},
   };
   for (const auto& [actual, expected] : pairs) EXPECT_EQ(actual, expected);
 }
@@ -134,7 +158,8 @@ TEST(KorvoVantorText, PageImageReasonsCarryTheirFigures) {
        "the page image would be 28346 x 28346 pixels, more than the writer takes (100000000 "
        "pixels, 30000 per side)"},
       {nl->pageImageReason({Kind::tooLarge, {28346, 28346, 100000000, 30000}}),
-       "het paginabeeld zou 28346 x 28346 pixels worden, meer dan de schrijver aankan (100000000 "
+       "het paginabeeld zou 28346 x 28346 pixels worden, meer dan het programma kan opslaan "
+       "(100000000 "
        "pixels, 30000 per zijde)"},
       {en->pageImageReason({Kind::pageCountMismatch, {3, 4}}),
        "the reader finds 3 pages, the rasteriser 4"},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QSettings>
 #include <QThread>
 #include <algorithm>
@@ -214,6 +216,20 @@ TEST_P(WindowContrastTest, EveryFocusRingStandsOut) {
     EXPECT_GT(changed, 20);
     EXPECT_GE(ring, 3.0);
   }
+}
+
+// The log's scroll-bar thumb stands out (3:1) from its track: the strongest
+// pixel down the bar's middle against the track beside the thumb.
+TEST_P(WindowContrastTest, TheLogsScrollBarThumbStandsOutFromItsTrack) {
+  auto* log = qobject_cast<QAbstractScrollArea*>(find("logList"));
+  ASSERT_NE(log, nullptr);
+  QScrollBar* bar = log->verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  const QImage image = shot();
+  const QRect area = areaOf(bar);
+  const QColor track = image.pixelColor(area.left() + 1, area.center().y());
+  const QRect middle(area.center().x(), area.top(), 1, area.height());
+  EXPECT_GE(inkContrast(image, middle, track), 3.0) << "on " << track.name().toStdString();
 }
 
 // The outlines around the output folder and the options stand out from the

@@ -1,7 +1,8 @@
 #!/bin/sh
 # scripts/format in a small git tree of its own: a formatted file passes the
 # check, a file that differs fails it by name, and a .clang-format that
-# clang-format cannot read fails both modes instead of passing.
+# clang-format cannot read, or a tree git cannot list, fails both modes
+# instead of passing.
 set -eu
 scripts=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
@@ -51,4 +52,19 @@ for mode in --check ""; do
     fail "format $mode does not pass on clang-format's error"
 done
 [ "$(cat bad.cpp)" = "int  b;" ] || fail "a failed run changed bad.cpp"
+
+# The same tree outside a git checkout (an unpacked archive): nothing can be
+# listed, which is no pass.
+printf 'BasedOnStyle: Google\n' >.clang-format
+mkdir "$work/plain"
+cp -R scripts .clang-format bad.cpp "$work/plain/"
+cd "$work/plain"
+for mode in --check ""; do
+  # shellcheck disable=SC2086
+  GIT_CEILING_DIRECTORIES="$work" format $mode
+  [ "$status" -eq 2 ] || fail "format $mode outside a git checkout gives exit $status"
+  grep -q '^format: cannot list the sources with git ls-files' "$work/err" ||
+    fail "format $mode outside a git checkout gives no reason"
+done
+[ "$(cat bad.cpp)" = "int  b;" ] || fail "a run outside a git checkout changed bad.cpp"
 echo "scripts/format: all cases pass"

@@ -1,5 +1,6 @@
 #include "texts/korvo_vantor_text.h"
 
+#include <regex>
 #include <stdexcept>
 
 namespace ardentis {
@@ -207,9 +208,9 @@ std::string KorvoVantorTextNl::pageImageReason(const PageImageProblem& p) const 
       return "de pagina heeft geen oppervlakte";
     case Kind::tooLarge:
       return has(p, 4) ? "het paginabeeld zou " + figure(p, 0) + " x " + figure(p, 1) +
-                             " pixels worden, meer dan de schrijver aankan (" + figure(p, 2) +
+                             " pixels worden, meer dan het programma kan opslaan (" + figure(p, 2) +
                              " pixels, " + figure(p, 3) + " per zijde)"
-                       : "het paginabeeld zou groter worden dan de schrijver aankan";
+                       : "het paginabeeld zou groter worden dan het programma kan opslaan";
     case Kind::noImage:
       return "de rasteraar gaf geen beeld";
     case Kind::imageNotWritten:
@@ -320,15 +321,92 @@ std::string KorvoVantorTextEn::nothingTaken(int keptFiles) const {
   }
 }
 
+namespace {
+
+// The reader reports what it repaired in its own English words; in a Dutch
+// line they are worded in Dutch, the numbers and the file's own names
+// (object numbers, keys) kept. A wording the table does not know stays as
+// the reader gave it.
+std::string readerDetailNl(const std::string& detail) {
+  static const std::string rebuilt =
+      "; de objecttabel is opnieuw opgebouwd door het bestand te doorzoeken";
+  static const std::pair<std::regex, std::string> wordings[] = {
+      {std::regex(
+           R"(^no cross-reference table; the object table was rebuilt by scanning the file$)"),
+       "geen kruisverwijzingstabel" + rebuilt},
+      {std::regex(
+           R"(^cross-reference table damaged: startxref points at byte (\d+), where no )"
+           R"(cross-reference section is; the object table was rebuilt by scanning the file$)"),
+       "kruisverwijzingstabel beschadigd: startxref wijst naar byte $1, waar geen "
+       "kruisverwijzingssectie staat" +
+           rebuilt},
+      {std::regex(R"(^cross-reference table damaged: 1 entry does not lead to its object \(first: )"
+                  R"(object (\d+ \d+) at byte (\d+) is at byte (\d+)\); the object table was )"
+                  R"(rebuilt by scanning the file$)"),
+       "kruisverwijzingstabel beschadigd: 1 verwijzing leidt niet naar haar object (object $1 "
+       "staat niet op byte $2 maar op byte $3)" +
+           rebuilt},
+      {std::regex(R"(^cross-reference table damaged: 1 entry does not lead to its object \(first: )"
+                  R"(object (\d+ \d+) at byte (\d+) is not in the file\); the object table was )"
+                  R"(rebuilt by scanning the file$)"),
+       "kruisverwijzingstabel beschadigd: 1 verwijzing leidt niet naar haar object (object $1 "
+       "op byte $2 staat niet in het bestand)" +
+           rebuilt},
+      {std::regex(R"(^cross-reference table damaged: (\d+) entries do not lead to their objects )"
+                  R"(\(first: object (\d+ \d+) at byte (\d+) is at byte (\d+)\); the object table )"
+                  R"(was rebuilt by scanning the file$)"),
+       "kruisverwijzingstabel beschadigd: $1 verwijzingen leiden niet naar hun object (eerste: "
+       "object $2 staat niet op byte $3 maar op byte $4)" +
+           rebuilt},
+      {std::regex(
+           R"(^cross-reference table damaged: (\d+) entries do not lead to their objects )"
+           R"(\(first: object (\d+ \d+) at byte (\d+) is not in the file\); the object table )"
+           R"(was rebuilt by scanning the file$)"),
+       "kruisverwijzingstabel beschadigd: $1 verwijzingen leiden niet naar hun object (eerste: "
+       "object $2 op byte $3 staat niet in het bestand)" +
+           rebuilt},
+      {std::regex(R"(^page tree declares (\d+) pages \(/Count\) but (\d+) were found$)"),
+       "de paginaboom noemt $1 pagina's (/Count), maar er zijn er $2 gevonden"},
+      {std::regex(R"(^page tree entry (.*) is no reference; skipped$)"),
+       "item $1 van de paginaboom is geen verwijzing en is overgeslagen"},
+      {std::regex(R"(^page (\d+ \d+ R): malformed /(\w+) (.*) ignored$)"),
+       "pagina $1: ongeldige /$2 $3 genegeerd"},
+      {std::regex(R"(^page (\d+ \d+ R): /Rotate (-?\d+) is no multiple of 90; read as (\d+)$)"),
+       "pagina $1: /Rotate $2 is geen veelvoud van 90, gelezen als $3"},
+      {std::regex(R"(^page (\d+ \d+ R): /Rotate (.*) read as 0$)"),
+       "pagina $1: /Rotate $2 gelezen als 0"},
+      {std::regex(R"(^no page boxes found$)"), "geen paginakaders gevonden"},
+  };
+  // The run adds how many more the reader repaired: "; +2".
+  std::smatch more;
+  std::string first = detail;
+  std::string rest;
+  if (std::regex_search(detail, more, std::regex(R"(; \+\d+$)"))) {
+    first = more.prefix();
+    rest = more.str();
+  }
+  for (const auto& [english, dutch] : wordings) {
+    if (std::regex_match(first, english)) return std::regex_replace(first, english, dutch) + rest;
+  }
+  return detail;
+}
+
+}  // namespace
+
+std::string KorvoVantorTextNl::repaired(const std::string& file, const std::string& detail) const {
+  return "Hersteld bij het lezen, controleer de pagina's: " + file + " (" + readerDetailNl(detail) +
+         ")";
+}
+
 std::string KorvoVantorTextNl::nothingTaken(int keptFiles) const {
   switch (pluralForm(keptFiles)) {
     case PluralForm::zero:
-      return "Er is geen bestand genomen";
+      return "Er is geen bestand toegevoegd";
     case PluralForm::one:
-      return "Er is geen bestand genomen; het eerder genomen bestand blijft";
+      return "Er is geen bestand toegevoegd; het eerder toegevoegde bestand blijft staan";
     default:
-      return "Er is geen bestand genomen; de " + std::to_string(keptFiles) +
-             " eerder genomen bestanden blijven";
+      return "Er is geen bestand toegevoegd; de " + std::to_string(keptFiles) +
+             " eerder toegevoegde bestanden blijven staan";
   }
 }
 

@@ -295,9 +295,7 @@ class KorvoVantorTextNl final : public KorvoVantorText {
     return "Niet geschreven: " + output + " (" + why + ")";
   }
   std::string cannotWrite(pkg_core::FileOutputStep step, const std::string& why) const override;
-  std::string repaired(const std::string& file, const std::string& detail) const override {
-    return "Hersteld bij het lezen, controleer de pagina's: " + file + " (" + detail + ")";
-  }
+  std::string repaired(const std::string& file, const std::string& detail) const override;
   std::string stoppedRun(bool anyComplete) const override {
     return anyComplete ? "Gestopt voor het einde: de uitvoer hieronder is volledig, andere "
                          "uitvoer is niet geschreven"
@@ -317,7 +315,7 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   std::string contentNotDelivered() const override { return "de inhoud is niet geleverd"; }
   std::string contentUnreadable() const override { return "de inhoud kon niet worden gelezen"; }
   std::string nothingTaken(int keptFiles) const override;
-  std::string keptFile(const std::string& file) const override { return "Blijft: " + file; }
+  std::string keptFile(const std::string& file) const override { return "Blijft staan: " + file; }
   std::string failedToOpenFolder(const std::string& folder, const std::string& why) const override {
     return "Openen van map " + folder + " mislukt: " + why;
   }
@@ -330,7 +328,7 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   std::string stopRunTitle() const override { return "Verwerking stoppen?"; }
   std::string stopRunQuestion() const override {
     return "Er loopt nog een verwerking. Stoppen en het venster sluiten? Volledige uitvoer "
-           "blijft; het bestand dat nu geschreven wordt, blijft niet.";
+           "blijft; het bestand dat nu geschreven wordt, wordt niet bewaard.";
   }
   std::string stopRun() const override { return "Stoppen"; }
   std::string keepRunning() const override { return "Laten doorlopen"; }

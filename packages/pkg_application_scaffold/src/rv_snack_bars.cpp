@@ -6,6 +6,8 @@
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 
+#include "pkg_core_ui/color_extension.h"
+
 namespace pkg_application_scaffold {
 
 namespace {
@@ -62,9 +64,17 @@ void RVSnackBarHost::showNext() {
   queue_.pop_front();
   const std::uint64_t generation = ++generation_;
   bar_->setText(shown_->text);
-  bar_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; }")
-                          .arg(shown_->background.name(QColor::HexArgb),
-                               shown_->background.lightnessF() > 0.6 ? "#000000" : "#FFFFFF"));
+  // Black or white, whichever reads better; the text reads (4.5:1), on the
+  // nearest shade of the bar's colour that lets it where the colour does not.
+  using pkg_core_ui::ColorExtension::contrastRatio;
+  const QColor background = shown_->background;
+  const QColor ink = contrastRatio(Qt::black, background) >= contrastRatio(Qt::white, background)
+                         ? QColor(Qt::black)
+                         : QColor(Qt::white);
+  bar_->setStyleSheet(
+      QStringLiteral("QLabel { background: %1; color: %2; }")
+          .arg(pkg_core_ui::ColorExtension::readableOn(background, ink).name(QColor::HexArgb),
+               ink.name()));
   place();
   bar_->show();
   QWidget::show();

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <memory>
 
 #include "pkg_application_scaffold/header_footer.h"
@@ -250,6 +251,35 @@ TEST(SnackBarTest, ClearingDropsTheShownAndTheWaitingOnes) {
   clock.advance(1s);
   EXPECT_FALSE(host.isShowing());
   EXPECT_EQ(RVSnackBarHost::of(&frame), &host);
+}
+
+// Measured from pixels: a snack bar's text reads (4.5:1) on its bar, whatever
+// colour the bar is asked for: the error red, the log's warning amber, the
+// themes' blue and grey, and a grey that neither black nor white reads on.
+TEST(SnackBarTest, ItsTextReadsOnEveryBarColour) {
+  const QColor colours[] = {QColor(0xDC3545), QColor(0xFFC107), QColor(0x005CB2), QColor(0x323232),
+                            QColor(0x777777)};
+  for (const QColor& colour : colours) {
+    SCOPED_TRACE(colour.name().toStdString());
+    RVManualTimers clock;
+    QWidget frame;
+    frame.resize(800, 600);
+    RVSnackBarHost host(&frame, clock);
+    frame.show();
+    host.show({"Completed with warnings", colour, 5s});
+    auto* bar = host.findChild<QLabel*>();
+    ASSERT_NE(bar, nullptr);
+    const QImage image = bar->grab().toImage();
+    const QColor surface = image.pixelColor(2, 2);
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        best = std::max(
+            best, pkg_core_ui::ColorExtension::contrastRatio(image.pixelColor(x, y), surface));
+      }
+    }
+    EXPECT_GE(best, 4.5) << "on " << surface.name().toStdString();
+  }
 }
 
 TEST(ToastTest, ShowsCentredTextUntilItsTimeIsUp) {

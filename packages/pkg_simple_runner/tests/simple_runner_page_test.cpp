@@ -93,14 +93,15 @@ class SimpleRunnerPageTest : public ::testing::Test {
       ++clears;
     });
     QObject::connect(controller.get(), &SimpleRunnerPageController::snackBarRequested,
-                     [this](const QString& text, bool error, int ms) {
-                       shown.push_back({text.toStdString(), error});
+                     [this](const QString& text, bool error, int ms, bool warning) {
+                       shown.push_back({text.toStdString(), error, warning});
                        EXPECT_EQ(ms, 15000);
                      });
   }
   struct Snack {
     std::string text;
     bool error;
+    bool warning = false;  // in the warning colour
     bool operator==(const Snack&) const = default;
   };
   RVEventBus bus;
@@ -155,12 +156,12 @@ TEST_F(SimpleRunnerPageTest, ReadyAnnouncesTheEndButNeverAFailureAsReady) {
       {std::make_shared<SimpleRunnerTextEn>(),
        false,
        false,
-       {"Completed with warnings", false},
+       {"Completed with warnings", false, true},
        true},
       {std::make_shared<SimpleRunnerTextNl>(),
        false,
        false,
-       {"Voltooid met waarschuwingen", false},
+       {"Voltooid met waarschuwingen", false, true},
        true},
       {std::make_shared<SimpleRunnerTextEn>(), false, true, {"Completed with errors", true}, true},
   };

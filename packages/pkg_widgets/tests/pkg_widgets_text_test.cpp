@@ -16,10 +16,10 @@ TEST(PkgWidgetsTextTest, TextsFollowTheLanguageOfTheScope) {
     const char* about;
     const char* fetch;
   } cases[] = {
-      {RVLocale("nl", "NL"), "Over KORVO vantor", "Kan versie informatie niet ophalen"},
+      {RVLocale("nl", "NL"), "Over KORVO vantor", "Kan versie-informatie niet ophalen"},
       {RVLocale("en", "US"), "About KORVO vantor", "Could not fetch version info"},
       {RVLocale("en", "GB"), "About KORVO vantor", "Could not fetch version info"},
-      {RVLocale("nl", "BE"), "Over KORVO vantor", "Kan versie informatie niet ophalen"},
+      {RVLocale("nl", "BE"), "Over KORVO vantor", "Kan versie-informatie niet ophalen"},
   };
   for (const Case& c : cases) {
     QWidget root;

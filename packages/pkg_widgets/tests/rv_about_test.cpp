@@ -10,14 +10,19 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "pkg_core_ui/rv_localizations.h"
 #include "pkg_icons/rv_icon.h"
 #include "pkg_state_management/rv_multi_provider.h"
 #include "pkg_themes/rv_theme_model.h"
 #include "pkg_themes/rv_theme_scope.h"
+#include "pkg_themes/rv_theme_style.h"
 #include "pkg_widgets/blink_text.h"
 #include "pkg_widgets/pkg_widgets_text.h"
 #include "pkg_widgets/rv_build_version_text.h"
@@ -136,6 +141,57 @@ TEST(RVAboutTest, TheLogoShowsTheKeyboardFocusAndEnterOpensTheDialog) {
   EXPECT_NE(footer.about->window()->findChild<RVAboutDialog*>(), nullptr);
 }
 
+// WCAG 2 contrast of two opaque colours.
+double contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) {
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Measured from pixels: the ring stands out (3:1) from the logo's face, the
+// colour most of what it covers has, in both themes.
+TEST(RVAboutTest, TheLogosFocusRingStandsOutFromItsFace) {
+  const pkg_themes::RVThemeModel themes;
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    Footer footer(std::nullopt);
+    pkg_themes::RVThemeScope::install(&footer.window, dark ? themes.dark() : themes.light());
+    pkg_themes::applyTheme(&footer.window, dark ? themes.dark() : themes.light());
+    footer.window.show();
+    QApplication::setActiveWindow(&footer.window);
+    auto* logo = footer.about->findChild<QWidget*>("aboutLogo");
+    ASSERT_NE(logo, nullptr);
+    footer.about->clearFocus();
+    const QImage resting = logo->grab().toImage();
+    footer.about->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(footer.about->hasFocus());
+    const QImage focused = logo->grab().toImage();
+    std::map<QRgb, int> covered;
+    for (int y = 0; y < resting.height(); ++y) {
+      for (int x = 0; x < resting.width(); ++x) {
+        if (resting.pixel(x, y) != focused.pixel(x, y)) ++covered[resting.pixel(x, y)];
+      }
+    }
+    ASSERT_FALSE(covered.empty());
+    const QRgb face = std::max_element(covered.begin(), covered.end(), [](auto& a, auto& b) {
+                        return a.second < b.second;
+                      })->first;
+    double best = 1;
+    for (int y = 0; y < resting.height(); ++y) {
+      for (int x = 0; x < resting.width(); ++x) {
+        if (resting.pixel(x, y) != face || focused.pixel(x, y) == face) continue;
+        best = std::max(best, contrast(focused.pixelColor(x, y), QColor(face)));
+      }
+    }
+    EXPECT_GE(best, 3.0) << "on " << QColor(face).name().toStdString();
+  }
+}
+
 TEST(RVAboutTest, LicencePageListsRegisteredNoticesThenTheBundledOnes) {
   RVLicenseRegistry::reset();
   RVLicenseRegistry::addLicense(
@@ -219,8 +275,34 @@ TEST(RVAboutTest, LicencePageWordsItsOwnLinesInTheWindowsLanguage) {
   dialog->close();
 }
 
+// At the page's own size every name in the list shows whole, in both
+// languages (the Dutch names are the longer ones).
+TEST(RVAboutTest, EveryNameInTheLicenceListShowsWhole) {
+  RVLicenseRegistry::reset();
+  Footer footer(std::nullopt, RVLocale("nl", "NL"));
+  auto* dialog = static_cast<RVAboutDialog*>(footer.about->onTap());
+  auto* page = static_cast<RVLicensePage*>(dialog->showLicenses());
+  page->show();
+  auto* list = page->findChild<QListWidget*>("licensePackages");
+  ASSERT_NE(list, nullptr);
+  for (const char* language : {"nl", "en"}) {
+    SCOPED_TRACE(language);
+    footer.localizations->setLocale(RVLocale(language));
+    QApplication::processEvents();
+    ASSERT_GT(list->count(), 0);
+    for (int row = 0; row < list->count(); ++row) {
+      const QString name = list->item(row)->text();
+      EXPECT_GE(list->viewport()->width(),
+                list->fontMetrics().horizontalAdvance(name) + 2 * list->spacing() + 6)
+          << name.toStdString();
+    }
+  }
+  dialog->close();
+}
+
 // Each library the program ships with is listed with its Debian package's
-// copyright file as the build found it.
+// copyright file as the build found it, followed by the full licence texts
+// of Debian's common-licenses folder that the file refers to.
 TEST(RVAboutTest, LicencePageListsTheShippedLibrariesWithTheirDebianNotices) {
   const std::pair<const char*, const char*> expected[] = {
       {"Qt", "libqt6core6"},
@@ -231,6 +313,7 @@ TEST(RVAboutTest, LicencePageListsTheShippedLibrariesWithTheirDebianNotices) {
       {"OpenSSL", "libssl3"},
       {"libcurl", "libcurl4"},
       {"nlohmann-json", "nlohmann-json3-dev"},
+      {"libuuid", "libuuid1"},
   };
   const auto& shipped = RVLicenseRegistry::shippedLibraries();
   ASSERT_EQ(shipped.size(), std::size(expected));
@@ -239,23 +322,37 @@ TEST(RVAboutTest, LicencePageListsTheShippedLibrariesWithTheirDebianNotices) {
     EXPECT_EQ(shipped[i].debianPackage, expected[i].second);
     QFile installed(QStringLiteral("/usr/share/doc/%1/copyright").arg(expected[i].second));
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly)) << expected[i].second;
-    EXPECT_EQ(RVLicenseRegistry::debianCopyright(expected[i].second),
-              QString::fromUtf8(installed.readAll()).trimmed())
+    const QString notice = QString::fromUtf8(installed.readAll());
+    EXPECT_EQ(RVLicenseRegistry::debianCopyright(expected[i].second), notice.trimmed())
         << expected[i].second;
+    // Every licence text the notice sends the reader to is carried whole.
+    QStringList referred;
+    static const QRegularExpression place(
+        QStringLiteral("/usr/share/common-licenses/([A-Za-z0-9.+-]*[A-Za-z0-9+-])"));
+    for (const auto& match : place.globalMatch(notice)) {
+      if (!referred.contains(match.captured(1))) referred.append(match.captured(1));
+    }
+    EXPECT_EQ(shipped[i].commonLicenses, referred) << expected[i].second;
+    for (const QString& name : referred) {
+      QFile text(QStringLiteral("/usr/share/common-licenses/") + name);
+      ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << name.toStdString();
+      EXPECT_EQ(RVLicenseRegistry::commonLicense(name), QString::fromUtf8(text.readAll()).trimmed())
+          << name.toStdString();
+    }
   }
   RVLicenseRegistry::reset();
   Footer footer(std::nullopt);
   auto* dialog = static_cast<RVAboutDialog*>(footer.about->onTap());
   auto* page = static_cast<RVLicensePage*>(dialog->showLicenses());
-  for (const char* name :
-       {"Qt", "PDFium (in QtPdf)", "zlib", "libpng", "OpenSSL", "libcurl", "nlohmann-json"}) {
+  for (const char* name : {"Qt", "PDFium (in QtPdf)", "zlib", "libpng", "OpenSSL", "libcurl",
+                           "nlohmann-json", "libuuid"}) {
     EXPECT_TRUE(page->packages().contains(name)) << name;
   }
   const std::pair<const char*, const char*> notices[] = {
       {"zlib", "Jean-loup Gailly"},       {"libpng", "PNG Reference Library"},
       {"OpenSSL", "Apache License"},      {"libcurl", "Daniel Stenberg"},
       {"nlohmann-json", "Niels Lohmann"}, {"PDFium (in QtPdf)", "pdfium"},
-      {"Qt", "The Qt Company"},
+      {"Qt", "The Qt Company"},           {"libuuid", "BSD-3-clause"},
   };
   for (const auto& [name, words] : notices) {
     EXPECT_TRUE(page->noticesOf(name).contains(words)) << name;
@@ -264,6 +361,25 @@ TEST(RVAboutTest, LicencePageListsTheShippedLibrariesWithTheirDebianNotices) {
       page->noticesOf("Qt").startsWith("Qt: the copyright file of the Debian package libqt6core6 "
                                        "(/usr/share/doc/libqt6core6/copyright):"));
   EXPECT_TRUE(page->noticesOf("Qt").contains("libqt6svg6"));
+  // Qt's and QtPdf's notices leave the (L)GPL texts to Debian's folder: the
+  // page carries them whole.
+  const std::pair<const char*, const char*> fullTexts[] = {
+      {"Qt", "LGPL-3"},
+      {"Qt", "GPL-2"},
+      {"Qt", "GPL-3"},
+      {"PDFium (in QtPdf)", "LGPL-2.1"},
+      {"PDFium (in QtPdf)", "GPL-2"},
+  };
+  for (const auto& [name, licence] : fullTexts) {
+    const QString text = RVLicenseRegistry::commonLicense(licence);
+    ASSERT_GT(text.size(), 5000) << licence;
+    EXPECT_TRUE(page->noticesOf(name).contains("The full text of /usr/share/common-licenses/" +
+                                               QString::fromLatin1(licence) +
+                                               ", to which the notice above refers:\n\n" + text))
+        << name << " " << licence;
+  }
+  // Both of Qt's packages refer to the GPL-3: it is carried once.
+  EXPECT_EQ(page->noticesOf("Qt").count("The full text of /usr/share/common-licenses/GPL-3,"), 1);
   dialog->close();
 }
 
@@ -316,7 +432,7 @@ TEST(RVQuorvelVersionTest, NoticeShowsANewVersionOrAFailedLookup) {
   auto* tooltip = notice->findChild<RVTooltip*>("fetchFailedTooltip");
   ASSERT_NE(tooltip, nullptr);
   EXPECT_EQ(tooltip->child(), icon);
-  EXPECT_EQ(tooltip->text(), "Kan versie informatie niet ophalen");
+  EXPECT_EQ(tooltip->text(), "Kan versie-informatie niet ophalen");
   notice->setState({.newVersion = "Version 0.0.14"});  // no address: nothing to offer
   EXPECT_FALSE(notice->showsSomething());
 }

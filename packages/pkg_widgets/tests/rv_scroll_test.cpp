@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "pkg_core_ui/color_extension.h"
+#include "pkg_themes/rv_theme_model.h"
+#include "pkg_themes/rv_theme_style.h"
 #include "pkg_widgets/rv_custom_scroll_behavior.h"
 #include "pkg_widgets/rv_scroll_container.h"
 #include "pkg_widgets/rv_scrollbar.h"
@@ -213,6 +215,31 @@ TEST(RVScrollbarTest, ReplacesTheAreasBarAndIsAlwaysShown) {
   auto* bar = new RVScrollbar(&area);
   EXPECT_EQ(area.verticalScrollBar(), bar);
   EXPECT_EQ(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+// Measured from pixels: the thumb stands out (3:1) from its track on the
+// panel of either theme.
+TEST(RVScrollbarTest, TheThumbStandsOutFromItsTrackInBothThemes) {
+  const pkg_themes::RVThemeModel themes;
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    Content content(2000);
+    RVScrollContainer scroll(content.widget, std::nullopt);
+    scroll.setPalette(pkg_themes::toPalette(dark ? themes.dark() : themes.light()));
+    scroll.setAutoFillBackground(true);
+    scroll.resize(300, 400);
+    scroll.show();
+    QScrollBar* bar = scroll.verticalScrollBar();
+    bar->setValue(0);
+    const QImage shot =
+        scroll.grab(QRect(bar->mapTo(&scroll, QPoint(0, 0)), bar->size())).toImage();
+    // The thumb lies at the top; the track shows below it.
+    const QColor thumb = shot.pixelColor(shot.width() / 2, 20);
+    const QColor track = shot.pixelColor(shot.width() / 2, shot.height() - 10);
+    EXPECT_NE(thumb, track);
+    EXPECT_GE(pkg_core_ui::ColorExtension::contrastRatio(thumb, track), 3.0)
+        << thumb.name().toStdString() << " on " << track.name().toStdString();
+  }
 }
 
 // The pointer stays where it is on the screen while the content moves under it.

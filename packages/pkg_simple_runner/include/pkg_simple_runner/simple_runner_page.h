@@ -46,7 +46,7 @@ class SimpleRunnerPage : public QWidget {
   void refresh();
   void placeProgress();
   void clearSnackBars();
-  void showSnackBar(const QString& text, bool error, int durationMs);
+  void showSnackBar(const QString& text, bool error, int durationMs, bool warning = false);
 
   SimpleRunnerPageController* controller_;
   std::shared_ptr<BusyProvider> busy_;

@@ -41,9 +41,9 @@ class SimpleRunnerPageController : public QObject {
   // Every snack bar of the frame is to go.
   void snackBarsCleared();
   // The end of a run: "Ready..." ("Klaar..."), "Completed with warnings"
-  // or "Completed with errors", or the abort text in the error colour when
-  // the run failed.
-  void snackBarRequested(const QString& text, bool error, int durationMs);
+  // in the warning colour, or "Completed with errors" or the abort text in
+  // the error colour.
+  void snackBarRequested(const QString& text, bool error, int durationMs, bool warning = false);
 
  private:
   void onBusy();

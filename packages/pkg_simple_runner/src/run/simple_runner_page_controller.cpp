@@ -62,7 +62,9 @@ void SimpleRunnerPageController::onReady(const ReadyEvent& event) {
                              : withErrors   ? texts->completedWithErrors()
                              : withWarnings ? texts->completedWithWarnings()
                                             : texts->ready() + "...";
-    emit snackBarRequested(QString::fromStdString(text), aborted || withErrors, kSnackBarMs);
+    const bool error = aborted || withErrors;
+    emit snackBarRequested(QString::fromStdString(text), error, kSnackBarMs,
+                           !error && withWarnings);
   });
 }
 

@@ -11,6 +11,7 @@
 #include "pkg_state_management/rv_multi_provider.h"
 #include "pkg_state_management/rv_provider.h"
 #include "pkg_themes/rv_theme_scope.h"
+#include "pkg_widgets/rv_log_viewer_model.h"
 
 namespace pkg_simple_runner {
 
@@ -71,7 +72,9 @@ SimpleRunnerPage::SimpleRunnerPage(SimpleRunnerPageEnvironment environment, cons
   connect(controller_, &SimpleRunnerPageController::snackBarsCleared, this,
           [this] { clearSnackBars(); });
   connect(controller_, &SimpleRunnerPageController::snackBarRequested, this,
-          [this](const QString& text, bool error, int ms) { showSnackBar(text, error, ms); });
+          [this](const QString& text, bool error, int ms, bool warning) {
+            showSnackBar(text, error, ms, warning);
+          });
 
   busyListener_ = busy_->addListener([this] { refresh(); });
   refresh();
@@ -100,11 +103,14 @@ void SimpleRunnerPage::clearSnackBars() {
   if (auto* host = RVSnackBarHost::of(this)) host->clearSnackBars();
 }
 
-void SimpleRunnerPage::showSnackBar(const QString& text, bool error, int durationMs) {
+void SimpleRunnerPage::showSnackBar(const QString& text, bool error, int durationMs, bool warning) {
   auto* host = RVSnackBarHost::of(this);
   if (!host) return;
   QColor background = kErrorRed;
-  if (!error) {
+  if (!error && warning) {
+    // The colour the log gives its warning lines.
+    background = pkg_widgets::RVLogViewerModel::severityColor(pkg_core::ErrorSeverity::warning);
+  } else if (!error) {
     const auto theme = pkg_themes::RVThemeScope::of(this);
     background = theme->snackBarTheme.backgroundColor
                      ? toQColor(*theme->snackBarTheme.backgroundColor)

@@ -29,6 +29,9 @@ class PkgWidgetsText {
   virtual QString licenseFontAwesomeLead() const = 0;
   // A shipped library's notice: its Debian package's copyright file.
   virtual QString licenseLibraryLead(const QString& library, const QString& package) const = 0;
+  // Leads into a licence text of Debian's common-licenses folder ("GPL-2")
+  // that a library's notice refers to.
+  virtual QString licenseCommonLead(const QString& name) const = 0;
 
   // The text set installed for `context`'s locale; throws std::logic_error
   // when none is (a programming error).
@@ -50,6 +53,7 @@ class PkgWidgetsTextEn : public PkgWidgetsText {
   QString licenseCanaryFlagLead(const QString& version) const override;
   QString licenseFontAwesomeLead() const override;
   QString licenseLibraryLead(const QString& library, const QString& package) const override;
+  QString licenseCommonLead(const QString& name) const override;
 };
 
 class PkgWidgetsTextNl : public PkgWidgetsText {
@@ -65,6 +69,7 @@ class PkgWidgetsTextNl : public PkgWidgetsText {
   QString licenseCanaryFlagLead(const QString& version) const override;
   QString licenseFontAwesomeLead() const override;
   QString licenseLibraryLead(const QString& library, const QString& package) const override;
+  QString licenseCommonLead(const QString& name) const override;
 };
 
 // By the language code only: "en" English, "nl" Dutch; any other throws

@@ -21,10 +21,12 @@ struct RVLicenseEntry {
 using RVLicenseWording = std::function<RVLicenseEntry(const pkg_core_ui::RVLocale&)>;
 
 // A library the program ships with and the Debian package whose copyright
-// file, taken at build time, is its notice.
+// file, taken at build time, is its notice; with the licence texts of
+// Debian's common-licenses folder that the notice refers to (taken too).
 struct RVShippedLibrary {
   QString name;
   QString debianPackage;
+  QStringList commonLicenses;
 };
 
 // The notices the licences page lists: those registered while the
@@ -47,6 +49,9 @@ class RVLicenseRegistry {
   static const std::vector<RVShippedLibrary>& shippedLibraries();
   // The copyright file of a shipped library's package, as the build found it.
   static QString debianCopyright(const QString& debianPackage);
+  // A licence text of Debian's common-licenses folder ("GPL-2"), as the
+  // build found it; empty for one no notice refers to.
+  static QString commonLicense(const QString& name);
   // Forgets the registered entries (for tests).
   static void reset();
 };

@@ -9,9 +9,11 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "pkg_core_ui/color_extension.h"
 #include "pkg_core_ui/rv_localizations.h"
@@ -139,13 +141,35 @@ class RVAbout::Logo : public QWidget {
   }
 
  private:
-  // Black or white, whichever reads on the logo where the ring lies.
+  // Black or white, whichever stands out (3:1) from more of what the ring
+  // is drawn over: the logo's face all round, not the one spot of colour at
+  // its top.
   QColor ringInk() const {
     if (pixmap_.isNull()) return palette().color(QPalette::WindowText);
     const QImage image = pixmap_.toImage();
-    const QColor under =
-        image.pixelColor(image.width() / 2, static_cast<int>(4 * pixmap_.devicePixelRatio()));
-    return pkg_core_ui::ColorExtension::mostContrastingBlackOrWhite(under);
+    const QColor page = palette().color(QPalette::Window);
+    const double ratio = pixmap_.devicePixelRatio();
+    const QPointF centre(image.width() / 2.0, image.height() / 2.0);
+    const double radius = (width() / 2.0 - 3) * ratio;  // where paintFocusRing strokes
+    int blackReads = 0;
+    int whiteReads = 0;
+    constexpr int kSamples = 72;
+    for (int i = 0; i < kSamples; ++i) {
+      const double angle = 2 * M_PI * i / kSamples;
+      const QPoint at = (centre + QPointF(std::cos(angle), std::sin(angle)) * radius).toPoint();
+      if (!image.rect().contains(at)) continue;
+      // A see-through pixel shows the page behind the logo.
+      const QColor pixel = image.pixelColor(at);
+      const double a = pixel.alphaF();
+      const QColor under = QColor::fromRgbF(pixel.redF() * a + page.redF() * (1 - a),
+                                            pixel.greenF() * a + page.greenF() * (1 - a),
+                                            pixel.blueF() * a + page.blueF() * (1 - a));
+      using pkg_core_ui::ColorExtension::contrastRatio;
+      using pkg_core_ui::ColorExtension::kGraphicContrast;
+      if (contrastRatio(Qt::black, under) >= kGraphicContrast) ++blackReads;
+      if (contrastRatio(Qt::white, under) >= kGraphicContrast) ++whiteReads;
+    }
+    return whiteReads >= blackReads ? QColor(Qt::white) : QColor(Qt::black);
   }
 
   RVAbout* about_;
@@ -303,6 +327,10 @@ void RVLicensePage::fill() {
   const QSignalBlocker quiet(list_);
   list_->clear();
   list_->addItems(packages_);
+  // Every name shows whole, in every language: the list is as wide as its
+  // longest one ("Logo en blokkenstapelanimatie").
+  list_->setMinimumWidth(list_->sizeHintForColumn(0) + 2 * list_->frameWidth() +
+                         list_->verticalScrollBar()->sizeHint().width() + 8);
   if (packages_.isEmpty()) return;
   list_->setCurrentRow(std::min(row, static_cast<int>(packages_.size()) - 1));
   text_->setPlainText(noticesOf(packages_[list_->currentRow()]));

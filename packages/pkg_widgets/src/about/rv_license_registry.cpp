@@ -1,6 +1,7 @@
 #include "pkg_widgets/rv_license_registry.h"
 
 #include <QFile>
+#include <map>
 
 #include "pkg_widgets/pkg_widgets_text.h"
 
@@ -63,6 +64,12 @@ QString RVLicenseRegistry::debianCopyright(const QString& debianPackage) {
   return QString::fromUtf8(file.readAll()).trimmed();
 }
 
+QString RVLicenseRegistry::commonLicense(const QString& name) {
+  QFile file(QStringLiteral(":/pkg_widgets/licenses/common/%1.txt").arg(name));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll()).trimmed();
+}
+
 std::vector<RVLicenseEntry> RVLicenseRegistry::bundledLicenses(const RVLocale& locale) {
   const std::shared_ptr<const PkgWidgetsText> t = textsFor(locale);
   std::vector<RVLicenseEntry> all = {
@@ -86,10 +93,18 @@ std::vector<RVLicenseEntry> RVLicenseRegistry::bundledLicenses(const RVLocale& l
                           "This Font Software is licensed under the SIL Open Font License, "
                           "Version 1.1, available at https://openfontlicense.org.")},
   };
+  // A library listed with two packages (Qt) carries each licence text once.
+  std::map<QString, QStringList> carried;
   for (const RVShippedLibrary& library : shippedLibraries()) {
-    all.push_back({{library.name},
-                   t->licenseLibraryLead(library.name, library.debianPackage) +
-                       QStringLiteral("\n\n") + debianCopyright(library.debianPackage)});
+    QString text = t->licenseLibraryLead(library.name, library.debianPackage) +
+                   QStringLiteral("\n\n") + debianCopyright(library.debianPackage);
+    for (const QString& name : library.commonLicenses) {
+      if (carried[library.name].contains(name)) continue;
+      carried[library.name].append(name);
+      text += QStringLiteral("\n\n") + t->licenseCommonLead(name) + QStringLiteral("\n\n") +
+              commonLicense(name);
+    }
+    all.push_back({{library.name}, text});
   }
   return all;
 }

@@ -70,6 +70,16 @@ class RVFilledButton::Body : public QAbstractButton {
         } else {
           overlay.setAlphaF(isDown() ? 0.10 : 0.08);
         }
+        // The label keeps reading (4.5:1) on the tinted surface: a tint that
+        // would pale it below that takes the nearest shade that reads.
+        if (fill.alpha() == 255) {
+          const double a = overlay.alphaF();
+          auto mix = [a](double base, double over) { return base * (1 - a) + over * a; };
+          const QColor tinted = QColor::fromRgbF(mix(fill.redF(), overlay.redF()),
+                                                 mix(fill.greenF(), overlay.greenF()),
+                                                 mix(fill.blueF(), overlay.blueF()));
+          overlay = pkg_core_ui::ColorExtension::readableOn(tinted, owner_->contrastColor());
+        }
         p.fillPath(shape, overlay);
       }
       if (style && style->shape && style->shape->side) {

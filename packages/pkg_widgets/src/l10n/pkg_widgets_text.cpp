@@ -64,10 +64,16 @@ QString PkgWidgetsTextEn::licenseLibraryLead(const QString& library, const QStri
              "(/usr/share/doc/%2/copyright):")
       .arg(library, package);
 }
+QString PkgWidgetsTextEn::licenseCommonLead(const QString& name) const {
+  return QStringLiteral(
+             "The full text of /usr/share/common-licenses/%1, to which the notice above "
+             "refers:")
+      .arg(name);
+}
 
 QString PkgWidgetsTextNl::about(const QString& title) const { return "Over " + title; }
 QString PkgWidgetsTextNl::couldNotFetchVersionInfo() const {
-  return "Kan versie informatie niet ophalen";
+  return "Kan versie-informatie niet ophalen";
 }
 
 QString PkgWidgetsTextNl::licenseLogoName() const { return "Logo en blokkenstapelanimatie"; }
@@ -100,6 +106,12 @@ QString PkgWidgetsTextNl::licenseLibraryLead(const QString& library, const QStri
              "%1: het copyrightbestand van het Debian-pakket %2 "
              "(/usr/share/doc/%2/copyright):")
       .arg(library, package);
+}
+QString PkgWidgetsTextNl::licenseCommonLead(const QString& name) const {
+  return QStringLiteral(
+             "De volledige tekst van /usr/share/common-licenses/%1, waarnaar de verklaring "
+             "hierboven verwijst:")
+      .arg(name);
 }
 
 std::shared_ptr<const PkgWidgetsText> lookupPkgWidgetsText(const RVLocale& locale) {
