@@ -35,14 +35,15 @@ using namespace pkg_simple_runner::testing;
 
 const std::string kAborted = "Processing is aborted, output may be incomplete (or removed)!";
 
-// chattr +a or -a; false where the mark cannot be set (no root, no support).
-bool setAppendOnly(const std::string& folder, bool on) {
+// chattr +a/-a, +i/-i; false where the mark cannot be set (no root, no
+// support).
+bool setMark(const std::string& folder, int mark, bool on) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   int flags = 0;
   bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
   if (done) {
-    flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+    flags = on ? (flags | mark) : (flags & ~mark);
     done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
   }
   ::close(fd);
@@ -441,48 +442,66 @@ TEST_F(WorkerRunnerTest, AnOutputFolderThatCannotBeWrittenIsNamedAndNoRunStarts)
   EXPECT_EQ(names, std::vector<std::string>{"KORVO vantor.log"});
 }
 
-// Files can be made there but never renamed or removed: the run could put
-// no output in place, so Start refuses the folder and leaves nothing in it.
-TEST_F(WorkerRunnerTest, AnAppendOnlyOutputFolderIsRefusedInOneLine) {
-  const std::string folder = dir.path().toStdString() + "/append-only";
-  std::filesystem::create_directories(folder);
-  if (!setAppendOnly(folder, true)) GTEST_SKIP() << "no append-only folders here";
-  form->setFile(folder + "/KORVO vantor");
+// Append-only, files can be made there but never renamed or removed;
+// immutable, nothing can be made there: the run could put no output in
+// place, so Start refuses the folder, says which it is, and leaves nothing in
+// it.
+TEST_F(WorkerRunnerTest, AnAppendOnlyOrImmutableOutputFolderIsRefusedInOneLine) {
   struct Case {
     std::shared_ptr<const SimpleRunnerText> texts;
-    std::string line;
+    std::string reason;
   };
-  const std::vector<Case> cases = {
-      {std::make_shared<SimpleRunnerTextEn>(),
-       "Not started: cannot write to the output folder " + folder +
-           " (files made there cannot be renamed or removed: Operation not permitted)"},
-      {std::make_shared<SimpleRunnerTextNl>(),
-       "Niet gestart: kan niet schrijven in de uitvoermap " + folder +
-           " (bestanden die er gemaakt worden, kunnen niet hernoemd of verwijderd worden: "
-           "Operation not permitted)"},
+  const struct {
+    const char* name;
+    int mark;
+    std::vector<Case> cases;
+  } folders[] = {
+      {"append-only",
+       FS_APPEND_FL,
+       {{std::make_shared<SimpleRunnerTextEn>(),
+         "files made there cannot be renamed or removed: Operation not permitted"},
+        {std::make_shared<SimpleRunnerTextNl>(),
+         "bestanden die er gemaakt worden, kunnen niet hernoemd of verwijderd worden: "
+         "Operation not permitted"}}},
+      {"immutable",
+       FS_IMMUTABLE_FL,
+       {{std::make_shared<SimpleRunnerTextEn>(),
+         "nothing can be made there: Operation not permitted"},
+        {std::make_shared<SimpleRunnerTextNl>(),
+         "er kan niets in gemaakt worden: Operation not permitted"}}},
   };
-  std::vector<std::vector<std::string>> logs;
-  for (const Case& c : cases) {
-    texts = c.texts;
-    auto runner = makeRunner([](std::shared_ptr<WorkerParameters> p) { p->messagePort.send("x"); });
-    RunLog::clear();
-    settle();
-    runner->process();
-    settle();
-    EXPECT_FALSE(runner->isRunning());
-    logs.push_back(logMessages());
+  for (const auto& f : folders) {
+    SCOPED_TRACE(f.name);
+    const std::string folder = dir.path().toStdString() + "/" + f.name;
+    std::filesystem::create_directories(folder);
+    if (!setMark(folder, f.mark, true)) GTEST_SKIP() << "no " << f.name << " folders here";
+    form->setFile(folder + "/KORVO vantor");
+    std::vector<std::vector<std::string>> logs;
+    for (const Case& c : f.cases) {
+      texts = c.texts;
+      auto runner =
+          makeRunner([](std::shared_ptr<WorkerParameters> p) { p->messagePort.send("x"); });
+      RunLog::clear();
+      settle();
+      runner->process();
+      settle();
+      EXPECT_FALSE(runner->isRunning());
+      logs.push_back(logMessages());
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      left.push_back(entry.path().filename().string());
+    }
+    ASSERT_TRUE(setMark(folder, f.mark, false));
+    EXPECT_EQ(parameterCalls, 0);
+    EXPECT_EQ(logs[0], std::vector<std::string>{"Not started: cannot write to the output folder " +
+                                                folder + " (" + f.cases[0].reason + ")"});
+    EXPECT_EQ(logs[1],
+              std::vector<std::string>{"Niet gestart: kan niet schrijven in de uitvoermap " +
+                                       folder + " (" + f.cases[1].reason + ")"});
+    EXPECT_TRUE(left.empty()) << left.front();
+    EXPECT_TRUE(readyEvents.empty());
   }
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    left.push_back(entry.path().filename().string());
-  }
-  ASSERT_TRUE(setAppendOnly(folder, false));
-  EXPECT_EQ(parameterCalls, 0);
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(logs[i], std::vector<std::string>{cases[i].line});
-  }
-  EXPECT_TRUE(left.empty()) << left.front();
-  EXPECT_TRUE(readyEvents.empty());
 }
 
 TEST_F(WorkerRunnerTest, AStoppedRunEndsStoppedAndStillWritesItsLogFile) {
