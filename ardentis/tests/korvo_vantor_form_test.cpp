@@ -701,17 +701,31 @@ TEST_F(FormTest, RefusalsAtTheDropNameTheFileOnceWithItsReason) {
   for (const std::string& line : errors) EXPECT_NE(logText.find(line), std::string::npos) << line;
 }
 
-// A pipe chosen in the open dialog among PDF files: its own line, and the
+// A pipe, a file gone since the dialog listed it or a dangling link chosen
+// in the open dialog among PDF files: its own line, as at a drop, and the
 // others are taken; the pipe is never opened.
-TEST_F(FormTest, APipeChosenInTheOpenDialogGetsItsLineAndTheOthersAreTaken) {
+TEST_F(FormTest, ABadFileChosenInTheOpenDialogGetsItsLineAndTheOthersAreTaken) {
   TempFolder inputs("form_inputs");
   const RefusedInputs in(inputs);
+  const std::string dangling = inputs.file("link.pdf");
+  fs::create_symlink(inputs.file("moved.pdf"), dangling);
+  const struct {
+    std::string file;
+    std::string reason;
+  } cases[] = {
+      {in.pipe, "not a regular file"},
+      {in.gone, "no longer exists"},
+      {dangling, "no longer exists"},
+  };
   chooseFolder();
-  openFiles({in.pipe, in.good});
-  EXPECT_EQ(logTexts(ErrorSeverity::error),
-            (std::vector<std::string>{"Left out: " + in.pipe + " (not a regular file)"}));
-  EXPECT_EQ(parameters_->files(), (std::vector<std::string>{in.good}));
-  EXPECT_TRUE(valid());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    openFiles({c.file, in.good});
+    EXPECT_EQ(logTexts(ErrorSeverity::error),
+              (std::vector<std::string>{"Left out: " + c.file + " (" + c.reason + ")"}));
+    EXPECT_EQ(parameters_->files(), (std::vector<std::string>{in.good}));
+    EXPECT_TRUE(valid());
+  }
 }
 
 // Files left out at a drop are named in the language of that moment; the
@@ -830,16 +844,28 @@ TEST_F(FormTest, StartIsEnabledOnlyWithAFolderAndAUsableFile) {
   const std::string text = inputs.file("notes.txt");
   touch(text);
   EXPECT_FALSE(valid());
+  // Greyed out, Start says what it waits for.
+  EXPECT_EQ(parameters_->startNeeds(form_),
+            "Choose the output folder and open or drop PDF files first");
   openFiles({a5});  // no folder yet
   EXPECT_FALSE(valid());
   EXPECT_FALSE(parameters_->doValidate(form_));
+  EXPECT_EQ(parameters_->startNeeds(form_), "Choose the output folder first");
+  locales_->setLocale(pkg_core_ui::RVLocale("nl", "NL"));
+  EXPECT_TRUE(waitUntil(
+      [this] { return parameters_->startNeeds(form_) == "Kies eerst de uitvoermap"; }, 5000));
+  locales_->setLocale(pkg_core_ui::RVLocale("en", "US"));
+  ASSERT_TRUE(waitUntil(
+      [this] { return parameters_->startNeeds(form_) == "Choose the output folder first"; }, 5000));
   // The selector takes input again once the form has redrawn after the open.
   waitUntil([this] { return !busy().busy(); });
   waitUntil([] { return false; }, 200);
   chooseFolder();
   EXPECT_TRUE(valid());
+  EXPECT_EQ(parameters_->startNeeds(form_), std::nullopt);
   // Pressed anyway when nothing can run, Start says why.
   parameters_->setFiles({});
+  EXPECT_EQ(parameters_->startNeeds(form_), "Open or drop PDF files first");
   lines_.clear();
   runner_->process();
   waitUntil([this] { return runLog().size() > 0 && runLog().back().starts_with("Not started"); });
@@ -950,6 +976,21 @@ TEST_F(FormTest, TheOpenFolderButtonKnowsWhenTheFolderIsGone) {
   // Made again and chosen again: the button works again.
   fs::create_directories(out());
   chooseFolder();
+  EXPECT_TRUE(waitUntil([this] { return !form_->openFolderButton()->disabled(); }, 5000));
+}
+
+// Renamed away and back, or made again, outside the program: the button
+// follows the folder with no change of the form.
+TEST_F(FormTest, TheOpenFolderButtonFollowsTheFolderRenamedAwayAndMadeAgain) {
+  chooseFolder();
+  ASSERT_TRUE(waitUntil([this] { return !form_->openFolderButton()->disabled(); }));
+  fs::rename(out(), out() + " old");
+  EXPECT_TRUE(waitUntil([this] { return form_->openFolderButton()->disabled(); }, 5000));
+  fs::rename(out() + " old", out());
+  EXPECT_TRUE(waitUntil([this] { return !form_->openFolderButton()->disabled(); }, 5000));
+  fs::remove_all(out());
+  EXPECT_TRUE(waitUntil([this] { return form_->openFolderButton()->disabled(); }, 5000));
+  fs::create_directories(out());
   EXPECT_TRUE(waitUntil([this] { return !form_->openFolderButton()->disabled(); }, 5000));
 }
 

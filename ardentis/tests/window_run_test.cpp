@@ -6,14 +6,17 @@
 
 #include <QAbstractButton>
 #include <QAbstractListModel>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCborArray>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -21,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -349,6 +353,84 @@ TEST_F(WindowTest, StartAlwaysAnswersAndClosingDuringARunAsksFirst) {
   // The page images went with the window.
   const std::vector<std::string> left = pageImages();
   EXPECT_TRUE(left.empty()) << left.front();
+}
+
+// The answer to Start is in sight however long the log was before it and
+// wherever the user scrolled: the last line shows, and the snack bar says it.
+TEST_F(WindowTest, TheAnswerToStartIsInSightAfterALogThatOverflowed) {
+  std::vector<std::string> files;
+  for (int i = 1; i <= 20; ++i) {
+    files.push_back(writePdf("Card " + std::to_string(i) + ".pdf", 1, 50, 70));
+  }
+  const std::string scans = input("scans");
+  fs::create_directories(scans);
+  // Greyed out, Start says on hover what it waits for. The pointer is held
+  // over it: Start is rebuilt as the window settles, and hovered anew.
+  ASSERT_TRUE(startDisabled());
+  const auto hovered = [this]() -> QWidget* {
+    for (QWidget* w = start(); w != nullptr; w = w->parentWidget()) {
+      if (QByteArrayView(w->metaObject()->className()) == QByteArrayView("pkg_widgets::RVTooltip"))
+        return w;
+    }
+    return nullptr;
+  };
+  QPointer<QWidget> tip;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        if (QWidget* now = hovered(); now != tip) {
+          tip = now;
+          if (tip == nullptr) return false;
+          QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+          QApplication::sendEvent(tip, &enter);
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+          if (w->isVisible() && w->windowType() == Qt::ToolTip) return true;
+        }
+        return false;
+      },
+      10000));
+  shoot(QStringLiteral("start-tooltip.png"));
+  if (tip) {
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(tip, &leave);
+  }
+
+  auto* chooser = qobject_cast<QAbstractButton*>(find("chooseOutputFolder"));
+  if (chooser == nullptr) chooser = find("chooseOutputFolder")->findChild<QAbstractButton*>();
+  ASSERT_NE(chooser, nullptr);
+  chooser->click();
+  pause(300);
+  ASSERT_TRUE(taking([&] { openFiles(files); }));
+  step("20 files opened");
+  auto* log = root()->findChild<QAbstractScrollArea*>(QStringLiteral("logList"));
+  ASSERT_NE(log, nullptr);
+  QScrollBar* bar = log->verticalScrollBar();
+  // The folder goes: Start can be pressed, and is refused.
+  fs::remove_all(output_.toStdString());
+  const QString answer = QStringLiteral("Not started: cannot write to the output folder ") +
+                         output_ + QStringLiteral(" (No such file or directory)");
+  const auto snackBar = [&]() -> QLabel* {
+    for (auto* label : window_.findChildren<QLabel*>()) {
+      if (label->isVisible() && label->text() == answer) return label;
+    }
+    return nullptr;
+  };
+  for (const bool scrolledUp : {false, true}) {
+    SCOPED_TRACE(scrolledUp ? "scrolled up by hand" : "as the drop left it");
+    // A drop that takes nothing: the log is cleared and fills past its view.
+    ASSERT_TRUE(taking([&] { drop({scans}); }));
+    ASSERT_TRUE(logShows(QString::fromStdString("Stays: " + files.back())));
+    ASSERT_TRUE(waitFor([&] { return bar->maximum() > 0; }, 5000)) << "the log fits its view";
+    if (scrolledUp) bar->setValue(0);
+    ASSERT_TRUE(startEnabled());
+    start()->click();
+    ASSERT_TRUE(logShows(answer)) << shownLog().join('\n').toStdString();
+    EXPECT_EQ(shownLog().last(), answer);
+    EXPECT_TRUE(waitFor([&] { return bar->value() == bar->maximum(); }, 5000))
+        << bar->value() << " of " << bar->maximum();
+    EXPECT_TRUE(waitFor([&] { return snackBar() != nullptr; }, 5000));
+    if (!scrolledUp) shoot(QStringLiteral("answer-in-sight.png"));
+  }
 }
 
 }  // namespace

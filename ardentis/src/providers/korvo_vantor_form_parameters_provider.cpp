@@ -187,6 +187,16 @@ std::optional<std::string> KorvoVantorFormParametersProvider::notReadyReason(
   return file() ? texts->nothingToProcess() : texts->chooseOutputFolderFirst();
 }
 
+std::optional<std::string> KorvoVantorFormParametersProvider::startNeeds(QWidget* context) const {
+  const auto* scope = pkg_core_ui::RVLocalizations::nearest(context);
+  const auto texts = scope ? scope->findShared<KorvoVantorText>() : nullptr;
+  if (!texts) return std::nullopt;
+  if (!file())
+    return files_.empty() ? texts->startNeedsFolderAndFiles() : texts->startNeedsFolder();
+  if (files_.empty()) return texts->startNeedsFiles();
+  return std::nullopt;
+}
+
 void KorvoVantorFormParametersProvider::dispose() {
   if (disposed()) return;
   deleteOwned(taken_.images());

@@ -77,6 +77,8 @@ class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParamete
   bool doValidate(QWidget* context) override;
   // "Choose the output folder first" or "Open or drop PDF files first".
   std::optional<std::string> notReadyReason(QWidget* context) const override;
+  // The output folder, input files, or both, in the language of `context`.
+  std::optional<std::string> startNeeds(QWidget* context) const override;
 
   // Deletes the owned page images, then disposes as a notifier.
   void dispose() override;

@@ -89,6 +89,11 @@ class KorvoVantorText {
                                          const std::string& why) const = 0;
   virtual std::string nothingToProcess() const = 0;
   virtual std::string chooseOutputFolderFirst() const = 0;
+  // Start's tooltip while it is disabled for want of input files, of the
+  // output folder, or of both.
+  virtual std::string startNeedsFiles() const = 0;
+  virtual std::string startNeedsFolder() const = 0;
+  virtual std::string startNeedsFolderAndFiles() const = 0;
   virtual std::string stopRunTitle() const = 0;
   virtual std::string stopRunQuestion() const = 0;
   virtual std::string stopRun() const = 0;
@@ -204,6 +209,11 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   }
   std::string chooseOutputFolderFirst() const override {
     return "Not started: choose the output folder first";
+  }
+  std::string startNeedsFiles() const override { return "Open or drop PDF files first"; }
+  std::string startNeedsFolder() const override { return "Choose the output folder first"; }
+  std::string startNeedsFolderAndFiles() const override {
+    return "Choose the output folder and open or drop PDF files first";
   }
   std::string stopRunTitle() const override { return "Stop the run?"; }
   std::string stopRunQuestion() const override {
@@ -324,6 +334,11 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   }
   std::string chooseOutputFolderFirst() const override {
     return "Niet gestart: kies eerst de uitvoer map";
+  }
+  std::string startNeedsFiles() const override { return "Open of sleep eerst PDF-bestanden"; }
+  std::string startNeedsFolder() const override { return "Kies eerst de uitvoermap"; }
+  std::string startNeedsFolderAndFiles() const override {
+    return "Kies eerst de uitvoermap en open of sleep PDF-bestanden";
   }
   std::string stopRunTitle() const override { return "Verwerking stoppen?"; }
   std::string stopRunQuestion() const override {

@@ -308,9 +308,14 @@ KorvoVantorForm::KorvoVantorForm(QWidget* parent)
     });
   }
   folderWatch_ = new QFileSystemWatcher(this);
-  // Also told of every file the run writes there: only a folder gone counts.
-  connect(folderWatch_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& folder) {
-    if (!QFileInfo(folder).isDir()) guarded("Watching the output folder", [&] { refresh(); });
+  // Told of every name made, removed or renamed beside the output folder:
+  // only the folder's own coming and going counts.
+  connect(folderWatch_, &QFileSystemWatcher::directoryChanged, this, [this](const QString&) {
+    guarded("Watching the output folder", [&] {
+      const std::optional<QString> folder = folderOf(parameters_->file());
+      watchOutputFolder(folder);
+      if ((folder && QFileInfo(*folder).isDir()) == openFolder_->disabled()) refresh();
+    });
   });
   build();
   new pkg_state_management::RVConsumer<pkg_simple_runner::BusyProvider,
@@ -431,7 +436,7 @@ void KorvoVantorForm::refresh() {
   if (folder) selector_->setDirectory(folder);
   const bool folderExists = folder && QFileInfo(*folder).isDir();
   openFolder_->setDisabled(!folderExists);
-  watchOutputFolder(folderExists ? folder : std::nullopt);
+  watchOutputFolder(folder);
   options_->setDisabled(isBusy);
   duplicateBox_->setValue(parameters_->duplicatePerPage());
   perFileBox_->setValue(parameters_->outputPerFile());
@@ -441,13 +446,27 @@ void KorvoVantorForm::refresh() {
   dropZone_->setLook(dragHover_, !isBusy);
 }
 
-// The folder removed or renamed outside the program disables the button at
-// once, not at the next change of the form.
+// The folder removed, renamed away or made again outside the program turns
+// the button off or on at once, not at the next change of the form. Its
+// parent is watched (a folder watch is not told that the folder itself was
+// renamed), or while that is missing too the nearest folder above that
+// exists, so the folder's return is seen however it comes back.
 void KorvoVantorForm::watchOutputFolder(const std::optional<QString>& folder) {
+  QStringList wanted;
+  if (folder) {
+    std::filesystem::path above = std::filesystem::path(folder->toStdString()).lexically_normal();
+    if (!above.has_filename()) above = above.parent_path();
+    above = above.parent_path();
+    std::error_code error;
+    while (above.has_relative_path() && !std::filesystem::is_directory(above, error)) {
+      above = above.parent_path();
+    }
+    if (!above.empty()) wanted << QString::fromStdString(above.string());
+  }
   const QStringList watched = folderWatch_->directories();
-  if (folder && watched == QStringList{*folder}) return;
+  if (watched == wanted) return;
   if (!watched.isEmpty()) folderWatch_->removePaths(watched);
-  if (folder) folderWatch_->addPath(*folder);
+  if (!wanted.isEmpty()) folderWatch_->addPaths(wanted);
 }
 
 QWidget* KorvoVantorForm::dropZone() const { return dropZone_; }

@@ -55,18 +55,20 @@ void put(const std::string& path, const std::string& text) { std::ofstream(path)
 // Marks a folder append-only (chattr +a): files can be made there, none
 // renamed or removed. Needs the right to (root) and a file system that has
 // the mark; false when either is missing.
-bool setAppendOnly(const std::string& folder, bool on) {
+bool setMark(const std::string& folder, int mark, bool on) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   int flags = 0;
   bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
   if (done) {
-    flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+    flags = on ? (flags | mark) : (flags & ~mark);
     done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
   }
   ::close(fd);
   return done;
 }
+
+bool setAppendOnly(const std::string& folder, bool on) { return setMark(folder, FS_APPEND_FL, on); }
 
 TEST(FileOutput, ReplacesOnlyWhenComplete) {
   Scratch dir("file-output");
@@ -174,6 +176,7 @@ TEST(FolderWriteProblem, TriesMakeWriteRenameAndRemove) {
       return -1;
     };
   };
+  const auto marked = [](int flags) { return [flags](const char*) { return flags; }; };
   struct Case {
     const char* name;
     FolderWriteCalls calls;
@@ -195,6 +198,11 @@ TEST(FolderWriteProblem, TriesMakeWriteRenameAndRemove) {
        0},
       // Nor removed: the one probe is all that can stay.
       {"no remove", {{}, failing(EACCES)}, FileOutputStep::remove, EACCES, 1},
+      // Marked by the file system: found before anything is made. Nothing
+      // can be made in an immutable folder; in an append-only one, files
+      // made cannot be renamed or removed.
+      {"immutable", {{}, {}, marked(FS_IMMUTABLE_FL)}, FileOutputStep::create, EPERM, 0},
+      {"append-only", {{}, {}, marked(FS_APPEND_FL)}, FileOutputStep::replace, EPERM, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,16 +225,27 @@ TEST(FolderWriteProblem, TriesMakeWriteRenameAndRemove) {
   EXPECT_EQ(missing->error, ENOENT);
 }
 
-TEST(FolderWriteProblem, AnAppendOnlyFolderIsFoundWithoutMakingAnything) {
-  Scratch dir("folder-write-check-append-only");
-  if (!setAppendOnly(dir.file(""), true)) GTEST_SKIP() << "no append-only folders here";
-  const auto problem = folderWriteProblem(dir.file(""));
-  const std::vector<std::string> left = dir.names();
-  ASSERT_TRUE(setAppendOnly(dir.file(""), false));
-  ASSERT_TRUE(problem.has_value());
-  EXPECT_EQ(problem->step, FileOutputStep::replace);
-  EXPECT_EQ(problem->error, EPERM);
-  EXPECT_TRUE(left.empty());
+TEST(FolderWriteProblem, MarkedFoldersAreFoundWithoutMakingAnything) {
+  const struct {
+    const char* name;
+    int mark;
+    FileOutputStep step;
+  } cases[] = {
+      {"append-only", FS_APPEND_FL, FileOutputStep::replace},
+      {"immutable", FS_IMMUTABLE_FL, FileOutputStep::create},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch dir(std::string("folder-write-check-") + c.name);
+    if (!setMark(dir.file(""), c.mark, true)) GTEST_SKIP() << "no " << c.name << " folders here";
+    const auto problem = folderWriteProblem(dir.file(""));
+    const std::vector<std::string> left = dir.names();
+    ASSERT_TRUE(setMark(dir.file(""), c.mark, false));
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->step, c.step);
+    EXPECT_EQ(problem->error, EPERM);
+    EXPECT_TRUE(left.empty());
+  }
 }
 
 }  // namespace

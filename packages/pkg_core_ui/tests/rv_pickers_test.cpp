@@ -85,15 +85,19 @@ TEST(RVFilesPickerTest, ChosenFilesInTheDialogsOrder) {
   EXPECT_EQ(result.files[1].size, 0);
 }
 
-// A pipe or a folder among the chosen files has no size to ask for: it is
-// handed on unread, for the caller to refuse with its reason, and the other
-// files come with it.
+// A pipe, a folder, a file gone since the dialog listed it or a dangling
+// link among the chosen files has no size to ask for: it is handed on
+// unread, for the caller to refuse with its reason, and the other files come
+// with it.
 TEST(RVFilesPickerTest, ChosenFilesThatAreNoRegularFilesAreHandedOnUnread) {
   QTemporaryDir dir;
   const QString pipe = dir.filePath("x.pdf");
   ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
   const QString folder = dir.filePath("scans.pdf");
   ASSERT_TRUE(QDir().mkpath(folder));
+  const QString gone = dir.filePath("gone.pdf");
+  const QString dangling = dir.filePath("link.pdf");
+  ASSERT_TRUE(QFile::link(dir.filePath("moved.pdf"), dangling));
   const QString file = dir.filePath("a.pdf");
   {
     QFile f(file);
@@ -101,12 +105,14 @@ TEST(RVFilesPickerTest, ChosenFilesThatAreNoRegularFilesAreHandedOnUnread) {
     f.write(QByteArray(7, 'x'));
   }
   FakeChannel dialogs(ch::kFileSelector);
-  dialogs.answer(ch::file_selector::kOpenFiles, QCborArray{pipe, folder, file});
+  const QStringList chosen{pipe, folder, gone, dangling, file};
+  dialogs.answer(ch::file_selector::kOpenFiles, QCborArray::fromStringList(chosen));
+  RVLogCapture log;
   const RVFilesPickerResult result = await(RVFilesPicker::pick({"pdf"}));
-  EXPECT_EQ(result.paths(), (QStringList{pipe, folder, file}));
-  EXPECT_EQ(result.files[0].size, 0);
-  EXPECT_EQ(result.files[1].size, 0);
-  EXPECT_EQ(result.files[2].size, 7);
+  EXPECT_EQ(result.paths(), chosen);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(result.files[i].size, 0) << chosen[i].toStdString();
+  EXPECT_EQ(result.files[4].size, 7);
+  EXPECT_TRUE(log.messages("RVFilesPicker", pkg_core::Level::SEVERE).empty());
 }
 
 TEST(RVFilesPickerTest, CancelledDialogGivesAnEmptyResult) {
@@ -120,17 +126,12 @@ TEST(RVFilesPickerTest, CancelledDialogGivesAnEmptyResult) {
 
 TEST(RVFilesPickerTest, FailuresAreLoggedAndRaised) {
   FakeChannel dialogs(ch::kFileSelector);
-  dialogs.answer(ch::file_selector::kOpenFiles, QCborArray{"/no/such/file.pdf"});
   RVLogCapture log;
-  EXPECT_THROW(await(RVFilesPicker::pick({"pdf"})), std::filesystem::filesystem_error);
-
   dialogs.answer(ch::file_selector::kOpenFiles, MethodResult::error("dialog_failed", "no display"));
   EXPECT_THROW(await(RVFilesPicker::pick({"pdf"})), RVPlatformException);
 
-  const auto severe = log.messages("RVFilesPicker", pkg_core::Level::SEVERE);
-  ASSERT_EQ(severe.size(), 2u);
-  EXPECT_EQ(severe[0].rfind("RVFilesPicker.pick() error: ", 0), 0u) << severe[0];
-  EXPECT_EQ(severe[1], "RVFilesPicker.pick() error: dialog_failed: no display");
+  EXPECT_EQ(log.messages("RVFilesPicker", pkg_core::Level::SEVERE),
+            std::vector<std::string>{"RVFilesPicker.pick() error: dialog_failed: no display"});
 }
 
 TEST(RVDirectoryPickerTest, ChosenCancelledAndFailed) {

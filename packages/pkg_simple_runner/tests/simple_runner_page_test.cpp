@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <atomic>
@@ -11,6 +13,7 @@
 #include "pkg_state_management/rv_multi_provider.h"
 #include "pkg_widgets/rv_filled_button.h"
 #include "pkg_widgets/rv_log_viewer.h"
+#include "pkg_widgets/rv_tooltip.h"
 #include "runner_test_support.h"
 
 namespace pkg_simple_runner {
@@ -296,15 +299,28 @@ TEST(SimpleRunnerPageView, StartShowsWhenIdleAndRunsTheJob) {
   ASSERT_NE(runner->startButton(), nullptr);
   EXPECT_EQ(page->progress(), nullptr);
 
-  // An invalid form dims Start.
+  // An invalid form dims Start, which says on hover why, in the language
+  // of the window; so does a run under way.
   valid->setValid(false);
   settle();
   ASSERT_NE(runner->startButton(), nullptr);
   EXPECT_TRUE(runner->startButton()->disabled());
+  pkg_widgets::RVTooltip* tip = runner->startButton()->tooltipWrapper();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->text(), "Nog niets te verwerken");
+  QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+  QApplication::sendEvent(tip, &enter);
+  EXPECT_TRUE(waitFor([&] { return tip->popup() != nullptr; }));
+  runner->setBusy(true);
+  settle();
+  ASSERT_NE(runner->startButton()->tooltipWrapper(), nullptr);
+  EXPECT_EQ(runner->startButton()->tooltipWrapper()->text(), "Er loopt al een verwerking");
+  runner->setBusy(false);
   valid->setValid(true);
   settle();
   ASSERT_NE(runner->startButton(), nullptr);
   EXPECT_FALSE(runner->startButton()->disabled());
+  EXPECT_EQ(runner->startButton()->tooltipWrapper(), nullptr);
 
   bool sawBusy = false;
   auto busyWatch = busy->addListener([&] {

@@ -35,14 +35,15 @@ using namespace pkg_simple_runner::testing;
 
 const std::string kAborted = "Processing is aborted, output may be incomplete (or removed)!";
 
-// chattr +a or -a; false where the mark cannot be set (no root, no support).
-bool setAppendOnly(const std::string& folder, bool on) {
+// chattr +a/-a, +i/-i; false where the mark cannot be set (no root, no
+// support).
+bool setMark(const std::string& folder, int mark, bool on) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   int flags = 0;
   bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
   if (done) {
-    flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+    flags = on ? (flags | mark) : (flags & ~mark);
     done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
   }
   ::close(fd);
@@ -441,48 +442,66 @@ TEST_F(WorkerRunnerTest, AnOutputFolderThatCannotBeWrittenIsNamedAndNoRunStarts)
   EXPECT_EQ(names, std::vector<std::string>{"KORVO vantor.log"});
 }
 
-// Files can be made there but never renamed or removed: the run could put
-// no output in place, so Start refuses the folder and leaves nothing in it.
-TEST_F(WorkerRunnerTest, AnAppendOnlyOutputFolderIsRefusedInOneLine) {
-  const std::string folder = dir.path().toStdString() + "/append-only";
-  std::filesystem::create_directories(folder);
-  if (!setAppendOnly(folder, true)) GTEST_SKIP() << "no append-only folders here";
-  form->setFile(folder + "/KORVO vantor");
+// Append-only, files can be made there but never renamed or removed;
+// immutable, nothing can be made there: the run could put no output in
+// place, so Start refuses the folder, says which it is, and leaves nothing in
+// it.
+TEST_F(WorkerRunnerTest, AnAppendOnlyOrImmutableOutputFolderIsRefusedInOneLine) {
   struct Case {
     std::shared_ptr<const SimpleRunnerText> texts;
-    std::string line;
+    std::string reason;
   };
-  const std::vector<Case> cases = {
-      {std::make_shared<SimpleRunnerTextEn>(),
-       "Not started: cannot write to the output folder " + folder +
-           " (files made there cannot be renamed or removed: Operation not permitted)"},
-      {std::make_shared<SimpleRunnerTextNl>(),
-       "Niet gestart: kan niet schrijven in de uitvoermap " + folder +
-           " (bestanden die er gemaakt worden, kunnen niet hernoemd of verwijderd worden: "
-           "Operation not permitted)"},
+  const struct {
+    const char* name;
+    int mark;
+    std::vector<Case> cases;
+  } folders[] = {
+      {"append-only",
+       FS_APPEND_FL,
+       {{std::make_shared<SimpleRunnerTextEn>(),
+         "files made there cannot be renamed or removed: Operation not permitted"},
+        {std::make_shared<SimpleRunnerTextNl>(),
+         "bestanden die er gemaakt worden, kunnen niet hernoemd of verwijderd worden: "
+         "Operation not permitted"}}},
+      {"immutable",
+       FS_IMMUTABLE_FL,
+       {{std::make_shared<SimpleRunnerTextEn>(),
+         "nothing can be made there: Operation not permitted"},
+        {std::make_shared<SimpleRunnerTextNl>(),
+         "er kan niets in gemaakt worden: Operation not permitted"}}},
   };
-  std::vector<std::vector<std::string>> logs;
-  for (const Case& c : cases) {
-    texts = c.texts;
-    auto runner = makeRunner([](std::shared_ptr<WorkerParameters> p) { p->messagePort.send("x"); });
-    RunLog::clear();
-    settle();
-    runner->process();
-    settle();
-    EXPECT_FALSE(runner->isRunning());
-    logs.push_back(logMessages());
+  for (const auto& f : folders) {
+    SCOPED_TRACE(f.name);
+    const std::string folder = dir.path().toStdString() + "/" + f.name;
+    std::filesystem::create_directories(folder);
+    if (!setMark(folder, f.mark, true)) GTEST_SKIP() << "no " << f.name << " folders here";
+    form->setFile(folder + "/KORVO vantor");
+    std::vector<std::vector<std::string>> logs;
+    for (const Case& c : f.cases) {
+      texts = c.texts;
+      auto runner =
+          makeRunner([](std::shared_ptr<WorkerParameters> p) { p->messagePort.send("x"); });
+      RunLog::clear();
+      settle();
+      runner->process();
+      settle();
+      EXPECT_FALSE(runner->isRunning());
+      logs.push_back(logMessages());
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      left.push_back(entry.path().filename().string());
+    }
+    ASSERT_TRUE(setMark(folder, f.mark, false));
+    EXPECT_EQ(parameterCalls, 0);
+    EXPECT_EQ(logs[0], std::vector<std::string>{"Not started: cannot write to the output folder " +
+                                                folder + " (" + f.cases[0].reason + ")"});
+    EXPECT_EQ(logs[1],
+              std::vector<std::string>{"Niet gestart: kan niet schrijven in de uitvoermap " +
+                                       folder + " (" + f.cases[1].reason + ")"});
+    EXPECT_TRUE(left.empty()) << left.front();
+    EXPECT_TRUE(readyEvents.empty());
   }
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    left.push_back(entry.path().filename().string());
-  }
-  ASSERT_TRUE(setAppendOnly(folder, false));
-  EXPECT_EQ(parameterCalls, 0);
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(logs[i], std::vector<std::string>{cases[i].line});
-  }
-  EXPECT_TRUE(left.empty()) << left.front();
-  EXPECT_TRUE(readyEvents.empty());
 }
 
 TEST_F(WorkerRunnerTest, AStoppedRunEndsStoppedAndStillWritesItsLogFile) {
@@ -599,13 +618,145 @@ TEST_F(WorkerRunnerTest, LogFileGoesWhereTheOutputWasAtStart) {
   EXPECT_FALSE(std::filesystem::exists(other + "/KORVO vantor.log"));
 }
 
-TEST_F(WorkerRunnerTest, LogFileThatCannotBeWrittenIsNamedInTheLog) {
-  auto runner = makeRunner(
-      [this](std::shared_ptr<WorkerParameters>) { std::filesystem::remove_all(outputFolder); });
+// The end shows only once the log file holds it: when the "Ready" line, the
+// trail's "Ready" and the ready event come, the file is there with them.
+TEST_F(WorkerRunnerTest, TheEndIsShownOnlyOnceTheLogFileHoldsIt) {
+  const auto fileHolds = [this](const std::string& text) {
+    std::ifstream in(logFile());
+    const std::string content((std::istreambuf_iterator<char>(in)), {});
+    return content.find(text) != std::string::npos;
+  };
+  std::vector<bool> heldAtShow;
+  auto lines = RunLog::store().actions().addItem.listen([&](const pkg_core_ui::RVLogInfo& entry) {
+    if (entry.message().starts_with("Ready (")) heldAtShow.push_back(fileHolds("Ready ("));
+  });
+  auto ready = bus.on<ReadyEvent>(
+      [&](const ReadyEvent&) { heldAtShow.push_back(fileHolds(crumbTexts().back())); });
+  auto runner = makeRunner([](std::shared_ptr<WorkerParameters> p) { p->messagePort.send("x"); });
   run(*runner);
-  ASSERT_TRUE(waitFor([&] { return logMessages().back().starts_with(logFile() + ": "); }));
-  EXPECT_EQ(RunLog::store().messages().back().severity(), ErrorSeverity::error);
-  EXPECT_EQ(ended, std::vector<bool>{false});
+  EXPECT_EQ(heldAtShow, (std::vector<bool>{true, true}));
+  EXPECT_EQ(crumbTexts().back(), "Ready");
+  lines.cancel();
+}
+
+// Outputs written, log file not: the run ends with the error and says so
+// everywhere; nothing says "Ready".
+TEST_F(WorkerRunnerTest, ALogFileThatCannotBeWrittenEndsTheRunWithAnError) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& folder)> spoil;  // by the job, after its work
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"folder gone", [](const std::string& f) { std::filesystem::remove_all(f); },
+       "No such file or directory"},
+      // No byte fits any more, as on a full disk (EFBIG instead of ENOSPC).
+      {"disk full",
+       [](const std::string&) {
+         std::signal(SIGXFSZ, SIG_IGN);
+         rlimit none{0, RLIM_INFINITY};
+         ::setrlimit(RLIMIT_FSIZE, &none);
+       },
+       "File too large"},
+  };
+  auto busy = std::make_shared<BusyProvider>();
+  SimpleRunnerPageController page({&bus, busy, [this] { return texts; }});
+  std::vector<std::pair<std::string, bool>> snacks;
+  QObject::connect(&page, &SimpleRunnerPageController::snackBarRequested,
+                   [&](const QString& text, bool error, int) {
+                     snacks.emplace_back(text.toStdString(), error);
+                   });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(outputFolder);
+    snacks.clear();
+    readyEvents.clear();
+    readyWithErrors.clear();
+    ended.clear();
+    auto runner = makeRunner([this, spoil = c.spoil](std::shared_ptr<WorkerParameters> p) {
+      p->messagePort.send("x");
+      spoil(outputFolder);
+    });
+    run(*runner);
+    rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, SIG_DFL);
+    ASSERT_TRUE(waitFor([&] { return !snacks.empty(); }));
+    const auto log = logMessages();
+    ASSERT_GE(log.size(), 5u);
+    const std::vector<std::string> closing = tail(log, 5);
+    EXPECT_EQ(closing[0], ".");
+    EXPECT_EQ(closing[1], logFile() + ": " + c.reason);
+    EXPECT_THAT(closing[2], StartsWith("Ended ("));
+    EXPECT_EQ(std::vector<std::string>(closing.begin() + 3, closing.end()),
+              (std::vector<std::string>{".", "Completed with errors"}));
+    for (const std::string& line : log) EXPECT_FALSE(line.starts_with("Ready")) << line;
+    EXPECT_EQ(crumbTexts().back(), "Completed with errors");
+    EXPECT_EQ(readyWithErrors, std::vector<bool>{true});
+    EXPECT_EQ(snacks, (std::vector<std::pair<std::string, bool>>{{"Completed with errors", true}}));
+    EXPECT_EQ(ended, std::vector<bool>{false});
+    EXPECT_FALSE(std::filesystem::exists(logFile()));
+  }
+}
+
+// Every press of Start that starts nothing is answered in the log and in a
+// snack bar in the error colour, with the same words.
+TEST_F(WorkerRunnerTest, AStartThatStartsNothingSaysWhyInTheLogAndTheSnackBar) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"form not ready", [this] { form->valid = false; }, "Not started: nothing to process yet"},
+      {"folder gone", [this] { std::filesystem::remove_all(outputFolder); },
+       "Not started: cannot write to the output folder " + outputFolder +
+           " (No such file or directory)"},
+  };
+  auto busy = std::make_shared<BusyProvider>();
+  SimpleRunnerPageController page({&bus, busy, [this] { return texts; }});
+  std::vector<std::pair<std::string, bool>> snacks;
+  QObject::connect(&page, &SimpleRunnerPageController::snackBarRequested,
+                   [&](const QString& text, bool error, int) {
+                     snacks.emplace_back(text.toStdString(), error);
+                   });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->valid = true;
+    std::filesystem::create_directories(outputFolder);
+    auto runner = makeRunner([](std::shared_ptr<WorkerParameters> p) { p->messagePort.send("x"); });
+    snacks.clear();
+    c.spoil();
+    runner->process();
+    ASSERT_TRUE(waitFor([&] { return !snacks.empty(); }));
+    EXPECT_EQ(logMessages().back(), c.line);
+    EXPECT_EQ(snacks, (std::vector<std::pair<std::string, bool>>{{c.line, true}}));
+    EXPECT_FALSE(runner->isRunning());
+    EXPECT_FALSE(busy->busy());
+  }
+}
+
+// Nothing can be made in an immutable folder: it is not worded as a folder
+// that keeps what is made there.
+TEST_F(WorkerRunnerTest, AMarkedOutputFolderIsRefusedWithWhatItLets) {
+  const auto marked = [](int flags) { return [flags](const char*) { return flags; }; };
+  const struct {
+    int mark;
+    std::shared_ptr<const SimpleRunnerText> texts;
+    std::string reason;
+  } cases[] = {
+      {FS_IMMUTABLE_FL, std::make_shared<SimpleRunnerTextEn>(),
+       "nothing can be made there: Operation not permitted"},
+      {FS_IMMUTABLE_FL, std::make_shared<SimpleRunnerTextNl>(),
+       "er kan niets in gemaakt worden: Operation not permitted"},
+      {FS_APPEND_FL, std::make_shared<SimpleRunnerTextEn>(),
+       "files made there cannot be renamed or removed: Operation not permitted"},
+  };
+  for (const auto& c : cases) {
+    pkg_core::FolderWriteCalls calls;
+    calls.attributes = marked(c.mark);
+    EXPECT_EQ(WorkerRunnerController::writeProblemOf(outputFolder, *c.texts, calls), c.reason);
+  }
 }
 
 TEST_F(WorkerRunnerTest, DutchRunUsesFoutAsErrorWordAndDutchClosingLines) {

@@ -125,13 +125,47 @@ TEST_F(LogViewerTest, ABurstOfEntriesJumpsToTheEndOnce200msAfterTheLast) {
   EXPECT_TRUE(timers.empty());
 }
 
-TEST_F(LogViewerTest, UnlimitedViewerNeverScrollsByItself) {
+// Between runs each entry shows at once, with no later jump; with nothing
+// added the view stays where the user put it.
+TEST_F(LogViewerTest, UnlimitedViewerShowsNewEntriesAtOnceAndNeverJumpsLater) {
   auto viewer = shownViewer(RVLogViewer::kUnlimited);
+  QScrollBar* bar = viewer->scrollContainer()->verticalScrollBar();
   addMany(1, 200);
-  advance(1s);
-  EXPECT_GT(viewer->scrollContainer()->verticalScrollBar()->maximum(), 0);
-  EXPECT_EQ(viewer->scrollContainer()->verticalScrollBar()->value(), 0);
   EXPECT_TRUE(timers.empty());
+  ASSERT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  bar->setValue(0);
+  advance(1s);
+  EXPECT_EQ(bar->value(), 0);
+}
+
+// The answer to what the user just did is the last line: it is in sight
+// however the log overflowed before it and wherever the user scrolled.
+TEST_F(LogViewerTest, ALineAddedBetweenRunsIsInSightWhereverTheViewStood) {
+  const struct {
+    const char* name;
+    bool scrolledUp;  // by hand, after the log filled
+  } cases[] = {{"a clear, then more lines than fit in one go", false},
+               {"then scrolled up by hand", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto viewer = shownViewer(RVLogViewer::kUnlimited);
+    auto* list = static_cast<RVLogListView*>(viewer->listView());
+    QScrollBar* bar = viewer->scrollContainer()->verticalScrollBar();
+    store.actions().clear.call();
+    for (int i = 1; i <= 25; ++i) {
+      store.actions().addItem.call(RVLogInfo(ErrorSeverity::info, "Stays: " + std::to_string(i)));
+    }
+    pkg_flux::threadMicrotasks().drain();
+    ASSERT_EQ(viewer->model()->rowCount(), 25);
+    ASSERT_GT(bar->maximum(), 0);
+    if (c.scrolledUp) bar->setValue(0);
+    add("Not started: cannot write to the output folder", ErrorSeverity::error);
+    EXPECT_TRUE(list->atEnd());
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(viewer->model()->entry(viewer->model()->rowCount() - 1)->message(),
+              "Not started: cannot write to the output folder");
+  }
 }
 
 // A large drop: the busy view jumped to the end; lines that come after the
@@ -149,10 +183,10 @@ TEST_F(LogViewerTest, AViewAtTheEndFollowsLinesAddedAfterTheBusyState) {
   EXPECT_TRUE(list->atEnd());
   EXPECT_EQ(bar->value(), bar->maximum());
   EXPECT_EQ(viewer->model()->rowCount(), 251);
-  // Scrolled away by the user, the view stays where it is.
+  // Scrolled away by the user, the next line is still shown.
   bar->setValue(0);
   add("one more");
-  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
   EXPECT_TRUE(timers.empty());
 }
 

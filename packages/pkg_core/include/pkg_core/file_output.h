@@ -82,6 +82,8 @@ struct FolderWriteProblem {
 struct FolderWriteCalls {
   std::function<int(const char* from, const char* to)> rename;
   std::function<int(const char* path)> unlink;
+  // The folder's FS_*_FL attribute flags.
+  std::function<int(const char* folder)> attributes;
 };
 std::optional<FolderWriteProblem> folderWriteProblem(const std::string& folder,
                                                      const FolderWriteCalls& calls = {});

@@ -118,15 +118,15 @@ void FileOutput::commit() {
 
 namespace {
 
-// Append-only or immutable, as the file system marks it (chattr +a, +i).
-bool keepsEveryName(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+// The folder's attributes as the file system keeps them (chattr), 0 where
+// it keeps none.
+int folderAttributes(const char* folder) {
+  const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
   int flags = 0;
-  const bool marked =
-      ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) flags = 0;
   ::close(fd);
-  return marked;
+  return flags;
 }
 
 }  // namespace
@@ -142,7 +142,12 @@ std::optional<FolderWriteProblem> folderWriteProblem(const std::string& folder,
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0) return FolderWriteProblem{Step::create, errno};
   if (!S_ISDIR(st.st_mode)) return FolderWriteProblem{Step::create, ENOTDIR};
-  if (keepsEveryName(folder)) return FolderWriteProblem{Step::replace, EPERM};
+  const int attributes =
+      calls.attributes ? calls.attributes(folder.c_str()) : folderAttributes(folder.c_str());
+  // Immutable: nothing can be made there. Append-only: files can be made,
+  // but never renamed over the output or removed.
+  if ((attributes & FS_IMMUTABLE_FL) != 0) return FolderWriteProblem{Step::create, EPERM};
+  if ((attributes & FS_APPEND_FL) != 0) return FolderWriteProblem{Step::replace, EPERM};
   // A file made, written and synced, then renamed and removed: permissions,
   // read-only mounts, a full disk and shares that keep what is made there
   // all show here as they would for the run.

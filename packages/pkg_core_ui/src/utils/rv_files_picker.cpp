@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "pkg_core/logging.h"
 #include "platform_engine/channels.h"
@@ -48,14 +49,16 @@ QFuture<RVFilesPickerResult> RVFilesPicker::pick(const QStringList& extensions,
           RVPlatformFile file;
           file.path = path;
           file.name = path.section(QLatin1Char('/'), -1);
-          // Only a regular file has a size to ask for: a pipe, a device or a
-          // folder chosen among the files is left for the caller to refuse
-          // with its reason, and the others are still taken. Throws
-          // filesystem_error for a file that is gone or unreadable.
+          // Only a regular file has a size to ask for: a pipe, a device, a
+          // folder, a file gone since the dialog listed it or a dangling link
+          // is left for the caller to refuse with its reason, and the others
+          // are still taken.
           const std::filesystem::path fsPath(path.toStdString());
-          const std::filesystem::file_status status = std::filesystem::status(fsPath);
-          if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) {
-            file.size = static_cast<std::int64_t>(std::filesystem::file_size(fsPath));
+          std::error_code error;
+          const std::filesystem::file_status status = std::filesystem::status(fsPath, error);
+          if (!error && std::filesystem::is_regular_file(status)) {
+            const std::uintmax_t size = std::filesystem::file_size(fsPath, error);
+            if (!error) file.size = static_cast<std::int64_t>(size);
           }
           file.readStream = RVByteStream::fromFile(path);
           result.files.push_back(std::move(file));

@@ -51,6 +51,9 @@ class FormParametersProvider : public pkg_state_management::RVChangeNotifier {
   virtual std::optional<std::string> notReadyReason(QWidget* /*context*/) const {
     return std::nullopt;
   }
+  // What the form still needs before Start can run, for the tooltip of the
+  // disabled Start; none: the runner's own words.
+  virtual std::optional<std::string> startNeeds(QWidget* /*context*/) const { return std::nullopt; }
 
   // The form file whose "file" value set the output file, until the output
   // file is set again; the run names it, so its log says where the folder

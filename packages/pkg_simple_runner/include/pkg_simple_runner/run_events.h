@@ -18,6 +18,10 @@ struct ReadyEvent {
   bool withErrors = false;
   bool withWarnings = false;
 };
+// Start was pressed and no run started; `reason` is the line the run log got.
+struct NotStartedEvent {
+  std::string reason;
+};
 struct ClearEvent {};
 struct FormClearEvent {};
 

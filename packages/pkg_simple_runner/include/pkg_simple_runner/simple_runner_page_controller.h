@@ -1,5 +1,6 @@
 // The logic of the runner page, without widgets: it turns the run events into
-// the busy flag, the progress model and the end-of-run snack bar.
+// the busy flag, the progress model and the snack bars of Start and of the
+// end of a run.
 #pragma once
 
 #include <QObject>
@@ -42,7 +43,8 @@ class SimpleRunnerPageController : public QObject {
   void snackBarsCleared();
   // The end of a run: "Ready..." ("Klaar..."), "Completed with warnings"
   // in the warning colour, or "Completed with errors" or the abort text in
-  // the error colour.
+  // the error colour; and why a press of Start started nothing, in the error
+  // colour.
   void snackBarRequested(const QString& text, bool error, int durationMs, bool warning = false);
 
  private:

@@ -37,6 +37,13 @@ class SimpleRunnerText {
   // The reason in folderNotWritable for a folder where files can be made but
   // not renamed or removed (append-only, create-only shares).
   virtual std::string filesKeptThere(const std::string& why) const = 0;
+  // The reason in folderNotWritable for a folder where no file can be made
+  // at all (immutable).
+  virtual std::string nothingMadeThere(const std::string& why) const = 0;
+  // The tooltip of Start while it is disabled: a run is under way, or the
+  // form cannot run and gives no reason of its own.
+  virtual std::string runUnderWay() const = 0;
+  virtual std::string nothingToProcessYet() const = 0;
   virtual std::string brewUpgradeHint() const = 0;
   virtual std::string sqlConnectorAddressInUse() const = 0;
   // The maker's notice on the licences page.
@@ -80,6 +87,11 @@ class SimpleRunnerTextEn final : public SimpleRunnerText {
   std::string filesKeptThere(const std::string& why) const override {
     return "files made there cannot be renamed or removed: " + why;
   }
+  std::string nothingMadeThere(const std::string& why) const override {
+    return "nothing can be made there: " + why;
+  }
+  std::string runUnderWay() const override { return "A run is under way"; }
+  std::string nothingToProcessYet() const override { return "Nothing to process yet"; }
   std::string brewUpgradeHint() const override {
     return "Please consider updating your brew dependencies in a terminal with the `brew upgrade` "
            "command...";
@@ -121,6 +133,11 @@ class SimpleRunnerTextNl final : public SimpleRunnerText {
   std::string filesKeptThere(const std::string& why) const override {
     return "bestanden die er gemaakt worden, kunnen niet hernoemd of verwijderd worden: " + why;
   }
+  std::string nothingMadeThere(const std::string& why) const override {
+    return "er kan niets in gemaakt worden: " + why;
+  }
+  std::string runUnderWay() const override { return "Er loopt al een verwerking"; }
+  std::string nothingToProcessYet() const override { return "Nog niets te verwerken"; }
   std::string brewUpgradeHint() const override {
     return "Overweeg het updaten van uw brew-afhankelijkheden door in een terminal het commando "
            "`brew upgrade` uit te voeren...";

@@ -10,7 +10,8 @@
 // - the job's end is queued by the worker thread after its last message and
 //   is handled only once the port is empty, one turn later still, so every
 //   line and event of the job has landed in the run log first;
-// - the log file is written the same way, after the closing lines.
+// - the log file is written then, with the closing lines, before they and the
+//   ready event are shown.
 #pragma once
 
 #include <QObject>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+#include "pkg_core/file_output.h"
 #include "pkg_core/rv_build_version.h"
 #include "pkg_simple_runner/background_worker.h"
 #include "pkg_simple_runner/form_parameters_provider.h"
@@ -67,9 +69,15 @@ class WorkerRunnerController : public QObject {
   // Start. Ignored while a run is in progress: the guard is set here, at the
   // press, and released only when the run (with its log file) has ended.
   // A form that cannot run, or an output folder that cannot be written, gets
-  // one line in the run log and no run starts.
+  // one line in the run log and a NotStartedEvent, and no run starts.
   void process();
   bool isRunning() const { return running_; }
+  // Why the run could not write in `folder` (missing, read-only, full,
+  // keeping every file made there, taking none), worded to stand in
+  // folderNotWritable.
+  static std::optional<std::string> writeProblemOf(const std::string& folder,
+                                                   const SimpleRunnerText& texts,
+                                                   const pkg_core::FolderWriteCalls& calls = {});
   // Asks the running job to stop between its units of work; false when no
   // run is under way. The run then ends "Stopped" and writes its log file.
   bool requestStop();
@@ -77,12 +85,16 @@ class WorkerRunnerController : public QObject {
  signals:
   // A failure that crossed the port whole: shown as a toast.
   void toastRequested(const QString& message);
-  // The run has ended and its log file (if any) is written.
+  // The run has ended; its log file (if any) was written before its end was
+  // shown.
   void runEnded(bool aborted);
 
  private:
   struct Run;
 
+  // A press of Start that starts nothing: its line, and the event the page
+  // shows it by.
+  void notStarted(pkg_core::ErrorSeverity severity, const std::string& reason);
   void handle(const std::shared_ptr<Run>& run, RunMessage message);
   void drainStep(const std::shared_ptr<Run>& run);
   void scheduleDrain(const std::shared_ptr<Run>& run);
@@ -90,14 +102,16 @@ class WorkerRunnerController : public QObject {
   void onJobDone(const std::shared_ptr<Run>& run, std::exception_ptr failure);
   void complete(const std::shared_ptr<Run>& run);
   void fail(const std::shared_ptr<Run>& run, std::exception_ptr error);
-  void writeLogFile(const std::shared_ptr<Run>& run);
+  // The run log and `closing` into the log file; why it failed, if it did.
+  std::optional<std::string> writeLogFile(const std::shared_ptr<Run>& run,
+                                          const std::vector<pkg_core_ui::RVLogInfo>& closing);
+  static std::vector<pkg_core_ui::RVLogInfo> closingLines(const SimpleRunnerText& texts,
+                                                          const std::string& duration, bool stopped,
+                                                          bool aborted, bool hasErrors,
+                                                          bool hasWarnings);
   void endRun(const std::shared_ptr<Run>& run, bool aborted);
   void onException(const ExceptionEvent& event);
   std::shared_ptr<const SimpleRunnerText> texts() const;
-  // Why the run could not write in `folder` (missing, read-only, full,
-  // keeping every file made there), worded to stand in folderNotWritable.
-  static std::optional<std::string> writeProblemOf(const std::string& folder,
-                                                   const SimpleRunnerText& texts);
   // Runs `step` on this object's thread on a later turn, if this still exists.
   void later(std::function<void()> step);
 

@@ -19,6 +19,11 @@ SimpleRunnerPageController::SimpleRunnerPageController(SimpleRunnerPageEnvironme
   RVEventBus& bus = *env_.bus;
   subscriptions_.push_back(bus.on<BusyEvent>([this](const BusyEvent&) { onBusy(); }));
   subscriptions_.push_back(bus.on<ReadyEvent>([this](const ReadyEvent& e) { onReady(e); }));
+  // A press of Start that started nothing is answered where it is seen.
+  subscriptions_.push_back(bus.on<NotStartedEvent>([this](const NotStartedEvent& e) {
+    emit snackBarsCleared();
+    emit snackBarRequested(QString::fromStdString(e.reason), true, kSnackBarMs);
+  }));
   subscriptions_.push_back(
       bus.on<ProgressEvent>([this](const ProgressEvent& e) { onProgress(e); }));
   // Nothing sends page images yet.

@@ -3,8 +3,8 @@
 // Start, in order: validate the form, write its form file, open the run's
 // port, build the parameters, delete the old log file, announce the run, send
 // the header lines, hand the job to the background worker. The end: drain the
-// port, send the closing lines, then write the log file. A failure anywhere
-// after the port is open takes the failure path and ends the run.
+// port, write the log file with the closing lines, then show them. A failure
+// anywhere after the port is open takes the failure path and ends the run.
 
 #include <QMetaObject>
 #include <QTimer>
@@ -123,31 +123,34 @@ void WorkerRunnerController::later(std::function<void()> step) {
   queueStep(this, logger(), "A runner step", std::move(step));
 }
 
+void WorkerRunnerController::notStarted(ErrorSeverity severity, const std::string& reason) {
+  RunLog::add(severity, reason);
+  env_.bus->fire(NotStartedEvent{reason});
+  running_ = false;
+}
+
 void WorkerRunnerController::process() {
   if (running_) return;
   running_ = true;
+  // Start always answers: a press that starts nothing says why, in the run
+  // log and in the snack bar.
   FormParametersProvider& form = *env_.formParameters;
   try {
     form.notifyListeners();
     if (!form.doValidate(env_.context)) {
-      // Start always answers: the press says why nothing starts.
-      RunLog::add(ErrorSeverity::warning,
-                  form.notReadyReason(env_.context).value_or(texts()->notReady()));
-      running_ = false;
+      notStarted(ErrorSeverity::warning,
+                 form.notReadyReason(env_.context).value_or(texts()->notReady()));
       return;
     }
   } catch (const std::exception& e) {
     logger().severe(std::string("The form's validation failed: ") + e.what());
-    RunLog::add(ErrorSeverity::error, e.what());
-    running_ = false;
+    notStarted(ErrorSeverity::error, e.what());
     return;
   }
   try {
     form.doWriteToGuiJson();
   } catch (const std::exception& e) {
-    // No run starts; the user learns why from the run log.
-    RunLog::add(ErrorSeverity::error, form.guiFile().value_or("--") + ": " + reasonOf(e));
-    running_ = false;
+    notStarted(ErrorSeverity::error, form.guiFile().value_or("--") + ": " + reasonOf(e));
     return;
   }
   if (const auto logPath = form.logFile()) {
@@ -156,8 +159,7 @@ void WorkerRunnerController::process() {
     const std::string folder = std::filesystem::path(*logPath).parent_path().string();
     const auto current = texts();
     if (const auto problem = writeProblemOf(folder, *current)) {
-      RunLog::add(ErrorSeverity::error, current->folderNotWritable(folder, *problem));
-      running_ = false;
+      notStarted(ErrorSeverity::error, current->folderNotWritable(folder, *problem));
       return;
     }
   }
@@ -279,6 +281,35 @@ void WorkerRunnerController::onJobDone(const std::shared_ptr<Run>& run,
   });
 }
 
+std::vector<pkg_core_ui::RVLogInfo> WorkerRunnerController::closingLines(
+    const SimpleRunnerText& texts, const std::string& duration, bool stopped, bool aborted,
+    bool hasErrors, bool hasWarnings) {
+  std::vector<pkg_core_ui::RVLogInfo> lines;
+  const auto text = [&](const std::string& line) {
+    for (auto& entry : logInfosOfText(line, texts)) lines.push_back(std::move(entry));
+  };
+  text(".");
+  // Neither the log, nor the trail, nor the snack bar says "Ready" for a
+  // run that was stopped or whose log holds errors or warnings.
+  if (stopped) {
+    lines.emplace_back(ErrorSeverity::error, texts.stoppedTimed(duration));
+  } else if (hasErrors || hasWarnings) {
+    text(texts.endedTimed(duration));
+  } else {
+    text(texts.readyTimed(duration));
+  }
+  if (aborted) lines.emplace_back(ErrorSeverity::error, texts.processingAborted());
+  if (!stopped) {
+    if (hasErrors || hasWarnings) text(".");
+    if (hasErrors) {
+      lines.emplace_back(ErrorSeverity::error, texts.completedWithErrors(), true);
+    } else if (hasWarnings) {
+      lines.emplace_back(ErrorSeverity::warning, texts.completedWithWarnings(), true);
+    }
+  }
+  return lines;
+}
+
 void WorkerRunnerController::complete(const std::shared_ptr<Run>& run) {
   if (run->completing || run->failed) return;
   run->completing = true;
@@ -286,53 +317,44 @@ void WorkerRunnerController::complete(const std::shared_ptr<Run>& run) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now() - run->started)
                              .count();
-    const SendPort port = run->parameters->messagePort;
     const auto texts =
         run->parameters->simpleRunnerText ? run->parameters->simpleRunnerText : run->texts;
-    // Every line of the job is counted here; the closing lines are not yet.
-    const bool hasErrors = RunLog::hasErrors();
+    // Every line of the job is in the run log here; the closing lines are not yet.
+    bool hasErrors = RunLog::hasErrors();
     const bool hasWarnings = RunLog::hasWarnings();
+    std::vector<pkg_core_ui::RVLogInfo> errors = RunLog::errors();
+    const std::vector<pkg_core_ui::RVLogInfo> warnings = RunLog::warnings();
     const bool stopped = run->stoppedBeforeEnd.load();
-    const std::string duration = WorkerRunnerModel::formattedDuration(elapsed);
-    port.send(".");
-    // Neither the log, nor the trail, nor the snack bar says "Ready" for a
-    // run that was stopped or whose log holds errors or warnings.
-    if (stopped) {
-      SendPortExtension::sendError(port, texts->stoppedTimed(duration));
-      SendPortExtension::sendBreadCrumb(port, texts->stopped());
-    } else if (hasErrors || hasWarnings) {
-      port.send(texts->endedTimed(duration));
-      SendPortExtension::sendBreadCrumb(
-          port, hasErrors ? texts->completedWithErrors() : texts->completedWithWarnings());
-    } else {
-      port.send(texts->readyTimed(duration));
-      SendPortExtension::sendBreadCrumb(port, texts->ready());
-    }
     const bool aborted = model_->aborting();
-    env_.bus->fire(ReadyEvent{aborted || stopped, hasErrors, hasWarnings});
-    if (aborted) {
-      SendPortExtension::sendError(port, texts->processingAborted());
-      if (env_.queue) env_.queue->clear();
+    const std::string duration = WorkerRunnerModel::formattedDuration(elapsed);
+    // The log file is written with the closing lines before any of them is
+    // shown: an end announced in the window is an end on record. A log file
+    // that cannot be written is an error of the run, and the end says so.
+    std::vector<pkg_core_ui::RVLogInfo> closing =
+        closingLines(*texts, duration, stopped, aborted, hasErrors, hasWarnings);
+    if (const auto problem = writeLogFile(run, closing)) {
+      hasErrors = true;
+      const pkg_core_ui::RVLogInfo line(ErrorSeverity::error, *problem);
+      errors.push_back(line);
+      closing = closingLines(*texts, duration, stopped, aborted, hasErrors, hasWarnings);
+      closing.insert(closing.begin() + 1, line);
     }
+    if (aborted && env_.queue) env_.queue->clear();
     if (env_.queue) {
-      env_.queue->setErrors(*env_.formParameters, RunLog::errors());
-      env_.queue->setWarnings(*env_.formParameters, RunLog::warnings());
+      env_.queue->setErrors(*env_.formParameters, std::move(errors));
+      env_.queue->setWarnings(*env_.formParameters, warnings);
     }
-    if (!stopped) {
-      if (hasErrors || hasWarnings) port.send(".");
-      if (hasErrors) {
-        SendPortExtension::sendError(port, texts->completedWithErrors(), true);
-      } else if (hasWarnings) {
-        SendPortExtension::sendWarning(port, texts->completedWithWarnings());
-      }
-    }
+    for (auto& entry : closing) model_->addLogInfo(std::move(entry));
+    model_->addCrumb(BreadCrumb{stopped       ? texts->stopped()
+                                : hasErrors   ? texts->completedWithErrors()
+                                : hasWarnings ? texts->completedWithWarnings()
+                                              : texts->ready(),
+                                false});
+    env_.bus->fire(ReadyEvent{aborted || stopped, hasErrors, hasWarnings});
     model_->setAborting(false);
-    afterPortSettles(run, [this, run, aborted] {
-      later([this, run, aborted] {
-        writeLogFile(run);
-        endRun(run, aborted);
-      });
-    });
+    // The port is empty: the ready event reaches its subscribers before the
+    // run is reported ended.
+    afterPortSettles(run, [this, run, aborted] { endRun(run, aborted); });
   } catch (...) {
     fail(run, std::current_exception());
   }
@@ -356,17 +378,23 @@ void WorkerRunnerController::fail(const std::shared_ptr<Run>& run, std::exceptio
   afterPortSettles(run, [this, run] { endRun(run, true); });
 }
 
-void WorkerRunnerController::writeLogFile(const std::shared_ptr<Run>& run) {
-  if (!run->logPath) return;
+std::optional<std::string> WorkerRunnerController::writeLogFile(
+    const std::shared_ptr<Run>& run, const std::vector<pkg_core_ui::RVLogInfo>& closing) {
+  if (!run->logPath) return std::nullopt;
   try {
     std::string text;
     for (const auto& entry : RunLog::store().messages()) {
       text += entry.toString();
       text += '\n';
     }
+    for (const auto& entry : closing) {
+      text += entry.toString();
+      text += '\n';
+    }
     pkg_core::writeFileReplacing(*run->logPath, text);
+    return std::nullopt;
   } catch (const std::exception& e) {
-    RunLog::add(ErrorSeverity::error, *run->logPath + ": " + reasonOf(e));
+    return *run->logPath + ": " + reasonOf(e);
   }
 }
 
@@ -388,9 +416,10 @@ bool WorkerRunnerController::requestStop() {
   return env_.runControl->requestStop();
 }
 
-std::optional<std::string> WorkerRunnerController::writeProblemOf(const std::string& folder,
-                                                                  const SimpleRunnerText& texts) {
-  const auto problem = pkg_core::folderWriteProblem(folder);
+std::optional<std::string> WorkerRunnerController::writeProblemOf(
+    const std::string& folder, const SimpleRunnerText& texts,
+    const pkg_core::FolderWriteCalls& calls) {
+  const auto problem = pkg_core::folderWriteProblem(folder, calls);
   if (!problem) return std::nullopt;
   const std::string message = std::error_code(problem->error, std::generic_category()).message();
   switch (problem->step) {
@@ -398,6 +427,9 @@ std::optional<std::string> WorkerRunnerController::writeProblemOf(const std::str
     case pkg_core::FileOutputStep::remove:
       return texts.filesKeptThere(message);
     case pkg_core::FileOutputStep::create:
+      // Not a matter of access rights: the folder takes no new name at all.
+      if (problem->error == EPERM) return texts.nothingMadeThere(message);
+      break;
     case pkg_core::FileOutputStep::write:
       break;
   }

@@ -219,6 +219,17 @@ void WorkerRunner::refresh() {
     params.label = [label] { return label; };
     params.color = kStartGreen;
     params.disabled = busy_ || !valid_->isValid();
+    if (params.disabled) {
+      // Greyed out, Start says on hover what it waits for.
+      std::string why = texts->runUnderWay();
+      if (!busy_) {
+        const auto& form = controller_->environment().formParameters;
+        const auto needs = form ? form->startNeeds(controller_->environment().context)
+                                : std::optional<std::string>();
+        why = needs.value_or(texts->nothingToProcessYet());
+      }
+      params.tooltip = [tip = QString::fromStdString(why)] { return tip; };
+    }
     if (start_ == nullptr) {
       start_ = new pkg_widgets::RVFilledButton(std::move(params), startHolder_);
       start_->setObjectName(QStringLiteral("startProcessing"));

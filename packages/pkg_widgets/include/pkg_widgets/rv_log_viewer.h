@@ -3,7 +3,8 @@
 // clear actions. With a finite limit it shows the newest `limit` entries and
 // jumps to the end 200 ms after the last of a burst of additions (150 ms
 // debounce, then the container's 50 ms); with kUnlimited it shows every entry
-// and stays where the user scrolled.
+// and stays where the user scrolled until an entry is added, which it shows
+// at once (between runs every entry answers something the user did).
 //
 //   auto* viewer = new RVLogViewer(store, 100, std::nullopt, parent);   // busy
 //   viewer->setLimit(RVLogViewer::kUnlimited);                           // idle

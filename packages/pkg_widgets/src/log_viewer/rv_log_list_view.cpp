@@ -52,17 +52,21 @@ RVLogListView::RVLogListView(RVLogViewerModel* model, QWidget* parent)
   f.setPixelSize(kFontPixelSize);
   f.setWeight(QFont::Normal);
   setFont(f);
-  // A view scrolled to its last line (by a run or a drop, or by the user)
-  // keeps it in sight as lines come in, also the lines that come after the
-  // busy state ended; a log that still fits its view is left at its top.
+  // A view that follows new lines shows each line added at the end, however
+  // far the user scrolled up and however many lines came at once: a line
+  // added is the answer to what the user just did. Otherwise a view scrolled
+  // to its last line keeps it in sight as lines come in; a log that still
+  // fits its view is left at its top.
   connect(model_, &QAbstractItemModel::rowsAboutToBeInserted, this,
           [this](const QModelIndex&, int first, int) {
             rvGuarded("RVLogViewer.following", [&] {
-              followEnd_ = first > 0 && first == model_->rowCount() && scrolledToEnd();
+              followEnd_ = first == model_->rowCount() &&
+                           (followsNewLines_ || (first > 0 && scrolledToEnd()));
             });
           });
-  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
-          [this] { rvGuarded("RVLogViewer.following", [&] { followEnd_ = scrolledToEnd(); }); });
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+    rvGuarded("RVLogViewer.following", [&] { followEnd_ = followsNewLines_ || scrolledToEnd(); });
+  });
   connect(model_, &QAbstractItemModel::rowsInserted, this,
           [this](const QModelIndex&, int first, int last) {
             rvGuarded("RVLogViewer.rowsInserted", [&] { onRowsInserted(first, last); });

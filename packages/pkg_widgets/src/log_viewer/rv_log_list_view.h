@@ -31,6 +31,10 @@ class RVLogListView final : public QAbstractScrollArea {
   int firstVisibleRow() const;
   // True when the last row's bottom (and the padding under it) is in sight.
   bool atEnd();
+  // Whether lines added at the end are always brought into sight, wherever
+  // the view stands; else only when the last line was in sight.
+  void setFollowsNewLines(bool follows) { followsNewLines_ = follows; }
+  bool followsNewLines() const { return followsNewLines_; }
   // Rows whose layouts are kept; bounded, whatever the log's length.
   std::size_t cachedRows() const { return cache_.size(); }
   QFont messageFont(bool bold) const;
@@ -71,7 +75,8 @@ class RVLogListView final : public QAbstractScrollArea {
   RVLogViewerModel* model_;
   Position pos_;
   bool syncing_ = false;
-  bool followEnd_ = false;  // the last line was in sight before rows came
+  bool followEnd_ = false;  // the rows coming are to be shown at the end
+  bool followsNewLines_ = false;
   int layoutWidth_ = -1;
   // Keyed by the entry's index in the store, which stays put while rows slide.
   std::unordered_map<std::size_t, std::unique_ptr<RowLayout>> cache_;

@@ -19,6 +19,7 @@ RVLogViewer::RVLogViewer(pkg_core_ui::RVLogViewerStore& store, double limit,
     : QWidget(parent), store_(store), timers_(timers) {
   model_ = new RVLogViewerModel(store_, limit, this);
   list_ = new RVLogListView(model_);
+  list_->setFollowsNewLines(std::isinf(model_->limit()));
   container_ = new RVScrollContainer(list_, physics, this, timers);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -64,7 +65,12 @@ void RVLogViewer::setPhysics(std::optional<RVScrollPhysics> physics) {
   container_->setPhysics(physics);
 }
 
-void RVLogViewer::setLimit(double limit) { model_->setLimit(limit); }
+void RVLogViewer::setLimit(double limit) {
+  model_->setLimit(limit);
+  // Busy, the view jumps to the end after a burst; between runs every line
+  // is the answer to something the user did, and shows at once.
+  list_->setFollowsNewLines(std::isinf(model_->limit()));
+}
 
 void RVLogViewer::ON_AddItem(const pkg_core_ui::RVLogInfo& entry) {
   (void)entry;
