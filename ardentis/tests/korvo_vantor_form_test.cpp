@@ -42,6 +42,8 @@
 #include "pkg_widgets/rv_single_directory_selector.h"
 #include "platform_engine/channels.h"
 #include "platform_engine/testing.h"
+#include "platform_engine/view_controller.h"
+#include "platform_plugins/plugins.h"
 #include "providers/korvo_vantor_form_parameters_provider.h"
 #include "providers/korvo_vantor_text_delegate.h"
 #include "rur_eridu/page_info.h"
@@ -118,10 +120,7 @@ class FormTest : public ::testing::Test {
       for (const std::string& path : picks_) paths.append(QString::fromStdString(path));
       reply.success(paths);
     });
-    opener_.handle(ch::folder_opener::kOpenFolder, [this](const MethodCall&, Reply reply) {
-      if (openerFails_) return reply.error("open_failed", "could not start xdg-open");
-      reply.success(true);
-    });
+    opener_.answer(ch::folder_opener::kOpenFolder, QCborValue(true));
 
     parameters_ = std::make_shared<KorvoVantorFormParametersProvider>(images());
     // Page images come from helper processes, as on a machine of 4 cores or
@@ -271,7 +270,6 @@ class FormTest : public ::testing::Test {
   TempFolder work_;
   std::vector<std::string> picks_;
   QString openedAt_;
-  bool openerFails_ = false;
   bool preventClose_ = false;
   bool destroyed_ = false;
   bool runEnded_ = false;
@@ -994,22 +992,75 @@ TEST_F(FormTest, TheOpenFolderButtonFollowsTheFolderRenamedAwayAndMadeAgain) {
   EXPECT_TRUE(waitUntil([this] { return !form_->openFolderButton()->disabled(); }, 5000));
 }
 
-TEST_F(FormTest, OpeningTheOutputFolderFailingIsShown) {
+// The opener's reason stands in the window's language; a message that names
+// no reason this program knows (the system's own words) stays as given.
+TEST_F(FormTest, OpeningTheOutputFolderFailingIsShownInTheWindowsLanguage) {
+  namespace fo = ch::folder_opener;
+  struct Case {
+    QCborMap details;  // as the folder opener answers
+    std::string english;
+    std::string dutch;
+  };
+  const auto opener = [](const char* reason) {
+    return QCborMap{{fo::kReason, reason}, {fo::kProgram, "xdg-open"}};
+  };
+  QCborMap failed = opener(fo::kFailed);
+  failed.insert(QString(fo::kStatus), 3);
+  const std::vector<Case> cases = {
+      {opener(fo::kNotStarted), "could not start xdg-open", "xdg-open kon niet worden gestart"},
+      {failed, "no program opened it (xdg-open ended with status 3)",
+       "geen programma heeft de map geopend (xdg-open eindigde met status 3)"},
+      {opener(fo::kCrashed), "no program opened it (xdg-open stopped unexpectedly)",
+       "geen programma heeft de map geopend (xdg-open stopte onverwacht)"},
+      {QCborMap{{fo::kReason, fo::kNotAFolder}}, "no longer exists", "bestaat niet meer"},
+      {QCborMap{}, "Permission denied", "Permission denied"},
+  };
+  // The opener's message is English, for logs.
+  QCborMap details;
+  std::string message;
+  opener_.handle(fo::kOpenFolder, [&](const MethodCall&, Reply reply) {
+    reply.error(fo::kOpenFailed, QString::fromStdString(message), details);
+  });
   chooseFolder();
-  openerFails_ = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english);
+    details = c.details;
+    message = c.english;
+    for (const bool dutch : {false, true}) {
+      locales_->setLocale(dutch ? pkg_core_ui::RVLocale("nl", "NL")
+                                : pkg_core_ui::RVLocale("en", "US"));
+      lines_.clear();
+      form_->onOpenOutputFolder();
+      waitUntil([this] { return !lines_.empty(); });
+      const std::string line = dutch ? "Openen van map " + out() + " mislukt: " + c.dutch
+                                     : "Failed to open folder " + out() + ": " + c.english;
+      EXPECT_EQ(logTexts(ErrorSeverity::error), std::vector<std::string>{line});
+    }
+  }
+}
+
+// An opener that gives up only after a while, as xdg-open without a file
+// manager does on a busy machine, still gets its line when it ends.
+TEST_F(FormTest, AnOpenerThatFailsLateStillGetsItsLine) {
+  const std::string slow = work_.file("slow-opener");
+  std::ofstream(slow) << "#!/bin/sh\nsleep 4\nexit 3\n";
+  fs::permissions(slow, fs::perms::owner_read | fs::perms::owner_exec);
+  platform_engine::ViewController view;
+  platform_plugins::registerFolderOpener(
+      view.registrarForPlugin(platform_plugins::kFolderOpenerPlugin),
+      [&](const QString&, const QStringList& arguments,
+          std::function<void(const platform_plugins::ProgramEnd&)> done) {
+        platform_plugins::watchedProgramRunner()(QString::fromStdString(slow), arguments,
+                                                 std::move(done));
+      });
+  chooseFolder();
   lines_.clear();
   form_->onOpenOutputFolder();
-  waitUntil([this] { return !lines_.empty(); });
-  EXPECT_EQ(
-      logTexts(ErrorSeverity::error),
-      (std::vector<std::string>{"Failed to open folder " + out() + ": could not start xdg-open"}));
-  locales_->setLocale(pkg_core_ui::RVLocale("nl", "NL"));
-  lines_.clear();
-  form_->onOpenOutputFolder();
-  waitUntil([this] { return !lines_.empty(); });
-  EXPECT_EQ(
-      logTexts(ErrorSeverity::error),
-      (std::vector<std::string>{"Openen van map " + out() + " mislukt: could not start xdg-open"}));
+  ASSERT_TRUE(waitUntil([this] { return !lines_.empty(); }, 60000));
+  EXPECT_EQ(logTexts(ErrorSeverity::error),
+            std::vector<std::string>{"Failed to open folder " + out() + ": no program opened it (" +
+                                     platform_plugins::folderOpenerProgram().toStdString() +
+                                     " ended with status 3)"});
 }
 
 TEST_F(FormTest, TextsFollowTheLanguageAndAFailedFolderWriteDoesNotStopTheOpen) {

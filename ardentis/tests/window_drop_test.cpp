@@ -11,6 +11,7 @@
 
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QCborArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -18,14 +19,20 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "host/main_window.h"
 #include "impose_fixtures.h"
+#include "platform_engine/channels.h"
+#include "platform_engine/messenger.h"
+#include "platform_engine/testing.h"
 #include "platform_engine/view_controller.h"
 #include "window_test_support.h"
 
@@ -71,19 +78,51 @@ class WindowDropTest : public ::testing::Test {
                                impose_fixtures::makePdf(impose_fixtures::pagesMm(1, 148, 210)));
     return path;
   }
+  // What the drag source was told: what the drag ended with ("copy" or
+  // "ignore"), the answer to each move ("accept:copy", "refuse:none") and
+  // the answer to the drop ("none" when no drop was sent).
+  struct Told {
+    std::string result;
+    std::vector<std::string> statuses;
+    std::string finished;
+  };
   // Drags `file` along `points` and drops it at the last; the window goes on
-  // answering meanwhile. What the drag source was told: "copy" or "ignore".
-  std::string drag(const std::vector<QPoint>& points, const std::string& file, int stepMs = 400) {
+  // answering meanwhile.
+  Told drag(const std::vector<QPoint>& points, const std::string& file, int stepMs = 400) {
     QStringList arguments{QStringLiteral("--step-ms"), QString::number(stepMs)};
     for (const QPoint& p : points) arguments << QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
     arguments << QStringLiteral("--") << QString::fromStdString(file);
     QProcess source;
     source.start(QStringLiteral(XDND_DRAG_SOURCE), arguments);
     EXPECT_TRUE(source.waitForStarted());
-    EXPECT_TRUE(waitFor([&] { return source.state() == QProcess::NotRunning; }, 40000));
+    EXPECT_TRUE(waitFor([&] { return source.state() == QProcess::NotRunning; }, 90000));
     const QByteArray errors = source.readAllStandardError();
     if (!errors.isEmpty()) std::fprintf(stderr, "drag source: %s\n", errors.constData());
-    return source.readAllStandardOutput().trimmed().toStdString();
+    Told told;
+    for (const QString& line : QString::fromUtf8(source.readAllStandardOutput()).split('\n')) {
+      QStringList words = line.split(' ', Qt::SkipEmptyParts);
+      if (words.isEmpty()) continue;
+      const QString key = words.takeFirst();
+      if (key == QLatin1String("result")) told.result = words.join(' ').toStdString();
+      if (key == QLatin1String("finished")) told.finished = words.join(' ').toStdString();
+      if (key == QLatin1String("status")) {
+        for (const QString& word : words) told.statuses.push_back(word.toStdString());
+      }
+    }
+    return told;
+  }
+  friend std::ostream& operator<<(std::ostream& out, const Told& told) {
+    out << "result " << told.result << ", status";
+    for (const std::string& status : told.statuses) out << " " << status;
+    return out << ", finished " << told.finished;
+  }
+  static std::string lastStatus(const Told& told) {
+    return told.statuses.empty() ? std::string() : told.statuses.back();
+  }
+  static int accepted(const Told& told) {
+    return static_cast<int>(
+        std::count_if(told.statuses.begin(), told.statuses.end(),
+                      [](const std::string& s) { return s.starts_with("accept"); }));
   }
 
   QTemporaryDir work_;
@@ -91,27 +130,70 @@ class WindowDropTest : public ::testing::Test {
 };
 
 // The pointer crosses the options, and only its last move reaches the drop
-// zone before the button is let go: the drop is judged where it lands, by a
-// slow hand and by a quick flick alike.
+// zone before the button is let go: the drop is taken where it lands, by a
+// slow hand and by a quick flick alike, and the source is told so.
 TEST_F(WindowDropTest, ADropWhoseLastMoveEntersTheZoneIsTaken) {
   const QPoint options = middleOf("options");
   const QPoint zone = middleOf("dropZone");
   for (const int stepMs : {400, 15}) {
     SCOPED_TRACE(stepMs);
     const std::string flyer = writePdf("flyer-" + std::to_string(stepMs) + ".pdf");
-    EXPECT_EQ(drag({options, options + QPoint(40, 0), zone}, flyer, stepMs), "copy");
+    const Told told = drag({options, options + QPoint(40, 0), zone}, flyer, stepMs);
+    EXPECT_EQ(told.result, "copy") << told;
+    EXPECT_EQ(lastStatus(told), "accept:copy");
+    EXPECT_EQ(told.finished, "accept:copy");
     EXPECT_TRUE(logShows(QString::fromStdString(flyer), 60000))
         << shownLog().join('\n').toStdString();
   }
 }
 
-TEST_F(WindowDropTest, ADropBesideTheZoneTakesNothing) {
+// Beside the zone the source is told "ignore" at every move, the first one
+// at a point too, and a drop released there is refused to it.
+TEST_F(WindowDropTest, ADropBesideTheZoneIsRefusedToTheSource) {
   const std::string flyer = writePdf("flyer.pdf");
   const QPoint options = middleOf("options");
   const QPoint zone = middleOf("dropZone");
-  // What the source is told follows the answer to the last move; the drop
-  // itself is judged where it lands.
-  drag({options, zone, zone + QPoint(30, 0), options}, flyer);
+  Told told = drag({options, options + QPoint(40, 0), options + QPoint(80, 0)}, flyer, 15);
+  ASSERT_FALSE(told.statuses.empty());
+  EXPECT_EQ(accepted(told), 0) << told;
+  EXPECT_EQ(told.result, "ignore");
+  EXPECT_EQ(told.finished, "none");
+
+  // Through the zone and out again: copy over it, ignore after it.
+  told = drag({options, zone, zone + QPoint(30, 0), options}, flyer);
+  EXPECT_GT(accepted(told), 0) << told;
+  EXPECT_EQ(lastStatus(told), "refuse:none");
+  EXPECT_EQ(told.result, "ignore");
+  EXPECT_EQ(told.finished, "none");
+  EXPECT_FALSE(logShows(QString::fromStdString(flyer), 2000))
+      << shownLog().join('\n').toStdString();
+}
+
+// While the program is busy (here: its open dialog is up, which keeps the
+// busy flag set as a run does) the zone takes no drop, and the source is
+// told so over the zone as well.
+TEST_F(WindowDropTest, ADropWhileBusyIsRefusedToTheSource) {
+  std::optional<platform_engine::Reply> dialog;
+  platform_engine::ScopedChannelHandler dialogs(
+      QString::fromLatin1(platform_engine::channels::kFileSelector),
+      [&](const platform_engine::MethodCall&, platform_engine::Reply reply) { dialog = reply; });
+  platform_engine::testing::click(find("dropZone"));
+  ASSERT_TRUE(waitFor([&] { return dialog.has_value(); }));
+  // Start goes while the program is busy.
+  ASSERT_TRUE(waitFor([this] {
+    for (QWidget* start : root()->findChildren<QWidget*>(QStringLiteral("startProcessing"))) {
+      if (start->isVisible()) return false;
+    }
+    return true;
+  }));
+  const std::string flyer = writePdf("flyer.pdf");
+  const QPoint zone = middleOf("dropZone");
+  const Told told = drag({zone, zone + QPoint(30, 0)}, flyer, 15);
+  ASSERT_FALSE(told.statuses.empty());
+  EXPECT_EQ(accepted(told), 0) << told;
+  EXPECT_EQ(told.result, "ignore");
+  EXPECT_EQ(told.finished, "none");
+  dialog->success(QCborArray{});  // the dialog cancelled
   EXPECT_FALSE(logShows(QString::fromStdString(flyer), 2000))
       << shownLog().join('\n').toStdString();
 }

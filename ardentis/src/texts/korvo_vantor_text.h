@@ -87,6 +87,10 @@ class KorvoVantorText {
   virtual std::string keptFile(const std::string& file) const = 0;
   virtual std::string failedToOpenFolder(const std::string& folder,
                                          const std::string& why) const = 0;
+  // Why the desktop's folder opener (program) opened nothing.
+  virtual std::string openerNotStarted(const std::string& program) const = 0;
+  virtual std::string openerFailed(const std::string& program, int status) const = 0;
+  virtual std::string openerCrashed(const std::string& program) const = 0;
   virtual std::string nothingToProcess() const = 0;
   virtual std::string chooseOutputFolderFirst() const = 0;
   // Start's tooltip while it is disabled for want of input files, of the
@@ -203,6 +207,16 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   std::string keptFile(const std::string& file) const override { return "Stays: " + file; }
   std::string failedToOpenFolder(const std::string& folder, const std::string& why) const override {
     return "Failed to open folder " + folder + ": " + why;
+  }
+  std::string openerNotStarted(const std::string& program) const override {
+    return "could not start " + program;
+  }
+  std::string openerFailed(const std::string& program, int status) const override {
+    return "no program opened it (" + program + " ended with status " + std::to_string(status) +
+           ")";
+  }
+  std::string openerCrashed(const std::string& program) const override {
+    return "no program opened it (" + program + " stopped unexpectedly)";
   }
   std::string nothingToProcess() const override {
     return "Not started: open or drop PDF files first";
@@ -328,6 +342,16 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   std::string keptFile(const std::string& file) const override { return "Blijft staan: " + file; }
   std::string failedToOpenFolder(const std::string& folder, const std::string& why) const override {
     return "Openen van map " + folder + " mislukt: " + why;
+  }
+  std::string openerNotStarted(const std::string& program) const override {
+    return program + " kon niet worden gestart";
+  }
+  std::string openerFailed(const std::string& program, int status) const override {
+    return "geen programma heeft de map geopend (" + program + " eindigde met status " +
+           std::to_string(status) + ")";
+  }
+  std::string openerCrashed(const std::string& program) const override {
+    return "geen programma heeft de map geopend (" + program + " stopte onverwacht)";
   }
   std::string nothingToProcess() const override {
     return "Niet gestart: open of sleep eerst PDF-bestanden";

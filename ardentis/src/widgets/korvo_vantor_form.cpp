@@ -61,6 +61,7 @@
 #include "platform_engine/channels.h"
 #include "providers/korvo_vantor_form_parameters_provider.h"
 #include "providers/korvo_vantor_text_delegate.h"
+#include "widgets/folder_opener_reason.h"
 #include "worker/korvo_vantor_worker_parameters.h"
 
 namespace ardentis {
@@ -527,10 +528,9 @@ void KorvoVantorForm::onOpenOutputFolder() {
       QCborMap{{QString::fromLatin1(ch::args::kPath), *folder}},
       [self, texts, folder = *folder](const platform_engine::MethodResult& result) {
         if (result.isSuccess() || !self) return;
-        const QString why =
-            result.errorMessage().isEmpty() ? result.errorCode() : result.errorMessage();
-        self->fire(texts->failedToOpenFolder(folder.toStdString(), why.toStdString()),
-                   ErrorSeverity::error);
+        self->fire(
+            texts->failedToOpenFolder(folder.toStdString(), folderOpenerReason(*texts, result)),
+            ErrorSeverity::error);
       });
 }
 

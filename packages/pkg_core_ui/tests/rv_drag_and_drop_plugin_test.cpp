@@ -58,7 +58,9 @@ class DropAreaWithPluginTest : public ::testing::Test {
 };
 
 TEST_F(DropAreaWithPluginTest, DraggedFilesEnterDropAndLeave) {
+  // As Qt delivers a drag: each enter is followed at once by a move.
   deliver<QDragEnterEvent>({150, 150});
+  EXPECT_TRUE(deliver<QDragMoveEvent>({150, 150}));
   ASSERT_TRUE(waitUntil([&] { return !events.empty(); }));
   EXPECT_TRUE(deliver<QDragMoveEvent>({160, 150}));
   EXPECT_TRUE(deliver<QDropEvent>({160, 150}));
@@ -96,8 +98,6 @@ TEST_F(DropAreaWithPluginTest, MoveOnlyDragsAndLinksAreRefusedAtHover) {
     mime.setUrls(c.urls);
     const int wait = c.taken ? 5000 : 300;  // long enough for an answer that must not come
     deliver<QDragEnterEvent>({150, 150}, c.actions);
-    waitUntil([&] { return !events.empty(); }, wait);
-    // At the point the application has answered for: its answer holds.
     EXPECT_EQ(deliver<QDragMoveEvent>({150, 150}, c.actions), c.taken);
     Qt::DropAction action = Qt::IgnoreAction;
     EXPECT_EQ(deliver<QDropEvent>({150, 150}, c.actions, &action), c.taken);
@@ -115,23 +115,22 @@ TEST_F(DropAreaWithPluginTest, MoveOnlyDragsAndLinksAreRefusedAtHover) {
   }
 }
 
+// Beside the area, or while it is disabled, the source is told "ignore" at
+// the first move already, and a drop there is refused to it.
 TEST_F(DropAreaWithPluginTest, DragBesideTheAreaOrWhileDisabledIsRefused) {
-  // The area's answer for the point comes back over the channel.
-  const auto answered = [] {
-    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  const auto refusedThroughout = [this](QPoint at) {
+    deliver<QDragEnterEvent>(at);
+    EXPECT_FALSE(deliver<QDragMoveEvent>(at));
+    Qt::DropAction action = Qt::CopyAction;
+    EXPECT_FALSE(deliver<QDropEvent>(at + QPoint(5, 5), Qt::CopyAction, &action));
+    EXPECT_EQ(action, Qt::IgnoreAction);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&view, &leave);
   };
-  deliver<QDragEnterEvent>({20, 20});
-  answered();
-  EXPECT_FALSE(deliver<QDragMoveEvent>({20, 20}));
-  QDragLeaveEvent leave;
-  QCoreApplication::sendEvent(&view, &leave);
-
+  refusedThroughout({20, 20});
   area->setDropDisabled(true);
-  deliver<QDragEnterEvent>({150, 150});
-  answered();
-  EXPECT_FALSE(deliver<QDragMoveEvent>({150, 150}));
-  EXPECT_FALSE(deliver<QDropEvent>({150, 150}));
-  QCoreApplication::processEvents();
+  refusedThroughout({150, 150});
+  for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
   EXPECT_TRUE(events.empty());
   EXPECT_TRUE(delivered.empty());
 }

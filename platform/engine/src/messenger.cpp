@@ -94,17 +94,21 @@ struct ReplyState {
   ReplyCallback onReply;
   std::mutex mutex;
   bool done = false;
-
-  // True for the first answer only.
-  bool claim() {
-    std::lock_guard lock(mutex);
-    if (done) return false;
-    done = true;
-    return true;
-  }
+  // Set while a call made with invokeMethodNow waits for the handler: the
+  // answer is stored here instead of being posted.
+  MethodResult* now = nullptr;
 
   void deliver(const MethodResult& result) {
-    if (!claim() || !onReply) return;
+    {
+      std::lock_guard lock(mutex);
+      if (done) return;
+      done = true;
+      if (now != nullptr) {
+        *now = MethodResult::decode(result.encode());
+        return;
+      }
+    }
+    if (!onReply) return;
     // Encode now, decode on the UI thread: the caller gets its own copy.
     QByteArray bytes = result.encode();
     post([callback = std::move(onReply), bytes]() {
@@ -221,6 +225,38 @@ void Messenger::invokeMethod(const QString& channel, const QString& method,
       reply.error(kErrorHandlerFailed, QStringLiteral("unknown failure"));
     }
   });
+}
+
+MethodResult Messenger::invokeMethodNow(const QString& channel, const QString& method,
+                                        const QCborValue& arguments) {
+  MethodResult answer = MethodResult::error(
+      kErrorNoReply,
+      QStringLiteral("No answer at once to \"%1\" on channel \"%2\"").arg(method, channel));
+  auto replyState = std::make_shared<ReplyState>();
+  replyState->channel = channel;
+  replyState->method = method;
+  replyState->now = &answer;
+  {
+    Reply reply(replyState);
+    MethodHandler handler = entry(channel).handler;
+    if (!handler) {
+      reply(MethodResult::notImplemented(channel));
+    } else {
+      MethodCall call{channel, method, QCborValue::fromCbor(arguments.toCbor())};
+      try {
+        handler(call, reply);
+      } catch (const std::exception& e) {
+        reply.error(kErrorHandlerFailed, QString::fromUtf8(e.what()));
+      } catch (...) {
+        reply.error(kErrorHandlerFailed, QStringLiteral("unknown failure"));
+      }
+    }
+  }
+  // A later answer (the handler kept its Reply) goes nowhere.
+  std::lock_guard lock(replyState->mutex);
+  replyState->done = true;
+  replyState->now = nullptr;
+  return answer;
 }
 
 ScopedChannelHandler::ScopedChannelHandler(QString c, MethodHandler handler)

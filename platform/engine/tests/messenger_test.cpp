@@ -99,6 +99,37 @@ TEST(Messenger, FaultyHandlersAnswerErrorsInsteadOfCrashing) {
   }
 }
 
+// For a platform event that must be answered before it returns: the
+// handler's answer, or "no_reply" when it keeps the Reply for later.
+TEST(Messenger, InvokeMethodNowGivesTheAnswerMadeDuringTheCall) {
+  std::optional<Reply> kept;
+  ScopedChannelHandler handler(kChannel, [&](const MethodCall& call, Reply reply) {
+    if (call.method == QLatin1String("later")) {
+      kept = reply;
+    } else if (call.method == QLatin1String("throws")) {
+      throw std::runtime_error("boom");
+    } else {
+      reply.success(call.argument(QStringLiteral("n")).toInteger() + 1);
+    }
+  });
+  MethodResult r = Messenger::instance().invokeMethodNow(kChannel, QStringLiteral("add"),
+                                                         QCborMap{{QStringLiteral("n"), 41}});
+  ASSERT_TRUE(r.isSuccess()) << qPrintable(r.toString());
+  EXPECT_EQ(r.value().toInteger(), 42);
+  EXPECT_EQ(Messenger::instance().invokeMethodNow(kChannel, QStringLiteral("throws")).errorCode(),
+            QLatin1String(kErrorHandlerFailed));
+  EXPECT_TRUE(Messenger::instance()
+                  .invokeMethodNow(QStringLiteral("test/nobody-here"), QStringLiteral("m"))
+                  .isNotImplemented());
+
+  r = Messenger::instance().invokeMethodNow(kChannel, QStringLiteral("later"));
+  EXPECT_EQ(r.errorCode(), QLatin1String(kErrorNoReply));
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_TRUE(kept->answered()) << "the call is over: a later answer has nowhere to go";
+  kept->success(1);  // dropped, no crash
+  QCoreApplication::processEvents();
+}
+
 TEST(Messenger, ScopedHandlerPutsThePreviousOneBack) {
   ScopedChannelHandler outer(kChannel, [](const MethodCall&, Reply r) { r.success(1); });
   {

@@ -10,7 +10,6 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTimer>
 #include <memory>
 
 namespace platform_plugins {
@@ -27,34 +26,29 @@ ProcessStarter detachedProcessStarter() {
   };
 }
 
-ProgramRunner watchedProgramRunner(int settleMs) {
-  return [settleMs](const QString& program, const QStringList& arguments,
-                    std::function<void(const QString&)> done) {
+ProgramRunner watchedProgramRunner() {
+  return [](const QString& program, const QStringList& arguments,
+            std::function<void(const ProgramEnd&)> done) {
     auto* process = new QProcess(QCoreApplication::instance());
-    auto answered = std::make_shared<bool>(false);
-    auto answer = [answered, done = std::move(done)](const QString& failure) {
-      if (*answered) return;
-      *answered = true;
-      done(failure);
-    };
+    // Only the opener's end tells whether anything opened: "xdg-open" with no
+    // file manager behind it takes seconds to give up on a busy machine.
     QObject::connect(process, &QProcess::errorOccurred, process,
-                     [process, answer, program](QProcess::ProcessError error) {
+                     [process, done](QProcess::ProcessError error) {
                        if (error != QProcess::FailedToStart) return;
-                       answer(QStringLiteral("could not start %1").arg(program));
+                       done(ProgramEnd{ProgramEnd::Kind::notStarted});
                        process->deleteLater();
                      });
     QObject::connect(process, &QProcess::finished, process,
-                     [process, answer, program](int code, QProcess::ExitStatus status) {
-                       if (status == QProcess::NormalExit && code == 0) {
-                         answer({});
+                     [process, done](int code, QProcess::ExitStatus status) {
+                       if (status == QProcess::CrashExit) {
+                         done(ProgramEnd{ProgramEnd::Kind::crashed});
+                       } else if (code != 0) {
+                         done(ProgramEnd{ProgramEnd::Kind::failed, code});
                        } else {
-                         answer(QStringLiteral("no program opened it (%1 ended with status %2)")
-                                    .arg(program)
-                                    .arg(code));
+                         done(ProgramEnd{});
                        }
                        process->deleteLater();
                      });
-    QTimer::singleShot(settleMs, process, [answer] { answer({}); });
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     process->start(program, arguments);
@@ -90,31 +84,62 @@ void registerOpenFile(std::shared_ptr<Registrar> registrar, UrlOpener opener) {
 void registerFolderOpener(std::shared_ptr<Registrar> registrar, ProcessStarter starter) {
   registerFolderOpener(
       std::move(registrar), [starter](const QString& program, const QStringList& arguments,
-                                      std::function<void(const QString&)> done) {
-        done(starter(program, arguments) ? QString()
-                                         : QStringLiteral("could not start %1").arg(program));
+                                      std::function<void(const ProgramEnd&)> done) {
+        done(ProgramEnd{starter(program, arguments) ? ProgramEnd::Kind::done
+                                                    : ProgramEnd::Kind::notStarted});
       });
 }
+
+namespace {
+
+namespace fo = ch::folder_opener;
+
+// The message is for logs; the details let the application word the reason
+// in its own language.
+void answerEnd(const Reply& reply, const QString& program, const ProgramEnd& end) {
+  QString message;
+  QCborMap details{{QLatin1String(fo::kProgram), program}};
+  switch (end.kind) {
+    case ProgramEnd::Kind::done:
+      reply.success(true);
+      return;
+    case ProgramEnd::Kind::notStarted:
+      message = QStringLiteral("could not start %1").arg(program);
+      details.insert(QLatin1String(fo::kReason), QLatin1String(fo::kNotStarted));
+      break;
+    case ProgramEnd::Kind::failed:
+      message = QStringLiteral("no program opened it (%1 ended with status %2)")
+                    .arg(program)
+                    .arg(end.status);
+      details.insert(QLatin1String(fo::kReason), QLatin1String(fo::kFailed));
+      details.insert(QLatin1String(fo::kStatus), end.status);
+      break;
+    case ProgramEnd::Kind::crashed:
+      message = QStringLiteral("no program opened it (%1 stopped unexpectedly)").arg(program);
+      details.insert(QLatin1String(fo::kReason), QLatin1String(fo::kCrashed));
+      break;
+  }
+  reply.error(QLatin1String(fo::kOpenFailed), message, details);
+}
+
+}  // namespace
 
 void registerFolderOpener(std::shared_ptr<Registrar> registrar, ProgramRunner runner) {
   if (!registrar) return;
   auto* plugin = new ChannelPlugin(std::move(registrar), ch::kFolderOpener);
-  plugin->on(ch::folder_opener::kOpenFolder, [runner](const MethodCall& call, Reply reply) {
+  plugin->on(fo::kOpenFolder, [runner](const MethodCall& call, Reply reply) {
     auto path = textArgument(call, ch::args::kPath, reply);
     if (!path) return;
     QFileInfo info(*path);
     if (path->isEmpty() || !info.isDir())
-      return reply.error(QStringLiteral("open_failed"),
-                         QStringLiteral("not a folder: %1").arg(*path));
+      return reply.error(QLatin1String(fo::kOpenFailed),
+                         QStringLiteral("not a folder: %1").arg(*path),
+                         QCborMap{{QLatin1String(fo::kReason), QLatin1String(fo::kNotAFolder)}});
     // The absolute path is one argument and never starts with "-", so the
     // opener cannot read it as an option; no shell is involved.
-    runner(folderOpenerProgram(), {info.absoluteFilePath()}, [reply](const QString& failure) {
-      if (failure.isEmpty()) {
-        reply.success(true);
-      } else {
-        reply.error(QStringLiteral("open_failed"), failure);
-      }
-    });
+    const QString program = folderOpenerProgram();
+    runner(program, {info.absoluteFilePath()},
+           [reply, program](const ProgramEnd& end) { answerEnd(reply, program, end); });
   });
 }
 

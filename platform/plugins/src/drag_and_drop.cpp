@@ -10,7 +10,6 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QPointer>
 
 namespace platform_plugins {
 
@@ -57,12 +56,12 @@ QCborArray describeItems(const QMimeData* mime, bool withData) {
 bool copyAllowed(const QDropEvent* e) { return (e->possibleActions() & Qt::CopyAction) != 0; }
 
 // Watches drags over the engine's view and asks the application whether it
-// takes them. Qt wants the answer to a pointer move at once, the application
-// answers later; answering a move with the answer to the one before would
-// refuse the move that enters a drop area, and a drop that follows it would
-// never come. So each move is answered for itself: with the application's
-// answer for that very point when one is known, else taken, and a drop is
-// judged where it lands, by asking the application there.
+// takes them. Qt, like the desktop behind it, wants the answer to a pointer
+// move and to a drop before the event returns, and passes it on to the drag's
+// source: the pointer's shape, and whether the file manager counts the drop
+// as copied. So each move and the drop are asked at once, for that very
+// point: the source is told "copy" only where the application would take the
+// drop, and a drop the application does not take is refused to it.
 class DragAndDropPlugin : public ChannelPlugin {
  public:
   explicit DragAndDropPlugin(std::shared_ptr<Registrar> registrar)
@@ -78,22 +77,22 @@ class DragAndDropPlugin : public ChannelPlugin {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != &view()) return false;
     switch (event->type()) {
-      case QEvent::DragEnter:
+      case QEvent::DragEnter: {
+        // A new drag. Qt hands the moves that follow only to a widget that
+        // took the enter, and an enter is always followed at once by a move
+        // to the same point, whose answer is the one the source gets. So the
+        // view takes every enter it could copy from, and the point is judged
+        // at the move.
         endDrag();
-        [[fallthrough]];
+        auto* e = static_cast<QDragEnterEvent*>(event);
+        answer(e, takesDrags(e));
+        return true;
+      }
       case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(event);
-        if (!takesDrags(e)) {
-          e->ignore();
-          return true;
-        }
-        askOver(e->position(), e->mimeData());
-        if (refusedAt(e->position())) {
-          e->ignore();
-        } else {
-          e->setDropAction(Qt::CopyAction);
-          e->accept();
-        }
+        const bool copy = takesDrags(e) && takenAt(e->position(), e->mimeData());
+        setTarget(copy, e->position());
+        answer(e, copy);
         return true;
       }
       case QEvent::DragLeave:
@@ -101,16 +100,8 @@ class DragAndDropPlugin : public ChannelPlugin {
         return true;
       case QEvent::Drop: {
         auto* e = static_cast<QDropEvent*>(event);
-        if (!takesDrags(e) || refusedAt(e->position())) {
-          e->ignore();
-          endDrag();
-          return true;
-        }
-        e->setDropAction(Qt::CopyAction);
-        e->accept();
-        // The items are read now: the drag's data goes with the event.
-        judgeDrop(e->position(), describeItems(e->mimeData(), false),
-                  describeItems(e->mimeData(), true));
+        answer(e, takesDrags(e) && drop(e->position(), e->mimeData()));
+        endDrag();
         return true;
       }
       default:
@@ -130,86 +121,54 @@ class DragAndDropPlugin : public ChannelPlugin {
            platform_engine::Messenger::instance().hasHandler(QLatin1String(ch::kDragAndDropEvents));
   }
 
+  static void answer(QDropEvent* e, bool copy) {
+    if (copy) {
+      e->setDropAction(Qt::CopyAction);
+      e->accept();
+    } else {
+      e->setDropAction(Qt::IgnoreAction);
+      e->ignore();
+    }
+  }
+
   static QCborMap eventArguments(QPointF at, QCborArray items) {
     return QCborMap{{QLatin1String(ch::args::kX), at.x()},
                     {QLatin1String(ch::args::kY), at.y()},
                     {QLatin1String(ev::kItems), std::move(items)}};
   }
 
-  void send(const char* method, QPointF at, QCborArray items = {},
-            platform_engine::ReplyCallback onReply = {}) {
-    platform_engine::Messenger::instance().invokeMethod(
-        ch::kDragAndDropEvents, method, eventArguments(at, std::move(items)), std::move(onReply));
+  static platform_engine::MethodResult ask(const char* method, QPointF at, QCborArray items = {}) {
+    return platform_engine::Messenger::instance().invokeMethodNow(
+        QLatin1String(ch::kDragAndDropEvents), QLatin1String(method),
+        eventArguments(at, std::move(items)));
   }
 
-  // The application said "none" for this very point.
-  bool refusedAt(QPointF at) const { return answered && answeredAt == at && !answeredCopy; }
-
-  // Every move asks; only the answer to the newest question moves the
-  // target, older ones are already out of date.
-  void askOver(QPointF at, const QMimeData* mime) {
-    const int question = ++questions;
-    const int thisDrag = drag;
-    QPointer<DragAndDropPlugin> self(this);
-    send(ev::kOver, at, describeItems(mime, false),
-         [self, question, thisDrag, at](const platform_engine::MethodResult& r) {
-           if (!self || thisDrag != self->drag || question != self->questions) return;
-           const bool copy = r.isSuccess() && r.value().toString() == QLatin1String(ev::kCopy);
-           self->answered = true;
-           self->answeredAt = at;
-           self->answeredCopy = copy;
-           self->setTarget(copy, at);
-         });
+  // The application would take a drop of these items here. No answer at
+  // once counts as no.
+  static bool takenAt(QPointF at, const QMimeData* mime) {
+    const platform_engine::MethodResult r = ask(ev::kOver, at, describeItems(mime, false));
+    return r.isSuccess() && r.value().toString() == QLatin1String(ev::kCopy);
   }
 
   void setTarget(bool on, QPointF at) {
     if (on == target) return;
     target = on;
-    send(on ? ev::kEnter : ev::kLeave, at);
+    ask(on ? ev::kEnter : ev::kLeave, at);
   }
 
-  // Asks at the point where the drop landed; taken there, the application
-  // is made the target (when it was not yet), gets the items, then "leave".
-  // The drag ends here: answers to its moves still on their way are dropped.
-  void judgeDrop(QPointF at, QCborArray over, QCborArray items) {
-    const bool wasTarget = target;
-    target = false;
-    answered = false;
-    ++drag;
-    auto leave = [at] {
-      platform_engine::Messenger::instance().invokeMethod(ch::kDragAndDropEvents, ev::kLeave,
-                                                          eventArguments(at, {}));
-    };
-    send(ev::kOver, at, std::move(over),
-         [wasTarget, at, items, leave](const platform_engine::MethodResult& r) {
-           const bool copy = r.isSuccess() && r.value().toString() == QLatin1String(ev::kCopy);
-           auto& messenger = platform_engine::Messenger::instance();
-           if (!copy) {
-             if (wasTarget) leave();
-             return;
-           }
-           if (!wasTarget) {
-             messenger.invokeMethod(ch::kDragAndDropEvents, ev::kEnter, eventArguments(at, {}));
-           }
-           messenger.invokeMethod(ch::kDragAndDropEvents, ev::kDrop, eventArguments(at, items),
-                                  [leave](const platform_engine::MethodResult&) { leave(); });
-         });
+  // Asked again where the drop lands; taken there, the application is made
+  // the target when it was not yet, gets the items (read now: the drag's
+  // data goes with the event) and says whether it took them.
+  bool drop(QPointF at, const QMimeData* mime) {
+    if (!takenAt(at, mime)) return false;
+    setTarget(true, at);
+    const platform_engine::MethodResult r = ask(ev::kDrop, at, describeItems(mime, true));
+    return r.isSuccess() && r.value().toBool();
   }
 
-  void endDrag() {
-    if (target) send(ev::kLeave, {});
-    target = false;
-    answered = false;
-    ++drag;
-  }
+  void endDrag() { setTarget(false, {}); }
 
-  int drag = 0;         // numbers drags so late answers of an old one are dropped
-  int questions = 0;    // numbers "over" questions; only the newest answer counts
   bool target = false;  // the application was told "enter"
-  // The newest answer and the point it was given for.
-  bool answered = false;
-  QPointF answeredAt;
-  bool answeredCopy = false;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -191,32 +192,57 @@ TEST(FolderOpener, RunsTheOpenerWithTheFolderAsOneArgument) {
   EXPECT_EQ(arguments.value(1), QStringList{odd});
 }
 
+// The opener's own end decides, however long it takes: one that gives up
+// after more than 3 s is reported all the same. The details carry the reason
+// for the application to word.
 TEST(FolderOpener, SaysSoWhenNoProgramOpensTheFolder) {
   QTemporaryDir dir;
+  const QString slow = dir.filePath(QStringLiteral("slow-opener"));
+  {
+    QFile script(slow);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nsleep 4\nexit 3\n");
+  }
+  QFile::setPermissions(slow, QFile::ReadOwner | QFile::ExeOwner);
+  namespace fo = ch::folder_opener;
   struct Case {
     QString opener;
     QString failure;  // empty: opened
+    QString reason;
+    int status;
   };
+  const QString program = folderOpenerProgram();
   const QList<Case> cases = {
-      {QStringLiteral("true"), {}},
-      {QStringLiteral("false"), QStringLiteral("no program opened it (false ended with status 1)")},
-      {QStringLiteral("/nonexistent/opener"),
-       QStringLiteral("could not start /nonexistent/opener")},
+      {QStringLiteral("true"), {}, {}, 0},
+      {QStringLiteral("false"),
+       QStringLiteral("no program opened it (%1 ended with status 1)").arg(program),
+       QLatin1String(fo::kFailed), 1},
+      {slow, QStringLiteral("no program opened it (%1 ended with status 3)").arg(program),
+       QLatin1String(fo::kFailed), 3},
+      {QStringLiteral("/nonexistent/opener"), QStringLiteral("could not start %1").arg(program),
+       QLatin1String(fo::kNotStarted), 0},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.opener.toStdString());
     ViewController view;
     registerFolderOpener(view.registrarForPlugin(kFolderOpenerPlugin),
                          [&](const QString&, const QStringList& arguments,
-                             std::function<void(const QString&)> done) {
+                             std::function<void(const ProgramEnd&)> done) {
                            watchedProgramRunner()(c.opener, arguments, std::move(done));
                          });
-    MethodResult r = callAndWait(ch::kFolderOpener, ch::folder_opener::kOpenFolder,
-                                 QCborMap{{QLatin1String(ch::args::kPath), dir.path()}});
+    MethodResult r = callAndWait(ch::kFolderOpener, fo::kOpenFolder,
+                                 QCborMap{{QLatin1String(ch::args::kPath), dir.path()}}, 60000);
     if (c.failure.isEmpty()) {
       EXPECT_TRUE(r.isSuccess()) << qPrintable(r.toString());
-    } else {
-      EXPECT_EQ(r.errorCode(), QStringLiteral("open_failed")) << qPrintable(c.opener);
-      EXPECT_EQ(r.errorMessage(), c.failure);
+      continue;
+    }
+    EXPECT_EQ(r.errorCode(), QLatin1String(fo::kOpenFailed));
+    EXPECT_EQ(r.errorMessage(), c.failure);
+    const QCborMap details = r.errorDetails().toMap();
+    EXPECT_EQ(details.value(QLatin1String(fo::kReason)).toString(), c.reason);
+    EXPECT_EQ(details.value(QLatin1String(fo::kProgram)).toString(), program);
+    if (c.reason == QLatin1String(fo::kFailed)) {
+      EXPECT_EQ(details.value(QLatin1String(fo::kStatus)).toInteger(), c.status);
     }
   }
 }

@@ -70,13 +70,13 @@ class DragAndDrop : public ::testing::Test {
 TEST_F(DragAndDrop, AcceptedDragEntersDropsThePathsAndLeaves) {
   events.answer(ev::kOver, QCborValue(QLatin1String(ev::kCopy)));
   events.answer(ev::kEnter, QCborValue());
-  events.answer(ev::kDrop, QCborValue());
+  events.answer(ev::kDrop, QCborValue(true));
   events.answer(ev::kLeave, QCborValue());
   EXPECT_TRUE(view.acceptDrops());
 
   EXPECT_TRUE(enter());
-  ASSERT_TRUE(waitUntil([&] { return methods().contains(QLatin1String(ev::kEnter)); }));
   EXPECT_TRUE(move());
+  EXPECT_TRUE(methods().contains(QLatin1String(ev::kEnter)));
   EXPECT_TRUE(drop());
   ASSERT_TRUE(waitUntil([&] { return methods().contains(QLatin1String(ev::kLeave)); }));
 
@@ -101,62 +101,53 @@ TEST_F(DragAndDrop, AcceptedDragEntersDropsThePathsAndLeaves) {
 TEST_F(DragAndDrop, RefusedDragNeverEntersNorDrops) {
   events.answer(ev::kOver, QCborValue(QLatin1String(ev::kNone)));
   events.answer(ev::kLeave, QCborValue());
-  enter();
-  ASSERT_TRUE(waitUntil([&] { return !events.callsOf(ev::kOver).empty(); }));
+  // The view follows the drag (Qt sends it the moves only then), and each
+  // point is refused at once, the first one too: the source never shows
+  // "copy" where nothing would be taken.
+  EXPECT_TRUE(enter());
+  EXPECT_FALSE(move(QPoint(10, 10)));
+  EXPECT_FALSE(move(QPoint(30, 30)));
+  EXPECT_FALSE(drop(QPoint(30, 30)));
   settle();
-  // A new point: its answer is not known yet, so the move is not refused.
-  EXPECT_TRUE(move());
-  settle();
-  // Refused at this very point: the second move and the drop are refused at once.
-  EXPECT_FALSE(move());
-  EXPECT_FALSE(drop());
-  settle();
+  EXPECT_EQ(events.callsOf(ev::kOver).size(), 3u);  // each move and the drop
   EXPECT_TRUE(events.callsOf(ev::kEnter).empty());
   EXPECT_TRUE(events.callsOf(ev::kDrop).empty());
   EXPECT_TRUE(events.callsOf(ev::kLeave).empty());
-
-  // Dropped before the answer is back: judged where it lands, so still no drop.
-  enter(QPoint(30, 30));
-  EXPECT_TRUE(drop(QPoint(40, 40)));
-  settle();
-  EXPECT_TRUE(events.callsOf(ev::kEnter).empty());
-  EXPECT_TRUE(events.callsOf(ev::kDrop).empty());
 }
 
 // The application takes drops only right of x = 100, as a drop area would.
-// Whatever the order of the moves, and whether their answers are back yet,
-// a drop lands where it is released.
-TEST_F(DragAndDrop, EachMoveIsAnsweredForItselfAndTheDropIsJudgedWhereItLands) {
+// Every move and the drop are answered for their own point, so the source
+// is told "copy" exactly where a drop would be taken, and a drop lands where
+// it is released, however quick the hand.
+TEST_F(DragAndDrop, EachMoveAndTheDropAreAnsweredForTheirOwnPoint) {
+  bool takes = true;  // what the application answers to the drop itself
   events.handle(ev::kOver, [](const MethodCall& call, Reply reply) {
     const bool inside = call.argument(ch::args::kX).toDouble() >= 100;
     reply.success(QLatin1String(inside ? ev::kCopy : ev::kNone));
   });
+  events.handle(ev::kDrop, [&](const MethodCall&, Reply reply) { reply.success(takes); });
   events.answer(ev::kEnter, QCborValue());
-  events.answer(ev::kDrop, QCborValue());
   events.answer(ev::kLeave, QCborValue());
   struct Case {
     const char* name;
     std::vector<QPoint> moves;  // after entering at (10, 10)
-    bool settleBeforeDrop;      // the answers to the moves are back
     QPoint dropAt;
-    bool dropped;
+    bool takes;    // the application takes the items handed to it
+    bool dropped;  // the items were handed over
   };
   const std::vector<Case> cases = {
-      // The last move is the one that enters the area.
-      {"entered by the last move, released at once", {{50, 20}, {150, 20}}, false, {150, 20}, true},
-      {"entered by the last move, answers back", {{50, 20}, {150, 20}}, true, {150, 20}, true},
-      {"left by the last move", {{150, 20}, {50, 20}}, true, {50, 20}, false},
-      {"left by the last move, released at once", {{150, 20}, {50, 20}}, false, {50, 20}, false},
+      {"entered by the last move", {{50, 20}, {150, 20}}, {150, 20}, true, true},
+      {"left by the last move", {{150, 20}, {50, 20}}, {50, 20}, true, false},
+      {"released beside the last move", {{150, 20}}, {50, 20}, true, false},
+      {"handed over and not taken", {{150, 20}}, {150, 20}, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    takes = c.takes;
     const std::size_t dropsBefore = events.callsOf(ev::kDrop).size();
     EXPECT_TRUE(enter());
-    settle();
-    for (const QPoint& at : c.moves) EXPECT_TRUE(move(at));
-    if (c.settleBeforeDrop) settle();
-    drop(c.dropAt);
-    settle();
+    for (const QPoint& at : c.moves) EXPECT_EQ(move(at), at.x() >= 100) << at.x();
+    EXPECT_EQ(drop(c.dropAt), c.dropped && c.takes);
     const auto drops = events.callsOf(ev::kDrop);
     ASSERT_EQ(drops.size(), dropsBefore + (c.dropped ? 1 : 0));
     if (c.dropped) {
@@ -174,11 +165,26 @@ TEST_F(DragAndDrop, EachMoveIsAnsweredForItselfAndTheDropIsJudgedWhereItLands) {
   }
 }
 
+// An application that answers only later has not said "copy" when the
+// source must be told: the move and the drop are refused.
+TEST_F(DragAndDrop, AnAnswerThatComesLaterIsNoYes) {
+  std::vector<Reply> later;
+  events.handle(ev::kOver, [&](const MethodCall&, Reply reply) { later.push_back(reply); });
+  EXPECT_TRUE(enter());
+  EXPECT_FALSE(move(QPoint(150, 20)));
+  EXPECT_FALSE(drop(QPoint(150, 20)));
+  for (const Reply& reply : later) reply.success(QLatin1String(ev::kCopy));
+  settle();
+  EXPECT_TRUE(events.callsOf(ev::kEnter).empty());
+  EXPECT_TRUE(events.callsOf(ev::kDrop).empty());
+}
+
 TEST_F(DragAndDrop, LeavingTheViewEndsTheTarget) {
   events.answer(ev::kOver, QCborValue(QLatin1String(ev::kCopy)));
   events.answer(ev::kEnter, QCborValue());
   events.answer(ev::kLeave, QCborValue());
   enter();
+  move();
   ASSERT_TRUE(waitUntil([&] { return !events.callsOf(ev::kEnter).empty(); }));
   leave();
   ASSERT_TRUE(waitUntil([&] { return !events.callsOf(ev::kLeave).empty(); }));

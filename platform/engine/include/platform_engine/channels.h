@@ -78,8 +78,20 @@ inline constexpr char kOpenFile[] = "openFile";
 // 6. Folder opener: runs the desktop's opener with the folder as one argument.
 inline constexpr char kFolderOpener[] = "ardentis/folder_opener";
 namespace folder_opener {
-// {"path"} -> true when the opener started; error "open_failed" otherwise
+// {"path"} -> true once the opener has ended well; error "open_failed"
+// otherwise, whenever the opener ends, with the details
+//   {"reason": "notAFolder"}
+//   {"reason": "notStarted" | "crashed", "program"}
+//   {"reason": "failed", "program", "status": exit status}
 inline constexpr char kOpenFolder[] = "openFolder";
+inline constexpr char kOpenFailed[] = "open_failed";
+inline constexpr char kReason[] = "reason";
+inline constexpr char kProgram[] = "program";
+inline constexpr char kStatus[] = "status";
+inline constexpr char kNotAFolder[] = "notAFolder";
+inline constexpr char kNotStarted[] = "notStarted";
+inline constexpr char kFailed[] = "failed";
+inline constexpr char kCrashed[] = "crashed";
 }  // namespace folder_opener
 
 // 7. The PDF rasteriser's plug-in has no channel: the application calls the

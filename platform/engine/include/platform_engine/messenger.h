@@ -2,9 +2,10 @@
 //
 // A call names a channel and a method and carries one QCborValue. Arguments
 // and answers are encoded to CBOR and decoded again on the other side, so
-// the two sides never share a value. Answers always arrive asynchronously on
-// the thread of the QCoreApplication (the UI thread), also when the handler
-// answers at once. A channel without a handler, or a method the handler does
+// the two sides never share a value. Answers to invokeMethod always arrive
+// asynchronously on the thread of the QCoreApplication (the UI thread), also
+// when the handler answers at once; invokeMethodNow is the one call that
+// waits for them. A channel without a handler, or a method the handler does
 // not know, answers the error "not_implemented"; a handler that throws
 // answers "handler_failed"; a handler that drops its Reply unanswered
 // answers "no_reply". Nothing here crashes on a bad call.
@@ -102,6 +103,14 @@ class Messenger {
   // Safe to call from any thread.
   void invokeMethod(const QString& channel, const QString& method, const QCborValue& arguments = {},
                     ReplyCallback onReply = {});
+  // Calls the handler at once, on the calling thread, and gives its answer:
+  // for a platform event that must be answered before it returns (a drag
+  // over the window). Call it on the UI thread, where the handlers run.
+  // Arguments and answer are copied as by invokeMethod. A handler that has
+  // not answered when it returns gives "no_reply"; its later answer is
+  // dropped.
+  MethodResult invokeMethodNow(const QString& channel, const QString& method,
+                               const QCborValue& arguments = {});
 
   struct Entry {
     MethodHandler handler;

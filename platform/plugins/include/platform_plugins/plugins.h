@@ -50,16 +50,22 @@ using UrlOpener = std::function<bool(const QUrl& url)>;
 // Starts a program with an argument list, detached; true when it started.
 using ProcessStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
 
+// How a program that was run ended.
+struct ProgramEnd {
+  enum class Kind { done, notStarted, failed, crashed };
+  Kind kind = Kind::done;
+  int status = 0;  // the exit status, when it failed
+};
+
 // Runs a program with an argument list and reports on the UI thread how it
-// went: an empty text when it ran (or still runs after a while: it has opened
-// something), else why not.
+// ended, whenever that is; the UI thread is not held meanwhile.
 using ProgramRunner = std::function<void(const QString& program, const QStringList& arguments,
-                                         std::function<void(const QString& failure)> done)>;
+                                         std::function<void(const ProgramEnd& end)> done)>;
 
 UrlOpener desktopUrlOpener();
 ProcessStarter detachedProcessStarter();
-// Waits for the program's exit status, at most `settleMs`.
-ProgramRunner watchedProgramRunner(int settleMs = 3000);
+// Waits for the program's end and its exit status.
+ProgramRunner watchedProgramRunner();
 
 // The desktop's folder opener: "open" on macOS, "xdg-open" elsewhere.
 QString folderOpenerProgram();
@@ -72,8 +78,9 @@ void registerFileSelector(std::shared_ptr<Registrar> registrar,
 void registerEngineContext(std::shared_ptr<Registrar> registrar);
 void registerOpenFile(std::shared_ptr<Registrar> registrar, UrlOpener opener = desktopUrlOpener());
 void registerFolderOpener(std::shared_ptr<Registrar> registrar, ProcessStarter starter);
-// By default the opener's exit status is awaited, so a desktop where no
-// program opens folders is reported instead of passing silently.
+// By default the opener's end is awaited, so a desktop where no program
+// opens folders is reported instead of passing silently, however long the
+// opener takes to find that out.
 void registerFolderOpener(std::shared_ptr<Registrar> registrar,
                           ProgramRunner runner = watchedProgramRunner());
 void registerScreenInformation(std::shared_ptr<Registrar> registrar);
