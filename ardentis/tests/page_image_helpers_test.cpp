@@ -191,9 +191,10 @@ TEST(PageImageHelpers, AHelperThatFailsCostsOnlyItsPage) {
        "de paginarenderer had langer nodig dan 1 s", 1s},
       {"garbage", PageImageProblemKind::helperGarbage, "the page renderer answered garbage",
        "de paginarenderer gaf een onbruikbaar antwoord"},
+      // Their own memory has half the cap; the files they map the other half.
       {"hog", PageImageProblemKind::helperMemory,
-       "the page renderers needed more than 300 MB together",
-       "de paginarenderers hadden samen meer dan 300 MB nodig"},
+       "the page renderers needed more than 150 MB together",
+       "de paginarenderers hadden samen meer dan 150 MB nodig"},
   };
   const auto en = lookupKorvoVantorText("en");
   const auto nl = lookupKorvoVantorText("nl");
