@@ -562,21 +562,29 @@ TEST(PageImageHelperFaults, AHelperThatEndsAtStartIsTriedAFewTimesThenLeftUntilT
   PageImageHelperSettings settings;
   settings.program = program;
   settings.count = 2;
-  const auto settled = [&](std::size_t at) {
-    for (int i = 0; i < 1500 && linesIn(starts) < at; ++i) std::this_thread::sleep_for(20ms);
-    return linesIn(starts);
+  auto& pool = PageImageHelperPool::shared();
+  const auto rests = [&] {
+    for (int i = 0; i < 1500 && !pool.restingUntilNextBatch(); ++i)
+      std::this_thread::sleep_for(20ms);
+    return pool.restingUntilNextBatch();
   };
+  // Each of the two started, and the few tried after them while ends came
+  // in (at most one less than the few, as one was under way at the last).
+  const std::size_t most = settings.count + PageImageHelperPool::kMostFailedStarts - 1;
 
   warmPageImageHelpers(images, settings);
-  const std::size_t tries = PageImageHelperPool::kMostFailedStarts;
-  ASSERT_EQ(settled(tries), tries);
-  // No more starts while the program is idle, and no wake-up either.
+  ASSERT_TRUE(rests());
+  const std::size_t tried = linesIn(starts);
+  EXPECT_GE(tried, std::size_t{PageImageHelperPool::kMostFailedStarts});
+  EXPECT_LE(tried, most);
+  // No more starts while the program is idle, and no ticking either (a
+  // tick of 100 ms would wake it ten times; once is its last going to sleep).
   std::this_thread::sleep_for(300ms);
   const long wakes = poolThreadWakes();
-  std::this_thread::sleep_for(700ms);
-  EXPECT_EQ(linesIn(starts), tries);
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(linesIn(starts), tried);
   EXPECT_NE(wakes, -1);
-  EXPECT_EQ(poolThreadWakes(), wakes);
+  EXPECT_LE(poolThreadWakes() - wakes, 1);
 
   PageImageNames names;
   PageImageCalls calls;
@@ -588,8 +596,9 @@ TEST(PageImageHelperFaults, AHelperThatEndsAtStartIsTriedAFewTimesThenLeftUntilT
   expectEveryPage(made[0], 2, "a");
   EXPECT_EQ(whys, (std::vector<PageImageProblem>{{Kind::helperExited, {127}}}));
   // The batch's own two starts (one per page), then the pool's few again.
-  const std::size_t all = tries + 2 + tries;
-  EXPECT_EQ(settled(all), all);
+  ASSERT_TRUE(rests());
+  const std::size_t all = linesIn(starts);
+  EXPECT_LE(all, tried + 2 + most);
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(linesIn(starts), all);
   endPageImageHelpers();

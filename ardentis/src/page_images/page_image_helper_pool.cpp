@@ -70,14 +70,13 @@ std::optional<PageImageHelperProcess> spawnHelper(const PageImageHelperKind& kin
   helper.started = std::chrono::steady_clock::now();
   // Room for its working set and for mapping the largest file a helper takes.
   const auto addressSpace = static_cast<qint64>(2 * kind.memoryCap + kind.memoryCap / 2);
-  if (!helper.channel->send({{key("op"), key("hello")},
-                             {key("parent"), static_cast<qint64>(::getpid())},
-                             {key("folder"), QString::fromStdString(kind.folder)},
-                             {key("addressSpace"), addressSpace}})) {
-    if (failure) *failure = {PageImageProblemKind::helperNoChannel};
-    endPageImageHelper(helper);
-    return std::nullopt;
-  }
+  // Not sent when the helper has already closed its channel: it is ending,
+  // and its end (awaited by whoever holds it) tells why better than the
+  // channel would.
+  helper.channel->send({{key("op"), key("hello")},
+                        {key("parent"), static_cast<qint64>(::getpid())},
+                        {key("folder"), QString::fromStdString(kind.folder)},
+                        {key("addressSpace"), addressSpace}});
   return helper;
 }
 
@@ -397,6 +396,11 @@ std::vector<pid_t> PageImageHelperPool::kept() const {
   std::vector<pid_t> pids;
   for (const PageImageHelperProcess& helper : ready_) pids.push_back(helper.pid);
   return pids;
+}
+
+bool PageImageHelperPool::restingUntilNextBatch() const {
+  std::lock_guard lock(mutex_);
+  return failedStarts_ >= kMostFailedStarts && static_cast<int>(ready_.size()) < wanted_;
 }
 
 }  // namespace ardentis

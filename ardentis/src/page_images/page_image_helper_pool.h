@@ -84,6 +84,9 @@ class PageImageHelperPool {
   void endAll();
   // The helpers kept now.
   std::vector<pid_t> kept() const;
+  // Whether helpers that kept ending made the pool stop starting them
+  // before the next batch.
+  bool restingUntilNextBatch() const;
 
  private:
   class Starter;
