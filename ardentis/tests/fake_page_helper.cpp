@@ -20,6 +20,7 @@
 // Other pages get a small white image.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,13 +49,30 @@ const std::string kMode = FAKE_PAGE_HELPER;
 
 QString key(const char* name) { return QString::fromLatin1(name); }
 
-std::vector<std::uint8_t> bytesOf(int fd) {
+// The file's bytes mapped, as the real helper maps them: a fake holds no
+// copy of its own, so its memory is its own working set only.
+struct Mapped {
+  ~Mapped() {
+    if (data != nullptr) ::munmap(data, size);
+  }
+  std::span<const std::uint8_t> bytes() const {
+    return {static_cast<const std::uint8_t*>(data), size};
+  }
+  void* data = nullptr;
+  std::size_t size = 0;
+};
+
+void map(int fd, Mapped& mapped) {
   struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) return {};
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-  if (::pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return {};
-  ::close(fd);
-  return bytes;
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0) {
+    void* data =
+        ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    if (data != MAP_FAILED) {
+      mapped.data = data;
+      mapped.size = static_cast<std::size_t>(st.st_size);
+    }
+  }
+  if (fd >= 0) ::close(fd);
 }
 
 void misbehave(const std::string& target) {
@@ -127,7 +146,9 @@ int main() {
         }
         answer = {{key("op"), key("hello")}, {key("version"), ardentis::kPageImageHelperVersion}};
       } else if (op == QLatin1String("open")) {
-        const std::vector<std::uint8_t> bytes = bytesOf(channel.takeFd());
+        Mapped mapped;
+        map(channel.takeFd(), mapped);
+        const std::span<const std::uint8_t> bytes = mapped.bytes();
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         if (kMode == "crashopen" && text.find("%crash-at-open") != std::string_view::npos) {
           ::raise(SIGSEGV);

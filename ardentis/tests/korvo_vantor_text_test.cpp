@@ -45,6 +45,10 @@ TEST(KorvoVantorText, BothLanguages) {
        "Page images are made in the program itself (2 cores)"},
       {nl->pagesMadeHere({PageImageProblemKind::fewCores, {2}}),
        "Paginabeelden worden in het programma zelf gemaakt (2 kernen)"},
+      {en->pagesMadeHere({PageImageProblemKind::fewCores, {1}}),
+       "Page images are made in the program itself (1 core)"},
+      {nl->pagesMadeHere({PageImageProblemKind::fewCores, {1}}),
+       "Paginabeelden worden in het programma zelf gemaakt (1 kern)"},
       {nl->pagesMadeHere({PageImageProblemKind::helperNotStarted, {}, "Permission denied", "/x"}),
        "Paginabeelden worden in het programma zelf gemaakt: de paginarenderer /x kon niet worden "
        "gestart: Permission denied"},
@@ -161,6 +165,21 @@ TEST(KorvoVantorText, PageImageReasonsCarryTheirFigures) {
        "het paginabeeld zou 28346 x 28346 pixels worden, meer dan het programma kan opslaan "
        "(100000000 "
        "pixels, 30000 per zijde)"},
+      // The image that would be made, not the page it is cut from.
+      {en->pageImageReason({Kind::pageTooLargeToDraw, {200, 200, 2147483647}}),
+       "the page image would be 200 x 200 pixels, cut from a page larger than the rasteriser "
+       "draws (2147483647 pixels per side)"},
+      {nl->pageImageReason({Kind::pageTooLargeToDraw, {200, 200, 2147483647}}),
+       "het paginabeeld zou 200 x 200 pixels worden, uit een pagina groter dan de rasteraar "
+       "tekent (2147483647 pixels per zijde)"},
+      // Sizes in the largest unit that still tells them apart.
+      {en->pageImageReason({Kind::tooLargeForHelpers, {100 << 20, 80 << 20}, "", "/in/a.pdf"}),
+       "/in/a.pdf has 100 MB, more than the page renderers take (80 MB)"},
+      {en->pageImageReason(
+           {Kind::tooLargeForHelpers, {(1024 << 20) + (400 << 10), 1024 << 20}, "", "/in/a.pdf"}),
+       "/in/a.pdf has 1048976 KB, more than the page renderers take (1048576 KB)"},
+      {nl->pageImageReason({Kind::tooLargeForHelpers, {(1 << 30) + 1, 1 << 30}, "", "/in/a.pdf"}),
+       "/in/a.pdf is 1073741825 bytes, meer dan de paginarenderers aannemen (1073741824 bytes)"},
       {en->pageImageReason({Kind::pageCountMismatch, {3, 4}}),
        "the reader finds 3 pages, the rasteriser 4"},
       {nl->pageImageReason({Kind::pageCountMismatch, {3, 4}}),

@@ -19,8 +19,9 @@
 #include "page_images/page_image_folder.h"
 #include "page_images/page_image_helper_pool.h"
 #include "page_images/page_image_job.h"
-#include "page_images/page_image_machine.h"
 #include "page_images/page_image_renderer.h"
+#include "pkg_core/usable_machine.h"
+#include "run/page_image_cache.h"
 #include "texts/korvo_vantor_text.h"
 
 namespace ardentis {
@@ -249,35 +250,46 @@ TEST(PageImageHelperFaults, HelpersMapTheSealedFileAndALargeOneIsMadeHere) {
   EXPECT_GT(mappedOnce, 0u);
   EXPECT_EQ(copied, 0u);
 
-  // Helpers that may take 160 MB together take files of up to 80 MB.
+  // Helpers that may take 190 MB together take files of up to 95 MB. The
+  // line for the large file comes in the files' order, after the lines of
+  // the files before it.
   calls.onPage = {};
   std::vector<std::pair<InProcessReason, PageImageProblem>> said;
+  std::vector<std::string> order;
   calls.onInProcess = [&](InProcessReason reason, const PageImageProblem& why) {
     said.emplace_back(reason, why);
+    order.push_back("here " + why.path);
   };
-  calls.helpers.memoryCap = std::size_t{160} << 20;
-  made = makePageImages({large, small}, images, names, calls);
-  ASSERT_EQ(made.size(), 2u);
-  expectEveryPage(made[0], 3, "large here");
+  calls.onFile = [&](const PageImagesOfFile& file) { order.push_back(file.file); };
+  calls.helpers.memoryCap = std::size_t{190} << 20;
+  made = makePageImages({small, large, small}, images, names, calls);
+  ASSERT_EQ(made.size(), 3u);
+  expectEveryPage(made[0], 2, "small in helpers");
+  expectEveryPage(made[1], 3, "large here");
+  expectEveryPage(made[2], 2, "small again in helpers");
+  EXPECT_EQ(order, (std::vector<std::string>{small, "here " + large, large, small}));
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0].first, InProcessReason::tooLargeForHelpers);
-  EXPECT_EQ(said[0].second, PageImageProblem(Kind::tooLargeForHelpers, {100, 80}, "", large));
+  EXPECT_EQ(said[0].second,
+            PageImageProblem(Kind::tooLargeForHelpers,
+                             {static_cast<std::int64_t>(bytes.size()), std::int64_t{95} << 20}, "",
+                             large));
   EXPECT_EQ(lookupKorvoVantorText("en")->pagesMadeHere(said[0].second),
             "Page images are made in the program itself: " + large +
-                " has 100 MB, more than the page renderers take (80 MB)");
+                " has 100 MB, more than the page renderers take (95 MB)");
   endPageImageHelpers();
 }
 
-// The cap is for the helpers together: two that each stay below it but
-// pass it together lose a page, where a cap per helper would let 2 x the
-// cap through.
+// The helpers' own memory has half the cap, for them together: two that
+// each stay below it but pass it together lose a page, where a cap per
+// helper would let 2 x it through.
 TEST(PageImageHelperFaults, OneMemoryCapHoldsForAllHelpers) {
   TempFolder folder("faults-cap");
   const std::string a = writeFixture(folder, "a.pdf", pagesMm(8, 100, 100));
   PageImageFolder images(folder.file("images"));
   PageImageNames names;
   PageImageCalls calls = helpersOf(fake("leak"), 2);
-  calls.helpers.memoryCap = std::size_t{300} << 20;  // each helper keeps about 4 x 50 MB
+  calls.helpers.memoryCap = std::size_t{600} << 20;  // each helper keeps about 4 x 50 MB
   const auto made = makePageImages({a}, images, names, calls);
   ASSERT_EQ(made.size(), 1u);
   const auto& losses = made[0].losses;
@@ -287,9 +299,50 @@ TEST(PageImageHelperFaults, OneMemoryCapHoldsForAllHelpers) {
   endPageImageHelpers();
 }
 
+// The program's sealed copies of the files are its own memory: a file is
+// sealed only when it fits beside those held (else it waits for one to
+// end), so they never pass the cap and never cost a helper its page or
+// file. Three helpers each opening a 90 MB file at once would hold 270 MB
+// under a cap of 200.
+TEST(PageImageHelperFaults, TheProgramsCopiesOfTheFilesCostNoHelperItsPage) {
+  TempFolder folder("faults-copies");
+  std::vector<std::string> files;
+  for (int i = 0; i < 3; ++i) {
+    std::string bytes = impose_fixtures::makePdf(pagesMm(2, 100, 100)) + "%slow-open\n";
+    bytes.insert(bytes.find("%%EOF"), "\n%" + std::string(90 << 20, 'x') + "\n");
+    files.push_back(folder.file("large" + std::to_string(i) + ".pdf"));
+    impose_fixtures::writeFile(files.back(), bytes);
+  }
+  files.push_back(writeFixture(folder, "small.pdf", pagesMm(1, 100, 100)));
+  PageImageFolder images(folder.file("images"));
+  PageImageNames names;
+  PageImageCalls calls = helpersOf(fake("refuse"), 3);
+  calls.helpers.memoryCap = std::size_t{200} << 20;
+  // The bytes of the program's memory files, whenever a page is done.
+  std::uintmax_t mostHeld = 0;
+  calls.onPage = [&](int, int, int) {
+    std::uintmax_t held = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      const std::string link = std::filesystem::read_symlink(entry.path(), error).string();
+      if (link.find("memfd:ardentis-page-source") == std::string::npos) continue;
+      const auto size = std::filesystem::file_size(entry.path(), error);
+      if (!error) held += size;
+    }
+    mostHeld = std::max(mostHeld, held);
+  };
+  const auto made = makePageImages(files, images, names, calls);
+  ASSERT_EQ(made.size(), files.size());
+  for (std::size_t i = 0; i < 3; ++i) expectEveryPage(made[i], 2, files[i]);
+  expectEveryPage(made[3], 1, "small");
+  EXPECT_GT(mostHeld, std::uintmax_t{90} << 20);
+  EXPECT_LE(mostHeld, std::uintmax_t{100} << 20);  // half the cap: the room for files
+  endPageImageHelpers();
+}
+
 TEST(PageImageHelperFaults, TheHelpersFollowTheCpusTheProcessMayUse) {
   // Under an affinity of two CPUs: no helpers by default, and the line says 2.
-  if (usableCpus() >= 2) {
+  if (pkg_core::usableCpus() >= 2) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -297,8 +350,18 @@ TEST(PageImageHelperFaults, TheHelpersFollowTheCpusTheProcessMayUse) {
       CPU_ZERO(&set);
       CPU_SET(0, &set);
       CPU_SET(1, &set);
-      bool ok = ::sched_setaffinity(0, sizeof set, &set) == 0 && usableCpus() == 2 &&
+      bool ok = ::sched_setaffinity(0, sizeof set, &set) == 0 && pkg_core::usableCpus() == 2 &&
                 pageImageHelperCount({}) == -1;
+      // The run's image threads follow the same count.
+      const auto threads = [] {
+        const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+        return std::distance(std::filesystem::begin(tasks), std::filesystem::end(tasks));
+      };
+      const auto before = threads();
+      {
+        PageImageCache cache;
+        ok = ok && threads() - before == 2;
+      }
       ::_exit(ok ? 0 : 1);
     }
     int status = 0;
@@ -307,7 +370,7 @@ TEST(PageImageHelperFaults, TheHelpersFollowTheCpusTheProcessMayUse) {
   }
   // The default count: none below 4 usable CPUs, else one per CPU up to the most.
   PageImageHelperSettings settings;
-  const int cpus = usableCpus();
+  const int cpus = pkg_core::usableCpus();
   EXPECT_EQ(pageImageHelperCount(settings),
             cpus < kPageImageHelpersFromCpus ? -1 : std::min(cpus, kMostPageImageHelpers));
   settings.count = 3;
@@ -342,8 +405,8 @@ TEST(PageImageHelperFaults, TheHelpersFollowTheCpusTheProcessMayUse) {
       {"", 0, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(cgroupCpuQuota(c.cgroup, root.path().string()), c.cpus) << c.cgroup;
-    EXPECT_EQ(cgroupMemoryLimit(c.cgroup, root.path().string()), c.memory) << c.cgroup;
+    EXPECT_EQ(pkg_core::cgroupCpuQuota(c.cgroup, root.path().string()), c.cpus) << c.cgroup;
+    EXPECT_EQ(pkg_core::cgroupMemoryLimit(c.cgroup, root.path().string()), c.memory) << c.cgroup;
   }
 }
 
@@ -458,6 +521,86 @@ TEST(PageImageHelperFaults, AHelperKilledWhileIdleIsReapedAtOnce) {
   const std::vector<pid_t> now = PageImageHelperPool::shared().kept();
   EXPECT_EQ(now.size(), 2u);
   EXPECT_EQ(std::count(now.begin(), now.end(), kept[0]), 0);
+  endPageImageHelpers();
+}
+
+// The lines a file holds (0 when it is missing).
+std::size_t linesIn(const std::string& path) {
+  std::ifstream in(path);
+  std::size_t lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  return lines;
+}
+
+// How often the pool's thread has slept and woken (its voluntary context
+// switches); -1 when it is not found.
+long poolThreadWakes() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (!std::getline(comm, name) || name != "page-helpers") continue;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+    }
+  }
+  return -1;
+}
+
+// A helper that ends at start, as one of a broken install does (a library
+// missing: exit code 127), is started a few times while the program waits,
+// then not again before the next batch, and the window sleeps meanwhile.
+// That batch makes the pages in the program and says why truly.
+TEST(PageImageHelperFaults, AHelperThatEndsAtStartIsTriedAFewTimesThenLeftUntilTheNextBatch) {
+  TempFolder folder("faults-restarts");
+  const std::string starts = folder.file("starts");
+  const std::string program = folder.file("broken-helper");
+  std::ofstream(program) << "#!/bin/sh\necho started >> '" << starts << "'\nexit 127\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  const std::string a = writeFixture(folder, "a.pdf", pagesMm(2, 100, 100));
+  PageImageFolder images(folder.file("images"));
+  PageImageHelperSettings settings;
+  settings.program = program;
+  settings.count = 2;
+  auto& pool = PageImageHelperPool::shared();
+  const auto rests = [&] {
+    for (int i = 0; i < 1500 && !pool.restingUntilNextBatch(); ++i)
+      std::this_thread::sleep_for(20ms);
+    return pool.restingUntilNextBatch();
+  };
+  // Each of the two started, and the few tried after them while ends came
+  // in (at most one less than the few, as one was under way at the last).
+  const std::size_t most = settings.count + PageImageHelperPool::kMostFailedStarts - 1;
+
+  warmPageImageHelpers(images, settings);
+  ASSERT_TRUE(rests());
+  const std::size_t tried = linesIn(starts);
+  EXPECT_GE(tried, std::size_t{PageImageHelperPool::kMostFailedStarts});
+  EXPECT_LE(tried, most);
+  // No more starts while the program is idle, and no ticking either (a
+  // tick of 100 ms would wake it ten times; once is its last going to sleep).
+  std::this_thread::sleep_for(300ms);
+  const long wakes = poolThreadWakes();
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(linesIn(starts), tried);
+  EXPECT_NE(wakes, -1);
+  EXPECT_LE(poolThreadWakes() - wakes, 1);
+
+  PageImageNames names;
+  PageImageCalls calls;
+  calls.helpers = settings;
+  std::vector<PageImageProblem> whys;
+  calls.onInProcess = [&](InProcessReason, const PageImageProblem& why) { whys.push_back(why); };
+  const auto made = makePageImages({a}, images, names, calls);
+  ASSERT_EQ(made.size(), 1u);
+  expectEveryPage(made[0], 2, "a");
+  EXPECT_EQ(whys, (std::vector<PageImageProblem>{{Kind::helperExited, {127}}}));
+  // The batch's own two starts (one per page), then the pool's few again.
+  ASSERT_TRUE(rests());
+  const std::size_t all = linesIn(starts);
+  EXPECT_LE(all, tried + 2 + most);
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(linesIn(starts), all);
   endPageImageHelpers();
 }
 

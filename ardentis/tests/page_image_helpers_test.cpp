@@ -161,8 +161,13 @@ TEST(PageImageHelpers, HelpersStartedAheadServeTheBatchesAndAreReplacedWhenLost)
   // One that dies while it waits costs nothing: the next batch goes on
   // without it and a new one takes its place.
   ::kill(ready[0], SIGKILL);
-  siginfo_t info{};
-  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(ready[0]), &info, WEXITED | WNOWAIT), 0);
+  // The pool reaps it at once (a zombie keeps its /proc entry until then).
+  bool reaped = false;
+  for (int i = 0; i < 1500 && !reaped; ++i) {
+    std::this_thread::sleep_for(20ms);
+    reaped = !std::filesystem::exists("/proc/" + std::to_string(ready[0]));
+  }
+  ASSERT_TRUE(reaped);
   expectAllPages(makePageImages({a}, images, names, calls));
   ASSERT_TRUE(pageImageHelpersReady(calls.helpers, 30s));
   const std::vector<pid_t> now = sorted(PageImageHelperPool::shared().kept());
@@ -191,9 +196,10 @@ TEST(PageImageHelpers, AHelperThatFailsCostsOnlyItsPage) {
        "de paginarenderer had langer nodig dan 1 s", 1s},
       {"garbage", PageImageProblemKind::helperGarbage, "the page renderer answered garbage",
        "de paginarenderer gaf een onbruikbaar antwoord"},
+      // Their own memory has half the cap; the files they map the other half.
       {"hog", PageImageProblemKind::helperMemory,
-       "the page renderers needed more than 300 MB together",
-       "de paginarenderers hadden samen meer dan 300 MB nodig"},
+       "the page renderers needed more than 150 MB together",
+       "de paginarenderers hadden samen meer dan 150 MB nodig"},
   };
   const auto en = lookupKorvoVantorText("en");
   const auto nl = lookupKorvoVantorText("nl");

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 
 #include "page_images/page_image_job.h"
 #include "tp_pdf/pdf_image.h"
@@ -171,21 +174,27 @@ TEST(PageImageRenderer, RegionFollowsTheCropBox) {
 }
 
 TEST(PageImageRenderer, PagesPastTheWritersLimitAreRefused) {
+  using Kind = PageImageProblemKind;
   impose_fixtures::FixturePage vast;  // 2e9 pt: past int in pixels, never wrapped
   vast.media = {0, 0, 2e9, 2e9};
   impose_fixtures::FixturePage vastAroundSmall = vast;
   vastAroundSmall.trim = impose_fixtures::Box{0, 0, 100, 100};
+  const tp_pdf::PdfDecodeLimits limits;
+  const auto writer = static_cast<std::int64_t>(limits.maxPixels);
+  const auto side = static_cast<std::int64_t>(limits.maxDimension);
   struct Case {
     const char* what;
     impose_fixtures::FixturePage page;
-    std::int64_t width, height;  // as the line gives them
+    PageImageProblem why;  // with the image's pixels, as the line gives them
   };
   const Case cases[] = {
       // 5 m by 5 m: 28346 pixels a side, far past the writer's pixel limit.
-      {"5 m", pageMm(5000, 5000), 28346, 28346},
-      {"2e9 pt", vast, 4'000'000'000, 4'000'000'000},
+      {"5 m", pageMm(5000, 5000), {Kind::tooLarge, {28346, 28346, writer, side}}},
+      {"2e9 pt", vast, {Kind::tooLarge, {4'000'000'000, 4'000'000'000, writer, side}}},
       // A small trim box, but the page it is cut from cannot be drawn.
-      {"2e9 pt around 100 pt", vastAroundSmall, 4'000'000'000, 4'000'000'000},
+      {"2e9 pt around 100 pt",
+       vastAroundSmall,
+       {Kind::pageTooLargeToDraw, {200, 200, std::numeric_limits<int>::max()}}},
   };
   for (const Case& c : cases) {
     TempFolder folder("render-huge");
@@ -198,13 +207,52 @@ TEST(PageImageRenderer, PagesPastTheWritersLimitAreRefused) {
     EXPECT_NE(result.images[1], "") << c.what;
     ASSERT_EQ(result.failures.size(), 1u) << c.what;
     EXPECT_EQ(result.failures[0].first, 0);
-    const tp_pdf::PdfDecodeLimits limits;
-    EXPECT_EQ(result.failures[0].second,
-              PageImageProblem(PageImageProblemKind::tooLarge,
-                               {c.width, c.height, static_cast<std::int64_t>(limits.maxPixels),
-                                static_cast<std::int64_t>(limits.maxDimension)}))
-        << c.what;
+    EXPECT_EQ(result.failures[0].second, c.why) << c.what;
   }
+}
+
+// The peak of this process's resident memory since `reset` (VmHWM, reset
+// through clear_refs), less what it held then; -1 where the system does
+// not allow the reset.
+class PeakMemory {
+ public:
+  PeakMemory() : ok_(std::ofstream("/proc/self/clear_refs") << "5"), start_(field("VmRSS:")) {}
+  bool ok() const { return ok_ && start_ > 0; }
+  std::int64_t grown() const { return field("VmHWM:") - start_; }
+
+ private:
+  static std::int64_t field(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind(name, 0) == 0) return std::stoll(line.substr(name.size())) * 1024;
+    }
+    return -1;
+  }
+  bool ok_;
+  std::int64_t start_;
+};
+
+// A file made in this process (too large for the helpers) is held once:
+// the rasteriser reads the reader's bytes through a view, never a copy of
+// them. Measured loosely, as the peak of resident memory while it renders:
+// a copy would add the file's size again.
+TEST(PageImageRenderer, AFileIsHeldOnceWhileItsPagesRender) {
+  TempFolder folder("render-once");
+  std::string bytes = impose_fixtures::makePdf(pagesMm(2, 100, 100));
+  const std::size_t padding = std::size_t{160} << 20;
+  bytes.insert(bytes.find("%%EOF"), "\n%" + std::string(padding, 'x') + "\n");
+  const std::string pdf = folder.file("large.pdf");
+  impose_fixtures::writeFile(pdf, bytes);
+  bytes = std::string();
+  PageImageRenderer renderer(folder.file("images"), 1);
+  PageImageNames names;
+  const PeakMemory peak;
+  if (!peak.ok()) GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+  const PageImagesResult result = renderer.render(pdf, names);
+  EXPECT_EQ(std::count(result.images.begin(), result.images.end(), ""), 0);
+  ASSERT_EQ(result.images.size(), 2u);
+  EXPECT_GT(peak.grown(), static_cast<std::int64_t>(padding));
+  EXPECT_LT(peak.grown(), static_cast<std::int64_t>(padding + padding / 2));
 }
 
 TEST(PageImageRenderer, UnwritableImagesFailTheirPagesAndLeaveNothing) {

@@ -60,11 +60,13 @@ struct PageImageHelperSettings {
   int count = 0;
   std::chrono::milliseconds pageTimeLimit{60'000};
   std::chrono::milliseconds startTimeLimit{10'000};
-  // Memory of all helpers together: their own resident memory plus the
-  // files they map, each counted once. Past it the largest helper is ended.
-  // 0 for half the memory this process may use. A file larger than half of
-  // it is made in this process. Each helper's address space is capped at
-  // twice this plus that file size (not in sanitizer builds, whose shadow
+  // Memory of all helpers together: the files they map, each counted once,
+  // and their own resident memory, half of it each. A file is sealed for
+  // them only when it fits beside those held (else it waits for one to
+  // end), and one larger than that half is made in this process; past their
+  // own half the helper with the most memory is ended. 0 for half the
+  // memory this process may use. Each helper's address space is capped at
+  // twice this plus the largest file (not in sanitizer builds, whose shadow
   // memory needs terabytes of it).
   std::size_t memoryCap = 0;
 };

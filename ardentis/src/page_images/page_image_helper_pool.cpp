@@ -1,15 +1,17 @@
 #include "page_images/page_image_helper_pool.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCborMap>
+#include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -68,14 +70,13 @@ std::optional<PageImageHelperProcess> spawnHelper(const PageImageHelperKind& kin
   helper.started = std::chrono::steady_clock::now();
   // Room for its working set and for mapping the largest file a helper takes.
   const auto addressSpace = static_cast<qint64>(2 * kind.memoryCap + kind.memoryCap / 2);
-  if (!helper.channel->send({{key("op"), key("hello")},
-                             {key("parent"), static_cast<qint64>(::getpid())},
-                             {key("folder"), QString::fromStdString(kind.folder)},
-                             {key("addressSpace"), addressSpace}})) {
-    if (failure) *failure = {PageImageProblemKind::helperNoChannel};
-    endPageImageHelper(helper);
-    return std::nullopt;
-  }
+  // Not sent when the helper has already closed its channel: it is ending,
+  // and its end (awaited by whoever holds it) tells why better than the
+  // channel would.
+  helper.channel->send({{key("op"), key("hello")},
+                        {key("parent"), static_cast<qint64>(::getpid())},
+                        {key("folder"), QString::fromStdString(kind.folder)},
+                        {key("addressSpace"), addressSpace}});
   return helper;
 }
 
@@ -92,55 +93,79 @@ bool alive(PageImageHelperProcess& helper) {
 
 }  // namespace
 
-// The one thread that starts helpers; jobs run in the order posted.
+// The one thread that starts helpers; jobs run in the order posted. Between
+// jobs it sleeps in poll() on the kept helpers' channels, so a helper that
+// ends while it waits wakes it at once and an idle program costs no CPU.
 class PageImageHelperPool::Starter {
  public:
-  // tick runs on the thread whenever it has had nothing to do for a while.
-  explicit Starter(std::function<void()> tick)
-      : tick_(std::move(tick)), thread_([this] { serve(); }) {}
+  // watched: the channels to sleep on; woken: called when one has something.
+  Starter(std::function<std::vector<int>()> watched, std::function<void()> woken)
+      : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+        watched_(std::move(watched)),
+        woken_(std::move(woken)),
+        thread_([this] { serve(); }) {}
   ~Starter() {
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
-    posted_.notify_one();
+    wake();
     thread_.join();
+    if (wake_ >= 0) ::close(wake_);
   }
   void post(std::function<void()> job) {
     {
       std::lock_guard lock(mutex_);
       jobs_.push_back(std::move(job));
     }
-    posted_.notify_one();
+    wake();
+  }
+  // The channels to sleep on changed.
+  void wake() {
+    const std::uint64_t one = 1;
+    if (wake_ >= 0) (void)::write(wake_, &one, sizeof one);
   }
 
  private:
   void serve() {
+    ::pthread_setname_np(::pthread_self(), "page-helpers");
     for (;;) {
       std::function<void()> job;
       {
-        std::unique_lock lock(mutex_);
-        const bool woken = posted_.wait_for(lock, std::chrono::milliseconds(100),
-                                            [&] { return stop_ || !jobs_.empty(); });
-        if (stop_ && jobs_.empty()) return;
-        if (woken) {
+        std::lock_guard lock(mutex_);
+        if (!jobs_.empty()) {
           job = std::move(jobs_.front());
           jobs_.pop_front();
+        } else if (stop_) {
+          return;
         }
       }
       if (job) {
         job();
-      } else if (tick_) {
-        tick_();
+        continue;
+      }
+      std::vector<pollfd> fds{{wake_, POLLIN, 0}};
+      for (const int fd : watched_()) fds.push_back({fd, POLLIN, 0});
+      // Without an eventfd (never seen), a slow look instead of none.
+      const int ready = ::poll(fds.data(), fds.size(), wake_ >= 0 ? -1 : 1000);
+      if (ready < 0) continue;
+      if (fds[0].revents != 0) {
+        std::uint64_t count = 0;
+        (void)::read(wake_, &count, sizeof count);
+      }
+      if (wake_ < 0 || std::any_of(fds.begin() + 1, fds.end(),
+                                   [](const pollfd& fd) { return fd.revents != 0; })) {
+        woken_();
       }
     }
   }
 
+  int wake_;
   std::mutex mutex_;
-  std::condition_variable posted_;
   std::deque<std::function<void()>> jobs_;
   bool stop_ = false;
-  std::function<void()> tick_;
+  std::function<std::vector<int>()> watched_;
+  std::function<void()> woken_;
   std::thread thread_;
 };
 
@@ -190,19 +215,43 @@ PageImageHelperPool& PageImageHelperPool::shared() {
 }
 
 PageImageHelperPool::PageImageHelperPool()
-    : starter_(std::make_unique<Starter>([this] { reapEnded(); })) {}
+    : starter_(std::make_unique<Starter>(
+          [this] {
+            std::lock_guard lock(mutex_);
+            std::vector<int> fds;
+            for (const PageImageHelperProcess& helper : ready_) fds.push_back(helper.channel->fd());
+            return fds;
+          },
+          [this] { reapEnded(); })) {}
+
+bool PageImageHelperPool::readHello(PageImageHelperProcess& helper) {
+  const bool received = helper.channel->receiveSome();
+  const std::optional<QCborMap> answer = received ? helper.channel->next() : std::nullopt;
+  if (answer && answer->value(key("op")).toString() == QLatin1String("hello") &&
+      answer->value(key("version")).toInteger() == kPageImageHelperVersion) {
+    helper.greeted = true;
+    return true;
+  }
+  // Only part of the answer so far.
+  return received && !answer && !helper.channel->garbage();
+}
 
 void PageImageHelperPool::reapEnded() {
   std::vector<PageImageHelperProcess> ended;
   {
     std::lock_guard lock(mutex_);
     for (PageImageHelperProcess& helper : ready_) {
-      if (!alive(helper)) ended.push_back(std::move(helper));
+      pollfd fd{helper.channel->fd(), POLLIN, 0};
+      if (::poll(&fd, 1, 0) <= 0) continue;
+      // A waiting helper says nothing once it has said hello: anything
+      // else, or the end of its channel, is its end.
+      if (helper.greeted || !readHello(helper)) ended.push_back(std::move(helper));
     }
     if (ended.empty()) return;
-    std::erase_if(ready_, [](const PageImageHelperProcess& h) { return h.pid <= 0 || !h.channel; });
+    std::erase_if(ready_, [](const PageImageHelperProcess& h) { return !h.channel; });
+    failedStarts_ += static_cast<int>(ended.size());
   }
-  ended.clear();  // their channels close
+  for (PageImageHelperProcess& helper : ended) endPageImageHelper(helper);
   fill();
 }
 
@@ -241,6 +290,7 @@ std::vector<PageImageHelperProcess> PageImageHelperPool::take(const PageImageHel
       endPageImageHelper(helper);
     }
   }
+  starter_->wake();  // their channels are the batch's now
   return taken;
 }
 
@@ -255,6 +305,8 @@ void PageImageHelperPool::give(const PageImageHelperKind& kind,
       kind_ = kind;
     }
     wanted_ = count;
+    // A batch has passed: the helpers may be started again.
+    failedStarts_ = 0;
     for (PageImageHelperProcess& helper : helpers) {
       // Its file's bytes and pages are not kept while it waits.
       const bool resting = !helper.greeted || helper.channel->send({{key("op"), key("rest")}});
@@ -278,12 +330,17 @@ void PageImageHelperPool::fill() {
     PageImageHelperKind kind;
     {
       std::lock_guard lock(mutex_);
-      if (static_cast<int>(ready_.size()) >= wanted_) return;
+      // Helpers that keep ending (a library missing, a crash at start) are
+      // not started again before the next batch, which says why.
+      if (static_cast<int>(ready_.size()) >= wanted_ || failedStarts_ >= kMostFailedStarts) return;
       kind = kind_;
     }
     auto helper = spawnHelper(kind, nullptr);
-    if (!helper) return;  // the batch that needs one will say why
     std::lock_guard lock(mutex_);
+    if (!helper) {
+      ++failedStarts_;
+      return;  // the batch that needs one will say why
+    }
     if (kind == kind_ && static_cast<int>(ready_.size()) < wanted_) {
       ready_.push_back(std::move(*helper));
     } else {
@@ -301,17 +358,9 @@ bool PageImageHelperPool::ready(int count, std::chrono::milliseconds within) {
       for (PageImageHelperProcess& helper : ready_) {
         if (helper.greeted) continue;
         pollfd fd{helper.channel->fd(), POLLIN, 0};
-        if (::poll(&fd, 1, 0) > 0) {
-          const bool received = helper.channel->receiveSome();
-          const std::optional<QCborMap> answer = received ? helper.channel->next() : std::nullopt;
-          if (answer && answer->value(key("op")).toString() == QLatin1String("hello") &&
-              answer->value(key("version")).toInteger() == kPageImageHelperVersion) {
-            helper.greeted = true;
-          } else if (received && !answer && !helper.channel->garbage()) {
-            // only part of the answer so far
-          } else {
-            endPageImageHelper(helper);
-          }
+        if (::poll(&fd, 1, 0) > 0 && !readHello(helper)) {
+          endPageImageHelper(helper);
+          ++failedStarts_;
         }
         all = all && helper.greeted;
       }
@@ -347,6 +396,11 @@ std::vector<pid_t> PageImageHelperPool::kept() const {
   std::vector<pid_t> pids;
   for (const PageImageHelperProcess& helper : ready_) pids.push_back(helper.pid);
   return pids;
+}
+
+bool PageImageHelperPool::restingUntilNextBatch() const {
+  std::lock_guard lock(mutex_);
+  return failedStarts_ >= kMostFailedStarts && static_cast<int>(ready_.size()) < wanted_;
 }
 
 }  // namespace ardentis

@@ -7,7 +7,11 @@
 //
 // Helpers are started on the pool's own thread: a helper ends with the
 // thread that started it (its parent-death signal), and that thread lives as
-// long as the pool, not as long as a batch's worker.
+// long as the pool, not as long as a batch's worker. Between batches it
+// sleeps on the kept helpers' channels: one that ends is replaced at once,
+// but after kMostFailedStarts ends in a row no helper is started before the
+// next batch, so a broken install does not keep the idle program starting
+// processes.
 
 #include <sys/types.h>
 
@@ -52,6 +56,10 @@ int endPageImageHelper(PageImageHelperProcess& helper,
 
 class PageImageHelperPool {
  public:
+  // Kept helpers that may fail to start (or end while they wait) in a row
+  // before the pool stops starting them until the next batch.
+  static constexpr int kMostFailedStarts = 3;
+
   // The pool of this process (a forked child gets a pool of its own).
   static PageImageHelperPool& shared();
 
@@ -76,18 +84,26 @@ class PageImageHelperPool {
   void endAll();
   // The helpers kept now.
   std::vector<pid_t> kept() const;
+  // Whether helpers that kept ending made the pool stop starting them
+  // before the next batch.
+  bool restingUntilNextBatch() const;
 
  private:
   class Starter;
   PageImageHelperPool();
   void fill();
-  // Reaps kept helpers that ended while they waited (and starts others).
+  // Reaps kept helpers that ended while they waited (and starts others),
+  // and reads the hello of those that answered it.
   void reapEnded();
+  bool readHello(PageImageHelperProcess& helper);
 
   mutable std::mutex mutex_;
   PageImageHelperKind kind_;
   std::vector<PageImageHelperProcess> ready_;
   int wanted_ = 0;
+  // Helpers that could not be started or ended while kept, since the last
+  // batch.
+  int failedStarts_ = 0;
   std::unique_ptr<Starter> starter_;
 };
 

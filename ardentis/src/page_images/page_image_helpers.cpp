@@ -22,8 +22,10 @@
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <variant>
 
@@ -44,6 +47,8 @@
 #include "page_images/page_image_helper.h"
 #include "page_images/page_image_helper_pool.h"
 #include "page_images/page_image_here.h"
+#include "run/input_file.h"
+#include "rur_eridu/page_info.h"
 
 extern char** environ;
 
@@ -100,27 +105,106 @@ class NotReachable {
   int was_;
 };
 
-// A file's bytes for the helpers: an anonymous memory file, sealed before any
-// helper can reach it, so no helper can change what the others read.
-int sealedCopy(const std::vector<std::uint8_t>& bytes) {
-  NotReachable unreachable;
-  const int fd = ::memfd_create("ardentis-page-source", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) throw PageImageFailure(PageImageProblemKind::noMemoryFile, {}, std::strerror(errno));
-  auto failed = [&](int error) {
-    ::close(fd);
-    return PageImageFailure(PageImageProblemKind::noMemoryFile, {}, std::strerror(error));
-  };
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+// Copies the rest of `from` into `to` in the kernel, else through a small
+// buffer: the file's bytes are never held whole in this process's memory.
+bool copyInto(int from, int to, int& error) {
+  for (;;) {
+    const ssize_t n = ::sendfile(to, from, nullptr, std::size_t{1} << 30);
+    if (n > 0) continue;
+    if (n == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EINVAL && errno != ENOSYS) {
+      error = errno;
+      return false;
+    }
+    break;
+  }
+  std::vector<char> chunk(std::size_t{1} << 20);
+  for (;;) {
+    const ssize_t n = ::read(from, chunk.data(), chunk.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw failed(n < 0 ? errno : EIO);
-    done += static_cast<std::size_t>(n);
+    if (n < 0) {
+      error = errno;
+      return false;
+    }
+    if (n == 0) return true;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(to, chunk.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        error = w < 0 ? errno : EIO;
+        return false;
+      }
+      done += w;
+    }
   }
-  if (::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
-    throw failed(errno);
+}
+
+// A file's bytes for the helpers: read straight into an anonymous memory
+// file, sealed before any helper can reach it, so no helper can change what
+// the others read; the reader measures the sealed bytes themselves.
+struct SealedSource {
+  int fd = -1;
+  std::size_t bytes = 0;
+  rur_eridu::PageInfoResult info;
+};
+
+SealedSource readSealedSource(const std::string& path) {
+  using Kind = PageImageProblemKind;
+  // Looked at before anything opens it: opening a device or a pipe can
+  // block or act.
+  if (inputStateOf(path) == InputState::notRegular) throw PageImageFailure(Kind::notRegularFile);
+  const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (file < 0) throw PageImageFailure(errno == ENOENT ? Kind::fileNotFound : Kind::fileUnreadable);
+  struct stat st {};
+  const bool stated = ::fstat(file, &st) == 0;
+  if (!stated || !S_ISREG(st.st_mode)) {
+    ::close(file);
+    throw PageImageFailure(stated ? Kind::notRegularFile : Kind::fileUnreadable);
   }
-  return fd;
+  SealedSource source;
+  {
+    NotReachable unreachable;
+    source.fd = ::memfd_create("ardentis-page-source", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (source.fd < 0) {
+      const int error = errno;
+      ::close(file);
+      throw PageImageFailure(Kind::noMemoryFile, {}, std::strerror(error));
+    }
+    int error = 0;
+    const bool copied = copyInto(file, source.fd, error);
+    ::close(file);
+    if (!copied) {
+      ::close(source.fd);
+      throw PageImageFailure(Kind::fileUnreadable);
+    }
+    if (::fcntl(source.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) !=
+        0) {
+      error = errno;
+      ::close(source.fd);
+      throw PageImageFailure(Kind::noMemoryFile, {}, std::strerror(error));
+    }
+  }
+  struct stat sealed {};
+  ::fstat(source.fd, &sealed);
+  source.bytes = static_cast<std::size_t>(sealed.st_size);
+  try {
+    if (source.bytes == 0) {
+      source.info = rur_eridu::readPageInfo(std::span<const std::uint8_t>());
+    } else {
+      void* mapped = ::mmap(nullptr, source.bytes, PROT_READ, MAP_SHARED, source.fd, 0);
+      if (mapped == MAP_FAILED)
+        throw PageImageFailure(Kind::noMemoryFile, {}, std::strerror(errno));
+      source.info = rur_eridu::readPageInfo(
+          std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapped), source.bytes));
+      ::munmap(mapped, source.bytes);
+    }
+    checkPageInfo(source.info);
+  } catch (...) {
+    ::close(source.fd);
+    throw;
+  }
+  return source;
 }
 
 struct FileWork {
@@ -153,6 +237,10 @@ struct Helper {
   std::string target;  // the image the page request writes
   Clock::time_point deadline;
   Clock::time_point started;
+  // Its channel ended: its end is awaited (through pidfd where the system
+  // has one), so what it owed is charged with how it truly ended.
+  bool ending = false;
+  int pidfd = -1;
 };
 
 // A helper's image is taken only when it is on disk as a PNG file.
@@ -291,6 +379,7 @@ class HelperBatch {
     if (!started_) return;
     std::size_t free = 0;
     for (const Helper& helper : helpers_) {
+      if (helper.ending) continue;
       if (helper.waiting == Helper::Waiting::nothing || helper.waiting == Helper::Waiting::hello) {
         ++free;
       }
@@ -324,10 +413,12 @@ class HelperBatch {
     return helper;
   }
 
-  static int end(Helper& helper, std::chrono::milliseconds grace = {}, bool* killed = nullptr) {
+  static int end(Helper& helper) {
     PageImageHelperProcess process{helper.pid, std::move(helper.channel), false, helper.started};
-    const int status = endPageImageHelper(process, grace, killed);
+    const int status = endPageImageHelper(process);
     helper.pid = -1;
+    if (helper.pidfd >= 0) ::close(helper.pidfd);
+    helper.pidfd = -1;
     return status;
   }
 
@@ -348,7 +439,7 @@ class HelperBatch {
   // Ends the helpers busy with a page and removes what they were writing.
   void endInFlight() {
     for (Helper& helper : helpers_) {
-      if (helper.pid <= 0 || helper.waiting != Helper::Waiting::page) continue;
+      if (helper.pid <= 0 || helper.waiting != Helper::Waiting::page || helper.ending) continue;
       const pid_t pid = helper.pid;
       end(helper);
       removeUnfinished(helper.target, pid);
@@ -360,8 +451,8 @@ class HelperBatch {
   void endAll() {
     std::vector<PageImageHelperProcess> kept;
     for (Helper& helper : helpers_) {
-      const bool usable =
-          helper.waiting == Helper::Waiting::nothing || helper.waiting == Helper::Waiting::hello;
+      const bool usable = !helper.ending && (helper.waiting == Helper::Waiting::nothing ||
+                                             helper.waiting == Helper::Waiting::hello);
       if (helper.pid <= 0 || !usable) {
         end(helper);
         continue;
@@ -424,7 +515,7 @@ class HelperBatch {
     for (const Task& task : tasks_) ++waiting[task.file];
     std::map<int, std::size_t> holders;
     for (const Helper& helper : helpers_) {
-      if (helper.pid > 0 && helper.openFile >= 0) ++holders[helper.openFile];
+      if (helper.pid > 0 && !helper.ending && helper.openFile >= 0) ++holders[helper.openFile];
     }
     int best = tasks_.front().file;
     double bestShare = -1;
@@ -449,7 +540,7 @@ class HelperBatch {
   }
 
   static bool idle(const Helper& helper) {
-    return helper.pid > 0 && helper.waiting == Helper::Waiting::nothing;
+    return helper.pid > 0 && !helper.ending && helper.waiting == Helper::Waiting::nothing;
   }
 
   void sendPage(Helper& helper, std::deque<Task>::iterator waiting) {
@@ -473,24 +564,40 @@ class HelperBatch {
   }
 
   // Reads and measures the next file; one that fails here is done at once,
-  // one too large for the helpers waits for its turn to be made here.
-  // Answers its place, or -1 when every file is begun.
+  // one too large for the helpers waits for its turn to be made here. A
+  // file is sealed only when its bytes fit beside those held already, so
+  // the program's copies never pass the helpers' cap; otherwise it waits
+  // for a file to end. Answers its place, or -1 when every file is begun or
+  // the next one waits.
   int prepareNext() {
     while (nextFile_ < work_.size()) {
-      const std::size_t index = nextFile_++;
-      FileWork& file = work_[index];
-      file.begun = true;
+      FileWork& file = work_[nextFile_];
       std::error_code error;
       const auto size = std::filesystem::is_regular_file(file.result.file, error)
                             ? std::filesystem::file_size(file.result.file, error)
                             : 0;
       if (!error && size > largestFile()) {
+        ++nextFile_;
+        file.begun = true;
         file.here = true;
         file.bytes = static_cast<std::size_t>(size);
         continue;
       }
+      const std::size_t held = heldBytes();
+      if (!error && held > 0 && held + size > largestFile()) return -1;
+      const std::size_t index = nextFile_++;
+      file.begun = true;
       try {
-        PageImageSource source = readPageImageSource(file.result.file);
+        SealedSource source = readSealedSource(file.result.file);
+        file.source = source.fd;
+        file.bytes = source.bytes;
+        if (file.bytes > largestFile()) {
+          // It grew since it was measured: made here at its turn, like
+          // any file too large for the helpers.
+          closeSource(file);
+          file.here = true;
+          continue;
+        }
         for (const rur_eridu::PageInfo& page : source.info.pages) {
           try {
             file.pages.emplace_back(checkedRegionOf(page));
@@ -500,8 +607,6 @@ class HelperBatch {
             file.pages.emplace_back(PageImageProblem{PageImageProblemKind::failed, {}, e.what()});
           }
         }
-        file.source = sealedCopy(source.bytes);
-        file.bytes = source.bytes.size();
         return static_cast<int>(index);
       } catch (const PageImageFailure& e) {
         file.result.error = e.problem();
@@ -514,9 +619,29 @@ class HelperBatch {
     return -1;
   }
 
-  // The largest file the helpers take: it and their working sets must fit
-  // their memory.
+  // The sealed bytes held now: those the program keeps for files under way,
+  // and those a helper still maps (each file once).
+  std::size_t heldBytes() const {
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < work_.size(); ++i) {
+      if (work_[i].source >= 0 || holdsFile(static_cast<int>(i))) held += work_[i].bytes;
+    }
+    return held;
+  }
+
+  bool holdsFile(int index) const {
+    return std::any_of(helpers_.begin(), helpers_.end(), [&](const Helper& helper) {
+      const bool opening =
+          helper.waiting == Helper::Waiting::open || helper.waiting == Helper::Waiting::probe;
+      return helper.pid > 0 && (helper.openFile == index || (opening && helper.task.file == index));
+    });
+  }
+
+  // The largest file the helpers take, and the room for all files they map
+  // together: half their cap. The other half is their own working memory,
+  // the only memory that can cost a helper its page.
   std::size_t largestFile() const { return memoryCap_ / 2; }
+  std::size_t workingMemory() const { return memoryCap_ - largestFile(); }
 
   void opened(Helper& helper, const QCborMap& answer) {
     FileWork& file = work_[static_cast<std::size_t>(helper.task.file)];
@@ -539,6 +664,12 @@ class HelperBatch {
       return;
     }
     helper.openFile = helper.task.file;
+    if (file.done) {
+      // Ended while it opened (given up, say): nothing of it is wanted.
+      if (probe) --probing_;
+      letGo(helper);
+      return;
+    }
     if (!probe) return;
     --probing_;
     const qint64 count = answer.value(key("pages")).toInteger(-1);
@@ -558,11 +689,16 @@ class HelperBatch {
 
   // Names are given in the order of the files, as in this process, though
   // their first opens may answer in any order; a file's pages wait for its
-  // name. A file too large for the helpers is made here at its turn.
+  // name. A file too large for the helpers is made here at its turn, once
+  // the files before it are told, so its line comes after theirs.
   void nameInOrder() {
     while (named_ < work_.size()) {
       FileWork& file = work_[named_];
       if (!file.done && !file.counted && !file.here) return;
+      if (file.here && !file.done) {
+        reportDone();
+        if (reported_ < named_) return;
+      }
       const int index = static_cast<int>(named_++);
       if (file.done) continue;  // failed before it was counted: no name
       if (file.here) {
@@ -586,12 +722,12 @@ class HelperBatch {
 
   void makeHere(FileWork& file) {
     if (calls_.onInProcess) {
-      calls_.onInProcess(InProcessReason::tooLargeForHelpers,
-                         {PageImageProblemKind::tooLargeForHelpers,
-                          {static_cast<std::int64_t>(file.bytes >> 20),
-                           static_cast<std::int64_t>(largestFile() >> 20)},
-                          "",
-                          file.result.file});
+      calls_.onInProcess(
+          InProcessReason::tooLargeForHelpers,
+          {PageImageProblemKind::tooLargeForHelpers,
+           {static_cast<std::int64_t>(file.bytes), static_cast<std::int64_t>(largestFile())},
+           "",
+           file.result.file});
     }
     const auto start = Clock::now();
     file.result = makePageImagesHere(file.result.file, file.result.place, folder_, names_, calls_);
@@ -635,7 +771,23 @@ class HelperBatch {
               [](const auto& a, const auto& b) { return a.first < b.first; });
     std::sort(file.result.losses.begin(), file.result.losses.end(),
               [](const PageImageLoss& a, const PageImageLoss& b) { return a.pages < b.pages; });
+    release(file);
+  }
+
+  // A file that ended lets go of its memory file: the program closes it and
+  // the idle helpers that hold it unmap it (one still opening it does so
+  // when it answers).
+  void release(FileWork& file) {
     closeSource(file);
+    const int index = static_cast<int>(&file - work_.data());
+    for (Helper& helper : helpers_) {
+      if (idle(helper) && helper.openFile == index) letGo(helper);
+    }
+  }
+
+  void letGo(Helper& helper) {
+    helper.openFile = -1;
+    if (!helper.channel->send({{key("op"), key("rest")}})) fail(helper, std::nullopt);
   }
 
   void closeSource(FileWork& file) {
@@ -644,20 +796,49 @@ class HelperBatch {
   }
 
   // A helper that is of no more use: what it owed is lost, it is ended and,
-  // while the batch may, replaced. why: nullopt for "as its end tells".
+  // while the batch may, replaced. why: nullopt for "as its end tells": its
+  // channel ended, so it is ending (or closed it and lives on); wait()
+  // charges it once it has ended, or kills it past the start time limit.
   void fail(Helper& helper, std::optional<PageImageProblem> why) {
-    if (helper.pid <= 0) return;
-    const pid_t pid = helper.pid;
-    PageImageProblem reason;
-    if (why) {
-      end(helper);
-      reason = *why;
-    } else {
-      // Its channel ended: it is ending, or closed it and lives on.
-      bool killed = false;
-      const int status = end(helper, std::chrono::milliseconds(500), &killed);
-      reason = killed ? PageImageProblem{PageImageProblemKind::helperEnded} : describeEnd(status);
+    if (helper.pid <= 0 || helper.ending) return;
+    if (!why) {
+      helper.ending = true;
+      helper.channel->close();
+#ifdef SYS_pidfd_open
+      helper.pidfd = static_cast<int>(::syscall(SYS_pidfd_open, helper.pid, 0));
+#endif
+      helper.deadline = Clock::now() + settings_.startTimeLimit;
+      return;
     }
+    const pid_t pid = helper.pid;
+    end(helper);
+    charge(helper, pid, *why);
+  }
+
+  // How an ending helper ended, once it has; false while it runs on.
+  bool ended(Helper& helper, Clock::time_point now) {
+    int status = 0;
+    PageImageProblem reason;
+    const pid_t pid = helper.pid;
+    const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+    if (reaped == pid) {
+      helper.pid = -1;
+      reason = describeEnd(status);
+    } else if (reaped < 0 && errno != EINTR) {
+      helper.pid = -1;
+      reason = PageImageProblem{PageImageProblemKind::helperEnded};
+    } else if (now >= helper.deadline) {
+      end(helper);
+      reason = PageImageProblem{PageImageProblemKind::helperEnded};
+    } else {
+      return false;
+    }
+    end(helper);  // its channel and pidfd
+    charge(helper, pid, reason);
+    return true;
+  }
+
+  void charge(Helper& helper, pid_t pid, const PageImageProblem& reason) {
     lastFailure_ = reason;
     int charged = -1;
     switch (helper.waiting) {
@@ -685,6 +866,7 @@ class HelperBatch {
         break;
     }
     helper.waiting = Helper::Waiting::nothing;
+    helper.openFile = -1;
     if (charged >= 0) {
       FileWork& file = work_[static_cast<std::size_t>(charged)];
       if (++file.helpersLost >= helpersPerFile_ && !file.done) giveUpFile(charged, reason);
@@ -735,6 +917,14 @@ class HelperBatch {
     std::vector<pollfd> fds;
     auto soonest = Clock::now() + std::chrono::milliseconds(100);  // the cancel flag and memory
     for (const Helper& helper : helpers_) {
+      if (helper.ending) {
+        // Woken by its end; without a pidfd, looked at again shortly.
+        fds.push_back({helper.pidfd, POLLIN, 0});
+        if (helper.pidfd < 0)
+          soonest = std::min(soonest, Clock::now() + std::chrono::milliseconds(5));
+        soonest = std::min(soonest, helper.deadline);
+        continue;
+      }
       fds.push_back({helper.channel->fd(), POLLIN, 0});
       if (helper.waiting != Helper::Waiting::nothing) soonest = std::min(soonest, helper.deadline);
     }
@@ -745,6 +935,11 @@ class HelperBatch {
     const auto now = Clock::now();
     for (std::size_t i = 0; i < fds.size() && i < helpers_.size(); ++i) {
       Helper& helper = helpers_[i];
+      if (helper.pid <= 0) continue;
+      if (helper.ending) {
+        ended(helper, now);
+        continue;
+      }
       if (ready > 0 && fds[i].revents != 0) {
         if (!helper.channel->receiveSome()) {
           fail(helper, std::nullopt);
@@ -772,7 +967,7 @@ class HelperBatch {
       fail(helper, PageImageProblem{PageImageProblemKind::helperGarbage});
       return;
     }
-    while (helper.pid > 0) {
+    while (helper.pid > 0 && !helper.ending) {
       std::optional<QCborMap> answer = helper.channel->next();
       if (!answer) break;
       const QString op = answer->value(key("op")).toString();
@@ -790,24 +985,23 @@ class HelperBatch {
         fail(helper, PageImageProblem{PageImageProblemKind::helperGarbage});
       }
     }
-    if (helper.pid > 0 && helper.channel->garbage())
+    if (helper.pid > 0 && !helper.ending && helper.channel->garbage())
       fail(helper, PageImageProblem{PageImageProblemKind::helperGarbage});
   }
 
-  // One cap for the helpers together: their own memory, plus each file they
-  // map once. Past it the helper with the most memory of its own is ended.
+  // One cap for the helpers together. The files they map are the program's
+  // and were sealed only as they fit their half of it; the helpers' own
+  // memory has the other half, and only passing that ends the helper with
+  // the most memory of its own.
   void watchMemory() {
     const auto now = Clock::now();
     if (now < nextMemoryCheck_) return;
     nextMemoryCheck_ = now + std::chrono::milliseconds(200);
     std::size_t total = 0;
-    for (const FileWork& file : work_) {
-      if (file.source >= 0) total += file.bytes;
-    }
     Helper* largest = nullptr;
     std::size_t largestBytes = 0;
     for (Helper& helper : helpers_) {
-      if (helper.pid <= 0) continue;
+      if (helper.pid <= 0 || helper.ending) continue;
       const std::size_t own = ownResidentBytes(helper.pid);
       total += own;
       if (own >= largestBytes) {
@@ -815,9 +1009,9 @@ class HelperBatch {
         largestBytes = own;
       }
     }
-    if (largest != nullptr && total > memoryCap_) {
+    if (largest != nullptr && total > workingMemory()) {
       fail(*largest, PageImageProblem{PageImageProblemKind::helperMemory,
-                                      {static_cast<std::int64_t>(memoryCap_ >> 20)}});
+                                      {static_cast<std::int64_t>(workingMemory() >> 20)}});
     }
     std::erase_if(helpers_, [](const Helper& helper) { return helper.pid <= 0; });
   }

@@ -5,8 +5,8 @@
 #include "page_images/page_image_helper_pool.h"
 #include "page_images/page_image_helpers.h"
 #include "page_images/page_image_here.h"
-#include "page_images/page_image_machine.h"
 #include "pkg_core/process_memory.h"
+#include "pkg_core/usable_machine.h"
 
 namespace ardentis {
 namespace {
@@ -54,7 +54,7 @@ std::vector<PageImagesOfFile> makePageImages(const std::vector<std::string>& fil
     // Said only when the machine decided it, not when the caller asked for it.
     if (calls.onInProcess && calls.helpers.count == 0) {
       calls.onInProcess(InProcessReason::fewCores,
-                        {PageImageProblemKind::fewCores, {usableCpus()}});
+                        {PageImageProblemKind::fewCores, {pkg_core::usableCpus()}});
     }
     makeHere(files, 0, folder, names, calls, made);
   }

@@ -15,9 +15,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "page_images/page_image_machine.h"
 #include "page_images/page_region.h"
 #include "page_images/png_writer.h"
+#include "pkg_core/usable_machine.h"
 #include "run/input_file.h"
 #include "rur_eridu/page_info.h"
 #include "tp_pdf/pdf_image.h"
@@ -54,7 +54,7 @@ PageImageProblem openFailure(QPdfDocument::Error error) {
 // The writer refuses images past its limits, so such a page is refused here
 // before its pixels are ever allocated.
 // The rasteriser draws the whole page at a size in int pixels, so a page
-// past that is refused too, for the size it states.
+// past that is refused too, though its image would fit.
 std::optional<PageImageProblem> sizeRefusal(const PageRegion& region) {
   const tp_pdf::PdfDecodeLimits limits;
   const auto figures = [&](std::int64_t w, std::int64_t h) {
@@ -70,7 +70,9 @@ std::optional<PageImageProblem> sizeRefusal(const PageRegion& region) {
   constexpr std::int64_t kMost = std::numeric_limits<int>::max();
   if (region.fullWidth > kMost || region.fullHeight > kMost || region.left > kMost ||
       region.top > kMost) {
-    return figures(region.fullWidth, region.fullHeight);
+    // The line gives the image that would be made, not the page around it.
+    return PageImageProblem{PageImageProblemKind::pageTooLargeToDraw,
+                            {region.width, region.height, kMost}};
   }
   return std::nullopt;
 }
@@ -170,7 +172,7 @@ PageImageRenderer::PageImageRenderer(std::string imageFolder, int encoders,
                                      std::size_t memoryBudget)
     : imageFolder_(std::move(imageFolder)),
       // One core stays with the rasteriser, which must never wait for them.
-      encoders_(encoders > 0 ? encoders : std::max(1, usableCpus() - 1)),
+      encoders_(encoders > 0 ? encoders : std::max(1, pkg_core::usableCpus() - 1)),
       memoryBudget_(memoryBudget),
       debug_([](const std::string& line) { std::cerr << line << '\n'; }) {}
 
@@ -198,7 +200,12 @@ PageImageSource readPageImageSource(const std::string& file) {
       throw PageImageFailure(Kind::fileUnreadable);
   }
   source.info = rur_eridu::readPageInfo(source.bytes);
-  const rur_eridu::PageInfoResult& info = source.info;
+  checkPageInfo(source.info);
+  return source;
+}
+
+void checkPageInfo(const rur_eridu::PageInfoResult& info) {
+  using Kind = PageImageProblemKind;
   // Encrypted with the empty password (permissions only) reads like any file.
   if (info.status == rur_eridu::PageInfoStatus::encrypted) {
     throw PageImageFailure(info.encryption == rur_eridu::EncryptionReason::needsPassword
@@ -208,7 +215,6 @@ PageImageSource readPageImageSource(const std::string& file) {
   if (info.status == rur_eridu::PageInfoStatus::unreadable) {
     throw PageImageFailure(Kind::readerRefused, {}, info.message);
   }
-  return source;
 }
 
 PageImageProblem rasteriserOpenFailure(int qpdfDocumentError) {
@@ -253,10 +259,10 @@ PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNam
                                            const std::function<void(int, int)>& onPage) {
   PageImageSource source = readPageImageSource(file);
   const rur_eridu::PageInfoResult& info = source.info;
-  QByteArray data(reinterpret_cast<const char*>(source.bytes.data()),
-                  static_cast<qsizetype>(source.bytes.size()));
-  source.bytes.clear();
-  source.bytes.shrink_to_fit();
+  // The rasteriser reads the same bytes through a view: the file is held
+  // once, however large (these are the files too large for the helpers).
+  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(source.bytes.data()),
+                                            static_cast<qsizetype>(source.bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QPdfDocument document;

@@ -92,6 +92,9 @@ struct PageImageSource {
 // Throws PageImageFailure when the file is no regular file, cannot be read,
 // or the reader refuses it.
 PageImageSource readPageImageSource(const std::string& file);
+// Throws PageImageFailure when the reader's view says the file cannot be
+// made (encrypted with a password, unreadable).
+void checkPageInfo(const rur_eridu::PageInfoResult& info);
 
 // The page's region, or PageImageFailure saying why it gets no image (no
 // area, past the writer's pixel limit).

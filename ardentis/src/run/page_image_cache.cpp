@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "pkg_core/usable_machine.h"
 #include "run/input_file.h"
 
 namespace ardentis {
@@ -52,8 +53,9 @@ tp_pdf::PdfPreparedImage prepareFile(const std::string& path,
 }  // namespace
 
 PageImageCache::PageImageCache(int threads) {
-  const int count =
-      threads > 0 ? threads : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  // The CPUs this process may use, not those installed: under an affinity
+  // or a CPU quota more threads only wait for each other.
+  const int count = threads > 0 ? threads : pkg_core::usableCpus();
   for (int i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
 }
 

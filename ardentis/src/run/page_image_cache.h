@@ -24,7 +24,7 @@ namespace ardentis {
 // in the same document is embedded once.
 class PageImageCache {
  public:
-  // threads: 0 for one per core.
+  // threads: 0 for one per CPU this process may use.
   explicit PageImageCache(int threads = 0);
   ~PageImageCache();
   PageImageCache(const PageImageCache&) = delete;

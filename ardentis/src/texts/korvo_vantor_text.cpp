@@ -2,6 +2,7 @@
 
 #include <regex>
 #include <stdexcept>
+#include <utility>
 
 namespace ardentis {
 namespace {
@@ -35,6 +36,20 @@ std::string figure(const PageImageProblem& problem, std::size_t index) {
 // reason is worded without figures rather than with made-up zeros.
 bool has(const PageImageProblem& problem, std::size_t count) {
   return problem.figures.size() >= count;
+}
+
+// Two sizes in bytes, the first larger, in the largest unit (MB, KB, bytes)
+// whose whole numbers still tell them apart: 1024.4 MB against 1024 MB
+// reads "1048986 KB" against "1048576 KB", never "1024 MB" twice.
+std::pair<std::string, std::string> sizesApart(std::int64_t larger, std::int64_t smaller,
+                                               const std::string& bytesWord) {
+  for (const auto& [shift, unit] :
+       {std::pair<int, const char*>{20, " MB"}, std::pair<int, const char*>{10, " KB"}}) {
+    if ((larger >> shift) != (smaller >> shift)) {
+      return {std::to_string(larger >> shift) + unit, std::to_string(smaller >> shift) + unit};
+    }
+  }
+  return {std::to_string(larger) + " " + bytesWord, std::to_string(smaller) + " " + bytesWord};
 }
 
 }  // namespace
@@ -104,6 +119,11 @@ std::string KorvoVantorTextEn::pageImageReason(const PageImageProblem& p) const 
                              " pixels, more than the writer takes (" + figure(p, 2) + " pixels, " +
                              figure(p, 3) + " per side)"
                        : "the page image would be larger than the writer takes";
+    case Kind::pageTooLargeToDraw:
+      return has(p, 3) ? "the page image would be " + figure(p, 0) + " x " + figure(p, 1) +
+                             " pixels, cut from a page larger than the rasteriser draws (" +
+                             figure(p, 2) + " pixels per side)"
+                       : "the page is larger than the rasteriser draws";
     case Kind::noImage:
       return "the rasteriser gave no image";
     case Kind::imageNotWritten:
@@ -161,12 +181,15 @@ std::string KorvoVantorTextEn::pageImageReason(const PageImageProblem& p) const 
       return "no page renderer could be started" +
              (p.cause ? " (" + pageImageReason(*p.cause) + ")" : std::string());
     case Kind::fewCores:
-      return has(p, 1) ? figure(p, 0) + " cores" : "few cores";
-    case Kind::tooLargeForHelpers:
-      return (p.path.empty() ? std::string("the file") : p.path) +
-             (has(p, 2) ? " has " + figure(p, 0) + " MB, more than the page renderers take (" +
-                              figure(p, 1) + " MB)"
-                        : " is too large for the page renderers");
+      if (!has(p, 1)) return "few cores";
+      return figure(p, 0) +
+             (pluralForm(static_cast<int>(p.figure(0))) == PluralForm::one ? " core" : " cores");
+    case Kind::tooLargeForHelpers: {
+      const std::string file = p.path.empty() ? std::string("the file") : p.path;
+      if (!has(p, 2)) return file + " is too large for the page renderers";
+      const auto [size, limit] = sizesApart(p.figure(0), p.figure(1), "bytes");
+      return file + " has " + size + ", more than the page renderers take (" + limit + ")";
+    }
     case Kind::folderNotCreated:
       return "cannot create " + (p.path.empty() ? std::string("the page-image folder") : p.path) +
              afterColon(p.detail);
@@ -211,6 +234,11 @@ std::string KorvoVantorTextNl::pageImageReason(const PageImageProblem& p) const 
                              " pixels worden, meer dan het programma kan opslaan (" + figure(p, 2) +
                              " pixels, " + figure(p, 3) + " per zijde)"
                        : "het paginabeeld zou groter worden dan het programma kan opslaan";
+    case Kind::pageTooLargeToDraw:
+      return has(p, 3) ? "het paginabeeld zou " + figure(p, 0) + " x " + figure(p, 1) +
+                             " pixels worden, uit een pagina groter dan de rasteraar tekent (" +
+                             figure(p, 2) + " pixels per zijde)"
+                       : "de pagina is groter dan de rasteraar tekent";
     case Kind::noImage:
       return "de rasteraar gaf geen beeld";
     case Kind::imageNotWritten:
@@ -270,12 +298,15 @@ std::string KorvoVantorTextNl::pageImageReason(const PageImageProblem& p) const 
       return "er kon geen paginarenderer worden gestart" +
              (p.cause ? " (" + pageImageReason(*p.cause) + ")" : std::string());
     case Kind::fewCores:
-      return has(p, 1) ? figure(p, 0) + " kernen" : "weinig kernen";
-    case Kind::tooLargeForHelpers:
-      return (p.path.empty() ? std::string("het bestand") : p.path) +
-             (has(p, 2) ? " is " + figure(p, 0) + " MB, meer dan de paginarenderers aannemen (" +
-                              figure(p, 1) + " MB)"
-                        : " is te groot voor de paginarenderers");
+      if (!has(p, 1)) return "weinig kernen";
+      return figure(p, 0) +
+             (pluralForm(static_cast<int>(p.figure(0))) == PluralForm::one ? " kern" : " kernen");
+    case Kind::tooLargeForHelpers: {
+      const std::string file = p.path.empty() ? std::string("het bestand") : p.path;
+      if (!has(p, 2)) return file + " is te groot voor de paginarenderers";
+      const auto [size, limit] = sizesApart(p.figure(0), p.figure(1), "bytes");
+      return file + " is " + size + ", meer dan de paginarenderers aannemen (" + limit + ")";
+    }
     case Kind::folderNotCreated:
       return "kan " + (p.path.empty() ? std::string("de map voor paginabeelden") : p.path) +
              " niet aanmaken" + afterColon(p.detail);

@@ -35,6 +35,10 @@ enum class PageImageProblemKind {
   // One page.
   noArea,
   tooLarge,  // figures: width, height, the writer's pixel limit, its limit per side
+  // The image fits the writer, the page it is cut from is past what the
+  // rasteriser draws. figures: the image's width, height, the rasteriser's
+  // limit per side.
+  pageTooLargeToDraw,
   noImage,
   imageNotWritten,  // detail: the writer's message, "" when it gave none
   // A helper's own refusals.
@@ -62,7 +66,7 @@ enum class PageImageProblemKind {
   noHelperLeft,        // cause: the last helper's failure, if any
   // Why pages are made in this process.
   fewCores,            // figures: cores
-  tooLargeForHelpers,  // figures: the file's MB, the helpers' limit in MB; path: the file
+  tooLargeForHelpers,  // figures: the file's bytes, the largest the helpers take; path: the file
   // The page-image folder.
   folderNotCreated,  // path: the folder; detail: the system's message
   folderNotOwned,    // path: the folder
@@ -118,6 +122,7 @@ inline constexpr PageImageProblemCode kPageImageProblemCodes[] = {
     {PageImageProblemKind::noMemoryFile, "noMemoryFile"},
     {PageImageProblemKind::noArea, "noArea"},
     {PageImageProblemKind::tooLarge, "tooLarge"},
+    {PageImageProblemKind::pageTooLargeToDraw, "pageTooLargeToDraw"},
     {PageImageProblemKind::noImage, "noImage"},
     {PageImageProblemKind::imageNotWritten, "imageNotWritten"},
     {PageImageProblemKind::bytesDidNotArrive, "bytesDidNotArrive"},

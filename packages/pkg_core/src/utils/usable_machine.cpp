@@ -1,4 +1,4 @@
-#include "page_images/page_image_machine.h"
+#include "pkg_core/usable_machine.h"
 
 #include <sched.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-namespace ardentis {
+namespace pkg_core {
 namespace {
 
 std::string textOf(const std::string& path) {
@@ -138,4 +138,4 @@ std::uint64_t usableMemory() {
   return memory;
 }
 
-}  // namespace ardentis
+}  // namespace pkg_core

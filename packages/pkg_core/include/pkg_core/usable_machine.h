@@ -2,13 +2,14 @@
 
 // What this process may use of the machine: the CPUs it may run on and the
 // memory it may take. Installed CPUs and memory say little inside a
-// container or under taskset, so the page images size their helpers by these.
+// container or under taskset, so the program sizes its helpers and threads by
+// these: one count for the whole program.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-namespace ardentis {
+namespace pkg_core {
 
 // The CPUs this process may run on: its affinity mask, cut to its cgroup's
 // CPU quota (rounded up); at least 1.
@@ -27,4 +28,4 @@ std::uint64_t usableMemory();
 // memory.limit_in_bytes); 0 when there is none.
 std::uint64_t cgroupMemoryLimit(const std::string& procCgroup, const std::string& root);
 
-}  // namespace ardentis
+}  // namespace pkg_core
