@@ -421,6 +421,12 @@ TEST_F(WindowTest, TheAnswerToStartIsInSightAfterALogThatOverflowed) {
     ASSERT_TRUE(taking([&] { drop({scans}); }));
     ASSERT_TRUE(logShows(QString::fromStdString("Stays: " + files.back())));
     ASSERT_TRUE(waitFor([&] { return bar->maximum() > 0; }, 5000)) << "the log fits its view";
+    // The drop's own answer is the last line, in sight under the list.
+    EXPECT_TRUE(waitFor(
+        [&] { return shownLog().last().startsWith(QStringLiteral("No file was taken")); }, 5000))
+        << shownLog().join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return bar->value() == bar->maximum(); }, 5000))
+        << bar->value() << " of " << bar->maximum();
     if (scrolledUp) bar->setValue(0);
     ASSERT_TRUE(startEnabled());
     start()->click();

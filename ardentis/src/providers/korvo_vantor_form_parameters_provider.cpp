@@ -192,8 +192,8 @@ std::optional<std::string> KorvoVantorFormParametersProvider::startNeeds(QWidget
   const auto texts = scope ? scope->findShared<KorvoVantorText>() : nullptr;
   if (!texts) return std::nullopt;
   if (!file())
-    return files_.empty() ? texts->startNeedsFolderAndFiles() : texts->startNeedsFolder();
-  if (files_.empty()) return texts->startNeedsFiles();
+    return files().empty() ? texts->startNeedsFolderAndFiles() : texts->startNeedsFolder();
+  if (files().empty()) return texts->startNeedsFiles();
   return std::nullopt;
 }
 

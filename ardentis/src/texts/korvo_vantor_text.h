@@ -83,7 +83,7 @@ class KorvoVantorText {
   virtual std::string contentNotDelivered() const = 0;
   virtual std::string contentUnreadable() const = 0;
   virtual std::string nothingTaken(int keptFiles) const = 0;
-  // Under nothingTaken: each file taken before that stays.
+  // Above nothingTaken: each file taken before that stays.
   virtual std::string keptFile(const std::string& file) const = 0;
   virtual std::string failedToOpenFolder(const std::string& folder,
                                          const std::string& why) const = 0;

@@ -807,12 +807,13 @@ void KorvoVantorForm::finish(const std::shared_ptr<Batch>& batch) {
   fire(".", ErrorSeverity::info);
   if (batch->record.files().empty()) {
     // Nothing usable: the earlier files, their images and their record stay.
-    fire(batch->texts->nothingTaken(static_cast<int>(parameters().files().size())),
-         ErrorSeverity::warning);
-    // The log was cleared for this batch: the files that stay are named again.
+    // The log was cleared for this batch: the files that stay are named again,
+    // and the answer comes last, so it is in sight however long the list.
     for (const std::string& kept : parameters().files()) {
       fire(batch->texts->keptFile(kept), ErrorSeverity::info);
     }
+    fire(batch->texts->nothingTaken(static_cast<int>(parameters().files().size())),
+         ErrorSeverity::warning);
     parameters().pageImageFolder().remove(batch->written);
     batch->written.clear();
     guarded("Validating the form", [&] { parameters().doValidate(this); });
