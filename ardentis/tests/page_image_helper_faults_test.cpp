@@ -563,10 +563,12 @@ TEST(PageImageHelperFaults, AHelperThatEndsAtStartIsTriedAFewTimesThenLeftUntilT
   settings.program = program;
   settings.count = 2;
   auto& pool = PageImageHelperPool::shared();
+  // Resting, and the one under way at the last failure has ended too, so
+  // every start has written its line however slowly the machine runs.
   const auto rests = [&] {
-    for (int i = 0; i < 1500 && !pool.restingUntilNextBatch(); ++i)
-      std::this_thread::sleep_for(20ms);
-    return pool.restingUntilNextBatch();
+    const auto done = [&] { return pool.restingUntilNextBatch() && pool.kept().empty(); };
+    for (int i = 0; i < 3000 && !done(); ++i) std::this_thread::sleep_for(20ms);
+    return done();
   };
   // Each of the two started, and the few tried after them while ends came
   // in (at most one less than the few, as one was under way at the last).
