@@ -182,6 +182,7 @@ class WindowTest : public ::testing::Test {
   void shoot(const QString& name) const {
     const QByteArray dir = qgetenv("ARDENTIS_TEST_SHOT_DIR");
     if (dir.isEmpty()) return;
+    pause(500);  // the screen shows what the window painted, a moment later
     QApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(dir) + "/" + name);
   }
 
