@@ -72,7 +72,7 @@ class FakeApplication : public pkg_core_ui::IApplication {
 };
 
 inline std::string writePdf(const TempFolder& folder, const std::string& name, int pages,
-                     double widthMm = 148, double heightMm = 210) {
+                            double widthMm = 148, double heightMm = 210) {
   return testing::writeFixture(folder, name, impose_fixtures::pagesMm(pages, widthMm, heightMm));
 }
 

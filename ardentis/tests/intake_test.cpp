@@ -76,7 +76,9 @@ class IntakeTest : public ::testing::Test {
     PageImageCalls batch;
     batch.helpers.program = ARDENTIS_PAGE_HELPER;
     batch.helpers.count = 2;
-    batch.onFile = [&](const PageImagesOfFile& made) { intake.fileMade(made, identityOf(made.file)); };
+    batch.onFile = [&](const PageImagesOfFile& made) {
+      intake.fileMade(made, identityOf(made.file));
+    };
     const PageImageFolder folder(images_, PageImageFolder::Existing{});
     const std::vector<PageImagesOfFile> made = makePageImages(files, folder, names_, batch);
     ended.end = intake.end(made, kept);
@@ -109,10 +111,19 @@ TEST_F(IntakeTest, LinesComeInTheOrderGivenAndTheAnswerCountsWhatWasLeftOut) {
     std::optional<std::string> answer;  // the warning in sight
   };
   const std::vector<Case> cases = {
-      {"all taken", {item(a), item(b)}, {}, {}, "en",
-       {{a, info}, {b, info}, {".", info}, {previews, ok}}, {a, b}, std::nullopt},
+      {"all taken",
+       {item(a), item(b)},
+       {},
+       {},
+       "en",
+       {{a, info}, {b, info}, {".", info}, {previews, ok}},
+       {a, b},
+       std::nullopt},
       {"refusals among them",
-       {item(a), item(notes), item(gone), noPath, item(folder), item(b)}, {}, {}, "en",
+       {item(a), item(notes), item(gone), noPath, item(folder), item(b)},
+       {},
+       {},
+       "en",
        {{a, info},
         {"Left out: " + notes + " (not a PDF file)", error},
         {"Left out: " + gone + " (no longer exists)", error},
@@ -122,26 +133,39 @@ TEST_F(IntakeTest, LinesComeInTheOrderGivenAndTheAnswerCountsWhatWasLeftOut) {
         {".", info},
         {previews, ok},
         {"2 of 6 files taken; 4 left out", warning}},
-       {a, b}, "2 of 6 files taken; 4 left out"},
-      {"the drop area's refusals first", {item(a), item(fake)},
-       {{"https://example.com/x.pdf", LeftOutReason(LeftOutKind::notALocalFile)}}, {}, "en",
+       {a, b},
+       "2 of 6 files taken; 4 left out"},
+      {"the drop area's refusals first",
+       {item(a), item(fake)},
+       {{"https://example.com/x.pdf", LeftOutReason(LeftOutKind::notALocalFile)}},
+       {},
+       "en",
        {{"Left out: https://example.com/x.pdf (not a local file)", warning},
         {a, info},
         {"Left out: " + fake + " (", error},
         {".", info},
         {previews, ok},
         {"1 of 3 files taken; 2 left out", warning}},
-       {a}, "1 of 3 files taken; 2 left out"},
-      {"nothing taken: the files that stay, then the answer", {item(fake), item(notes)}, {},
-       {"/kept/1.pdf", "/kept/2.pdf"}, "en",
+       {a},
+       "1 of 3 files taken; 2 left out"},
+      {"nothing taken: the files that stay, then the answer",
+       {item(fake), item(notes)},
+       {},
+       {"/kept/1.pdf", "/kept/2.pdf"},
+       "en",
        {{"Left out: " + fake + " (", error},
         {"Left out: " + notes + " (not a PDF file)", error},
         {".", info},
         {"Stays: /kept/1.pdf", info},
         {"Stays: /kept/2.pdf", info},
         {"No file was taken (2 left out); the 2 files taken before stay", warning}},
-       {}, "No file was taken (2 left out); the 2 files taken before stay"},
-      {"in Dutch", {item(notes), item(a)}, {}, {}, "nl",
+       {},
+       "No file was taken (2 left out); the 2 files taken before stay"},
+      {"in Dutch",
+       {item(notes), item(a)},
+       {},
+       {},
+       "nl",
        {{"Overgeslagen: " + notes + " (geen PDF-bestand)", error},
         {a, info},
         {".", info},
@@ -149,7 +173,8 @@ TEST_F(IntakeTest, LinesComeInTheOrderGivenAndTheAnswerCountsWhatWasLeftOut) {
          "PDF-bestanden te genereren",
          ok},
         {"1 van 2 bestanden toegevoegd; 1 overgeslagen", warning}},
-       {a}, "1 van 2 bestanden toegevoegd; 1 overgeslagen"},
+       {a},
+       "1 van 2 bestanden toegevoegd; 1 overgeslagen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -317,9 +317,9 @@ TEST_F(FormTest, AnOpenThatTakesNothingKeepsTheEarlierFilesAndSaysSo) {
   EXPECT_EQ(logTexts(ErrorSeverity::error),
             (std::vector<std::string>{"Left out: " + other + " (not a PDF file)",
                                       "Left out: " + bare + " (not a PDF file)"}));
-  EXPECT_EQ(logTexts(ErrorSeverity::warning),
-            (std::vector<std::string>{
-                "No file was taken (2 left out); the 1 file taken before stays"}));
+  EXPECT_EQ(
+      logTexts(ErrorSeverity::warning),
+      (std::vector<std::string>{"No file was taken (2 left out); the 1 file taken before stays"}));
   // The log was cleared for the batch: the file that stays is named again.
   EXPECT_EQ(logTexts(ErrorSeverity::info), (std::vector<std::string>{".", "Stays: " + a5}));
   EXPECT_TRUE(logTexts(ErrorSeverity::ok).empty());  // no "Page previews created"
@@ -947,8 +947,7 @@ TEST_F(FormTest, ADropsRefusalsAreCountedInSightWhenItEnds) {
     items.push_back(dropped(writePdf(inputs, "good " + std::to_string(i) + ".pdf", 1)));
   }
   chooseFolder();
-  const QColor warningColour =
-      pkg_widgets::RVLogViewerModel::severityColor(ErrorSeverity::warning);
+  const QColor warningColour = pkg_widgets::RVLogViewerModel::severityColor(ErrorSeverity::warning);
   struct Case {
     const char* name;
     std::vector<pkg_core_ui::RVPlatformFile> items;
@@ -959,13 +958,17 @@ TEST_F(FormTest, ADropsRefusalsAreCountedInSightWhenItEnds) {
   const std::vector<Case> cases = {
       {"two of 22 refused", items, pkg_core_ui::RVLocale("en", "US"),
        "20 of 22 files taken; 2 left out", 20},
-      {"nothing taken", {dropped(inputs.path().string()), dropped(locked)},
+      {"nothing taken",
+       {dropped(inputs.path().string()), dropped(locked)},
        pkg_core_ui::RVLocale("nl", "NL"),
        "Er is geen bestand toegevoegd (2 overgeslagen); de 20 eerder toegevoegde bestanden "
        "blijven staan",
        20},
-      {"no file at all", {}, pkg_core_ui::RVLocale("en", "US"),
-       "The drop held no file; nothing was taken", 20},
+      {"no file at all",
+       {},
+       pkg_core_ui::RVLocale("en", "US"),
+       "The drop held no file; nothing was taken",
+       20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 // the form takes a file, the file is replaced or goes, Start is pressed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -150,7 +151,9 @@ TEST_F(TakenFilesFormTest, AFileGoneOrUnreadableAtStartIsLeftOutWithItsReasonAnd
   };
   const std::vector<Case> cases = {
       {"gone", [](const std::string& f) { fs::remove(f); }, "no longer exists"},
-      {"unreadable", [](const std::string& f) { ::chmod(f.c_str(), 0); }, "unreadable"},
+      // A chmod moves the change time: its images are made again, and that fails.
+      {"unreadable", [](const std::string& f) { ::chmod(f.c_str(), 0); },
+       "the file cannot be read"},
       {"a pipe now",
        [](const std::string& f) {
          fs::remove(f);
@@ -251,7 +254,8 @@ TEST_F(TakenFilesFormTest, AFileCaughtHalfCopiedAtStartIsTakenOnceItIsComplete) 
     EXPECT_EQ(count(log, named.back()), 1);
     EXPECT_EQ(count(log, "Changed since it was taken: " + job), again ? 0 : 1)
         << ::testing::PrintToString(log);
-    for (const std::string& line : log) EXPECT_EQ(line.find("made again"), std::string::npos) << line;
+    for (const std::string& line : log)
+      EXPECT_EQ(line.find("made again"), std::string::npos) << line;
     EXPECT_FALSE(fs::exists(pdf));
     EXPECT_TRUE(fs::exists(fs::path(out()) / "kept_vantor.pdf"));
     // Still taken, without images.
@@ -289,7 +293,8 @@ TEST_F(TakenFilesFormTest, AChangedFileThatCannotBeMadeAgainSaysItChangedThenWhy
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string job = testing::writeFixture(inputs, std::string(c.name) + ".pdf", pagesFrom(2, 0));
+    const std::string job =
+        testing::writeFixture(inputs, std::string(c.name) + ".pdf", pagesFrom(2, 0));
     dropPaths({job});
     testing::afterChangeTimeOf(job);
     c.change(job);
@@ -299,7 +304,8 @@ TEST_F(TakenFilesFormTest, AChangedFileThatCannotBeMadeAgainSaysItChangedThenWhy
     ASSERT_NE(changed, log.end()) << ::testing::PrintToString(log);
     ASSERT_NE(changed + 1, log.end());
     EXPECT_TRUE((changed + 1)->starts_with("Left out: " + job + " (")) << *(changed + 1);
-    for (const std::string& line : log) EXPECT_EQ(line.find("made again"), std::string::npos) << line;
+    for (const std::string& line : log)
+      EXPECT_EQ(line.find("made again"), std::string::npos) << line;
   }
 }
 
@@ -341,7 +347,8 @@ TEST_F(TakenFilesFormTest, ManyChangedFilesReachTheRecordInOnePassAndProgressOnl
   ASSERT_EQ(parameters_->files().size(), static_cast<std::size_t>(kFiles));
   const std::vector<std::string> before = parameters_->taken().images();
   testing::afterChangeTimeOf(files.back());
-  for (const std::string& file : files) ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), nullptr, 0), 0);
+  for (const std::string& file : files)
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), nullptr, 0), 0);
 
   int notified = 0;
   parameters_->addListener([&] { ++notified; });
@@ -360,8 +367,8 @@ TEST_F(TakenFilesFormTest, ManyChangedFilesReachTheRecordInOnePassAndProgressOnl
   std::vector<std::pair<int, int>> remake;
   for (const auto& [text, severity] : lines_) {
     int current = 0, total = 0;
-    if (severity == testing::kMarker && std::sscanf(text.c_str(), "<%d/%d>", &current, &total) == 2 &&
-        total >= kFiles) {
+    if (severity == testing::kMarker &&
+        std::sscanf(text.c_str(), "<%d/%d>", &current, &total) == 2 && total >= kFiles) {
       remake.emplace_back(current, total);
     }
   }

@@ -44,12 +44,12 @@
 #include "page_images/page_image_failure.h"
 #include "page_images/page_image_folder.h"
 #include "page_images/page_image_job.h"
+#include "pkg_application_scaffold/rv_snack_bars.h"
 #include "pkg_core/logging.h"
 #include "pkg_core_ui/color_extension.h"
 #include "pkg_core_ui/i_application.h"
 #include "pkg_core_ui/rv_files_picker.h"
 #include "pkg_core_ui/rv_localizations.h"
-#include "pkg_application_scaffold/rv_snack_bars.h"
 #include "pkg_core_ui/rv_preferences.h"
 #include "pkg_icons/rv_icon.h"
 #include "pkg_simple_runner/run_events.h"
@@ -580,7 +580,8 @@ void KorvoVantorForm::onDragDone(std::vector<pkg_core_ui::RVPlatformFile> files)
   }
   busyProvider_->setBusy(true);
   std::vector<LeftOutFile> refused;
-  for (const auto& item : skipped) refused.push_back({item.item.toStdString(), dropRefusalOf(item)});
+  for (const auto& item : skipped)
+    refused.push_back({item.item.toStdString(), dropRefusalOf(item)});
   take(itemsOf(files), std::move(refused), texts);
 }
 
@@ -588,9 +589,9 @@ std::vector<IntakeItem> KorvoVantorForm::itemsOf(
     const std::vector<pkg_core_ui::RVPlatformFile>& files) {
   std::vector<IntakeItem> items;
   for (const pkg_core_ui::RVPlatformFile& file : files) {
-    items.push_back({file.path ? std::optional<std::string>(localPath(*file.path).toStdString())
-                               : std::nullopt,
-                     file.name.toStdString()});
+    items.push_back(
+        {file.path ? std::optional<std::string>(localPath(*file.path).toStdString()) : std::nullopt,
+         file.name.toStdString()});
   }
   return items;
 }
@@ -727,10 +728,10 @@ void KorvoVantorForm::showWarning(const std::string& warning) {
   // warnings, as the end of a run with warnings is shown.
   if (auto* host = pkg_application_scaffold::RVSnackBarHost::of(this)) {
     host->clearSnackBars();
-    host->show({QString::fromStdString(warning),
-                pkg_widgets::RVLogViewerModel::severityColor(ErrorSeverity::warning),
-                std::chrono::milliseconds(
-                    pkg_simple_runner::SimpleRunnerPageController::kSnackBarMs)});
+    host->show(
+        {QString::fromStdString(warning),
+         pkg_widgets::RVLogViewerModel::severityColor(ErrorSeverity::warning),
+         std::chrono::milliseconds(pkg_simple_runner::SimpleRunnerPageController::kSnackBarMs)});
   }
 }
 

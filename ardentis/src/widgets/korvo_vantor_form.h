@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "intake/intake.h"
 #include "pkg_core/error_severity.h"
 #include "pkg_core_ui/rv_drag_and_drop.h"
 #include "pkg_core_ui/rv_platform_file.h"
 #include "pkg_simple_runner/run_status_providers.h"
 #include "pkg_simple_runner/rv_window_manager.h"
 #include "pkg_widgets/rv_single_directory_selector.h"
-#include "intake/intake.h"
 #include "run/input_file.h"
 
 class QFileSystemWatcher;
