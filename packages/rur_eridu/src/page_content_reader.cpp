@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "content_caches.h"
 #include "pkg_core/not_implemented_exception.h"
 #include "rur_eridu/graphics_parser.h"
 #include "rur_eridu/pdf_objecter.h"
@@ -14,6 +15,7 @@ namespace {
 struct Walk {
   XPage& page;
   const PDFObjecter& objecter;
+  ContentBudget& budget;
   std::vector<const PDFObject*> path;  // forms being walked, to stop a form naming itself
   std::size_t walks = 0;
   bool limitWarned = false;
@@ -71,8 +73,48 @@ struct Walk {
     out.push_back(XExtGState::fromDictionary(key, found.front()->dictionary().parsed()));
   }
 
+  // What a dictionary names, read the first time the view meets it; null
+  // when keeping it passes the view's memory ceiling.
+  std::shared_ptr<const WalkedResources> read(const PdfValue* resources) {
+    auto& cache = cachesOf(budget).resources;
+    if (const auto it = cache.find(resources); it != cache.end()) return it->second;
+    auto walked = std::make_shared<WalkedResources>();
+    for (const PdfValue* d : dictionariesOf(resources->get("ColorSpace"), true)) {
+      for (const auto& [k, v] : d->entries()) colorSpaceEntry("/" + k, v, walked->spaces);
+    }
+    for (const PdfValue* d : dictionariesOf(resources->get("ExtGState"), true)) {
+      for (const auto& [k, v] : d->entries()) extGStateEntry("/" + k, v, walked->states);
+    }
+    for (const PdfValue* d : dictionariesOf(resources->get("XObject"), true)) {
+      for (const auto& [k, v] : d->entries()) {
+        if (!v.isRef()) continue;
+        for (PDFObject* form : objecter.find(v.ref().text())) {
+          if (!form->value().isDictOfSubtype("Form")) continue;
+          const PdfValue* own = form->value().get("Resources");
+          if (!own) continue;
+          const PdfValue& formResources = objecter.resolve(*own);
+          if (formResources.isDict()) walked->forms.emplace_back(form, &formResources);
+        }
+      }
+    }
+    auto names = std::make_shared<XPage::ResourceNames>();
+    std::size_t cost = sizeof(WalkedResources) + sizeof(XPage::ResourceNames);
+    for (const ColorSpaceRef& c : walked->spaces) {
+      names->colorSpaces.try_emplace(c->key, c);
+      cost += sizeof(XColorSpace) + c->key.capacity() + c->name.capacity() +
+              c->alternate.capacity() + 2 * c->key.size() + 128;
+    }
+    for (const XExtGState& state : walked->states) {
+      names->extGStates.try_emplace(state.key, state);
+      cost += 2 * (sizeof(XExtGState) + state.key.capacity()) + 64;
+    }
+    walked->names = std::move(names);
+    if (!keepBytes(budget, cost, objecter, page)) return nullptr;
+    return cache.emplace(resources, std::move(walked)).first->second;
+  }
+
   void walk(const PdfValue* resources) {
-    if (!resources) return;
+    if (!resources || budget.spent) return;
     // Each dictionary once: forms drawn from many places share theirs.
     if (page.namesByResources.contains(resources)) return;
     const ReaderLimits& limits = objecter.diagnostics().limits();
@@ -84,51 +126,35 @@ struct Walk {
       }
       return;
     }
-    std::vector<ColorSpaceRef> spaces;
-    std::vector<XExtGState> states;
-    for (const PdfValue* d : dictionariesOf(resources->get("ColorSpace"), true)) {
-      for (const auto& [k, v] : d->entries()) colorSpaceEntry("/" + k, v, spaces);
-    }
-    for (const PdfValue* d : dictionariesOf(resources->get("ExtGState"), true)) {
-      for (const auto& [k, v] : d->entries()) extGStateEntry("/" + k, v, states);
-    }
-    for (const PdfValue* d : dictionariesOf(resources->get("XObject"), true)) {
-      for (const auto& [k, v] : d->entries()) {
-        if (!v.isRef()) continue;
-        for (PDFObject* form : objecter.find(v.ref().text())) {
-          if (!form->value().isDictOfSubtype("Form")) continue;
-          if (std::find(path.begin(), path.end(), form) != path.end()) {
-            warn("form " + form->ref() + " names itself in its resources; not walked again");
-            continue;
-          }
-          const PdfValue* own = form->value().get("Resources");
-          if (!own) continue;
-          const PdfValue& formResources = objecter.resolve(*own);
-          if (!formResources.isDict()) continue;
-          path.push_back(form);
-          walk(&formResources);
-          path.pop_back();
-        }
+    const std::shared_ptr<const WalkedResources> walked = read(resources);
+    if (!walked) return;
+    for (const auto& [form, formResources] : walked->forms) {
+      if (std::find(path.begin(), path.end(), form) != path.end()) {
+        warn("form " + form->ref() + " names itself in its resources; not walked again");
+        continue;
       }
+      path.push_back(form);
+      walk(formResources);
+      path.pop_back();
     }
+    // The page's own lists of what it names.
+    std::size_t cost = 2 * walked->spaces.size() * sizeof(ColorSpaceRef) + 64;
+    for (const XExtGState& state : walked->states) cost += sizeof(XExtGState) + state.key.capacity();
+    if (!keepBytes(budget, cost, objecter, page)) return;
     // Added after the forms' walks, so forms' entries come first.
-    XPage::ResourceNames& names = page.namesByResources[resources];
-    for (const ColorSpaceRef& c : spaces) names.colorSpaces.try_emplace(c->key, c);
-    for (std::size_t i = 0; i < states.size(); ++i) {
-      names.extGStates.try_emplace(states[i].key, page.extGStates.size() + i);
-    }
-    page.colorSpaceSets.push_back(spaces);
-    page.colorSpaces.insert(page.colorSpaces.end(), spaces.begin(), spaces.end());
-    page.extGStates.insert(page.extGStates.end(), std::make_move_iterator(states.begin()),
-                           std::make_move_iterator(states.end()));
+    page.namesByResources.emplace(resources, walked->names);
+    page.colorSpaceSets.push_back(walked->spaces);
+    page.colorSpaces.insert(page.colorSpaces.end(), walked->spaces.begin(), walked->spaces.end());
+    page.extGStates.insert(page.extGStates.end(), walked->states.begin(), walked->states.end());
   }
 };
 
 }  // namespace
 
 void PageContentReader::parseDictionary(XPage& page, const PdfValue* resources,
-                                        const PDFObjecter& objecter) {
-  Walk walk{page, objecter, {}, 0, false};
+                                        const PDFObjecter& objecter, ContentBudget* budget) {
+  ContentBudget own;
+  Walk walk{page, objecter, budget ? *budget : own, {}, 0, false};
   walk.walk(resources);
 }
 
@@ -166,7 +192,7 @@ std::vector<PDFObject*> PageContentReader::collectContentObjects(const XPage& pa
 }
 
 void PageContentReader::run(XPage& page, const PDFObjecter& objecter, ContentBudget& budget) const {
-  parseDictionary(page, page.resources, objecter);
+  parseDictionary(page, page.resources, objecter, &budget);
   GraphicsParser parser({}, objecter, page, &budget);
   parser.parseStreams(collectContentObjects(page, objecter));
   if (!page.bleedbox.isEmpty()) {
