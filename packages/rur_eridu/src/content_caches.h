@@ -14,17 +14,19 @@ namespace rur_eridu {
 
 class PDFObjecter;
 
-// What one resource dictionary names, read once for the whole view.
-struct WalkedResources {
+// What one /ColorSpace, /ExtGState or /XObject dictionary of the resources
+// names, read once for the whole view.
+struct ResourceCategory {
   std::vector<ColorSpaceRef> spaces;
   std::vector<XExtGState> states;
-  std::shared_ptr<const XPage::ResourceNames> names;
-  // The forms it names, each with its own resources (resolved).
+  std::shared_ptr<const XPage::ResourceNames::ColorSpaceNames> spaceNames;
+  std::shared_ptr<const XPage::ResourceNames::ExtGStateNames> stateNames;
+  // The forms named, each with its own resources (resolved).
   std::vector<std::pair<const PDFObject*, const PdfValue*>> forms;
 };
 
 struct ContentCaches {
-  std::unordered_map<const PdfValue*, std::shared_ptr<const WalkedResources>> resources;
+  std::unordered_map<const PdfValue*, std::shared_ptr<const ResourceCategory>> categories;
   std::unordered_map<std::string, ColorSpaceRef> deviceColours;  // by key ("/_gray(0)")
   bool leftOutTold = false;
 };

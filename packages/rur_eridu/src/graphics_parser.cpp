@@ -172,7 +172,7 @@ void GraphicsParser::parseStreams(const std::vector<PDFObject*>& contents) {
     ContentCutter cutter(
         [this](GraphicsToken&& token) {
           // The document's own content grows the budget once, however often it runs.
-          if (growing_) ++budget_->ownOperators;
+          grow(growth_);
           return runToken(token);
         },
         objecter.diagnostics().limits().maxOperandBytes);
@@ -180,7 +180,7 @@ void GraphicsParser::parseStreams(const std::vector<PDFObject*>& contents) {
     for (std::size_t i = 0; i < contents.size() && going; ++i) {
       // Streams of one page meet at token boundaries, as if white space stood between.
       if (i > 0) going = cutter.feed("\n");
-      growing_ = firstRead(*contents[i]);
+      growth_ = firstRead(*contents[i]);
       readContent(*contents[i], [&](std::span<const std::uint8_t> piece) {
         going = cutter.feed({reinterpret_cast<const char*>(piece.data()), piece.size()});
         return going;
@@ -197,8 +197,17 @@ void GraphicsParser::spend(const std::string& what) {
   stopped_ = true;
 }
 
-bool GraphicsParser::firstRead(const PDFObject& stream) {
-  return budget_->streamsRead.insert(&stream).second;
+std::size_t GraphicsParser::firstRead(const PDFObject& stream) {
+  if (!budget_->streamsRead.insert(&stream).second) return 0;
+  const std::size_t perByte = objecter.diagnostics().limits().contentOperatorsPerFileByte;
+  const std::size_t size = stream.stream().length;
+  return perByte != 0 && size > SIZE_MAX / perByte ? SIZE_MAX : size * perByte;
+}
+
+void GraphicsParser::grow(std::size_t& growth) {
+  if (growth == 0) return;
+  --growth;
+  ++budget_->ownOperators;
 }
 
 void GraphicsParser::readContent(PDFObject& stream, const ByteSink& take) {
@@ -353,11 +362,8 @@ void GraphicsParser::setGraphicsState(const GraphicsToken& t) {
   for (const PdfValue* scope : scopes()) {
     const XPage::ResourceNames* names = namesOf(scope);
     if (!names) continue;
-    const auto found = names->extGStates.find(t.operands);
-    if (found != names->extGStates.end()) {
-      it = &found->second;
-      break;
-    }
+    it = names->extGState(t.operands);
+    if (it) break;
   }
   if (!it) {
     warn("ExtGState \"" + t.operands + "\" not found.");
@@ -585,8 +591,7 @@ ColorSpaceRef GraphicsParser::colorSpaceByKey(const std::string& key) const {
   for (const PdfValue* scope : scopes()) {
     const XPage::ResourceNames* names = namesOf(scope);
     if (!names) continue;
-    const auto it = names->colorSpaces.find(key);
-    if (it != names->colorSpaces.end()) return it->second;
+    if (ColorSpaceRef found = names->colorSpace(key)) return found;
   }
   return nullptr;
 }
@@ -742,7 +747,8 @@ void GraphicsParser::doXObject(const GraphicsToken& t) {
 GraphicsParser::Tokens GraphicsParser::cutForm(PDFObject& form) {
   const ReaderLimits& limits = objecter.diagnostics().limits();
   // Cut once per page; its bytes count as content.
-  const bool first = firstRead(form);
+  const std::size_t growth = firstRead(form);
+  const bool first = growth > 0;
   auto tokens = std::make_shared<std::vector<GraphicsToken>>();
   std::size_t bytes = 0;
   bool full = false;
@@ -775,7 +781,7 @@ GraphicsParser::Tokens GraphicsParser::cutForm(PDFObject& form) {
     if (first) budget_->streamsRead.erase(&form);
     return nullptr;
   }
-  if (first) budget_->ownOperators += tokens->size();
+  budget_->ownOperators += std::min(growth, tokens->size());
   heldFormBytes_ += bytes;
   formTokens_[&form] = {tokens, bytes};
   return tokens;
@@ -784,10 +790,10 @@ GraphicsParser::Tokens GraphicsParser::cutForm(PDFObject& form) {
 void GraphicsParser::streamForm(PDFObject& form) {
   pushForm(form, nullptr);
   const std::size_t depth = forms_.size();
-  const bool first = firstRead(form);
+  std::size_t growth = firstRead(form);
   ContentCutter cutter(
       [&](GraphicsToken&& token) {
-        if (first) ++budget_->ownOperators;
+        grow(growth);
         if (stopped_ || !countOperator()) return false;
         if (checkOperands(token)) dispatch(token);
         runForms(depth);

@@ -73,44 +73,51 @@ struct Walk {
     out.push_back(XExtGState::fromDictionary(key, found.front()->dictionary().parsed()));
   }
 
-  // What a dictionary names, read the first time the view meets it; null
-  // when keeping it passes the view's memory ceiling.
-  std::shared_ptr<const WalkedResources> read(const PdfValue* resources) {
-    auto& cache = cachesOf(budget).resources;
-    if (const auto it = cache.find(resources); it != cache.end()) return it->second;
-    auto walked = std::make_shared<WalkedResources>();
-    for (const PdfValue* d : dictionariesOf(resources->get("ColorSpace"), true)) {
-      for (const auto& [k, v] : d->entries()) colorSpaceEntry("/" + k, v, walked->spaces);
-    }
-    for (const PdfValue* d : dictionariesOf(resources->get("ExtGState"), true)) {
-      for (const auto& [k, v] : d->entries()) extGStateEntry("/" + k, v, walked->states);
-    }
-    for (const PdfValue* d : dictionariesOf(resources->get("XObject"), true)) {
-      for (const auto& [k, v] : d->entries()) {
-        if (!v.isRef()) continue;
-        for (PDFObject* form : objecter.find(v.ref().text())) {
-          if (!form->value().isDictOfSubtype("Form")) continue;
-          const PdfValue* own = form->value().get("Resources");
-          if (!own) continue;
-          const PdfValue& formResources = objecter.resolve(*own);
-          if (formResources.isDict()) walked->forms.emplace_back(form, &formResources);
+  enum class Category { colorSpace, extGState, xObject };
+
+  // What one category dictionary names, read the first time the view meets
+  // it; null when keeping it passes the view's memory ceiling.
+  std::shared_ptr<const ResourceCategory> read(const PdfValue* d, Category category) {
+    auto& cache = cachesOf(budget).categories;
+    if (const auto it = cache.find(d); it != cache.end()) return it->second;
+    auto read = std::make_shared<ResourceCategory>();
+    auto spaceNames = std::make_shared<XPage::ResourceNames::ColorSpaceNames>();
+    auto stateNames = std::make_shared<XPage::ResourceNames::ExtGStateNames>();
+    std::size_t cost = sizeof(ResourceCategory) + 128;
+    switch (category) {
+      case Category::colorSpace:
+        for (const auto& [k, v] : d->entries()) colorSpaceEntry("/" + k, v, read->spaces);
+        for (const ColorSpaceRef& c : read->spaces) {
+          spaceNames->try_emplace(c->key, c);
+          cost += sizeof(XColorSpace) + c->key.capacity() + c->name.capacity() +
+                  c->alternate.capacity() + 2 * c->key.size() + 128;
         }
-      }
+        break;
+      case Category::extGState:
+        for (const auto& [k, v] : d->entries()) extGStateEntry("/" + k, v, read->states);
+        for (const XExtGState& state : read->states) {
+          stateNames->try_emplace(state.key, state);
+          cost += 2 * (sizeof(XExtGState) + state.key.capacity()) + 64;
+        }
+        break;
+      case Category::xObject:
+        for (const auto& [k, v] : d->entries()) {
+          if (!v.isRef()) continue;
+          for (PDFObject* form : objecter.find(v.ref().text())) {
+            if (!form->value().isDictOfSubtype("Form")) continue;
+            const PdfValue* own = form->value().get("Resources");
+            if (!own) continue;
+            const PdfValue& formResources = objecter.resolve(*own);
+            if (formResources.isDict()) read->forms.emplace_back(form, &formResources);
+          }
+        }
+        cost += read->forms.size() * 16;
+        break;
     }
-    auto names = std::make_shared<XPage::ResourceNames>();
-    std::size_t cost = sizeof(WalkedResources) + sizeof(XPage::ResourceNames);
-    for (const ColorSpaceRef& c : walked->spaces) {
-      names->colorSpaces.try_emplace(c->key, c);
-      cost += sizeof(XColorSpace) + c->key.capacity() + c->name.capacity() +
-              c->alternate.capacity() + 2 * c->key.size() + 128;
-    }
-    for (const XExtGState& state : walked->states) {
-      names->extGStates.try_emplace(state.key, state);
-      cost += 2 * (sizeof(XExtGState) + state.key.capacity()) + 64;
-    }
-    walked->names = std::move(names);
+    read->spaceNames = std::move(spaceNames);
+    read->stateNames = std::move(stateNames);
     if (!keepBytes(budget, cost, objecter, page)) return nullptr;
-    return cache.emplace(resources, std::move(walked)).first->second;
+    return cache.emplace(d, std::move(read)).first->second;
   }
 
   void walk(const PdfValue* resources) {
@@ -126,26 +133,51 @@ struct Walk {
       }
       return;
     }
-    const std::shared_ptr<const WalkedResources> walked = read(resources);
-    if (!walked) return;
-    for (const auto& [form, formResources] : walked->forms) {
-      if (std::find(path.begin(), path.end(), form) != path.end()) {
-        warn("form " + form->ref() + " names itself in its resources; not walked again");
-        continue;
+    std::vector<std::shared_ptr<const ResourceCategory>> spaces, states;
+    for (const PdfValue* d : dictionariesOf(resources->get("ColorSpace"), true)) {
+      auto r = read(d, Category::colorSpace);
+      if (!r) return;
+      spaces.push_back(std::move(r));
+    }
+    for (const PdfValue* d : dictionariesOf(resources->get("ExtGState"), true)) {
+      auto r = read(d, Category::extGState);
+      if (!r) return;
+      states.push_back(std::move(r));
+    }
+    for (const PdfValue* d : dictionariesOf(resources->get("XObject"), true)) {
+      const auto forms = read(d, Category::xObject);
+      if (!forms) return;
+      for (const auto& [form, formResources] : forms->forms) {
+        if (std::find(path.begin(), path.end(), form) != path.end()) {
+          warn("form " + form->ref() + " names itself in its resources; not walked again");
+          continue;
+        }
+        path.push_back(form);
+        walk(formResources);
+        path.pop_back();
       }
-      path.push_back(form);
-      walk(formResources);
-      path.pop_back();
     }
     // The page's own lists of what it names.
-    std::size_t cost = 2 * walked->spaces.size() * sizeof(ColorSpaceRef) + 64;
-    for (const XExtGState& state : walked->states) cost += sizeof(XExtGState) + state.key.capacity();
+    auto names = std::make_shared<XPage::ResourceNames>();
+    std::size_t cost = sizeof(XPage::ResourceNames) + 128;
+    std::vector<ColorSpaceRef> set;
+    for (const auto& r : spaces) {
+      names->colorSpaces.push_back(r->spaceNames);
+      set.insert(set.end(), r->spaces.begin(), r->spaces.end());
+    }
+    cost += 2 * set.size() * sizeof(ColorSpaceRef);
+    for (const auto& r : states) {
+      names->extGStates.push_back(r->stateNames);
+      for (const XExtGState& state : r->states) cost += sizeof(XExtGState) + state.key.capacity();
+    }
     if (!keepBytes(budget, cost, objecter, page)) return;
     // Added after the forms' walks, so forms' entries come first.
-    page.namesByResources.emplace(resources, walked->names);
-    page.colorSpaceSets.push_back(walked->spaces);
-    page.colorSpaces.insert(page.colorSpaces.end(), walked->spaces.begin(), walked->spaces.end());
-    page.extGStates.insert(page.extGStates.end(), walked->states.begin(), walked->states.end());
+    page.namesByResources.emplace(resources, std::move(names));
+    page.colorSpaces.insert(page.colorSpaces.end(), set.begin(), set.end());
+    page.colorSpaceSets.push_back(std::move(set));
+    for (const auto& r : states) {
+      page.extGStates.insert(page.extGStates.end(), r->states.begin(), r->states.end());
+    }
   }
 };
 

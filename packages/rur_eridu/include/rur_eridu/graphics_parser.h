@@ -96,9 +96,11 @@ class GraphicsParser {
   // Drops the cut forms that are not running, to make room for another.
   void dropIdleForms();
   bool checkOperands(const GraphicsToken& token) const;
-  // Whether the view reads this stream for the first time (its operators
-  // then grow the budget).
-  bool firstRead(const PDFObject& stream);
+  // How many of this stream's operators grow the budget: none when the view
+  // read it before, else as many as its size in the file allows.
+  std::size_t firstRead(const PDFObject& stream);
+  // One operator of a stream cut; `growth` its stream's share left.
+  void grow(std::size_t& growth);
   // Feeds a stream's decoded bytes to `take` within the content byte budget
   // and the stream limit.
   void readContent(PDFObject& stream, const ByteSink& take);
@@ -173,7 +175,7 @@ class GraphicsParser {
   std::unordered_map<const PDFObject*, HeldForm> formTokens_;
   std::unordered_set<const PDFObject*> streamedForms_;  // too large to hold
   std::size_t heldFormBytes_ = 0;                       // in formTokens_
-  bool growing_ = false;  // the stream being cut is read for the first time
+  std::size_t growth_ = 0;  // of the page stream being cut (firstRead)
   std::unordered_map<std::string, ColorSpaceRef> deviceByKey_;
   std::unordered_map<std::string, std::size_t> openByColours_;  // into openPaths
   struct LastTarget {

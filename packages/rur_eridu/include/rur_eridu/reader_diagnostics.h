@@ -32,10 +32,14 @@ struct ReaderLimits {
   // counted once, also a form's) adds one operator to what the view may run
   // and `contentBytesPerOperator` bytes to what it may decode, beyond these
   // fixed allowances, which repeated content, empty pages and blanks draw on.
-  // A caller that must read long shared content whole raises them.
+  // A stream's own operators count so up to `contentOperatorsPerFileByte`
+  // for each byte it takes in the file, so that a few KB that inflate to
+  // millions of operators buy little. A caller that must read long shared
+  // content whole raises the fixed allowances.
   std::size_t maxContentOperators = 2'000'000;
   std::size_t maxContentBytes = std::size_t{128} << 20;  // decoded, every read counted
   std::size_t contentBytesPerOperator = 64;
+  std::size_t contentOperatorsPerFileByte = 4;
   // Ceiling on the memory a view keeps, whatever the document's size: its
   // pages' paths (each path and its operations) and their colour and
   // graphics-state entries.

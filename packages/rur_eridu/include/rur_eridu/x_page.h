@@ -57,11 +57,16 @@ class XPage {
   // Names of the device colour spaces the content added.
   std::set<std::string> deviceColorNames;
   // What each resource dictionary walked (the page's, its forms') names, so
-  // the content looks a name up in the resources of what is running. Read
-  // once per document view and shared by its pages.
+  // the content looks a name up in the resources of what is running. The
+  // /ColorSpace and /ExtGState dictionaries are read once per document view
+  // and their names shared by its pages; the first that names a key wins.
   struct ResourceNames {
-    std::unordered_map<std::string, ColorSpaceRef> colorSpaces;  // by key ("/CS0")
-    std::unordered_map<std::string, XExtGState> extGStates;      // by key
+    using ColorSpaceNames = std::unordered_map<std::string, ColorSpaceRef>;
+    using ExtGStateNames = std::unordered_map<std::string, XExtGState>;
+    std::vector<std::shared_ptr<const ColorSpaceNames>> colorSpaces;  // by key ("/CS0")
+    std::vector<std::shared_ptr<const ExtGStateNames>> extGStates;    // by key
+    ColorSpaceRef colorSpace(const std::string& key) const;
+    const XExtGState* extGState(const std::string& key) const;
   };
   std::unordered_map<const PdfValue*, std::shared_ptr<const ResourceNames>> namesByResources;
 
