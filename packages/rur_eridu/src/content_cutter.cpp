@@ -57,6 +57,8 @@ std::string excerpt(std::string_view text) {
 }
 
 constexpr std::size_t npos = std::string_view::npos;
+// Bytes held past the operand limit before they are let go.
+constexpr std::size_t kSlack = std::size_t{64} << 10;
 
 // The operand text between two operators, its comments left out.
 std::string operandText(std::string_view text, std::size_t from, std::size_t to,
@@ -91,7 +93,6 @@ void ContentCutter::compact() {
   while (pending_ < pos_ && pending_ < buf_.size() && isBlank(buf_[pending_])) ++pending_;
   // Operands past the limit are not run: their first limit + 1 bytes say so,
   // and the byte before pos_ stays for context.
-  constexpr std::size_t kSlack = std::size_t{64} << 10;
   if (scan_ != Scan::image && maxOperands_ < SIZE_MAX - kSlack &&
       pos_ > pending_ + maxOperands_ + kSlack) {
     const std::size_t keep = pending_ + maxOperands_ + 1;
@@ -114,8 +115,11 @@ void ContentCutter::compact() {
 }
 
 GraphicsToken ContentCutter::token(std::string_view word) {
-  std::string operands = overlong_ ? buf_.substr(pending_, maxOperands_ + 1)
-                                   : operandText(buf_, pending_, pos_, comments_);
+  // Held whole or not, operands past the limit and the slack read alike.
+  const bool overlong = overlong_ || (maxOperands_ < SIZE_MAX - kSlack &&
+                                      pos_ - pending_ > maxOperands_ + kSlack);
+  std::string operands = overlong ? buf_.substr(pending_, maxOperands_ + 1)
+                                  : operandText(buf_, pending_, pos_, comments_);
   comments_.clear();
   overlong_ = false;
   return GraphicsToken(std::string(word), std::move(operands));

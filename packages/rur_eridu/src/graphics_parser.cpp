@@ -661,8 +661,8 @@ void GraphicsParser::setDeviceColor(const GraphicsToken& t, const char* prefix, 
       }
       space = known.emplace(key, std::move(made)).first->second;
     }
-    if (!keep(sizeof(ColorSpaceRef) + 2 * sizeof(std::string) + space->name.size() +
-              space->key.size() + 160)) {
+    // The page's list entry and its name in a set.
+    if (!keep(sizeof(ColorSpaceRef) + sizeof(std::string) + space->name.capacity() + 64)) {
       return;
     }
     page.deviceColorNames.insert(space->name);
