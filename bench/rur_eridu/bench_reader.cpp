@@ -294,10 +294,10 @@ std::string hostileDocument(Hostile which) {
       pages = 100;
       std::string names;
       for (int i = 0; i < 50'000; ++i) {
-        names += (which == sharedSpaces ? "/CS" : "/GS") + std::to_string(i) +
-                 (which == sharedSpaces ? " [/Separation /S" + std::to_string(i) +
-                                              " /DeviceCMYK 8 0 R] "
-                                        : " 9 0 R ");
+        names +=
+            (which == sharedSpaces ? "/CS" : "/GS") + std::to_string(i) +
+            (which == sharedSpaces ? " [/Separation /S" + std::to_string(i) + " /DeviceCMYK 8 0 R] "
+                                   : " 9 0 R ");
       }
       b.object(7, "<< " + names + ">>");
       b.object(8, "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0 0 1] /N 1 >>");
@@ -412,10 +412,10 @@ std::string longDocument(Long which) {
   pdf_fixtures::PdfFixtureBuilder b;
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   const int pages = which == manual || which == letterRun || which == denseText ? 2'000
-                    : which == plans                                         ? 300
-                    : which == background                                    ? 500
-                    : which == denseForm                                     ? 1
-                                                                             : 4'900;
+                    : which == plans                                            ? 300
+                    : which == background                                       ? 500
+                    : which == denseForm                                        ? 1
+                                                                                : 4'900;
   std::string text = "0 G 10 10 m 200 10 l S ";
   for (int i = 0; i < 498; ++i) text += "BT 72 " + std::to_string(700 - i) + " Td (word) Tj ET ";
   const std::string form = which == denseForm   ? segments(550'000, 1)

@@ -37,8 +37,9 @@ bool keepBytes(ContentBudget& budget, std::size_t bytes, const PDFObjecter& obje
   budget.keptBytes += bytes;
   const std::size_t limit = objecter.diagnostics().limits().maxKeptBytes;
   if (budget.keptBytes <= limit) return true;
-  cutContent(budget, objecter, page,
-             "more than " + std::to_string(limit) + " bytes of paths and colours kept (memory limit)");
+  cutContent(
+      budget, objecter, page,
+      "more than " + std::to_string(limit) + " bytes of paths and colours kept (memory limit)");
   return false;
 }
 

@@ -116,8 +116,8 @@ void ContentCutter::compact() {
 
 GraphicsToken ContentCutter::token(std::string_view word) {
   // Held whole or not, operands past the limit and the slack read alike.
-  const bool overlong = overlong_ || (maxOperands_ < SIZE_MAX - kSlack &&
-                                      pos_ - pending_ > maxOperands_ + kSlack);
+  const bool overlong =
+      overlong_ || (maxOperands_ < SIZE_MAX - kSlack && pos_ - pending_ > maxOperands_ + kSlack);
   std::string operands = overlong ? buf_.substr(pending_, maxOperands_ + 1)
                                   : operandText(buf_, pending_, pos_, comments_);
   comments_.clear();
@@ -204,8 +204,8 @@ bool ContentCutter::cut(bool final) {
     const auto b = static_cast<unsigned char>(text[pos_]);
     const unsigned char prev = pos_ > 0 ? static_cast<unsigned char>(text[pos_ - 1]) : 0;
     auto unbalanced = [&] {
-      return ReaderError(ReaderError::Kind::format,
-                         "content: unbalanced \"]\" or \")\" before: " + excerpt(text.substr(pos_)));
+      return ReaderError(ReaderError::Kind::format, "content: unbalanced \"]\" or \")\" before: " +
+                                                        excerpt(text.substr(pos_)));
     };
     switch (b) {
       case '%':

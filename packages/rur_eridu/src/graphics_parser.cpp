@@ -530,8 +530,8 @@ void GraphicsParser::drawRectangle(const GraphicsToken& t) {
   const double x = p[0].x, y = p[0].y, w = p[1].x, h = p[1].y;
   const PPoint P = patchPoint({x, y});
   const PPoint Q = patchPoint({x + w, y + h});
-  const bool background = isMatch(x, y, w, h, page.trimbox) ||
-                          isMatch(x, y, w, h, page.bleedbox) || isMatch(x, y, w, h, page.mediabox);
+  const bool background = isMatch(x, y, w, h, page.trimbox) || isMatch(x, y, w, h, page.bleedbox) ||
+                          isMatch(x, y, w, h, page.mediabox);
   draw([&](GraphicsPath& target) {
     if (background) return;
     target.opMoveTo(P);

@@ -1,9 +1,8 @@
 #include "value_parser.h"
 
-#include <unordered_map>
-
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 #include "char_class.h"
 

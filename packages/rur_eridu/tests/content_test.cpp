@@ -326,7 +326,9 @@ TEST(ContentCutter, HoldsNoMoreOfATokenThanTheOperandLimit) {
       {"an inline image",
        "BI /W 1 ID " + big + " EI 0 G",
        {{"BI", ""}, {"ID", "/W 1"}, {"EI", ""}, {"G", "0"}}},
-      {"an unclosed inline image", "0 G BI /W 1 ID " + big, {{"G", "0"}, {"BI", ""}, {"ID", "/W 1"}}},
+      {"an unclosed inline image",
+       "0 G BI /W 1 ID " + big,
+       {{"G", "0"}, {"BI", ""}, {"ID", "/W 1"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(cutInPieces(c.content, kLimit), c.tokens) << c.name;
 }
@@ -1090,17 +1092,18 @@ TEST(GraphicsParser, WhatAViewKeepsHasOneMemoryCeiling) {
     std::string names;
     for (int i = 0; i < 300; ++i) {
       names += "/N" + std::to_string(i) +
-               (category == "ColorSpace" ? " [/Separation /S" + std::to_string(i) +
-                                               " /DeviceCMYK 7 0 R] "
-                                         : " 6 0 R ");
+               (category == "ColorSpace"
+                    ? " [/Separation /S" + std::to_string(i) + " /DeviceCMYK 7 0 R] "
+                    : " 6 0 R ");
     }
     PdfFixtureBuilder b;
     b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     b.object(2, "<< /Type /Pages /Kids [10 0 R 11 0 R 12 0 R 13 0 R] /Count 4 >>");
     for (int page = 10; page < 14; ++page) {
-      b.object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 4 0 R "
-                     "/Resources << /" +
-                         category + " 5 0 R >> >>");
+      b.object(page,
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 4 0 R "
+               "/Resources << /" +
+                   category + " 5 0 R >> >>");
     }
     b.stream(4, "", "/N1 CS 0 0 m 1 1 l S");
     b.object(5, "<< " + names + ">>");
@@ -1189,7 +1192,8 @@ TEST(GraphicsParser, FormsThatDrawThemselvesStop) {
 TEST(GraphicsParser, TheStateAndFormLimitsDecideHowDeepFormsGo) {
   std::vector<Extra> chain;  // twenty forms, each wrapping the next in q ... Q
   for (int i = 0; i < 20; ++i) {
-    const std::string next = i < 19 ? "q /F" + std::to_string(i + 1) + " Do Q" : "0 G 0 0 m 1 1 l S";
+    const std::string next =
+        i < 19 ? "q /F" + std::to_string(i + 1) + " Do Q" : "0 G 0 0 m 1 1 l S";
     chain.push_back({10 + i,
                      "/Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /F" +
                          std::to_string(i + 1) + " " + std::to_string(11 + i) + " 0 R >> >>",

@@ -175,7 +175,7 @@ class GraphicsParser {
   std::unordered_map<const PDFObject*, HeldForm> formTokens_;
   std::unordered_set<const PDFObject*> streamedForms_;  // too large to hold
   std::size_t heldFormBytes_ = 0;                       // in formTokens_
-  std::size_t growth_ = 0;  // of the page stream being cut (firstRead)
+  std::size_t growth_ = 0;                              // of the page stream being cut (firstRead)
   std::unordered_map<std::string, ColorSpaceRef> deviceByKey_;
   std::unordered_map<std::string, std::size_t> openByColours_;  // into openPaths
   struct LastTarget {

@@ -47,7 +47,7 @@ class SvgPathGenerator {
   bool onlyMove = false;
 
  private:
-  std::string commands_;       // "M", "L", "C" or "Z", one letter an operation
+  std::string commands_;        // "M", "L", "C" or "Z", one letter an operation
   std::vector<PPoint> points_;  // one, one, three or none for each
 };
 
