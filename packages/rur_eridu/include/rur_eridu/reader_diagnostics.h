@@ -43,7 +43,7 @@ struct ReaderLimits {
   // Ceiling on the memory a view keeps, whatever the document's size: its
   // pages' paths (each path and its operations) and their colour and
   // graphics-state entries.
-  std::size_t maxKeptBytes = std::size_t{160} << 20;
+  std::size_t maxKeptBytes = std::size_t{128} << 20;
   // Forms a page holds cut, to draw them again; a form that does not fit
   // runs streamed from its stream instead, as page content does.
   std::size_t maxHeldFormBytes = std::size_t{48} << 20;
