@@ -32,9 +32,9 @@ struct ReaderLimits {
   // counted once, also a form's) adds one operator to what the view may run
   // and `contentBytesPerOperator` bytes to what it may decode, beyond these
   // fixed allowances, which repeated content, empty pages and blanks draw on.
-  // A stream's own operators count so up to `contentOperatorsPerFileByte`
-  // for each byte it takes in the file, so that a few KB that inflate to
-  // millions of operators buy little. A caller that must read long shared
+  // A stream's operators count as its own only up to
+  // `contentOperatorsPerFileByte` for each byte it takes in the file, so that
+  // a few KB that inflate to millions of operators buy little. A caller that must read long shared
   // content whole raises the fixed allowances.
   std::size_t maxContentOperators = 2'000'000;
   std::size_t maxContentBytes = std::size_t{128} << 20;  // decoded, every read counted
@@ -83,7 +83,8 @@ struct ContentBudget {
   // What the view reads once for all its pages (resources, device colours).
   std::shared_ptr<ContentCaches> caches;
   bool spent = false;
-  // The index of the page (among those begun) whose content a budget cut.
+  // The index of the first page (among those begun) whose content is
+  // incomplete: a cut, or a form left out.
   std::optional<std::size_t> cutAtPage;
 
   std::size_t operatorAllowance(const ReaderLimits& limits) const;
