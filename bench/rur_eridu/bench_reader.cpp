@@ -158,7 +158,28 @@ enum Hostile {
   blanks,          // one page whose /Contents are three streams of 250 MB of blanks
   manyStates,      // 20,000 graphics states and 1 M gs
   uncoloured,      // one page of 10 M subpaths in no colour: nothing kept, every operator run
+  sharedGreys,     // 1,000 pages sharing one stream of 10,000 distinct greys
+  sharedGreys3k,   // the same with 3,000 pages
+  sharedSaves,     // 5,000 pages sharing one stream of 10,000 "q Q"
+  lastPageString,  // 4,000 pages, the last drawing five times a stream that opens a 250 MB string
+  blanksFanOut,    // one page: 128 MB of blanks, then the form fan-out
+  openString,      // one page: a 250 MB unclosed string
+  openImage,       // one page: a 250 MB unclosed inline image
+  sharedSpaces,    // 100 pages sharing a /ColorSpace dictionary of 50,000 names
+  sharedStates,    // 100 pages sharing an /ExtGState dictionary of 50,000 names
+  greyPaths,       // 800,000 two-point paths, each in a grey of its own
 };
+
+// "0.000001 g" up to `count`, each grey its own.
+std::string greys(int count) {
+  std::string out;
+  char buf[32];
+  for (int i = 1; i <= count; ++i) {
+    std::snprintf(buf, sizeof buf, "0.%06d g\n", i);
+    out += buf;
+  }
+  return out;
+}
 
 std::string subpathContent(bool coloured = true) {
   std::string content;
@@ -188,6 +209,7 @@ std::string hostileDocument(Hostile which) {
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   int pages = 1;
   std::string contents = "4 0 R", resources;
+  int firstPageContents = -1;  // pages without content but the last (lastPageString)
   switch (which) {
     case subpaths:
     case sharedSubpaths:
@@ -236,11 +258,71 @@ std::string hostileDocument(Hostile which) {
       b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(content));
       break;
     }
+    case sharedGreys:
+    case sharedGreys3k:
+      pages = which == sharedGreys ? 1'000 : 3'000;
+      b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(greys(10'000)));
+      break;
+    case sharedSaves: {
+      pages = 5'000;
+      std::string content;
+      for (int i = 0; i < 10'000; ++i) content += "q Q ";
+      b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(content));
+      break;
+    }
+    case lastPageString:
+      pages = 4'000;
+      firstPageContents = pages - 1;
+      contents = "[4 0 R 4 0 R 4 0 R 4 0 R 4 0 R]";
+      b.stream(4, "/Filter /FlateDecode",
+               pdf_fixtures::deflate("(" + std::string(250'000'000, 'a')));
+      break;
+    case blanksFanOut:
+      resources = "/XObject << /Fm1 11 0 R >>";
+      fanOutForms(b);
+      b.stream(4, "/Filter /FlateDecode",
+               pdf_fixtures::deflate(std::string(128'000'000, ' ') + "/Fm1 Do"));
+      break;
+    case openString:
+    case openImage:
+      b.stream(4, "/Filter /FlateDecode",
+               pdf_fixtures::deflate((which == openString ? "0 G (" : "0 G BI /W 1 /H 1 ID ") +
+                                     std::string(250'000'000, 'a')));
+      break;
+    case sharedSpaces:
+    case sharedStates: {
+      pages = 100;
+      std::string names;
+      for (int i = 0; i < 50'000; ++i) {
+        names +=
+            (which == sharedSpaces ? "/CS" : "/GS") + std::to_string(i) +
+            (which == sharedSpaces ? " [/Separation /S" + std::to_string(i) + " /DeviceCMYK 8 0 R] "
+                                   : " 9 0 R ");
+      }
+      b.object(7, "<< " + names + ">>");
+      b.object(8, "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0 0 1] /N 1 >>");
+      b.object(9, "<< /Type /ExtGState /LW 2 >>");
+      resources = which == sharedSpaces ? "/ColorSpace 7 0 R" : "/ExtGState 7 0 R";
+      b.stream(4, "", which == sharedSpaces ? "/CS1 CS 0 0 m 1 1 l S" : "/GS1 gs");
+      break;
+    }
+    case greyPaths: {
+      std::string content;
+      content.reserve(30'000'000);
+      char buf[64];
+      for (int i = 0; i < 800'000; ++i) {
+        std::snprintf(buf, sizeof buf, "0.%06d G %d 0 m %d 1 l S\n", i + 1, i % 500, i % 500);
+        content += buf;
+      }
+      b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(content));
+      break;
+    }
   }
   std::string kids;
   for (int i = 0; i < pages; ++i) {
     kids += std::to_string(100 + i) + " 0 R ";
-    b.object(100 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " + contents +
+    const std::string own = i >= firstPageContents ? " /Contents " + contents : "";
+    b.object(100 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842]" + own +
                           " /Resources << " + resources + " >> >>");
   }
   b.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
@@ -265,7 +347,7 @@ void BM_HostileContent(benchmark::State& state) {
   const std::string pdf = hostileDocument(static_cast<Hostile>(state.range(0)));
   // The generator's own peak is not the reader's.
   resetPeak();
-  std::size_t warnings = 0, pages = 0, paths = 0;
+  std::size_t warnings = 0, pages = 0, paths = 0, cut = 0;
   for (auto _ : state) {
     Byter bytes = Byter::borrow(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
     rur_eridu::PDFTokenizer tokenizer(bytes);
@@ -278,15 +360,17 @@ void BM_HostileContent(benchmark::State& state) {
     pages = doc.pages.size();
     paths = 0;
     for (const auto& page : doc.pages) paths += page.paths.size();
+    cut = doc.contentIncompleteFrom ? *doc.contentIncompleteFrom + 1 : 0;
   }
   state.counters["file_kb"] = static_cast<double>(pdf.size()) / 1024;
   state.counters["pages"] = static_cast<double>(pages);
   state.counters["paths"] = static_cast<double>(paths);
   state.counters["warnings"] = static_cast<double>(warnings);
+  state.counters["cut_page"] = static_cast<double>(cut);
   state.counters["peak_rss_mb"] = peakSinceResetMb();
 }
 BENCHMARK(BM_HostileContent)
-    ->DenseRange(subpaths, uncoloured)
+    ->DenseRange(subpaths, greyPaths)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -297,7 +381,20 @@ enum Long {
   manual,      // 2,000 pages of 2,000 operators each (text, a few lines)
   plans,       // 300 plan pages of 45,900 line segments each
   background,  // 500 pages over one 4,000-segment background form
+  denseForm,   // one page drawing one form of 550,000 line segments (a plan laid over a page)
+  letterRun,   // 2,000 pages over one 15,000-operator letterhead form
+  denseText,   // 2,000 pages of 30,000 operators each, about 8 bytes an operator
+  manualCopy,  // 4,900 pages of 350 path operations each
 };
+
+// Text as dense as a typesetter writes it: two operators in 14 bytes or so.
+std::string textOperators(int operators, int seed) {
+  std::string out = "BT ";
+  for (int i = 0; i < operators / 2; ++i) {
+    out += std::to_string((i + seed) % 97) + " -1 Td(" + static_cast<char>('a' + i % 26) + ")Tj ";
+  }
+  return out + "ET";
+}
 
 // Polylines of 100 segments each, stroked in black.
 std::string segments(int count, int seed) {
@@ -314,19 +411,44 @@ std::string segments(int count, int seed) {
 std::string longDocument(Long which) {
   pdf_fixtures::PdfFixtureBuilder b;
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  const int pages = which == manual ? 2'000 : which == plans ? 300 : 500;
+  const int pages = which == manual || which == letterRun || which == denseText ? 2'000
+                    : which == plans                                            ? 300
+                    : which == background                                       ? 500
+                    : which == denseForm                                        ? 1
+                                                                                : 4'900;
   std::string text = "0 G 10 10 m 200 10 l S ";
   for (int i = 0; i < 498; ++i) text += "BT 72 " + std::to_string(700 - i) + " Td (word) Tj ET ";
-  b.stream(3, "/Subtype /Form /BBox [0 0 595 842]", segments(4'000, 1));
+  const std::string form = which == denseForm   ? segments(550'000, 1)
+                           : which == letterRun ? textOperators(14'980, 1) + segments(20, 1)
+                                                : segments(4'000, 1);
+  b.stream(3, "/Subtype /Form /BBox [0 0 595 842] /Filter /FlateDecode",
+           pdf_fixtures::deflate(form));
   std::string kids;
   for (int i = 0; i < pages; ++i) {
     const int at = 10 + 2 * i;
     kids += std::to_string(at) + " 0 R ";
     b.object(at, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " +
                      std::to_string(at + 1) + " 0 R /Resources << /XObject << /Bg 3 0 R >> >> >>");
-    const std::string content = which == manual  ? text
-                                : which == plans ? segments(45'900, i)
-                                                 : "/Bg Do 0 G 10 10 m 200 10 l S";
+    std::string content;
+    switch (which) {
+      case manual:
+        content = text;
+        break;
+      case plans:
+        content = segments(45'900, i);
+        break;
+      case denseText:
+        content = textOperators(30'000, i);
+        break;
+      case manualCopy:
+        content = textOperators(600, i) + segments(350, i);
+        break;
+      case denseForm:
+        content = "q /Bg Do Q";
+        break;
+      default:
+        content = "/Bg Do 0 G 10 10 m 200 10 l S";
+    }
     b.stream(at + 1, "/Filter /FlateDecode", pdf_fixtures::deflate(content));
   }
   b.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
@@ -358,7 +480,7 @@ void BM_LongContent(benchmark::State& state) {
   state.counters["peak_rss_mb"] = peakSinceResetMb();
 }
 BENCHMARK(BM_LongContent)
-    ->DenseRange(manual, background)
+    ->DenseRange(manual, manualCopy)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

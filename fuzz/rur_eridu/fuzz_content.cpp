@@ -81,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.limits.maxStreamOutput = 1 << 22;
   options.limits.maxDocumentOutput = 1 << 24;
   options.limits.maxContentOperators = 200'000;
+  // Small enough that forms run streamed and kept paths reach their ceiling.
+  options.limits.maxHeldFormBytes = 4096;
+  options.limits.maxKeptBytes = 1 << 20;
   const std::string pdf = pdfOf(resources, content);
   try {
     Byter bytes(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());

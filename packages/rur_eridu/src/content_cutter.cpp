@@ -57,35 +57,8 @@ std::string excerpt(std::string_view text) {
 }
 
 constexpr std::size_t npos = std::string_view::npos;
-
-// After ID: the data runs to an "EI" between white space, or to the end of
-// the content; npos while more bytes may still bring the end.
-std::size_t inlineImageEnd(std::string_view text, std::size_t from, bool final) {
-  for (std::size_t p = text.find("EI", from); p != npos; p = text.find("EI", p + 1)) {
-    const bool before = p > 0 && isBlank(text[p - 1]);
-    if (!before) continue;
-    if (p + 2 >= text.size()) return final ? p : npos;
-    if (isBlank(text[p + 2])) return p;
-  }
-  return final ? text.size() : npos;
-}
-
-// Past the ")" that balances the "(" at `from`, escapes taken as escapes;
-// npos when nothing balances it.
-std::size_t literalStringEnd(std::string_view text, std::size_t from) {
-  int depth = 0;
-  for (std::size_t p = from; p < text.size(); ++p) {
-    const char c = text[p];
-    if (c == '\\') {
-      ++p;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')' && --depth == 0) {
-      return p + 1;
-    }
-  }
-  return npos;
-}
+// Bytes held past the operand limit before they are let go.
+constexpr std::size_t kSlack = std::size_t{64} << 10;
 
 // The operand text between two operators, its comments left out.
 std::string operandText(std::string_view text, std::size_t from, std::size_t to,
@@ -107,7 +80,6 @@ std::string operandText(std::string_view text, std::size_t from, std::size_t to,
 bool ContentCutter::feed(std::string_view piece) {
   if (stopped_) return false;
   buf_.append(piece);
-  if (buf_.size() < waitFor_) return true;
   return cut(false);
 }
 
@@ -119,6 +91,17 @@ bool ContentCutter::finish() {
 void ContentCutter::compact() {
   // Blanks before the operands are trimmed anyway: a stream of blanks is not held.
   while (pending_ < pos_ && pending_ < buf_.size() && isBlank(buf_[pending_])) ++pending_;
+  // Operands past the limit are not run: their first limit + 1 bytes say so,
+  // and the byte before pos_ stays for context.
+  if (scan_ != Scan::image && maxOperands_ < SIZE_MAX - kSlack &&
+      pos_ > pending_ + maxOperands_ + kSlack) {
+    const std::size_t keep = pending_ + maxOperands_ + 1;
+    buf_.erase(keep, pos_ - 1 - keep);
+    pos_ = keep + 1;
+    comments_.clear();
+    commentStart_ = std::min(commentStart_, keep);
+    overlong_ = true;
+  }
   const std::size_t drop = pending_ > 1 ? pending_ - 1 : 0;
   if (drop < 4096 && drop * 2 < buf_.size()) return;  // not worth the move yet
   buf_.erase(0, drop);
@@ -128,55 +111,122 @@ void ContentCutter::compact() {
     start -= drop;
     end -= drop;
   }
-  if (waitFor_ > 0) waitFor_ -= std::min(waitFor_, drop);
+  commentStart_ -= std::min(commentStart_, drop);
+}
+
+GraphicsToken ContentCutter::token(std::string_view word) {
+  // Held whole or not, operands past the limit and the slack read alike.
+  const bool overlong =
+      overlong_ || (maxOperands_ < SIZE_MAX - kSlack && pos_ - pending_ > maxOperands_ + kSlack);
+  std::string operands = overlong ? buf_.substr(pending_, maxOperands_ + 1)
+                                  : operandText(buf_, pending_, pos_, comments_);
+  comments_.clear();
+  overlong_ = false;
+  return GraphicsToken(std::string(word), std::move(operands));
 }
 
 // Strings and comments are single tokens: their bytes never start an
 // operator. A comment is left out of the operand text; strings stay in it.
 bool ContentCutter::cut(bool final) {
   const CharSets& sets = charSets();
-  const std::string_view text(buf_);
-  // A token runs past the bytes held: wait for as many again before looking.
-  auto wait = [&](std::size_t from) {
-    waitFor_ = text.size() + std::max<std::size_t>(text.size() - from, 1);
+  // The token at pos_ goes on past the bytes held.
+  auto more = [&] {
     compact();
     return true;
   };
-  auto unbalanced = [&] {
-    return ReaderError(ReaderError::Kind::format,
-                       "content: unbalanced \"]\" or \")\" before: " + excerpt(text.substr(pos_)));
-  };
-  waitFor_ = 0;
-  while (pos_ < text.size()) {
+  while (true) {
+    const std::string_view text(buf_);
+    switch (scan_) {
+      case Scan::literal: {
+        // Past the ")" that balances the "(", escapes taken as escapes.
+        std::size_t p = pos_;
+        bool closed = false;
+        for (; p < text.size() && !closed; ++p) {
+          const char c = text[p];
+          if (c == '\\') {
+            if (p + 1 >= text.size()) break;  // the escaped byte is still to come
+            ++p;
+          } else if (c == '(') {
+            ++literalDepth_;
+          } else if (c == ')' && --literalDepth_ == 0) {
+            closed = true;
+          }
+        }
+        if (!closed && !final) {
+          pos_ = p;
+          return more();
+        }
+        pos_ = closed ? p : text.size();
+        scan_ = Scan::normal;
+        continue;
+      }
+      case Scan::hex: {
+        const std::size_t end = text.find('>', pos_);
+        if (end == npos && !final) {
+          pos_ = text.size();
+          return more();
+        }
+        pos_ = end == npos ? text.size() : end + 1;
+        scan_ = Scan::normal;
+        continue;
+      }
+      case Scan::comment: {
+        const std::size_t end = text.find_first_of("\r\n", pos_);
+        if (end == npos && !final) {
+          pos_ = text.size();
+          return more();
+        }
+        pos_ = end == npos ? text.size() : end;
+        if (!overlong_) comments_.emplace_back(commentStart_, pos_);
+        scan_ = Scan::normal;
+        continue;
+      }
+      case Scan::image: {
+        // The data runs to an "EI" between white space, or to the end.
+        std::size_t p = text.find("EI", pos_);
+        for (; p != npos; p = text.find("EI", p + 1)) {
+          if (p == 0 || !isBlank(text[p - 1])) continue;
+          if (p + 2 >= text.size() || isBlank(text[p + 2])) break;
+        }
+        if (!final && (p == npos || p + 2 >= text.size())) {
+          // An "E" at the end may begin the "EI".
+          pos_ = pending_ = p != npos ? p : std::max(pos_, text.size() - 1);
+          return more();
+        }
+        pos_ = pending_ = p == npos ? text.size() : p;
+        scan_ = Scan::normal;
+        continue;
+      }
+      case Scan::normal:
+        break;
+    }
+    if (pos_ >= text.size()) break;
     const auto b = static_cast<unsigned char>(text[pos_]);
     const unsigned char prev = pos_ > 0 ? static_cast<unsigned char>(text[pos_ - 1]) : 0;
+    auto unbalanced = [&] {
+      return ReaderError(ReaderError::Kind::format, "content: unbalanced \"]\" or \")\" before: " +
+                                                        excerpt(text.substr(pos_)));
+    };
     switch (b) {
-      case '%': {
-        const std::size_t end = text.find_first_of("\r\n", pos_);
-        if (end == npos && !final) return wait(pos_);
-        comments_.emplace_back(pos_, end == npos ? text.size() : end);
-        pos_ = comments_.back().second;
+      case '%':
+        commentStart_ = pos_++;
+        scan_ = Scan::comment;
         continue;
-      }
-      case '(': {
-        const std::size_t end = literalStringEnd(text, pos_);
-        if (end == npos && !final) return wait(pos_);
-        pos_ = end == npos ? text.size() : end;
+      case '(':
+        literalDepth_ = 0;
+        scan_ = Scan::literal;
         continue;
-      }
       case ')':
         throw unbalanced();
-      case '<': {
-        if (pos_ + 1 >= text.size() && !final) return wait(pos_);
+      case '<':
+        if (pos_ + 1 >= text.size() && !final) return more();
         if (pos_ + 1 < text.size() && text[pos_ + 1] == '<') {
           pos_ += 2;
           continue;
         }
-        const std::size_t end = text.find('>', pos_ + 1);
-        if (end == npos && !final) return wait(pos_);
-        pos_ = end == npos ? text.size() : end + 1;
+        ++pos_;
+        scan_ = Scan::hex;
         continue;
-      }
       case '>':
         ++pos_;
         continue;
@@ -202,30 +252,20 @@ bool ContentCutter::cut(bool final) {
       ++pos_;
       continue;
     }
-    // The word may go on in the next piece, and the byte after it decides
-    // whether that byte is looked at: wait for it.
-    if (pos_ + len >= text.size() && !final) return wait(pos_);
+    // The word may go on in the next piece: wait for the byte after it.
+    if (pos_ + len >= text.size() && !final) return more();
     const std::string_view word = text.substr(pos_, len);
     if (!isOperator(word)) {
       throw ReaderError(ReaderError::Kind::format,
                         "content: no operator: " + excerpt(text.substr(pos_)));
     }
-    std::size_t imageEnd = 0;
-    if (word == "ID") {
-      imageEnd = inlineImageEnd(text, pos_ + len, final);
-      if (imageEnd == npos) return wait(pos_);
-    }
-    GraphicsToken token(std::string(word), operandText(text, pending_, pos_, comments_));
-    comments_.clear();
+    GraphicsToken next = token(word);
+    // The delimiter after the operator (white space, a comment, a string, an
+    // array, a name) is read as any other byte.
     pos_ += len;
     pending_ = pos_;
-    if (word == "ID") {
-      // Image bytes are no content syntax: skip them whole.
-      pos_ = pending_ = imageEnd;
-    } else if (pos_ >= text.size() || !sets.composite[static_cast<unsigned char>(text[pos_])]) {
-      ++pos_;
-    }
-    if (!sink_(std::move(token))) {
+    if (word == "ID") scan_ = Scan::image;  // image bytes are no content syntax
+    if (!sink_(std::move(next))) {
       stopped_ = true;
       return false;
     }

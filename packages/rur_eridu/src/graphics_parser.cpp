@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "content_caches.h"
 #include "content_cutter.h"
 #include "content_text.h"
 #include "pkg_core/string_extension.h"
@@ -76,6 +77,11 @@ bool isMatch(double x, double y, double w, double h, const PRect& box) {
          std::abs(h - box.height) < 0.5;
 }
 
+// What a path costs beside its points: itself and its index entry.
+constexpr std::size_t kPathCost = sizeof(GraphicsPath) + 64;
+
+std::size_t pathBytes(const GraphicsPath& p) { return kPathCost + p.heldBytes(); }
+
 void removeUnpainted(std::vector<GraphicsPath>& paths) {
   std::erase_if(paths, [](const GraphicsPath& p) { return p.onlyMove; });
   std::erase_if(paths, [](const GraphicsPath& p) { return p.isEmpty(); });
@@ -141,6 +147,8 @@ void GraphicsParser::begin() {
 void GraphicsParser::end() {
   forms_.clear();
   removeUnpainted(page.paths);
+  // What is still open is not kept.
+  for (const GraphicsPath& p : openPaths) releaseBytes(*budget_, pathBytes(p));
   removeUnpainted(openPaths);
   if (!openPaths.empty() && !stopped_) warn("Unclosed path (no fill/stroke)");
   if ((stack.size() != 1 || suppressedSaves_ > 0) && !stopped_) {
@@ -151,7 +159,8 @@ void GraphicsParser::end() {
 void GraphicsParser::parse() {
   begin();
   if (!stopped_) {
-    ContentCutter cutter([this](GraphicsToken&& token) { return runToken(token); });
+    ContentCutter cutter([this](GraphicsToken&& token) { return runToken(token); },
+                         objecter.diagnostics().limits().maxOperandBytes);
     if (cutter.feed({reinterpret_cast<const char*>(data.data()), data.size()})) cutter.finish();
   }
   end();
@@ -160,11 +169,18 @@ void GraphicsParser::parse() {
 void GraphicsParser::parseStreams(const std::vector<PDFObject*>& contents) {
   begin();
   if (!stopped_) {
-    ContentCutter cutter([this](GraphicsToken&& token) { return runToken(token); });
+    ContentCutter cutter(
+        [this](GraphicsToken&& token) {
+          // The document's own content grows the budget once, however often it runs.
+          grow(growth_);
+          return runToken(token);
+        },
+        objecter.diagnostics().limits().maxOperandBytes);
     bool going = true;
     for (std::size_t i = 0; i < contents.size() && going; ++i) {
       // Streams of one page meet at token boundaries, as if white space stood between.
       if (i > 0) going = cutter.feed("\n");
+      growth_ = firstRead(*contents[i]);
       readContent(*contents[i], [&](std::span<const std::uint8_t> piece) {
         going = cutter.feed({reinterpret_cast<const char*>(piece.data()), piece.size()});
         return going;
@@ -177,18 +193,21 @@ void GraphicsParser::parseStreams(const std::vector<PDFObject*>& contents) {
 }
 
 void GraphicsParser::spend(const std::string& what) {
-  ContentBudget& budget = *budget_;
-  if (!budget.spent) {
-    // Past any message cap: a cut the caller does not see looks like a whole read.
-    const std::size_t index = budget.pages > 0 ? budget.pages - 1 : 0;
-    objecter.diagnostics().notice("page " + page.object->ref() + ": " + what +
-                                  "; the rest of the document's content is not read (content "
-                                  "incomplete from page " +
-                                  std::to_string(index + 1) + ")");
-    budget.cutAtPage = index;
-  }
-  budget.spent = true;
+  cutContent(*budget_, objecter, page, what);
   stopped_ = true;
+}
+
+std::size_t GraphicsParser::firstRead(const PDFObject& stream) {
+  if (!budget_->streamsRead.insert(&stream).second) return 0;
+  const std::size_t perByte = objecter.diagnostics().limits().contentOperatorsPerFileByte;
+  const std::size_t size = stream.stream().length;
+  return perByte != 0 && size > SIZE_MAX / perByte ? SIZE_MAX : size * perByte;
+}
+
+void GraphicsParser::grow(std::size_t& growth) {
+  if (growth == 0) return;
+  --growth;
+  ++budget_->ownOperators;
 }
 
 void GraphicsParser::readContent(PDFObject& stream, const ByteSink& take) {
@@ -196,15 +215,16 @@ void GraphicsParser::readContent(PDFObject& stream, const ByteSink& take) {
   ContentBudget& budget = *budget_;
   const std::size_t allowed = budget.byteAllowance(limits);
   const std::size_t left = allowed - std::min(budget.bytes, allowed);
-  // The document's own content grows the operator budget once, however often it runs.
-  const bool first = budget.streamsRead.insert(&stream).second;
   const ChunkOutcome read = stream.readData(left, [&](std::span<const std::uint8_t> piece) {
     budget.bytes += piece.size();
-    if (first) budget.ownBytes += piece.size();
     return take(piece);
   });
-  if (read.capped && left < limits.maxStreamOutput && !stopped_) {
+  if (!read.capped || stopped_) return;
+  if (left < limits.maxStreamOutput) {
     spend("more than " + std::to_string(allowed) + " bytes of content (content byte budget)");
+  } else {
+    spend("content stream " + stream.ref() + " decodes to more than " +
+          std::to_string(limits.maxStreamOutput) + " bytes (stream limit)");
   }
 }
 
@@ -240,9 +260,10 @@ bool GraphicsParser::runToken(const GraphicsToken& token) {
   return !stopped_;
 }
 
-void GraphicsParser::runForms() {
-  while (!stopped_ && !forms_.empty()) {
+void GraphicsParser::runForms(std::size_t base) {
+  while (!stopped_ && forms_.size() > base) {
     FormFrame& frame = forms_.back();
+    if (!frame.tokens) return;  // a streamed form runs from its own stream
     if (frame.index >= frame.tokens->size()) {
       endForm();
       continue;
@@ -341,11 +362,8 @@ void GraphicsParser::setGraphicsState(const GraphicsToken& t) {
   for (const PdfValue* scope : scopes()) {
     const XPage::ResourceNames* names = namesOf(scope);
     if (!names) continue;
-    const auto found = names->extGStates.find(t.operands);
-    if (found != names->extGStates.end()) {
-      it = &page.extGStates[found->second];
-      break;
-    }
+    it = names->extGState(t.operands);
+    if (it) break;
   }
   if (!it) {
     warn("ExtGState \"" + t.operands + "\" not found.");
@@ -411,7 +429,7 @@ GraphicsPath* GraphicsParser::getPathFragment() {
   const ColorSpaceRef& S = s.strokingColor;
   const ColorSpaceRef& F = s.nonStrokingColor;
   if (!S && !F) return nullptr;
-  if (!keepPathOperation()) return nullptr;
+  if (stopped_) return nullptr;
   // Drawing goes on in the colours of the operator before, mostly.
   if (last_.valid && last_.stroke == S.get() && last_.fill == F.get()) {
     return &openPaths[last_.index];
@@ -422,22 +440,33 @@ GraphicsPath* GraphicsParser::getPathFragment() {
   if (F) key += F->name;
   if (!S) key.insert(0, 1, '\1');  // "no stroke colour" is no name
   if (!F) key += '\1';
+  const auto found = openByColours_.find(key);
+  if (found == openByColours_.end() && !keep(kPathCost)) return nullptr;
   const auto [it, added] = openByColours_.try_emplace(std::move(key), openPaths.size());
   if (added) openPaths.emplace_back(S, F, page.userunit);
   last_ = {true, S.get(), F.get(), it->second};
   return &openPaths[it->second];
 }
 
-bool GraphicsParser::keepPathOperation() {
-  const std::size_t limit = objecter.diagnostics().limits().maxPathOperations;
-  ContentBudget& budget = *budget_;
+bool GraphicsParser::keep(std::size_t bytes) {
   if (stopped_) return false;
-  if (++budget.pathOperations <= limit) return true;
-  spend("more than " + std::to_string(limit) + " path operations (path limit)");
+  if (keepBytes(*budget_, bytes, objecter, page)) return true;
+  stopped_ = true;
   return false;
 }
 
+template <class Draw>
+void GraphicsParser::draw(Draw&& drawing) {
+  GraphicsPath* target = getPathFragment();
+  if (!target) return;
+  const std::size_t before = target->heldBytes();
+  drawing(*target);
+  const std::size_t after = target->heldBytes();
+  if (after > before) keep(after - before);
+}
+
 void GraphicsParser::clearOpenPaths() {
+  for (const GraphicsPath& p : openPaths) releaseBytes(*budget_, pathBytes(p));
   openPaths.clear();
   openByColours_.clear();
   last_.valid = false;
@@ -445,7 +474,7 @@ void GraphicsParser::clearOpenPaths() {
 
 void GraphicsParser::setCurrentPoint(const GraphicsToken& t) {
   const PPoint p = pointOf(t.operands);
-  if (GraphicsPath* target = getPathFragment()) target->opMoveTo(patchPoint(p));
+  draw([&](GraphicsPath& target) { target.opMoveTo(patchPoint(p)); });
   GraphicsState::Changes c;
   c.current = p;
   replaceState(c);
@@ -453,7 +482,7 @@ void GraphicsParser::setCurrentPoint(const GraphicsToken& t) {
 
 void GraphicsParser::drawLine(const GraphicsToken& t) {
   const PPoint p = pointOf(t.operands);
-  if (GraphicsPath* target = getPathFragment()) target->opLineTo(patchPoint(p));
+  draw([&](GraphicsPath& target) { target.opLineTo(patchPoint(p)); });
   GraphicsState::Changes c;
   c.current = p;
   replaceState(c);
@@ -461,9 +490,9 @@ void GraphicsParser::drawLine(const GraphicsToken& t) {
 
 void GraphicsParser::drawCurveC(const GraphicsToken& t) {
   const auto p = pairs(t.operands, 3, "c");
-  if (GraphicsPath* target = getPathFragment()) {
-    target->opCurveTo(patchPoint(p[0]), patchPoint(p[1]), patchPoint(p[2]));
-  }
+  draw([&](GraphicsPath& target) {
+    target.opCurveTo(patchPoint(p[0]), patchPoint(p[1]), patchPoint(p[2]));
+  });
   GraphicsState::Changes c;
   c.current = p[2];
   replaceState(c);
@@ -471,9 +500,9 @@ void GraphicsParser::drawCurveC(const GraphicsToken& t) {
 
 void GraphicsParser::drawCurveV(const GraphicsToken& t) {
   const auto p = pairs(t.operands, 2, "v");
-  if (GraphicsPath* target = getPathFragment()) {
-    target->opCurveTo(patchPoint(stack.top().current), patchPoint(p[0]), patchPoint(p[1]));
-  }
+  draw([&](GraphicsPath& target) {
+    target.opCurveTo(patchPoint(stack.top().current), patchPoint(p[0]), patchPoint(p[1]));
+  });
   GraphicsState::Changes c;
   c.current = p[1];
   replaceState(c);
@@ -481,16 +510,16 @@ void GraphicsParser::drawCurveV(const GraphicsToken& t) {
 
 void GraphicsParser::drawCurveY(const GraphicsToken& t) {
   const auto p = pairs(t.operands, 2, "y");
-  if (GraphicsPath* target = getPathFragment()) {
-    target->opCurveTo(patchPoint(p[0]), patchPoint(p[1]), patchPoint(p[1]));
-  }
+  draw([&](GraphicsPath& target) {
+    target.opCurveTo(patchPoint(p[0]), patchPoint(p[1]), patchPoint(p[1]));
+  });
   GraphicsState::Changes c;
   c.current = p[1];
   replaceState(c);
 }
 
 void GraphicsParser::closeTarget() {
-  if (GraphicsPath* target = getPathFragment()) target->opClose();
+  draw([](GraphicsPath& target) { target.opClose(); });
 }
 
 void GraphicsParser::drawCurveH(const GraphicsToken&) { closeTarget(); }
@@ -501,36 +530,40 @@ void GraphicsParser::drawRectangle(const GraphicsToken& t) {
   const double x = p[0].x, y = p[0].y, w = p[1].x, h = p[1].y;
   const PPoint P = patchPoint({x, y});
   const PPoint Q = patchPoint({x + w, y + h});
-  GraphicsPath* target = getPathFragment();
-  if (!target) return;
-  if (isMatch(x, y, w, h, page.trimbox) || isMatch(x, y, w, h, page.bleedbox) ||
-      isMatch(x, y, w, h, page.mediabox)) {
-    return;
-  }
-  target->opMoveTo(P);
-  target->opLineTo({Q.x, P.y});
-  target->opLineTo(Q);
-  target->opLineTo({P.x, Q.y});
-  target->opClose();
+  const bool background = isMatch(x, y, w, h, page.trimbox) || isMatch(x, y, w, h, page.bleedbox) ||
+                          isMatch(x, y, w, h, page.mediabox);
+  draw([&](GraphicsPath& target) {
+    if (background) return;
+    target.opMoveTo(P);
+    target.opLineTo({Q.x, P.y});
+    target.opLineTo(Q);
+    target.opLineTo({P.x, Q.y});
+    target.opClose();
+  });
 }
 
 void GraphicsParser::commit(Need need) {
-  std::erase_if(openPaths, [need](const GraphicsPath& p) {
+  std::size_t released = 0;
+  for (GraphicsPath& p : openPaths) {
     const bool noStroke = !p.strokeColorSpace;
     const bool noFill = !p.fillColorSpace;
-    switch (need) {
-      case Need::stroke:
-        return noStroke;
-      case Need::fill:
-        return noFill;
-      case Need::both:
-        return noStroke || noFill;
+    const bool lacking = need == Need::stroke ? noStroke
+                         : need == Need::fill ? noFill
+                                              : noStroke || noFill;
+    if (lacking || p.onlyMove || p.isEmpty()) {
+      released += pathBytes(p);
+      continue;
     }
-    return true;
-  });
-  removeUnpainted(openPaths);
-  for (auto& p : openPaths) page.paths.push_back(std::move(p));
-  clearOpenPaths();
+    // Kept to the end of the view: no more room than its points need.
+    const std::size_t before = p.heldBytes();
+    p.shrink();
+    released += before - p.heldBytes();
+    page.paths.push_back(std::move(p));
+  }
+  openPaths.clear();
+  openByColours_.clear();
+  last_.valid = false;
+  releaseBytes(*budget_, released);
 }
 
 void GraphicsParser::doStroke(const GraphicsToken&) { commit(Need::stroke); }
@@ -558,8 +591,7 @@ ColorSpaceRef GraphicsParser::colorSpaceByKey(const std::string& key) const {
   for (const PdfValue* scope : scopes()) {
     const XPage::ResourceNames* names = namesOf(scope);
     if (!names) continue;
-    const auto it = names->colorSpaces.find(key);
-    if (it != names->colorSpaces.end()) return it->second;
+    if (ColorSpaceRef found = names->colorSpace(key)) return found;
   }
   return nullptr;
 }
@@ -580,7 +612,7 @@ std::vector<const PdfValue*> GraphicsParser::scopes() const {
 
 const XPage::ResourceNames* GraphicsParser::namesOf(const PdfValue* resources) const {
   const auto it = page.namesByResources.find(resources);
-  return it == page.namesByResources.end() ? nullptr : &it->second;
+  return it == page.namesByResources.end() ? nullptr : it->second.get();
 }
 
 void GraphicsParser::chooseColorSpace(const GraphicsToken& t, bool stroking) {
@@ -612,14 +644,29 @@ void GraphicsParser::setDeviceColor(const GraphicsToken& t, const char* prefix, 
   const auto known = deviceByKey_.find(key);
   ColorSpaceRef space = known == deviceByKey_.end() ? nullptr : known->second;
   if (!space) {
-    const std::string_view p(prefix);
-    auto made = std::make_shared<const XColorSpace>(
-        p == "_gray("  ? XColorSpace::forDeviceGray(values, objecter)
-        : p == "_rgb(" ? XColorSpace::forDeviceRGB(values, objecter)
-                       : XColorSpace::forDeviceCMYK(values, objecter));
-    page.deviceColorNames.insert(made->name);
-    space = made;
-    addColorSpace(std::move(made));
+    // One entry per colour for the whole view; each page lists those it sets.
+    auto& known = cachesOf(*budget_).deviceColours;
+    const auto cached = known.find(key);
+    if (cached != known.end()) {
+      space = cached->second;
+    } else {
+      const std::string_view p(prefix);
+      auto made = std::make_shared<const XColorSpace>(
+          p == "_gray("  ? XColorSpace::forDeviceGray(values, objecter)
+          : p == "_rgb(" ? XColorSpace::forDeviceRGB(values, objecter)
+                         : XColorSpace::forDeviceCMYK(values, objecter));
+      if (!keep(sizeof(XColorSpace) + made->key.capacity() + made->name.capacity() +
+                made->alternate.capacity() + key.capacity() + 160)) {
+        return;
+      }
+      space = known.emplace(key, std::move(made)).first->second;
+    }
+    // The page's list entry and its name in a set.
+    if (!keep(sizeof(ColorSpaceRef) + sizeof(std::string) + space->name.capacity() + 64)) {
+      return;
+    }
+    page.deviceColorNames.insert(space->name);
+    addColorSpace(space);
   }
   GraphicsState::Changes c;
   (stroking ? c.stroke : c.fill) = true;
@@ -670,61 +717,108 @@ void GraphicsParser::doXObject(const GraphicsToken& t) {
   }
   PDFObject* form = found.front();
   if (form->value().isDictOfSubtype("Image")) return;
-  if (stack.size() > 31) {
-    warn("preventing stack overflow: too many graphics state nestings (> 32 levels)");
-    return;
-  }
+  // The form nesting and the graphics state limits bound how deep forms go.
   if (std::any_of(forms_.begin(), forms_.end(),
                   [&](const FormFrame& f) { return f.form == form; })) {
-    warn("form " + form->ref() + " draws itself (form recursion); not drawn again");
+    tellLeftOut(*budget_, objecter, page,
+                "form " + form->ref() + " draws itself (form recursion); not drawn again");
     return;
   }
   if (static_cast<int>(forms_.size()) >= limits.maxFormDepth) {
-    warn("forms nested deeper than " + std::to_string(limits.maxFormDepth) + " (form limit); " +
-         form->ref() + " not drawn");
+    tellLeftOut(*budget_, objecter, page,
+                "forms nested deeper than " + std::to_string(limits.maxFormDepth) +
+                    " (form limit); " + form->ref() + " not drawn");
     return;
   }
-  Tokens& cached = formTokens_[form];
-  if (!cached) {
-    // Cut once per page, no further than the operators left in the budget
-    // (one more, so that running out is noticed); its bytes count as content.
-    // The forms held at once stay within their ceiling.
-    auto tokens = std::make_shared<std::vector<GraphicsToken>>();
-    bool full = false;
-    ContentCutter cutter([&](GraphicsToken&& token) {
-      if (tokens->size() > operatorsLeft()) return false;
-      if (heldFormTokens_ + tokens->size() >= limits.maxFormOperators) {
-        dropIdleForms();
-        if (heldFormTokens_ + tokens->size() >= limits.maxFormOperators) {
-          full = true;
-          return false;
-        }
-      }
-      tokens->push_back(std::move(token));
-      return true;
-    });
-    bool going = true;
-    readContent(*form, [&](std::span<const std::uint8_t> piece) {
-      going = cutter.feed({reinterpret_cast<const char*>(piece.data()), piece.size()});
-      return going;
-    });
-    if (going && !stopped_) cutter.finish();
-    heldFormTokens_ += tokens->size();
-    cached = std::move(tokens);
-    if (full) {
-      spend("more than " + std::to_string(limits.maxFormOperators) + " operators in form " +
-            form->ref() + " and the forms it runs in (form operator limit)");
+  if (streamedForms_.contains(form)) return streamForm(*form);
+  const auto held = formTokens_.find(form);
+  Tokens tokens = held == formTokens_.end() ? nullptr : held->second.tokens;
+  if (!tokens) {
+    tokens = cutForm(*form);
+    if (stopped_) return;
+    if (!tokens) {
+      streamedForms_.insert(form);
+      return streamForm(*form);
     }
   }
-  if (stopped_) return;
+  pushForm(*form, std::move(tokens));
+}
+
+GraphicsParser::Tokens GraphicsParser::cutForm(PDFObject& form) {
+  const ReaderLimits& limits = objecter.diagnostics().limits();
+  // Cut once per page; its bytes count as content.
+  const std::size_t growth = firstRead(form);
+  const bool first = growth > 0;
+  auto tokens = std::make_shared<std::vector<GraphicsToken>>();
+  std::size_t bytes = 0;
+  bool full = false;
+  ContentCutter cutter(
+      [&](GraphicsToken&& token) {
+        // A form read before runs no further than the operators left (one
+        // more, so that running out is noticed).
+        if (!first && tokens->size() > operatorsLeft()) return false;
+        const std::size_t size = sizeof(GraphicsToken) + token.operands.capacity();
+        if (heldFormBytes_ + bytes + size > limits.maxHeldFormBytes) {
+          dropIdleForms();
+          if (heldFormBytes_ + bytes + size > limits.maxHeldFormBytes) {
+            full = true;
+            return false;
+          }
+        }
+        bytes += size;
+        tokens->push_back(std::move(token));
+        return true;
+      },
+      limits.maxOperandBytes);
+  bool going = true;
+  readContent(form, [&](std::span<const std::uint8_t> piece) {
+    going = cutter.feed({reinterpret_cast<const char*>(piece.data()), piece.size()});
+    return going;
+  });
+  if (going && !stopped_) cutter.finish();
+  if (full) {
+    // Its operators grow the budget when it runs streamed.
+    if (first) budget_->streamsRead.erase(&form);
+    return nullptr;
+  }
+  budget_->ownOperators += std::min(growth, tokens->size());
+  heldFormBytes_ += bytes;
+  formTokens_[&form] = {tokens, bytes};
+  return tokens;
+}
+
+void GraphicsParser::streamForm(PDFObject& form) {
+  pushForm(form, nullptr);
+  const std::size_t depth = forms_.size();
+  std::size_t growth = firstRead(form);
+  ContentCutter cutter(
+      [&](GraphicsToken&& token) {
+        grow(growth);
+        if (stopped_ || !countOperator()) return false;
+        if (checkOperands(token)) dispatch(token);
+        runForms(depth);
+        return !stopped_;
+      },
+      objecter.diagnostics().limits().maxOperandBytes);
+  bool going = true;
+  readContent(form, [&](std::span<const std::uint8_t> piece) {
+    going = cutter.feed({reinterpret_cast<const char*>(piece.data()), piece.size()});
+    return going;
+  });
+  if (going && !stopped_) cutter.finish();
+  runForms(depth);
+  while (forms_.size() >= depth) endForm();
+}
+
+void GraphicsParser::pushForm(const PDFObject& form, Tokens tokens) {
   // ISO 32000 8.10: the form runs in a saved state, its /Matrix applied.
   GraphicsState inside = stack.top();
-  inside.currentTransformationMatrix = inside.currentTransformationMatrix * formMatrix(*form);
+  inside.currentTransformationMatrix = inside.currentTransformationMatrix * formMatrix(form);
   stack.push(std::move(inside));
-  const PdfValue* own = form->value().get("Resources");
+  const PdfValue* own = form.value().get("Resources");
   const PdfValue* resources =
       own && objecter.resolve(*own).isDict() ? &objecter.resolve(*own) : nullptr;
-  forms_.push_back({cached, 0, form, stack.size(), resources});
+  forms_.push_back({std::move(tokens), 0, &form, stack.size(), resources});
 }
 
 glm::dmat4 GraphicsParser::formMatrix(const PDFObject& form) const {
@@ -742,14 +836,14 @@ glm::dmat4 GraphicsParser::formMatrix(const PDFObject& form) const {
 
 void GraphicsParser::dropIdleForms() {
   for (auto it = formTokens_.begin(); it != formTokens_.end();) {
-    const bool running =
-        !it->second || std::any_of(forms_.begin(), forms_.end(),
-                                   [&](const FormFrame& f) { return f.tokens == it->second; });
+    const bool running = std::any_of(forms_.begin(), forms_.end(), [&](const FormFrame& f) {
+      return f.tokens == it->second.tokens;
+    });
     if (running) {
       ++it;
       continue;
     }
-    heldFormTokens_ -= it->second->size();
+    heldFormBytes_ -= it->second.bytes;
     it = formTokens_.erase(it);
   }
 }

@@ -21,46 +21,75 @@ std::string SvgPathOperation::toString() const {
   return command + " " + list + "] ";
 }
 
+namespace {
+std::size_t pointsOf(char command) { return command == 'C' ? 3 : command == 'Z' ? 0 : 1; }
+}  // namespace
+
 void SvgPathGenerator::opMoveTo(const PPoint& p) {
-  onlyMove = operations.empty();
-  operations.emplace_back("M", std::vector<PPoint>{p});
+  onlyMove = commands_.empty();
+  commands_ += 'M';
+  points_.push_back(p);
 }
 
 void SvgPathGenerator::opLineTo(const PPoint& p) {
   onlyMove = false;
-  operations.emplace_back("L", std::vector<PPoint>{p});
+  commands_ += 'L';
+  points_.push_back(p);
 }
 
 void SvgPathGenerator::opCurveTo(const PPoint& p1, const PPoint& p2, const PPoint& p3) {
   onlyMove = false;
-  operations.emplace_back("C", std::vector<PPoint>{p1, p2, p3});
+  commands_ += 'C';
+  points_.insert(points_.end(), {p1, p2, p3});
 }
 
 void SvgPathGenerator::opClose() {
-  if (operations.empty() || onlyMove) return;
-  operations.emplace_back("Z", std::vector<PPoint>{});
+  if (commands_.empty() || onlyMove) return;
+  commands_ += 'Z';
+}
+
+void SvgPathGenerator::shrink() {
+  commands_.shrink_to_fit();
+  points_.shrink_to_fit();
+}
+
+std::vector<SvgPathOperation> SvgPathGenerator::operations() const {
+  std::vector<SvgPathOperation> out;
+  out.reserve(commands_.size());
+  std::size_t at = 0;
+  for (const char command : commands_) {
+    const std::size_t n = pointsOf(command);
+    out.emplace_back(std::string(1, command),
+                     std::vector<PPoint>(points_.begin() + static_cast<std::ptrdiff_t>(at),
+                                         points_.begin() + static_cast<std::ptrdiff_t>(at + n)));
+    at += n;
+  }
+  return out;
 }
 
 std::string SvgPathGenerator::toSvgString() const {
   std::string out;
-  for (const auto& op : operations) {
-    out += " " + op.command;
-    for (std::size_t i = 0; i < op.points.size(); ++i) {
+  std::size_t at = 0;
+  for (const char command : commands_) {
+    out += ' ';
+    out += command;
+    const std::size_t n = pointsOf(command);
+    for (std::size_t i = 0; i < n; ++i) {
+      const PPoint& p = points_[at + i];
       out += (i % 2 == 1) ? ", " : " ";
-      out += coordinate(op.points[i].x * scale) + " " + coordinate(op.points[i].y * scale);
+      out += coordinate(p.x * scale) + " " + coordinate(p.y * scale);
     }
+    at += n;
   }
   return std::string(content_text::trim(out));
 }
 
 bool SvgPathGenerator::isContainedIn(const PRect& rect) const {
-  for (const auto& op : operations) {
-    for (const PPoint& p : op.points) {
-      // Comparisons with a NaN are false, so such a point counts as outside.
-      if (rect.x <= p.x && p.x <= rect.x + rect.width && rect.y <= p.y &&
-          p.y <= rect.y + rect.height) {
-        return true;
-      }
+  for (const PPoint& p : points_) {
+    // Comparisons with a NaN are false, so such a point counts as outside.
+    if (rect.x <= p.x && p.x <= rect.x + rect.width && rect.y <= p.y &&
+        p.y <= rect.y + rect.height) {
+      return true;
     }
   }
   return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "content_caches.h"
 #include "pkg_core/not_implemented_exception.h"
 #include "rur_eridu/graphics_parser.h"
 #include "rur_eridu/pdf_objecter.h"
@@ -14,6 +15,7 @@ namespace {
 struct Walk {
   XPage& page;
   const PDFObjecter& objecter;
+  ContentBudget& budget;
   std::vector<const PDFObject*> path;  // forms being walked, to stop a form naming itself
   std::size_t walks = 0;
   bool limitWarned = false;
@@ -71,8 +73,55 @@ struct Walk {
     out.push_back(XExtGState::fromDictionary(key, found.front()->dictionary().parsed()));
   }
 
+  enum class Category { colorSpace, extGState, xObject };
+
+  // What one category dictionary names, read the first time the view meets
+  // it; null when keeping it passes the view's memory ceiling.
+  std::shared_ptr<const ResourceCategory> read(const PdfValue* d, Category category) {
+    auto& cache = cachesOf(budget).categories;
+    if (const auto it = cache.find(d); it != cache.end()) return it->second;
+    auto read = std::make_shared<ResourceCategory>();
+    auto spaceNames = std::make_shared<XPage::ResourceNames::ColorSpaceNames>();
+    auto stateNames = std::make_shared<XPage::ResourceNames::ExtGStateNames>();
+    std::size_t cost = sizeof(ResourceCategory) + 128;
+    switch (category) {
+      case Category::colorSpace:
+        for (const auto& [k, v] : d->entries()) colorSpaceEntry("/" + k, v, read->spaces);
+        for (const ColorSpaceRef& c : read->spaces) {
+          spaceNames->try_emplace(c->key, c);
+          cost += sizeof(XColorSpace) + c->key.capacity() + c->name.capacity() +
+                  c->alternate.capacity() + 2 * c->key.size() + 128;
+        }
+        break;
+      case Category::extGState:
+        for (const auto& [k, v] : d->entries()) extGStateEntry("/" + k, v, read->states);
+        for (const XExtGState& state : read->states) {
+          stateNames->try_emplace(state.key, state);
+          cost += 2 * (sizeof(XExtGState) + state.key.capacity()) + 64;
+        }
+        break;
+      case Category::xObject:
+        for (const auto& [k, v] : d->entries()) {
+          if (!v.isRef()) continue;
+          for (PDFObject* form : objecter.find(v.ref().text())) {
+            if (!form->value().isDictOfSubtype("Form")) continue;
+            const PdfValue* own = form->value().get("Resources");
+            if (!own) continue;
+            const PdfValue& formResources = objecter.resolve(*own);
+            if (formResources.isDict()) read->forms.emplace_back(form, &formResources);
+          }
+        }
+        cost += read->forms.size() * 16;
+        break;
+    }
+    read->spaceNames = std::move(spaceNames);
+    read->stateNames = std::move(stateNames);
+    if (!keepBytes(budget, cost, objecter, page)) return nullptr;
+    return cache.emplace(d, std::move(read)).first->second;
+  }
+
   void walk(const PdfValue* resources) {
-    if (!resources) return;
+    if (!resources || budget.spent) return;
     // Each dictionary once: forms drawn from many places share theirs.
     if (page.namesByResources.contains(resources)) return;
     const ReaderLimits& limits = objecter.diagnostics().limits();
@@ -84,51 +133,60 @@ struct Walk {
       }
       return;
     }
-    std::vector<ColorSpaceRef> spaces;
-    std::vector<XExtGState> states;
+    std::vector<std::shared_ptr<const ResourceCategory>> spaces, states;
     for (const PdfValue* d : dictionariesOf(resources->get("ColorSpace"), true)) {
-      for (const auto& [k, v] : d->entries()) colorSpaceEntry("/" + k, v, spaces);
+      auto r = read(d, Category::colorSpace);
+      if (!r) return;
+      spaces.push_back(std::move(r));
     }
     for (const PdfValue* d : dictionariesOf(resources->get("ExtGState"), true)) {
-      for (const auto& [k, v] : d->entries()) extGStateEntry("/" + k, v, states);
+      auto r = read(d, Category::extGState);
+      if (!r) return;
+      states.push_back(std::move(r));
     }
     for (const PdfValue* d : dictionariesOf(resources->get("XObject"), true)) {
-      for (const auto& [k, v] : d->entries()) {
-        if (!v.isRef()) continue;
-        for (PDFObject* form : objecter.find(v.ref().text())) {
-          if (!form->value().isDictOfSubtype("Form")) continue;
-          if (std::find(path.begin(), path.end(), form) != path.end()) {
-            warn("form " + form->ref() + " names itself in its resources; not walked again");
-            continue;
-          }
-          const PdfValue* own = form->value().get("Resources");
-          if (!own) continue;
-          const PdfValue& formResources = objecter.resolve(*own);
-          if (!formResources.isDict()) continue;
-          path.push_back(form);
-          walk(&formResources);
-          path.pop_back();
+      const auto forms = read(d, Category::xObject);
+      if (!forms) return;
+      for (const auto& [form, formResources] : forms->forms) {
+        if (std::find(path.begin(), path.end(), form) != path.end()) {
+          warn("form " + form->ref() + " names itself in its resources; not walked again");
+          continue;
         }
+        path.push_back(form);
+        walk(formResources);
+        path.pop_back();
       }
     }
-    // Added after the forms' walks, so forms' entries come first.
-    XPage::ResourceNames& names = page.namesByResources[resources];
-    for (const ColorSpaceRef& c : spaces) names.colorSpaces.try_emplace(c->key, c);
-    for (std::size_t i = 0; i < states.size(); ++i) {
-      names.extGStates.try_emplace(states[i].key, page.extGStates.size() + i);
+    // The page's own lists of what it names.
+    auto names = std::make_shared<XPage::ResourceNames>();
+    std::size_t cost = sizeof(XPage::ResourceNames) + 128;
+    std::vector<ColorSpaceRef> set;
+    for (const auto& r : spaces) {
+      names->colorSpaces.push_back(r->spaceNames);
+      set.insert(set.end(), r->spaces.begin(), r->spaces.end());
     }
-    page.colorSpaceSets.push_back(spaces);
-    page.colorSpaces.insert(page.colorSpaces.end(), spaces.begin(), spaces.end());
-    page.extGStates.insert(page.extGStates.end(), std::make_move_iterator(states.begin()),
-                           std::make_move_iterator(states.end()));
+    cost += 2 * set.size() * sizeof(ColorSpaceRef);
+    for (const auto& r : states) {
+      names->extGStates.push_back(r->stateNames);
+      for (const XExtGState& state : r->states) cost += sizeof(XExtGState) + state.key.capacity();
+    }
+    if (!keepBytes(budget, cost, objecter, page)) return;
+    // Added after the forms' walks, so forms' entries come first.
+    page.namesByResources.emplace(resources, std::move(names));
+    page.colorSpaces.insert(page.colorSpaces.end(), set.begin(), set.end());
+    page.colorSpaceSets.push_back(std::move(set));
+    for (const auto& r : states) {
+      page.extGStates.insert(page.extGStates.end(), r->states.begin(), r->states.end());
+    }
   }
 };
 
 }  // namespace
 
 void PageContentReader::parseDictionary(XPage& page, const PdfValue* resources,
-                                        const PDFObjecter& objecter) {
-  Walk walk{page, objecter, {}, 0, false};
+                                        const PDFObjecter& objecter, ContentBudget* budget) {
+  ContentBudget own;
+  Walk walk{page, objecter, budget ? *budget : own, {}, 0, false};
   walk.walk(resources);
 }
 
@@ -166,7 +224,7 @@ std::vector<PDFObject*> PageContentReader::collectContentObjects(const XPage& pa
 }
 
 void PageContentReader::run(XPage& page, const PDFObjecter& objecter, ContentBudget& budget) const {
-  parseDictionary(page, page.resources, objecter);
+  parseDictionary(page, page.resources, objecter, &budget);
   GraphicsParser parser({}, objecter, page, &budget);
   parser.parseStreams(collectContentObjects(page, objecter));
   if (!page.bleedbox.isEmpty()) {

@@ -343,11 +343,9 @@ ChunkOutcome PDFObject::readData(std::size_t maxOutput, const ByteSink& take) {
   }
   out = flateDecodeChunks(data, cap, take);
   if (viewCut) out.capped = true;
-  // A cap below the stream's is the caller's budget, which the caller names.
-  if (!out.problem.empty() && !(out.capped && cap < streamCap)) {
-    diag.message("object " + ref() + ": " + out.problem);
-  }
-  if (out.capped && cap < streamCap) out.problem.clear();
+  // A cap, the caller's budget or the stream limit, is a cut the caller names.
+  if (out.capped) out.problem.clear();
+  if (!out.problem.empty()) diag.message("object " + ref() + ": " + out.problem);
   return out;
 }
 
@@ -391,7 +389,7 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
     } else {
       throw ReaderError(ReaderError::Kind::filter, "Unsupported filter:/" + n);
     }
-    if (viewCut && out.capped && cap < diag.limits().maxStreamOutput) {
+    if (viewCut && out.capped) {
       *viewCut = true;
       out.problem.clear();
     }

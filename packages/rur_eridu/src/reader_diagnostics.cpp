@@ -49,16 +49,12 @@ std::size_t saturatingMul(std::size_t a, std::size_t b) {
 }  // namespace
 
 std::size_t ContentBudget::operatorAllowance(const ReaderLimits& limits) const {
-  std::size_t n = saturatingAdd(limits.maxContentOperators,
-                                saturatingMul(pages, limits.contentOperatorsPerPage));
-  if (limits.contentBytesPerOperator > 0) {
-    n = saturatingAdd(n, ownBytes / limits.contentBytesPerOperator);
-  }
-  return n;
+  return saturatingAdd(limits.maxContentOperators, ownOperators);
 }
 
 std::size_t ContentBudget::byteAllowance(const ReaderLimits& limits) const {
-  return saturatingAdd(limits.maxContentBytes, saturatingMul(pages, limits.contentBytesPerPage));
+  return saturatingAdd(limits.maxContentBytes,
+                       saturatingMul(ownOperators, limits.contentBytesPerOperator));
 }
 
 ReaderDiagnostics::Sink ReaderDiagnostics::quiet() {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 #include "char_class.h"
 
@@ -213,6 +214,22 @@ std::optional<PdfValue> ValueParser::parseRegular(const PDFToken& token) {
 
 PdfValue ValueParser::parseDict(int depth) {
   PdfValue dict = PdfValue::makeDict();
+  // A key given again replaces the earlier value; a large dictionary finds it
+  // by an index, so that its parse stays linear.
+  std::unordered_map<std::string, std::size_t> index;
+  auto set = [&](std::string key, PdfValue value) {
+    auto& entries = dict.entries();
+    if (entries.size() < 32) return dict.set(std::move(key), std::move(value));
+    if (index.empty()) {
+      for (std::size_t i = 0; i < entries.size(); ++i) index.try_emplace(entries[i].first, i);
+    }
+    const auto [at, added] = index.try_emplace(key, entries.size());
+    if (added) {
+      entries.emplace_back(std::move(key), std::move(value));
+    } else {
+      entries[at->second].second = std::move(value);
+    }
+  };
   for (;;) {
     auto t = source_.next();
     if (!t) {
@@ -238,7 +255,7 @@ PdfValue ValueParser::parseDict(int depth) {
              (closer ? std::string(closer->view().substr(0, 20)) : "") + "'");
         return dict;
       }
-      dict.set(std::move(key), std::move(*value));
+      set(std::move(key), std::move(*value));
       continue;
     }
     if (t->type == CharType::regular && isStructuralKeyword(v)) {

@@ -79,6 +79,22 @@ XPage::XPage(const PDFObject& page, const PDFObjecter& objecter,
   }
 }
 
+ColorSpaceRef XPage::ResourceNames::colorSpace(const std::string& key) const {
+  for (const auto& names : colorSpaces) {
+    const auto it = names->find(key);
+    if (it != names->end()) return it->second;
+  }
+  return nullptr;
+}
+
+const XExtGState* XPage::ResourceNames::extGState(const std::string& key) const {
+  for (const auto& names : extGStates) {
+    const auto it = names->find(key);
+    if (it != names->end()) return &it->second;
+  }
+  return nullptr;
+}
+
 int XPage::normalizedRotate() const {
   // Truncated towards zero, as the rasteriser does: 135 turns like 90, -135 like -90.
   const int quarter = rotate / 90 * 90;

@@ -93,12 +93,10 @@ std::vector<std::size_t> pathCounts(const XDocument& doc) {
   return out;
 }
 
-// The budgets' bases alone, without the shares pages and content bytes add.
+// The fixed allowances, without the bytes that own operators add.
 ReaderLimits basesOnly() {
   ReaderLimits limits;
-  limits.contentOperatorsPerPage = 0;
   limits.contentBytesPerOperator = 0;
-  limits.contentBytesPerPage = 0;
   return limits;
 }
 
@@ -287,6 +285,73 @@ TEST(ContentCutter, PiecesCutLikeTheWhole) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].operands.size(), 5002u);
   EXPECT_EQ(got[1], GraphicsToken("G", "0"));
+}
+
+std::vector<GraphicsToken> cutInPieces(const std::string& content, std::size_t maxOperands) {
+  std::vector<GraphicsToken> got;
+  ContentCutter cutter(
+      [&](GraphicsToken&& t) {
+        got.push_back(std::move(t));
+        return true;
+      },
+      maxOperands);
+  for (std::size_t at = 0; at < content.size(); at += 4096) {
+    cutter.feed(std::string_view(content).substr(at, 4096));
+  }
+  cutter.finish();
+  return got;
+}
+
+TEST(ContentCutter, HoldsNoMoreOfATokenThanTheOperandLimit) {
+  // Operands past the limit come out as their first limit + 1 bytes (too long
+  // to run), whatever holds them open; what follows is cut as usual.
+  constexpr std::size_t kLimit = 1'000;
+  const std::string big(300'000, 'a');
+  std::string numbers;
+  for (int i = 0; i < 100'000; ++i) numbers += "1 ";
+  const auto first = [&](const std::string& text) { return text.substr(0, kLimit + 1); };
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<GraphicsToken> tokens;
+  } cases[] = {
+      {"a string", "(" + big + ") Tj 0 G", {{"Tj", first("(" + big)}, {"G", "0"}}},
+      {"a string of strings",
+       "(" + big + "(" + big + ")) Tj 0 G",
+       {{"Tj", first("(" + big)}, {"G", "0"}}},
+      {"a hex string", "<" + big + "> Tj 0 G", {{"Tj", first("<" + big)}, {"G", "0"}}},
+      {"a comment", "1 %" + big + "\n w 0 G", {{"w", first("1 %" + big)}, {"G", "0"}}},
+      {"numbers", numbers + "w 0 G", {{"w", first(numbers)}, {"G", "0"}}},
+      {"an unclosed string", "0 G (" + big, {{"G", "0"}}},
+      {"an inline image",
+       "BI /W 1 ID " + big + " EI 0 G",
+       {{"BI", ""}, {"ID", "/W 1"}, {"EI", ""}, {"G", "0"}}},
+      {"an unclosed inline image",
+       "0 G BI /W 1 ID " + big,
+       {{"G", "0"}, {"BI", ""}, {"ID", "/W 1"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cutInPieces(c.content, kLimit), c.tokens) << c.name;
+}
+
+TEST(ContentCutter, AnyDelimiterAfterAnOperatorIsRead) {
+  struct Case {
+    std::string content;
+    std::vector<GraphicsToken> tokens;
+  } cases[] = {
+      {"0 0 m 1 1 l S%comment\n2 2 m S",
+       {{"m", "0 0"}, {"l", "1 1"}, {"S", ""}, {"m", "2 2"}, {"S", ""}}},
+      {"q/GS0 gs Q", {{"q", ""}, {"gs", "/GS0"}, {"Q", ""}}},
+      {"1 w[3] 0 d", {{"w", "1"}, {"d", "[3] 0"}}},
+      {"BT(x)Tj ET", {{"BT", ""}, {"Tj", "(x)"}, {"ET", ""}}},
+      {"q<</MCID 0>>BDC EMC Q", {{"q", ""}, {"BDC", "<</MCID 0>>"}, {"EMC", ""}, {"Q", ""}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GraphicsParser::tokenizeData(std::span(
+                  reinterpret_cast<const std::uint8_t*>(c.content.data()), c.content.size())),
+              c.tokens)
+        << c.content;
+    EXPECT_EQ(cutInPieces(c.content, SIZE_MAX), c.tokens) << c.content;
+  }
 }
 
 TEST(GraphicsState, CopyWithAndTransform) {
@@ -590,12 +655,17 @@ TEST(GraphicsParser, LimitsAreWarningsNamingTheLimit) {
     EXPECT_FALSE(file.said("Unclosed stack"));
   }
   {
+    // The form's own operators are free the first time; drawn again, they
+    // draw on the fixed allowance.
     std::string content = "0 G ";
     for (int i = 0; i < 40; ++i) content += "0 0 m 1 1 l S ";
-    const Loaded file(onePage(content), limits);
+    const Loaded file(onePage("/Fm0 Do /Fm0 Do", "/Resources << /XObject << /Fm0 10 0 R >> >>",
+                              {{10, "/Subtype /Form /BBox [0 0 1 1]", content}}),
+                      limits);
     const XDocument doc = file.interpreted();
     EXPECT_TRUE(file.said("operator budget"));
-    EXPECT_LT(doc.pages[0].paths.size(), 40u);
+    EXPECT_GT(doc.pages[0].paths.size(), 40u);
+    EXPECT_LT(doc.pages[0].paths.size(), 80u);
   }
   {
     const Loaded file(onePage("0 G 0 0 m " + std::string(100, '1') + " 1 l 5 5 l S"), limits);
@@ -608,7 +678,6 @@ TEST(GraphicsParser, LimitsAreWarningsNamingTheLimit) {
 TEST(GraphicsParser, BudgetsBoundFormsPathsAndColours) {
   ReaderLimits limits = basesOnly();
   limits.maxContentOperators = 200;
-  limits.maxPathOperations = 100;
   {
     // Three levels of ten forms: their operators count against the page's budget.
     std::vector<Extra> forms;
@@ -629,11 +698,13 @@ TEST(GraphicsParser, BudgetsBoundFormsPathsAndColours) {
     EXPECT_LT(doc.pages[0].paths.size(), 100u);
   }
   {
+    ReaderLimits small = limits;
+    small.maxKeptBytes = 1'000;
     std::string content = "0 G ";
     for (int i = 0; i < 60; ++i) content += "0 0 m 1 1 l ";
-    const Loaded file(onePage(content + "S"), limits);
+    const Loaded file(onePage(content + "S"), small);
     EXPECT_TRUE(file.interpreted().pages[0].paths.empty());
-    EXPECT_TRUE(file.said("path limit"));
+    EXPECT_TRUE(file.said("more than 1000 bytes of paths and colours kept (memory limit)"));
   }
   {
     // Many open paths in distinct colours, each kept apart and painted.
@@ -646,8 +717,10 @@ TEST(GraphicsParser, BudgetsBoundFormsPathsAndColours) {
   }
 }
 
-// `count` pages (objects 10, 12, ...) each with its own content stream (11, 13, ...).
-std::string pagesOf(int count, const std::string& content, const std::string& contentDict = "") {
+// `count` pages (objects 10, 12, ...) each with its own content stream (11,
+// 13, ...), or all drawing the first one when `shared`.
+std::string pagesOf(int count, const std::string& content, const std::string& contentDict = "",
+                    bool shared = false) {
   PdfFixtureBuilder b;
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   std::string kids;
@@ -655,8 +728,8 @@ std::string pagesOf(int count, const std::string& content, const std::string& co
     const int page = 10 + 2 * i;
     kids += std::to_string(page) + " 0 R ";
     b.object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents " +
-                       std::to_string(page + 1) + " 0 R >>");
-    b.stream(page + 1, contentDict, content);
+                       std::to_string(shared ? 11 : page + 1) + " 0 R >>");
+    if (!shared || i == 0) b.stream(page + 1, contentDict, content);
   }
   b.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>");
   b.classicXref("/Size " + std::to_string(10 + 2 * count) + " /Root 1 0 R");
@@ -675,11 +748,18 @@ TEST(GraphicsParser, BudgetsHoldForTheWholeDocument) {
     std::vector<std::size_t> paths;  // per page
     const char* warning;
     std::size_t incompleteFrom;  // index of the page cut
+    bool shared = false;         // one stream for all pages
   } cases[] = {
-      // 40 operators: page 3 runs out at its 9th (two lines drawn).
-      {"operators", &ReaderLimits::maxContentOperators, 40, "", {5, 5, 2, 0}, "operator budget", 2},
-      // 12 kept operations: page 2 keeps its first line.
-      {"path operations", &ReaderLimits::maxPathOperations, 12, "", {5, 1, 0, 0}, "path limit", 1},
+      // 40 operators beside the 16 of the shared stream: page 4 runs out at
+      // its 9th (two lines drawn).
+      {"operators",
+       &ReaderLimits::maxContentOperators,
+       40,
+       "",
+       {5, 5, 5, 2},
+       "operator budget",
+       3,
+       true},
       // 60 decoded bytes: page 1 ends after its fourth line, however it is encoded.
       {"bytes", &ReaderLimits::maxContentBytes, 60, "", {4, 0, 0, 0}, "content byte budget", 0},
       {"inflated",
@@ -713,8 +793,9 @@ TEST(GraphicsParser, BudgetsHoldForTheWholeDocument) {
                                 : c.filter == "/FlateDecode"
                                     ? pdf_fixtures::deflate(content)
                                     : pdf_fixtures::deflate(pdf_fixtures::ascii85Encode(content));
-    const Loaded file(pagesOf(4, encoded, c.filter.empty() ? std::string() : "/Filter " + c.filter),
-                      limits);
+    const Loaded file(
+        pagesOf(4, encoded, c.filter.empty() ? std::string() : "/Filter " + c.filter, c.shared),
+        limits);
     const XDocument doc = file.interpreted();
     ASSERT_EQ(doc.pages.size(), 4u) << c.name;
     EXPECT_EQ(pathCounts(doc), c.paths) << c.name;
@@ -752,18 +833,19 @@ TEST(GraphicsParser, BlankContentCountsAsBytes) {
 }
 
 TEST(GraphicsParser, ABudgetsCutPassesTheMessageCap) {
-  // 64 operators and 60 ordinary warnings a page: the cap is full before page 3 runs out.
+  // 64 operators and 60 ordinary warnings a page sharing one stream: the cap
+  // is full before page 4 runs out.
   std::string content = "0 G 0 0 m 1 1 l S ";
   for (int i = 0; i < 60; ++i) content += "/GS9 gs ";
   ReaderLimits limits = basesOnly();
   limits.maxContentOperators = 150;
-  const Loaded file(pagesOf(3, content), limits);
+  const Loaded file(pagesOf(4, content, "", true), limits);
   const XDocument doc = file.interpreted();
   EXPECT_TRUE(file.said("further messages suppressed (limit 100)"));
   EXPECT_EQ(file.messages.back(),
-            "page 14 0 R: more than 150 content operators (operator budget); the rest of the "
-            "document's content is not read (content incomplete from page 3)");
-  EXPECT_EQ(doc.contentIncompleteFrom, 2u);
+            "page 16 0 R: more than 214 content operators (operator budget); the rest of the "
+            "document's content is not read (content incomplete from page 4)");
+  EXPECT_EQ(doc.contentIncompleteFrom, 3u);
 }
 
 TEST(GraphicsParser, EachViewHasItsOwnBudget) {
@@ -771,12 +853,12 @@ TEST(GraphicsParser, EachViewHasItsOwnBudget) {
   for (int i = 0; i < 5; ++i) content += "0 0 m 1 1 l S ";
   ReaderLimits limits = basesOnly();
   limits.maxContentOperators = 40;
-  const Loaded file(pagesOf(4, content), limits);
+  const Loaded file(pagesOf(4, content, "", true), limits);
   const XDocument first = file.interpreted();
   const XDocument second = file.interpreted();
-  EXPECT_EQ(pathCounts(first), (std::vector<std::size_t>{5, 5, 2, 0}));
+  EXPECT_EQ(pathCounts(first), (std::vector<std::size_t>{5, 5, 5, 2}));
   EXPECT_EQ(pathCounts(second), pathCounts(first));
-  EXPECT_EQ(second.contentIncompleteFrom, 2u);
+  EXPECT_EQ(second.contentIncompleteFrom, 3u);
   EXPECT_EQ(countSaid(file, "operator budget"), 2u);
 }
 
@@ -793,43 +875,63 @@ TEST(GraphicsParser, AStreamSharedByPagesGrowsTheBudgetOnce) {
   const Loaded file(b.bytes());
   const XDocument doc = file.interpreted();
   EXPECT_EQ(pathCounts(doc), (std::vector<std::size_t>{1, 1, 1}));
-  EXPECT_GE(doc.contentBudget.ownBytes, content.size());
-  EXPECT_EQ(doc.contentBudget.bytes, 3 * doc.contentBudget.ownBytes);
+  EXPECT_EQ(doc.contentBudget.ownOperators, 4u);
+  EXPECT_EQ(doc.contentBudget.operators, 12u);
+  EXPECT_GE(doc.contentBudget.bytes, 3 * content.size());
+  EXPECT_LE(doc.contentBudget.bytes, 3 * (content.size() + 2));
   EXPECT_EQ(doc.contentBudget.pages, 3u);
   EXPECT_FALSE(doc.contentIncompleteFrom);
 }
 
-TEST(GraphicsParser, FormsHeldAtOnceStayUnderTheirCeiling) {
-  // Forms of 13 operators under a ceiling of 20: one at a time fits (the
-  // one drawn before is dropped), one inside another does not.
+TEST(GraphicsParser, AFormThatDoesNotFitBesideThoseHeldRunsStreamed) {
+  // Forms of 13 operators (about 1 KB cut) under ceilings that hold one, or
+  // none: every form is drawn whole and nothing is cut.
   std::string lines = "0 G ";
   for (int i = 0; i < 2; ++i) lines += "0 0 m 1 1 l S ";
   lines += "q Q q Q q Q ";
   const std::string resources = "/Resources << /XObject << /Fm0 10 0 R /Fm1 11 0 R >> >>";
   struct Case {
     const char* name;
+    std::size_t ceiling;
     std::string form0;
     std::vector<std::size_t> paths;
-    bool cut;
   } cases[] = {
-      {"one after the other", lines, {4}, false},
-      {"one inside the other", lines + "/Fm1 Do", {2}, true},
+      {"one after the other", 1'500, lines, {4}},
+      {"one inside the other", 1'500, lines + "/Fm1 Do", {6}},
+      {"none held", 0, lines + "/Fm1 Do", {6}},
   };
   for (const auto& c : cases) {
     ReaderLimits limits;
-    limits.maxFormOperators = 20;
+    limits.maxHeldFormBytes = c.ceiling;
     const Loaded file(onePage("/Fm0 Do /Fm1 Do", resources,
                               {{10, "/Subtype /Form /BBox [0 0 1 1]", c.form0},
                                {11, "/Subtype /Form /BBox [0 0 1 1]", lines}}),
                       limits);
     const XDocument doc = file.interpreted();
     EXPECT_EQ(pathCounts(doc), c.paths) << c.name;
-    EXPECT_EQ(file.said("more than 20 operators in form 11 0 R and the forms it runs in (form "
-                        "operator limit)"),
-              c.cut)
-        << c.name;
-    EXPECT_EQ(doc.contentIncompleteFrom.has_value(), c.cut) << c.name;
+    EXPECT_FALSE(doc.contentIncompleteFrom) << c.name;
+    EXPECT_FALSE(file.said("Unclosed")) << c.name;
   }
+}
+
+TEST(GraphicsParser, ADenseFormIsDrawnWhole) {
+  // A plan laid over a blank page as a form: more operators than a page
+  // holds cut at once, fewer than the budget allows.
+  std::string plan = "0 G ";
+  for (int i = 0; i < 300'000; ++i) {
+    plan += std::to_string(i % 500) + " " + std::to_string(i % 700) + (i % 100 ? " l " : " m ");
+    if (i % 100 == 99) plan += "S ";
+  }
+  ReaderLimits limits;
+  limits.maxHeldFormBytes = std::size_t{1} << 20;
+  const Loaded file(onePage("q /Fx Do Q", "/Resources << /XObject << /Fx 10 0 R >> >>",
+                            {{10, "/Subtype /Form /BBox [0 0 595 842] /Filter /FlateDecode",
+                              pdf_fixtures::deflate(plan)}}),
+                    limits);
+  const XDocument doc = file.interpreted();
+  EXPECT_EQ(doc.pages[0].paths.size(), 3'000u);
+  EXPECT_FALSE(doc.contentIncompleteFrom);
+  EXPECT_TRUE(file.messages.empty());
 }
 
 // Pages of their own (inflated) content, each page (objects 10, 12, ...) able
@@ -851,45 +953,70 @@ std::string longDocument(int pages, const std::string& content, const std::strin
   return b.bytes();
 }
 
-// Scaled down: a base of 1,000 operators, 100 more a page, one more per 16
-// bytes of the document's own content. Long documents are read whole; the
-// bases alone would cut each of them.
-TEST(GraphicsParser, BudgetsGrowWithPagesAndOwnContent) {
+// Scaled down: a fixed allowance of 1,000 operators, one more for each
+// operator cut the first time from a stream of the document. Long documents
+// of their own content are read whole; repeated content, empty pages and
+// blanks buy nothing.
+TEST(GraphicsParser, BudgetsGrowWithTheDocumentsOwnContentOnly) {
   ReaderLimits limits;
   limits.maxContentOperators = 1'000;
-  limits.contentOperatorsPerPage = 100;
-  limits.contentBytesPerOperator = 16;
   // 64 operators a page: text and one line.
   std::string text = "0 G 0 0 m 1 1 l S ";
   for (int i = 0; i < 15; ++i) text += "BT 72 700 Td (line) Tj ET ";
   // 80 operators drawn on every page.
   std::string background;
   for (int i = 0; i < 40; ++i) background += "q Q ";
-  // 3,001 operators of 24 bytes each on one page.
+  // 3,001 operators on one page.
   std::string dense = "0 G 0 0 m 1 1 l S ";
-  for (int i = 0; i < 2'997; ++i) dense += "1 0 0 1 72.50 700.25 cm ";
+  for (int i = 0; i < 2'997; ++i) dense += "1 0 0 1 72.50 " + std::to_string(i) + " cm ";
+  std::string sixtyDraws;
+  for (int i = 0; i < 60; ++i) sixtyDraws += "/Bg Do ";
   struct Case {
     const char* name;
-    int pages;
-    std::string content;
+    std::string pdf;
+    bool cut;
   } cases[] = {
-      {"60 pages of their own content", 60, text},
-      {"60 pages over one background form", 60, "/Bg Do 0 G 0 0 m 1 1 l S"},
-      {"one page of dense content", 1, dense},
+      {"60 pages of their own content", longDocument(60, text, background), false},
+      {"one page of dense content", longDocument(1, dense, background), false},
+      {"60 pages over one background form",
+       longDocument(60, "/Bg Do 0 G 0 0 m 1 1 l S", background), true},
+      {"60 pages sharing one stream", pagesOf(60, text, "", true), true},
+      {"600 empty pages, then 60 sharing one stream",
+       [&] {
+         PdfFixtureBuilder b;
+         b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+         std::string kids;
+         for (int i = 0; i < 660; ++i) {
+           kids += std::to_string(10 + i) + " 0 R ";
+           b.object(10 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9]" +
+                                std::string(i < 600 ? "" : " /Contents 3 0 R") + " >>");
+         }
+         b.stream(3, "", text);
+         b.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count 660 >>");
+         b.classicXref("/Size 670 /Root 1 0 R");
+         return b.bytes();
+       }(),
+       true},
+      {"100 KB of blanks, then a form drawn 60 times",
+       longDocument(1, std::string(100'000, ' ') + sixtyDraws, background), true},
+      {"a few bytes that inflate to 20,000 operators",
+       pagesOf(1, pdf_fixtures::deflate([] {
+                 std::string q;
+                 for (int i = 0; i < 10'000; ++i) q += "q Q ";
+                 return q;
+               }()),
+               "/Filter /FlateDecode"),
+       true},
   };
   for (const auto& c : cases) {
-    const std::string pdf = longDocument(c.pages, c.content, background);
-    const Loaded file(pdf, limits);
+    const Loaded file(c.pdf, limits);
     const XDocument doc = file.interpreted();
-    EXPECT_GT(doc.contentBudget.operators, limits.maxContentOperators) << c.name;
-    EXPECT_FALSE(doc.contentIncompleteFrom) << c.name;
-    EXPECT_FALSE(file.said("the rest of the document's content is not read")) << c.name;
-    EXPECT_EQ(pathCounts(doc), std::vector<std::size_t>(c.pages, 1)) << c.name;
-
-    ReaderLimits bases = basesOnly();
-    bases.maxContentOperators = limits.maxContentOperators;
-    const Loaded cut(pdf, bases);
-    EXPECT_TRUE(cut.interpreted().contentIncompleteFrom) << c.name;
+    EXPECT_EQ(doc.contentIncompleteFrom.has_value(), c.cut) << c.name;
+    EXPECT_EQ(file.said("content operators (operator budget)"), c.cut) << c.name;
+    if (!c.cut) {
+      EXPECT_GT(doc.contentBudget.operators, limits.maxContentOperators) << c.name;
+      EXPECT_EQ(pathCounts(doc), std::vector<std::size_t>(doc.pages.size(), 1)) << c.name;
+    }
   }
   {
     // Two hundred bytes of forms asking for a million operators on one page.
@@ -913,21 +1040,131 @@ TEST(GraphicsParser, BudgetsGrowWithPagesAndOwnContent) {
   }
 }
 
-TEST(ContentBudget, DefaultsReadLongDocumentsAndBoundSmallFiles) {
+TEST(ContentBudget, GrowsWithOwnOperatorsOnly) {
   const ReaderLimits limits;
   ContentBudget budget;
-  // 2,040 pages of 2,000 operators (a long manual).
-  budget.pages = 2'040;
-  EXPECT_GE(budget.operatorAllowance(limits), 2'040u * 2'000u);
-  // 5 pages of 3 MB content each (an atlas).
-  budget.pages = 5;
-  budget.ownBytes = 15'000'000;
-  EXPECT_GE(budget.operatorAllowance(limits), 15'000'000u / 12);
-  // A few KB of file: some dozens of pages, a few MB of content once inflated.
-  budget.pages = 40;
-  budget.ownBytes = 4'000'000;
-  EXPECT_LE(budget.operatorAllowance(limits), 3'000'000u);
-  EXPECT_LE(budget.byteAllowance(limits), std::size_t{140} << 20);
+  // Pages begun buy nothing.
+  budget.pages = 1'000'000;
+  EXPECT_EQ(budget.operatorAllowance(limits), limits.maxContentOperators);
+  EXPECT_EQ(budget.byteAllowance(limits), limits.maxContentBytes);
+  // 60 M operators of the document's own (2,000 dense pages) are all allowed,
+  // each with room for its bytes.
+  budget.ownOperators = 60'000'000;
+  EXPECT_EQ(budget.operatorAllowance(limits), limits.maxContentOperators + 60'000'000u);
+  EXPECT_EQ(budget.byteAllowance(limits),
+            limits.maxContentBytes + 60'000'000u * limits.contentBytesPerOperator);
+}
+
+TEST(GraphicsParser, ACutAtTheStreamLimitIsToldLikeABudgets) {
+  // Page 1 fills the message cap; page 2's one stream inflates past the
+  // stream limit before its line.
+  std::string warnings = "0 G 0 0 m 1 1 l S ";
+  for (int i = 0; i < 120; ++i) warnings += "/GS9 gs ";
+  ReaderLimits limits;
+  limits.maxStreamOutput = 10'000;
+  PdfFixtureBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+  b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 5 0 R >>");
+  b.object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 6 0 R >>");
+  b.stream(5, "", warnings);
+  b.stream(6, "/Filter /FlateDecode",
+           pdf_fixtures::deflate(std::string(20'000, ' ') + "0 G 0 0 m 1 1 l S"));
+  b.classicXref("/Size 7 /Root 1 0 R");
+  const Loaded file(b.bytes(), limits);
+  const XDocument doc = file.interpreted();
+  EXPECT_EQ(pathCounts(doc), (std::vector<std::size_t>{1, 0}));
+  EXPECT_EQ(doc.contentIncompleteFrom, 1u);
+  EXPECT_TRUE(file.said("further messages suppressed"));
+  EXPECT_EQ(file.messages.back(),
+            "page 4 0 R: content stream 6 0 R decodes to more than 10000 bytes (stream limit); the "
+            "rest of the document's content is not read (content incomplete from page 2)");
+}
+
+// Four pages keeping the same: kept memory up to one byte short of a whole
+// read cuts the last page, told, and the pages before read as whole.
+TEST(GraphicsParser, WhatAViewKeepsHasOneMemoryCeiling) {
+  std::string lines = "0 G ";
+  for (int i = 0; i < 200; ++i) lines += "0 0 m 1 " + std::to_string(i) + " l S ";
+  std::string greys;
+  for (int i = 0; i < 300; ++i) greys += "0." + std::to_string(100 + i) + " g ";
+  const auto sharedNames = [](const std::string& category) {
+    std::string names;
+    for (int i = 0; i < 300; ++i) {
+      names += "/N" + std::to_string(i) +
+               (category == "ColorSpace"
+                    ? " [/Separation /S" + std::to_string(i) + " /DeviceCMYK 7 0 R] "
+                    : " 6 0 R ");
+    }
+    PdfFixtureBuilder b;
+    b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.object(2, "<< /Type /Pages /Kids [10 0 R 11 0 R 12 0 R 13 0 R] /Count 4 >>");
+    for (int page = 10; page < 14; ++page) {
+      b.object(page,
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 4 0 R "
+               "/Resources << /" +
+                   category + " 5 0 R >> >>");
+    }
+    b.stream(4, "", "/N1 CS 0 0 m 1 1 l S");
+    b.object(5, "<< " + names + ">>");
+    b.object(6, "<< /Type /ExtGState /LW 2 >>");
+    b.object(7, "<< /FunctionType 2 /Domain [0 1] /C1 [0 1 0 0] /N 1 >>");
+    b.classicXref("/Size 14 /Root 1 0 R");
+    return b.bytes();
+  };
+  struct Case {
+    const char* name;
+    std::string pdf;
+  } cases[] = {
+      {"paths", pagesOf(4, lines)},
+      {"device colours", pagesOf(4, greys)},
+      {"a shared colour-space dictionary", sharedNames("ColorSpace")},
+      {"a shared graphics-state dictionary", sharedNames("ExtGState")},
+  };
+  for (const auto& c : cases) {
+    const Loaded whole(c.pdf);
+    const XDocument all = whole.interpreted();
+    ASSERT_FALSE(all.contentIncompleteFrom) << c.name;
+    ReaderLimits limits;
+    limits.maxKeptBytes = all.contentBudget.keptBytes - 1;
+    const Loaded file(c.pdf, limits);
+    const XDocument doc = file.interpreted();
+    EXPECT_EQ(doc.contentIncompleteFrom, 3u) << c.name;
+    EXPECT_TRUE(file.said("bytes of paths and colours kept (memory limit)")) << c.name;
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(pathTexts(doc.pages[i]), pathTexts(all.pages[i])) << c.name;
+      EXPECT_EQ(doc.pages[i].colorSpaces.size(), all.pages[i].colorSpaces.size()) << c.name;
+      EXPECT_EQ(doc.pages[i].extGStates.size(), all.pages[i].extGStates.size()) << c.name;
+    }
+  }
+}
+
+TEST(GraphicsParser, SharedResourcesAndColoursAreReadOncePerView) {
+  PdfFixtureBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [10 0 R 11 0 R 12 0 R] /Count 3 >>");
+  for (int page = 10; page < 13; ++page) {
+    // Each page its own /Resources, naming one shared /ColorSpace dictionary.
+    b.object(page,
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 4 0 R "
+             "/Resources << /ColorSpace 5 0 R >> >>");
+  }
+  b.stream(4, "", "/CS0 CS 0 0 m 1 1 l S 0.5 G 0 0 m 2 2 l S");
+  b.object(5, "<< /CS0 [/Separation /Gold /DeviceCMYK 6 0 R] >>");
+  b.object(6, "<< /FunctionType 2 /Domain [0 1] /C1 [0 0.2 1 0] /N 1 >>");
+  b.classicXref("/Size 13 /Root 1 0 R");
+  const Loaded file(b.bytes());
+  const XDocument doc = file.interpreted();
+  ASSERT_EQ(doc.pages.size(), 3u);
+  for (const XPage& page : doc.pages) {
+    ASSERT_EQ(page.colorSpaces.size(), 2u);
+    EXPECT_EQ(page.colorSpaces[0]->name, "Gold");
+    EXPECT_EQ(page.colorSpaces[1]->name, "_gray(0.5)");
+    // The same entries, not copies made again for each page.
+    EXPECT_EQ(page.colorSpaces[0].get(), doc.pages[0].colorSpaces[0].get());
+    EXPECT_EQ(page.colorSpaces[1].get(), doc.pages[0].colorSpaces[1].get());
+    EXPECT_EQ(pathTexts(page), pathTexts(doc.pages[0]));
+  }
 }
 
 TEST(GraphicsParser, ASyntaxErrorWhileInflatingEndsThePage) {
@@ -947,13 +1184,49 @@ TEST(GraphicsParser, FormsThatDrawThemselvesStop) {
   EXPECT_EQ(doc.pages[0].paths.size(), 1u);
   EXPECT_TRUE(file.said("form 10 0 R draws itself (form recursion)"));
 
-  // 32 states on the stack: the form is not run.
-  std::string deepContent;
-  for (int i = 0; i < 31; ++i) deepContent += "q ";
-  const Loaded deep(onePage(deepContent + "/Fm0 Do", resources, forms));
-  EXPECT_EQ(deep.interpreted().pages[0].paths.size(), 0u);
-  EXPECT_TRUE(
-      deep.said("preventing stack overflow: too many graphics state nestings (> 32 levels)"));
+  // The first form left out is told past the message cap, and the view is
+  // marked incomplete; the rest is drawn.
+  EXPECT_EQ(doc.contentIncompleteFrom, 0u);
+}
+
+TEST(GraphicsParser, TheStateAndFormLimitsDecideHowDeepFormsGo) {
+  std::vector<Extra> chain;  // twenty forms, each wrapping the next in q ... Q
+  for (int i = 0; i < 20; ++i) {
+    const std::string next =
+        i < 19 ? "q /F" + std::to_string(i + 1) + " Do Q" : "0 G 0 0 m 1 1 l S";
+    chain.push_back({10 + i,
+                     "/Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /F" +
+                         std::to_string(i + 1) + " " + std::to_string(11 + i) + " 0 R >> >>",
+                     next});
+  }
+  const std::string resources = "/Resources << /XObject << /F0 10 0 R >> >>";
+  std::string saves, restores, warnings;
+  for (int i = 0; i < 40; ++i) saves += "q ", restores += "Q ";
+  for (int i = 0; i < 120; ++i) warnings += "/GS9 gs ";
+  struct Case {
+    const char* name;
+    std::string content;
+    int formLimit;
+    std::size_t paths;
+    bool leftOut;
+  } cases[] = {
+      {"inside 40 saved states", saves + "/F0 Do " + restores, 32, 1, false},
+      {"twenty forms, each inside a saved state", "q /F0 Do Q", 32, 1, false},
+      {"past the form limit", warnings + "q /F0 Do Q 0 G 0 0 m 1 1 l S", 5, 1, true},
+  };
+  for (const auto& c : cases) {
+    ReaderLimits limits;
+    limits.maxFormDepth = c.formLimit;
+    const Loaded file(onePage(c.content, resources, chain), limits);
+    const XDocument doc = file.interpreted();
+    EXPECT_EQ(doc.pages[0].paths.size(), c.paths) << c.name;
+    EXPECT_EQ(doc.contentIncompleteFrom.has_value(), c.leftOut) << c.name;
+    EXPECT_EQ(file.said("forms nested deeper than 5 (form limit); 15 0 R not drawn (content "
+                        "incomplete from page 1)"),
+              c.leftOut)
+        << c.name;
+    EXPECT_FALSE(file.said("Unclosed")) << c.name;
+  }
 }
 
 TEST(GraphicsParser, BleedBoxKeepsPathsThatReachIntoIt) {

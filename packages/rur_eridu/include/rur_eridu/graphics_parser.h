@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "pkg_core/stack_collection.h"
@@ -36,12 +37,15 @@ class PDFObjecter;
 //
 // Limits (ReaderLimits): q nesting past the limit is a warning and the q is
 // not saved (its Q then restores nothing); a form that is already being drawn,
-// or forms nested too deep, are warnings and are not drawn; an operator whose
-// operands pass the operand limit is skipped (warning). The operators run,
-// the decoded content bytes, the kept path operations and the operators of
-// forms held are budgets of the document view (ContentBudget): when one runs
-// out, one line that passes the message cap ends the content of this page
-// and every later one, and what was drawn stays.
+// or forms nested too deep, are not drawn and the view is marked incomplete
+// (told once past the message cap); an operator whose operands pass the
+// operand limit is skipped (warning). A form is cut once per page and held,
+// or, when it does not fit beside the forms held, run streamed from its
+// stream. The operators run, the decoded content bytes (also a stream cut at
+// the stream limit) and the memory kept are budgets of the document view
+// (ContentBudget): when one runs out, one line that passes the message cap
+// ends the content of this page and every later one, and what was drawn
+// stays.
 class GraphicsParser {
  public:
   // Without a budget the parser draws on one of its own.
@@ -73,7 +77,7 @@ class GraphicsParser {
  private:
   using Tokens = std::shared_ptr<const std::vector<GraphicsToken>>;
   struct FormFrame {
-    Tokens tokens;
+    Tokens tokens;  // null while the form runs streamed
     std::size_t index = 0;
     const PDFObject* form = nullptr;
     std::size_t stackDepth = 0;           // with the state saved for the form
@@ -85,15 +89,26 @@ class GraphicsParser {
   void end();
   // One token of the page; false once the content has ended.
   bool runToken(const GraphicsToken& token);
-  // The forms drawn, to their ends.
-  void runForms();
+  // The held forms drawn above the first `base` frames, to their ends.
+  void runForms(std::size_t base = 0);
   bool countOperator();
   std::size_t operatorsLeft() const;
   // Drops the cut forms that are not running, to make room for another.
   void dropIdleForms();
   bool checkOperands(const GraphicsToken& token) const;
-  // Feeds a stream's decoded bytes to `take` within the content byte budget.
+  // How many of this stream's operators grow the budget: none when the view
+  // read it before, else as many as its size in the file allows.
+  std::size_t firstRead(const PDFObject& stream);
+  // One operator of a stream cut; `growth` its stream's share left.
+  void grow(std::size_t& growth);
+  // Feeds a stream's decoded bytes to `take` within the content byte budget
+  // and the stream limit.
   void readContent(PDFObject& stream, const ByteSink& take);
+  // Cuts a form whole to hold it; null when it does not fit beside the forms held.
+  Tokens cutForm(PDFObject& form);
+  // Runs a form from its stream, token by token, as page content runs.
+  void streamForm(PDFObject& form);
+  void pushForm(const PDFObject& form, Tokens tokens);
   // A budget of the view has run out: one line, and no further content.
   void spend(const std::string& what);
   void dispatch(const GraphicsToken& token);
@@ -139,7 +154,10 @@ class GraphicsParser {
 
   PPoint patchPoint(const PPoint& p) const;
   GraphicsPath* getPathFragment();
-  bool keepPathOperation();
+  // Charges what a drawing added to its path; false once the view's memory is spent.
+  bool keep(std::size_t bytes);
+  template <class Draw>
+  void draw(Draw&& drawing);
   void clearOpenPaths();
   void closeTarget();
   void commit(Need need);
@@ -150,8 +168,14 @@ class GraphicsParser {
   ContentBudget ownBudget_;
   ContentBudget* budget_;
   std::vector<FormFrame> forms_;
-  std::unordered_map<const PDFObject*, Tokens> formTokens_;
-  std::size_t heldFormTokens_ = 0;  // in formTokens_
+  struct HeldForm {
+    Tokens tokens;
+    std::size_t bytes = 0;
+  };
+  std::unordered_map<const PDFObject*, HeldForm> formTokens_;
+  std::unordered_set<const PDFObject*> streamedForms_;  // too large to hold
+  std::size_t heldFormBytes_ = 0;                       // in formTokens_
+  std::size_t growth_ = 0;                              // of the page stream being cut (firstRead)
   std::unordered_map<std::string, ColorSpaceRef> deviceByKey_;
   std::unordered_map<std::string, std::size_t> openByColours_;  // into openPaths
   struct LastTarget {

@@ -20,23 +20,35 @@ class SvgPathOperation {
 };
 
 // A path of SVG-style operations; `scale` applies only to its text form.
+// The operations are kept as their letters and their points in two flat
+// lists: a long document keeps millions.
 class SvgPathGenerator {
  public:
   explicit SvgPathGenerator(double scale = 1) : scale(scale) {}
-
   void opMoveTo(const PPoint& p);
   void opLineTo(const PPoint& p);
   void opCurveTo(const PPoint& p1, const PPoint& p2, const PPoint& p3);
   void opClose();
-  bool isEmpty() const { return operations.empty(); }
+  bool isEmpty() const { return commands_.empty(); }
+  // The operations in order, made on demand.
+  std::vector<SvgPathOperation> operations() const;
+  std::size_t operationCount() const { return commands_.size(); }
+  // Memory the operations hold beside the path itself.
+  std::size_t heldBytes() const {
+    return commands_.capacity() + points_.capacity() * sizeof(PPoint);
+  }
+  // Gives back the room the operations do not use.
+  void shrink();
   // "M 10.0 20.0 L 30.0 40.0 C 1.0 2.0, 3.0 4.0 5.0 6.0 Z"
   std::string toSvgString() const;
   // True unless every point lies outside rect (a path without points is not contained).
   bool isContainedIn(const PRect& rect) const;
-
   double scale;
   bool onlyMove = false;
-  std::vector<SvgPathOperation> operations;
+
+ private:
+  std::string commands_;        // "M", "L", "C" or "Z", one letter an operation
+  std::vector<PPoint> points_;  // one, one, three or none for each
 };
 
 // A painted path with the colours it was drawn in.

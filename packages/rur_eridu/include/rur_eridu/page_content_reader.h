@@ -20,8 +20,10 @@ class PageContentReader : public PageContentSteps {
  public:
   void run(XPage& page, const PDFObjecter& objecter, ContentBudget& budget) const override;
 
-  // Step 1 for one resource dictionary (the page's, or a form's own).
-  static void parseDictionary(XPage& page, const PdfValue* resources, const PDFObjecter& objecter);
+  // Step 1 for one resource dictionary (the page's, or a form's own); each
+  // dictionary is read once for all the pages that draw on `budget`.
+  static void parseDictionary(XPage& page, const PdfValue* resources, const PDFObjecter& objecter,
+                              ContentBudget* budget = nullptr);
   // The content stream objects of a page, in order.
   static std::vector<PDFObject*> collectContentObjects(const XPage& page,
                                                        const PDFObjecter& objecter);

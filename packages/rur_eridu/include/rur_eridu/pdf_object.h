@@ -149,8 +149,8 @@ class PDFObject : public PDFParsedObject {
   Details& details() const;
   // The first `count` filters, each output capped at `cap` bytes. A view's
   // read (`viewCut` given) is charged to the view's budget, not to the
-  // document, and a stage cut at a cap below the stream's (the caller's
-  // budget, which the caller names) sets *viewCut instead of a message.
+  // document, and a stage cut at its cap (the caller's budget or the stream
+  // limit, which the caller names) sets *viewCut instead of a message.
   ByteList decode(std::span<const std::uint8_t> data, std::size_t count, std::size_t cap,
                   bool* viewCut = nullptr);
   std::vector<std::string> filterNames() const;

@@ -25,22 +25,28 @@ struct ReaderLimits {
   // Content interpretation.
   int maxGraphicsStateDepth = 256;  // q nesting
   int maxFormDepth = 32;            // forms drawn inside forms
-  // Budgets of one document view (ContentBudget), sized to bound what a small
-  // file costs that runs its content again and again (forms drawn by forms,
-  // streams shared by pages), not what a long document costs: operators run
-  // and content bytes decoded may reach a base, plus a share for every page
-  // begun, and operators one more for every `contentBytesPerOperator` bytes of
-  // content decoded the first time (each stream counted once). A share of 0 is
-  // none.
+  // Budgets of one document view (ContentBudget). They bound what a small
+  // file costs that runs content again and again (forms drawn by forms,
+  // streams shared by pages, blanks), not what a long document costs: every
+  // operator cut the first time from a stream of the document (each stream
+  // counted once, also a form's) adds one operator to what the view may run
+  // and `contentBytesPerOperator` bytes to what it may decode, beyond these
+  // fixed allowances, which repeated content, empty pages and blanks draw on.
+  // A stream's operators count as its own only up to
+  // `contentOperatorsPerFileByte` for each byte it takes in the file, so that
+  // a few KB that inflate to millions of operators buy little. A caller that must read long shared
+  // content whole raises the fixed allowances.
   std::size_t maxContentOperators = 2'000'000;
-  std::size_t contentOperatorsPerPage = 10'000;
-  std::size_t contentBytesPerOperator = 16;
   std::size_t maxContentBytes = std::size_t{128} << 20;  // decoded, every read counted
-  std::size_t contentBytesPerPage = std::size_t{256} << 10;
-  // Ceilings on memory, whatever the document's size: path operations kept
-  // (about 100 bytes each) and the operators of forms a page holds cut at once.
-  std::size_t maxPathOperations = 1'500'000;
-  std::size_t maxFormOperators = 500'000;
+  std::size_t contentBytesPerOperator = 64;
+  std::size_t contentOperatorsPerFileByte = 4;
+  // Ceiling on the memory a view keeps, whatever the document's size: its
+  // pages' paths (each path and its operations) and their colour and
+  // graphics-state entries.
+  std::size_t maxKeptBytes = std::size_t{128} << 20;
+  // Forms a page holds cut, to draw them again; a form that does not fit
+  // runs streamed from its stream instead, as page content does.
+  std::size_t maxHeldFormBytes = std::size_t{48} << 20;
   std::size_t maxOperandBytes = std::size_t{1} << 20;  // operand text of one operator
   std::size_t maxResourceWalks = 4096;                 // resource dictionaries walked
   std::size_t maxMessages = 100;
@@ -62,19 +68,23 @@ class ReaderError : public std::runtime_error {
 };
 
 class PDFObject;
+struct ContentCaches;
 
 // What the content of one document view has used of its budgets
 // (ReaderLimits), and what they allow so far. Once one runs out, no further
 // content of the view is read: the pages keep what they had drawn.
 struct ContentBudget {
-  std::size_t operators = 0;
-  std::size_t pathOperations = 0;
-  std::size_t bytes = 0;     // decoded, every read
-  std::size_t ownBytes = 0;  // decoded, each stream once
-  std::size_t pages = 0;     // pages begun
+  std::size_t operators = 0;     // run
+  std::size_t ownOperators = 0;  // cut the first time from each stream
+  std::size_t bytes = 0;         // decoded, every read
+  std::size_t keptBytes = 0;     // held by the view's pages (ReaderLimits::maxKeptBytes)
+  std::size_t pages = 0;         // pages begun
   std::unordered_set<const PDFObject*> streamsRead;
+  // What the view reads once for all its pages (resources, device colours).
+  std::shared_ptr<ContentCaches> caches;
   bool spent = false;
-  // The index of the page (among those begun) whose content a budget cut.
+  // The index of the first page (among those begun) whose content is
+  // incomplete: a cut, or a form left out.
   std::optional<std::size_t> cutAtPage;
 
   std::size_t operatorAllowance(const ReaderLimits& limits) const;

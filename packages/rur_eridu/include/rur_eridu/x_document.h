@@ -22,8 +22,10 @@ class XDocument {
   const PDFDictionary* info;
   // What the content steps used of this view's budgets.
   ContentBudget contentBudget;
-  // The index in `pages` of the first page whose content a budget cut: it and
-  // every later page lack content. None when all content was read.
+  // The index in `pages` of the first page whose content is incomplete: a cut
+  // (a budget, the kept-memory ceiling, the stream limit), after which no
+  // later page has content, or a form left out (the rest read). None when all
+  // content was read.
   std::optional<std::size_t> contentIncompleteFrom;
   std::string toString() const { return "XDocument()"; }
 };

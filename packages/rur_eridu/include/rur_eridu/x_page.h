@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -56,12 +57,18 @@ class XPage {
   // Names of the device colour spaces the content added.
   std::set<std::string> deviceColorNames;
   // What each resource dictionary walked (the page's, its forms') names, so
-  // the content looks a name up in the resources of what is running.
+  // the content looks a name up in the resources of what is running. The
+  // /ColorSpace and /ExtGState dictionaries are read once per document view
+  // and their names shared by its pages; the first that names a key wins.
   struct ResourceNames {
-    std::unordered_map<std::string, ColorSpaceRef> colorSpaces;  // by key ("/CS0")
-    std::unordered_map<std::string, std::size_t> extGStates;     // by key, into extGStates
+    using ColorSpaceNames = std::unordered_map<std::string, ColorSpaceRef>;
+    using ExtGStateNames = std::unordered_map<std::string, XExtGState>;
+    std::vector<std::shared_ptr<const ColorSpaceNames>> colorSpaces;  // by key ("/CS0")
+    std::vector<std::shared_ptr<const ExtGStateNames>> extGStates;    // by key
+    ColorSpaceRef colorSpace(const std::string& key) const;
+    const XExtGState* extGState(const std::string& key) const;
   };
-  std::unordered_map<const PdfValue*, ResourceNames> namesByResources;
+  std::unordered_map<const PdfValue*, std::shared_ptr<const ResourceNames>> namesByResources;
 
   bool has(Box box) const { return (present_ & box) != 0; }
   // 0, 90, 180 or 270: the rotation truncated to a multiple of 90 (135 is 90,
