@@ -47,10 +47,12 @@ RVColor shadeReaching(RVColor color, RVColor background, double ratio) {
 }
 
 // The current row of a list, a selection: the theme's primary where it
-// stands out (3:1) from the canvas, else its nearest shade that does.
+// stands out (3:1) from the canvas, else its nearest shade that does. Qt's
+// styles lay a selection down a shade darker than the palette gives it: the
+// aim is a little above the ratio.
 RVColor selectionColor(const RVThemeData& t) {
   return shadeReaching(t.colorScheme.primary, t.canvasColor,
-                       pkg_core_ui::ColorExtension::kGraphicContrast);
+                       pkg_core_ui::ColorExtension::kGraphicContrast + 0.1);
 }
 
 RVColor selectionTextColor(const RVThemeData& t) {
@@ -186,8 +188,8 @@ RVScrollBarColors scrollBarColors(const RVThemeData& t) {
   // the thumb a stronger tint of it, in the nearest shade that stands out
   // (3:1) from the track where the tint would not.
   const RVColor ink = textColor(t);
-  const RVColor canvas = RVColor::argb(255, t.canvasColor.red(), t.canvasColor.green(),
-                                       t.canvasColor.blue());
+  const RVColor canvas =
+      RVColor::argb(255, t.canvasColor.red(), t.canvasColor.green(), t.canvasColor.blue());
   const RVColor track = blend(canvas, ink.withAlpha(13));
   auto thumb = [&](int alpha) {
     return shadeReaching(blend(track, ink.withAlpha(alpha)), track,

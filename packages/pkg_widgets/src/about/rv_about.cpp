@@ -1,6 +1,7 @@
 #include "pkg_widgets/rv_about.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,9 +10,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -299,11 +300,15 @@ RVLicensePage::RVLicensePage(const QString& title, const QString& versionLine,
   text_->setObjectName(QStringLiteral("licenseText"));
   text_->setReadOnly(true);
   // Licence texts are laid out for a fixed-width face (indented clauses, rules).
-  text_->setFont(RVMonospaceFont::font(13));
+  // Its own spacing, too: the theme's letter spacing would widen every column.
+  QFont face = RVMonospaceFont::font(13);
+  face.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+  text_->setFont(face);
   // The licences are laid out in lines of up to 80 columns: the text is that
   // wide, so none of them breaks in two; the few longer ones wrap.
-  text_->setMinimumWidth(text_->fontMetrics().horizontalAdvance(QString(kLicenceColumns, 'M')) +
-                         2 * static_cast<int>(text_->document()->documentMargin()) +
+  const double columns = QFontMetricsF(face).horizontalAdvance(QString(kLicenceColumns, 'M'));
+  text_->setMinimumWidth(static_cast<int>(std::ceil(columns)) +
+                         2 * static_cast<int>(std::ceil(text_->document()->documentMargin())) +
                          2 * text_->frameWidth() + kScrollBarRoom);
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
     text_->setPlainText(row >= 0 && row < packages_.size() ? noticesOf(packages_[row]) : QString());
@@ -344,7 +349,7 @@ void RVLicensePage::fill() {
   // longest one ("Logo en blokkenstapelanimatie"), and no wider: the rest
   // goes to the licence text.
   list_->setFixedWidth(list_->sizeHintForColumn(0) + 2 * list_->frameWidth() +
-                         list_->verticalScrollBar()->sizeHint().width() + 8);
+                       list_->verticalScrollBar()->sizeHint().width() + 8);
   if (packages_.isEmpty()) return;
   list_->setCurrentRow(std::min(row, static_cast<int>(packages_.size()) - 1));
   text_->setPlainText(noticesOf(packages_[list_->currentRow()]));

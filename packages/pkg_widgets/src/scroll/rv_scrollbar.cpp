@@ -26,11 +26,13 @@ QColor over(const QColor& base, const QColor& top) {
 }  // namespace
 
 RVScrollbar::RVScrollbar(QAbstractScrollArea* area) : QScrollBar(Qt::Vertical) {
+  // Before the area polishes it: the theme's rules for Qt's bars stay off it,
+  // and it keeps the palette of the panel it is drawn on.
+  setProperty(pkg_themes::kDrawsItselfProperty, true);
   area->setVerticalScrollBar(this);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setAttribute(Qt::WA_Hover);
   setCursor(Qt::ArrowCursor);
-  setProperty(pkg_themes::kDrawsItselfProperty, true);
 }
 
 QSize RVScrollbar::sizeHint() const { return {kThickness, QScrollBar::sizeHint().height()}; }
