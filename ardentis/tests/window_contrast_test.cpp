@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCborArray>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QThread>
 #include <QUrl>
@@ -36,6 +38,9 @@
 #include <string>
 
 #include "host/main_window.h"
+#include "impose_fixtures.h"
+#include "platform_engine/channels.h"
+#include "platform_engine/messenger.h"
 #include "platform_engine/testing.h"
 #include "platform_engine/view_controller.h"
 #include "window_test_support.h"
@@ -494,6 +499,78 @@ TEST_P(WindowContrastTest, TheLicencePageReads) {
       << widestLine.toStdString();
   page->close();
   dialog->close();
+}
+
+// Start, ready to be pressed, under the pointer: the surface shows the hover
+// (1.3:1 from Start at rest) and the label reads on it (4.5:1), as it does
+// on Start at rest.
+TEST_P(WindowContrastTest, HoveredStartShowsAndItsLabelReads) {
+  namespace ch = platform_engine::channels;
+  QTemporaryDir work;
+  ASSERT_TRUE(work.isValid());
+  const QString pdf = work.filePath(QStringLiteral("card.pdf"));
+  impose_fixtures::writeFile(pdf.toStdString(),
+                             impose_fixtures::makePdf(impose_fixtures::pagesMm(1, 50, 70)));
+  platform_engine::ScopedChannelHandler dialogs(
+      QString::fromLatin1(ch::kFileSelector),
+      [&](const platform_engine::MethodCall& call, platform_engine::Reply reply) {
+        if (call.method == QLatin1String(ch::file_selector::kGetDirectoryPath)) {
+          reply.success(work.path());
+        } else if (call.method == QLatin1String(ch::file_selector::kOpenFiles)) {
+          reply.success(QCborArray{pdf});
+        } else {
+          reply.notImplemented();
+        }
+      });
+  QWidget* chooser = find("chooseOutputFolder");
+  ASSERT_NE(chooser, nullptr);
+  if (auto* button = chooser->findChild<QAbstractButton*>()) chooser = button;
+  click(chooser);
+  pause(300);
+  click(find("dropZone"));
+  QAbstractButton* start = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    start = nullptr;
+    for (QWidget* holder : root()->findChildren<QWidget*>(QStringLiteral("startProcessing"))) {
+      if (auto* button = holder->findChild<QAbstractButton*>();
+          button && holder->isVisible() && button->isEnabled())
+        start = button;
+    }
+    return start != nullptr;
+  })) << "Start never became ready";
+  pause(300);
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  const QRect area = areaOf(start);
+  // The label: the middle band, clear of the rounded ends.
+  const QRect text =
+      area.adjusted(area.height(), area.height() / 4, -area.height(), -area.height() / 4);
+  // The surface: left of the label, half-way down.
+  const auto surfaceOf = [&](const QImage& image) {
+    return image.pixelColor(area.left() + 6, area.center().y());
+  };
+  const QImage resting = shot();
+  start->setAttribute(Qt::WA_UnderMouse, true);
+  start->update();
+  pause(200);
+  const QImage hovered = shot();
+  start->setAttribute(Qt::WA_UnderMouse, false);
+  keep(hovered.copy(area.adjusted(-8, -8, 8, 8)), "start hovered");
+  const QColor rest = surfaceOf(resting);
+  const QColor hover = surfaceOf(hovered);
+  struct Measured {
+    const char* what;
+    double ratio;
+    double least;
+  };
+  const Measured measured[] = {
+      {"hover against rest", contrast(hover, rest), 1.3},
+      {"label at rest", inkContrast(resting, text, rest), 4.5},
+      {"label hovered", inkContrast(hovered, text, hover), 4.5},
+  };
+  for (const Measured& m : measured) {
+    EXPECT_GE(m.ratio, m.least) << m.what << ": " << hover.name().toStdString() << " hovered, "
+                                << rest.name().toStdString() << " at rest";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, WindowContrastTest, ::testing::Values("light", "dark"),
