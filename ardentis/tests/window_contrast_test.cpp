@@ -8,23 +8,39 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCborArray>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QThread>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "host/main_window.h"
+#include "impose_fixtures.h"
+#include "platform_engine/channels.h"
+#include "platform_engine/messenger.h"
 #include "platform_engine/testing.h"
 #include "platform_engine/view_controller.h"
 #include "window_test_support.h"
@@ -133,6 +149,46 @@ class WindowContrastTest : public ::testing::TestWithParam<const char*> {
     return {resting, shot()};
   }
 
+  // A drag from the desktop onto the drop zone, through the drag-and-drop plug-in.
+  void drop(const QStringList& paths) {
+    QWidget* view = window_->viewController();
+    QWidget* zone = find("dropZone");
+    const QPoint at = zone->mapTo(view, zone->rect().center());
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    mime.setUrls(urls);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    pause(200);  // the application answers "over" through the channel
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    pause(100);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &dropped);
+  }
+  // The window of its own named `name` once it shows, or nullptr.
+  static QWidget* shownWindow(const char* name) {
+    QWidget* found = nullptr;
+    waitFor(
+        [&] {
+          for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String(name) && w->isVisible()) found = w;
+          }
+          return found != nullptr;
+        },
+        5000);
+    return found;
+  }
+  // The picture, for a person to look at when ARDENTIS_TEST_SHOT_DIR is set.
+  void keep(const QImage& image, const char* what) const {
+    if (const QByteArray dir = qgetenv("ARDENTIS_TEST_SHOT_DIR"); !dir.isEmpty()) {
+      image.save(QStringLiteral("%1/%2-%3.png")
+                     .arg(QString::fromLocal8Bit(dir), QString::fromLatin1(what).replace(' ', '-'),
+                          QString::fromLatin1(GetParam())));
+    }
+  }
+
   std::unique_ptr<host::MainWindow> window_;
 };
 
@@ -218,18 +274,59 @@ TEST_P(WindowContrastTest, EveryFocusRingStandsOut) {
   }
 }
 
-// The log's scroll-bar thumb stands out (3:1) from its track: the strongest
-// pixel down the bar's middle against the track beside the thumb.
-TEST_P(WindowContrastTest, TheLogsScrollBarThumbStandsOutFromItsTrack) {
+// The log's scroll bar, measured down its middle against its track (the
+// colour most of the bar has): empty, the bar is all track, with no thumb to
+// suggest there is something to scroll; once the log runs past its view, the
+// thumb stands out (3:1) from the track.
+TEST_P(WindowContrastTest, TheLogsScrollBarShowsAThumbOnlyWhenThereIsSomethingToScroll) {
   auto* log = qobject_cast<QAbstractScrollArea*>(find("logList"));
   ASSERT_NE(log, nullptr);
   QScrollBar* bar = log->verticalScrollBar();
   ASSERT_TRUE(bar->isVisible());
-  const QImage image = shot();
-  const QRect area = areaOf(bar);
-  const QColor track = image.pixelColor(area.left() + 1, area.center().y());
-  const QRect middle(area.center().x(), area.top(), 1, area.height());
-  EXPECT_GE(inkContrast(image, middle, track), 3.0) << "on " << track.name().toStdString();
+  struct Case {
+    const char* what;
+    std::function<void()> reach;
+    bool scrolls;
+  };
+  const Case cases[] = {
+      {"the empty log at start", [] {}, false},
+      {"a log past its view",
+       [&] {
+         // A drop of files that are not there: a line for each.
+         QStringList missing;
+         for (int i = 0; i < 60; ++i) {
+           missing << QStringLiteral("/nonexistent-ardentis-%1/card %2.pdf")
+                          .arg(QCoreApplication::applicationPid())
+                          .arg(i);
+         }
+         drop(missing);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The log is the process's: a window made after another test's run in
+    // this process starts with that test's lines (ctest runs each alone).
+    if (!c.scrolls && !ardentis::testing::shownLog(root()).isEmpty()) {
+      std::fprintf(stderr, "the log is not empty at start: \"%s\" not measured\n", c.what);
+      continue;
+    }
+    c.reach();
+    ASSERT_TRUE(waitFor([&] { return (bar->maximum() > 0) == c.scrolls; }, 20000))
+        << bar->maximum();
+    pause(300);
+    const QImage image = shot();
+    keep(image, c.scrolls ? "log past its view" : "empty log");
+    const QRect area = areaOf(bar);
+    const QColor track = backgroundOf(image, area);
+    const QRect middle(area.center().x(), area.top(), 1, area.height());
+    const double thumb = inkContrast(image, middle, track);
+    if (c.scrolls) {
+      EXPECT_GE(thumb, 3.0) << "on " << track.name().toStdString();
+    } else {
+      EXPECT_LT(thumb, 1.2) << "on " << track.name().toStdString();
+    }
+  }
 }
 
 // The outlines around the output folder and the options stand out from the
@@ -309,6 +406,171 @@ TEST_P(WindowContrastTest, PopUpsAndDialogsFollowTheTheme) {
   files.show();
   expectThemed(&files, "file dialog");
   files.close();
+}
+
+// About, "View licenses", then Qt, as a user goes there: the current row of
+// the list stands out (3:1) from the list and its name reads on it (4.5:1),
+// as the page opens and once clicked; every scroll bar's thumb stands out
+// (3:1) from its track; the licence text is wide enough that none of its
+// lines of up to 80 columns breaks in two.
+TEST_P(WindowContrastTest, TheLicencePageReads) {
+  QWidget* about = find("about");
+  ASSERT_NE(about, nullptr);
+  click(about->findChild<QWidget*>(QStringLiteral("aboutLogo")));
+  QWidget* dialog = shownWindow("aboutDialog");
+  ASSERT_NE(dialog, nullptr);
+  click(dialog->findChild<QPushButton*>(QStringLiteral("viewLicenses")));
+  auto* page = qobject_cast<QDialog*>(shownWindow("licensePage"));
+  ASSERT_NE(page, nullptr);
+  auto* list = page->findChild<QListWidget*>(QStringLiteral("licensePackages"));
+  auto* text = page->findChild<QPlainTextEdit*>(QStringLiteral("licenseText"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(text, nullptr);
+  const QList<QListWidgetItem*> qt = list->findItems(QStringLiteral("Qt"), Qt::MatchExactly);
+  ASSERT_EQ(qt.size(), 1);
+  ASSERT_GT(list->count(), 2);
+
+  struct Measured {
+    std::string what;
+    double ratio;
+    double least;
+  };
+  std::vector<Measured> measured;
+  const auto areaIn = [page](const QWidget* widget, const QRect& rect) {
+    return QRect(widget->mapTo(page, rect.topLeft()), rect.size());
+  };
+  const auto measure = [&](const std::string& when) {
+    pause(300);
+    const QImage image = page->grab().toImage();
+    keep(image, ("licences " + when).c_str());
+    const QRect row = areaIn(list->viewport(), list->visualItemRect(list->currentItem()));
+    const QRect other =
+        areaIn(list->viewport(), list->visualItemRect(list->item(list->currentRow() == 0 ? 1 : 0)));
+    const QColor rowColour = backgroundOf(image, row);
+    const QColor listColour = backgroundOf(image, other);
+    measured.push_back(
+        {when + ": the current row against the list " + listColour.name().toStdString(),
+         contrast(rowColour, listColour), 3.0});
+    measured.push_back({when + ": its name on the row " + rowColour.name().toStdString(),
+                        inkContrast(image, row, rowColour), 4.5});
+    for (QScrollBar* bar : page->findChildren<QScrollBar*>()) {
+      if (!bar->isVisible() || bar->maximum() <= bar->minimum()) continue;
+      const QRect area = areaIn(bar, bar->rect());
+      const QColor track = backgroundOf(image, area);
+      const QRect middle = bar->orientation() == Qt::Vertical
+                               ? QRect(area.center().x(), area.top(), 1, area.height())
+                               : QRect(area.left(), area.center().y(), area.width(), 1);
+      measured.push_back({when + ": the thumb of " +
+                              bar->parentWidget()->parentWidget()->objectName().toStdString() +
+                              " on its track " + track.name().toStdString(),
+                          inkContrast(image, middle, track), 3.0});
+    }
+  };
+
+  // As the page opens: the first row is the current one, the list has no focus.
+  measure("opening");
+  QApplication::setActiveWindow(page);
+  list->scrollToItem(qt.first());
+  const QPoint onQt = list->visualItemRect(qt.first()).center();
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(
+        type, QPointF(onQt), QPointF(list->viewport()->mapToGlobal(onQt)), Qt::LeftButton,
+        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &event);
+  }
+  ASSERT_EQ(list->currentItem()->text(), QStringLiteral("Qt"));
+  EXPECT_TRUE(list->hasFocus());
+  measure("Qt clicked");
+  for (const Measured& m : measured) EXPECT_GE(m.ratio, m.least) << m.what;
+  EXPECT_GE(measured.size(), 5u);  // both rows, both names, the thumb of Qt's text
+
+  // The widest licence line of up to 80 columns fits the text's width.
+  const QFontMetricsF metrics(text->font());
+  double widest = 0;
+  QString widestLine;
+  for (const QString& line : text->toPlainText().split(QLatin1Char('\n'))) {
+    if (line.size() <= 80 && metrics.horizontalAdvance(line) > widest) {
+      widest = metrics.horizontalAdvance(line);
+      widestLine = line;
+    }
+  }
+  EXPECT_GT(widest, metrics.horizontalAdvance(QString(70, QLatin1Char('M'))));
+  EXPECT_LE(widest, text->viewport()->width() - 2 * text->document()->documentMargin())
+      << widestLine.toStdString();
+  page->close();
+  dialog->close();
+}
+
+// Start, ready to be pressed, under the pointer: the surface shows the hover
+// (1.3:1 from Start at rest) and the label reads on it (4.5:1), as it does
+// on Start at rest.
+TEST_P(WindowContrastTest, HoveredStartShowsAndItsLabelReads) {
+  namespace ch = platform_engine::channels;
+  QTemporaryDir work;
+  ASSERT_TRUE(work.isValid());
+  const QString pdf = work.filePath(QStringLiteral("card.pdf"));
+  impose_fixtures::writeFile(pdf.toStdString(),
+                             impose_fixtures::makePdf(impose_fixtures::pagesMm(1, 50, 70)));
+  platform_engine::ScopedChannelHandler dialogs(
+      QString::fromLatin1(ch::kFileSelector),
+      [&](const platform_engine::MethodCall& call, platform_engine::Reply reply) {
+        if (call.method == QLatin1String(ch::file_selector::kGetDirectoryPath)) {
+          reply.success(work.path());
+        } else if (call.method == QLatin1String(ch::file_selector::kOpenFiles)) {
+          reply.success(QCborArray{pdf});
+        } else {
+          reply.notImplemented();
+        }
+      });
+  QWidget* chooser = find("chooseOutputFolder");
+  ASSERT_NE(chooser, nullptr);
+  if (auto* button = chooser->findChild<QAbstractButton*>()) chooser = button;
+  click(chooser);
+  pause(300);
+  click(find("dropZone"));
+  QAbstractButton* start = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    start = nullptr;
+    for (QWidget* holder : root()->findChildren<QWidget*>(QStringLiteral("startProcessing"))) {
+      if (auto* button = holder->findChild<QAbstractButton*>();
+          button && holder->isVisible() && button->isEnabled())
+        start = button;
+    }
+    return start != nullptr;
+  })) << "Start never became ready";
+  pause(300);
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  const QRect area = areaOf(start);
+  // The label: the middle band, clear of the rounded ends.
+  const QRect text =
+      area.adjusted(area.height(), area.height() / 4, -area.height(), -area.height() / 4);
+  // The surface: left of the label, half-way down.
+  const auto surfaceOf = [&](const QImage& image) {
+    return image.pixelColor(area.left() + 6, area.center().y());
+  };
+  const QImage resting = shot();
+  start->setAttribute(Qt::WA_UnderMouse, true);
+  start->update();
+  pause(200);
+  const QImage hovered = shot();
+  start->setAttribute(Qt::WA_UnderMouse, false);
+  keep(hovered.copy(area.adjusted(-8, -8, 8, 8)), "start hovered");
+  const QColor rest = surfaceOf(resting);
+  const QColor hover = surfaceOf(hovered);
+  struct Measured {
+    const char* what;
+    double ratio;
+    double least;
+  };
+  const Measured measured[] = {
+      {"hover against rest", contrast(hover, rest), 1.3},
+      {"label at rest", inkContrast(resting, text, rest), 4.5},
+      {"label hovered", inkContrast(hovered, text, hover), 4.5},
+  };
+  for (const Measured& m : measured) {
+    EXPECT_GE(m.ratio, m.least) << m.what << ": " << hover.name().toStdString() << " hovered, "
+                                << rest.name().toStdString() << " at rest";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, WindowContrastTest, ::testing::Values("light", "dark"),

@@ -1,8 +1,13 @@
 #include "pkg_themes/rv_theme_style.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QScrollBar>
 #include <QStringList>
 #include <QToolTip>
+
+#include "pkg_core_ui/color_extension.h"
 
 namespace pkg_themes {
 namespace {
@@ -25,6 +30,35 @@ RVColor blend(RVColor base, RVColor overlay) {
 
 RVColor textColor(const RVThemeData& t) {
   return t.textTheme.bodyMedium.color.value_or(t.colorScheme.onSurface);
+}
+
+// `color` on the opaque `background`, or the nearest shade that stands out
+// from it by `ratio`, as an 8-bit pixel that still does after rounding.
+RVColor shadeReaching(RVColor color, RVColor background, double ratio) {
+  using pkg_core_ui::ColorExtension::contrastRatio;
+  using pkg_core_ui::ColorExtension::readableOn;
+  const QColor under = toQColor(background);
+  for (double aim = ratio; aim < ratio + 0.2; aim += 0.01) {
+    const QColor shade = readableOn(toQColor(color), under, aim);
+    const QColor pixel(shade.red(), shade.green(), shade.blue());
+    if (contrastRatio(pixel, under) >= ratio) return fromQColor(pixel);
+  }
+  return mostContrastingBlackOrWhite(background);
+}
+
+// The current row of a list, a selection: the theme's primary where it
+// stands out (3:1) from the canvas, else its nearest shade that does. Qt's
+// styles lay a selection down a shade darker than the palette gives it: the
+// aim is a little above the ratio.
+RVColor selectionColor(const RVThemeData& t) {
+  return shadeReaching(t.colorScheme.primary, t.canvasColor,
+                       pkg_core_ui::ColorExtension::kGraphicContrast + 0.1);
+}
+
+RVColor selectionTextColor(const RVThemeData& t) {
+  const RVColor selection = selectionColor(t);
+  return shadeReaching(mostContrastingBlackOrWhite(selection), selection,
+                       pkg_core_ui::ColorExtension::kTextContrast);
 }
 
 QString radius(const std::optional<RVShape>& shape, double fallback) {
@@ -89,8 +123,8 @@ QPalette toPalette(const RVThemeData& t) {
   p.setColor(QPalette::Button, toQColor(s.primary));
   p.setColor(QPalette::ButtonText, toQColor(s.onPrimary));
   p.setColor(QPalette::BrightText, toQColor(s.onPrimary));
-  p.setColor(QPalette::Highlight, toQColor(s.primary));
-  p.setColor(QPalette::HighlightedText, toQColor(s.onPrimary));
+  p.setColor(QPalette::Highlight, toQColor(selectionColor(t)));
+  p.setColor(QPalette::HighlightedText, toQColor(selectionTextColor(t)));
   p.setColor(QPalette::Link, toQColor(s.primary));
   p.setColor(QPalette::PlaceholderText, toQColor(RVColor::rgb(0x7F7F7F)));
   const RVBoxDecoration tip = t.tooltipTheme.decoration.value_or(RVBoxDecoration{});
@@ -143,12 +177,47 @@ QString toStyleSheet(const RVThemeData& t) {
   sheet += QStringLiteral(
                "QLineEdit, QPlainTextEdit, QTextEdit, QListView, QTreeView { background-color: "
                "%1; color: %2; selection-background-color: %3; selection-color: %4; }\n")
-               .arg(css(t.canvasColor), css(textColor(t)), css(s.primary), css(s.onPrimary));
-  sheet += QStringLiteral(
-               "QScrollBar:vertical, QScrollBar:horizontal { background: transparent; }\n"
-               "QScrollBar::handle { background: %1; border-radius: 3px; }\n")
-               .arg(css(t.dividerTheme.color.value_or(s.outlineVariant)));
+               .arg(css(t.canvasColor), css(textColor(t)), css(selectionColor(t)),
+                    css(selectionTextColor(t)));
+  sheet += toScrollBarStyleSheet(t);
   return sheet;
+}
+
+RVScrollBarColors scrollBarColors(const RVThemeData& t) {
+  // A track a tint of the text off the canvas, whatever lies behind the bar;
+  // the thumb a stronger tint of it, in the nearest shade that stands out
+  // (3:1) from the track where the tint would not.
+  const RVColor ink = textColor(t);
+  const RVColor canvas =
+      RVColor::argb(255, t.canvasColor.red(), t.canvasColor.green(), t.canvasColor.blue());
+  const RVColor track = blend(canvas, ink.withAlpha(13));
+  auto thumb = [&](int alpha) {
+    return shadeReaching(blend(track, ink.withAlpha(alpha)), track,
+                         pkg_core_ui::ColorExtension::kGraphicContrast);
+  };
+  return {track, thumb(89), thumb(128), thumb(153)};
+}
+
+QString toScrollBarStyleSheet(const RVThemeData& t) {
+  const RVScrollBarColors c = scrollBarColors(t);
+  // No arrow buttons: the track runs the bar's whole length, as the kit's own bar does.
+  return QStringLiteral(
+             "QScrollBar:vertical { background: %1; width: 12px; margin: 0px; border: none; }\n"
+             "QScrollBar:horizontal { background: %1; height: 12px; margin: 0px; border: none; }\n"
+             "QScrollBar::handle { background: %2; border-radius: 4px; margin: 2px; }\n"
+             "QScrollBar::handle:vertical { min-height: 24px; }\n"
+             "QScrollBar::handle:horizontal { min-width: 24px; }\n"
+             "QScrollBar::handle:hover { background: %3; }\n"
+             "QScrollBar::handle:pressed { background: %4; }\n"
+             "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; "
+             "background: none; }\n"
+             "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
+      .arg(css(c.track), css(c.thumb), css(c.thumbHovered), css(c.thumbPressed));
+}
+
+void applyScrollBarStyle(QScrollBar* bar, const RVThemeData& theme) {
+  const QString sheet = toScrollBarStyleSheet(theme);
+  if (bar->styleSheet() != sheet) bar->setStyleSheet(sheet);
 }
 
 void applyTheme(QWidget* host, const RVThemeData& theme) {
@@ -159,9 +228,59 @@ void applyTheme(QWidget* host, const RVThemeData& theme) {
   QToolTip::setPalette(toPalette(theme));
 }
 
+namespace {
+
+// Gives every scroll bar of the program the application theme's rules as it
+// is first polished, and again when the theme changes. A bar that draws
+// itself, or has rules of its own (a dialog following the theme of its
+// window), is left alone.
+class ScrollBarRules : public QObject {
+ public:
+  static ScrollBarRules& instance() {
+    static QPointer<ScrollBarRules> rules;
+    if (!rules) {
+      rules = new ScrollBarRules(qApp);
+      qApp->installEventFilter(rules);
+    }
+    return *rules;
+  }
+
+  // Bars polished already (a scroll area polishes its bars as it is made)
+  // take it now.
+  void setTheme(const RVThemeData& theme) {
+    theme_ = std::make_shared<const RVThemeData>(theme);
+    for (QWidget* widget : QApplication::allWidgets()) {
+      if (auto* bar = qobject_cast<QScrollBar*>(widget)) style(bar);
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Polish) {
+      if (auto* bar = qobject_cast<QScrollBar*>(object)) style(bar);
+    }
+    return false;
+  }
+
+ private:
+  void style(QScrollBar* bar) {
+    if (!theme_ || bar->property(kDrawsItselfProperty).toBool()) return;
+    if (!bar->property(kOurs).toBool() && !bar->styleSheet().isEmpty()) return;
+    bar->setProperty(kOurs, true);
+    applyScrollBarStyle(bar, *theme_);
+  }
+
+  using QObject::QObject;
+  static constexpr char kOurs[] = "rvApplicationScrollBarRules";
+  std::shared_ptr<const RVThemeData> theme_;
+};
+
+}  // namespace
+
 void applyApplicationTheme(const RVThemeData& theme) {
   QApplication::setPalette(toPalette(theme));
   QToolTip::setPalette(toPalette(theme));
+  ScrollBarRules::instance().setTheme(theme);
 }
 
 void applyStyleSheet(QWidget* widget, const RVThemeData& theme) {

@@ -138,3 +138,81 @@ TEST(RVThemeStyleTest, LabelsFollowTheAppliedTheme) {
 
 }  // namespace
 }  // namespace pkg_themes
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+#include "pkg_core_ui/color_extension.h"
+
+namespace pkg_themes {
+namespace {
+
+// Every theme, light and dark: a scroll bar's thumb (at rest, under the
+// pointer, dragged) stands out (3:1) from its track, and a list's current
+// row from the canvas, with its text reading (4.5:1) on it.
+TEST(RVThemeStyleTest, ScrollBarThumbsAndTheCurrentRowStandOutInEveryTheme) {
+  using pkg_core_ui::ColorExtension::contrastRatio;
+  for (const RVTheme which : allRVThemes()) {
+    for (const bool dark : {false, true}) {
+      const RVThemeData& theme = dark ? themeOf(which).dark() : themeOf(which).light();
+      SCOPED_TRACE(toString(which) + (dark ? " dark" : " light"));
+      const RVScrollBarColors bar = scrollBarColors(theme);
+      EXPECT_EQ(bar.track.alpha(), 255);
+      const std::pair<const char*, RVColor> thumbs[] = {
+          {"at rest", bar.thumb}, {"hovered", bar.thumbHovered}, {"dragged", bar.thumbPressed}};
+      for (const auto& [state, thumb] : thumbs) {
+        EXPECT_GE(contrastRatio(toQColor(thumb), toQColor(bar.track)), 3.0) << state;
+      }
+      const QPalette palette = toPalette(theme);
+      const QColor canvas = toQColor(theme.canvasColor);
+      for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor row = palette.color(group, QPalette::Highlight);
+        EXPECT_GE(contrastRatio(row, canvas), 3.0) << row.name().toStdString();
+        EXPECT_GE(contrastRatio(palette.color(group, QPalette::HighlightedText), row), 4.5);
+      }
+    }
+  }
+  // Where the primary stands out already, the row keeps it.
+  const RVThemeModel model;
+  EXPECT_EQ(toPalette(model.light()).color(QPalette::Highlight), QColor(0x00, 0x5C, 0xB2));
+}
+
+// Once the application has a theme, Qt's own scroll bars take its rules as
+// they are first shown, and a new theme's when it changes; a bar that draws
+// itself, or carries rules of its own, is left alone.
+TEST(RVThemeStyleTest, ScrollBarsShownTakeTheApplicationThemesRules) {
+  const RVThemeModel model;
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* text = new QPlainTextEdit(QString(400, QLatin1Char('\n')));
+  auto* drawsItself = new QScrollBar(Qt::Vertical);
+  drawsItself->setProperty(kDrawsItselfProperty, true);
+  auto* ownRules = new QScrollBar(Qt::Vertical);
+  ownRules->setStyleSheet(QStringLiteral("QScrollBar { width: 20px; }"));
+  layout->addWidget(text);
+  layout->addWidget(drawsItself);
+  layout->addWidget(ownRules);
+  applyApplicationTheme(model.dark());
+  window.show();
+  QScrollBar* bar = text->verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->styleSheet(), toScrollBarStyleSheet(model.dark()));
+  EXPECT_TRUE(drawsItself->styleSheet().isEmpty());
+  EXPECT_EQ(ownRules->styleSheet(), "QScrollBar { width: 20px; }");
+
+  applyApplicationTheme(model.light());
+  EXPECT_EQ(bar->styleSheet(), toScrollBarStyleSheet(model.light()));
+  EXPECT_NE(toScrollBarStyleSheet(model.light()), toScrollBarStyleSheet(model.dark()));
+  EXPECT_EQ(ownRules->styleSheet(), "QScrollBar { width: 20px; }");
+  // Measured from pixels: the thumb at the top stands out from the track below it.
+  const QImage shot = bar->grab().toImage();
+  const QColor thumb = shot.pixelColor(shot.width() / 2, 10);
+  const QColor track = shot.pixelColor(shot.width() / 2, shot.height() - 4);
+  EXPECT_GE(pkg_core_ui::ColorExtension::contrastRatio(thumb, track), 3.0)
+      << thumb.name().toStdString() << " on " << track.name().toStdString();
+  QApplication::setPalette(QPalette());
+}
+
+}  // namespace
+}  // namespace pkg_themes

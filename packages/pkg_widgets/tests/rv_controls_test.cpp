@@ -255,10 +255,11 @@ TEST(RVFilledButtonTest, LabelInCapitalsInTheContrastColourAndPressCalls) {
   EXPECT_EQ(button.button()->cursor().shape(), Qt::PointingHandCursor);
 }
 
-// Measured from pixels, in the program's themes: under the pointer and while
-// pressed the label still reads at 4.5:1 on the tinted surface (the Start
-// green and the theme's own colour).
-TEST(RVFilledButtonTest, TheLabelReadsOnTheHoveredAndPressedSurface) {
+// Measured from pixels, in the program's themes, light and dark: under the
+// pointer and while pressed the surface shows its state (1.3:1 from the
+// surface at rest) and the label still reads at 4.5:1 on it (the Start green
+// and the theme's own colour).
+TEST(RVFilledButtonTest, HoverAndPressShowAndTheLabelReadsOnThem) {
   const pkg_themes::RVThemeModel themes;
   struct Case {
     const char* name;
@@ -269,31 +270,40 @@ TEST(RVFilledButtonTest, TheLabelReadsOnTheHoveredAndPressedSurface) {
       {"green hovered", QColor(0x198754), false},
       {"green pressed", QColor(0x198754), true},
       {"theme colour hovered", std::nullopt, false},
+      {"theme colour pressed", std::nullopt, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    QWidget root;
-    pkg_themes::RVThemeScope::install(&root, themes.light());
-    RVFilledButton button(
-        {.onPressed = [] {}, .label = fixed("Start processing"), .color = c.color}, &root);
-    root.show();
-    QAbstractButton* body = button.button();
-    body->setAttribute(Qt::WA_UnderMouse, true);
-    body->setDown(c.pressed);
-    const QImage image = button.grab().toImage();
-    // The surface: the colour at the left end of the label's row.
-    auto* text = button.findChild<RVText*>();
-    ASSERT_NE(text, nullptr);
-    const QRect area(text->mapTo(&button, QPoint(0, 0)), text->size());
-    const QColor surface = image.pixelColor(4, area.center().y());
-    double best = 1;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-      for (int x = area.left(); x <= area.right(); ++x) {
-        best = std::max(
-            best, pkg_core_ui::ColorExtension::contrastRatio(image.pixelColor(x, y), surface));
+  // The surface: the colour at the left end of the label's row.
+  auto surfaceOf = [](const QImage& image, const QRect& label) {
+    return image.pixelColor(4, label.center().y());
+  };
+  for (const bool dark : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(dark ? "dark, " : "light, ") + c.name);
+      QWidget root;
+      pkg_themes::RVThemeScope::install(&root, dark ? themes.dark() : themes.light());
+      RVFilledButton button(
+          {.onPressed = [] {}, .label = fixed("Start processing"), .color = c.color}, &root);
+      root.show();
+      auto* text = button.findChild<RVText*>();
+      ASSERT_NE(text, nullptr);
+      const QRect area(text->mapTo(&button, QPoint(0, 0)), text->size());
+      const QColor resting = surfaceOf(button.grab().toImage(), area);
+      QAbstractButton* body = button.button();
+      body->setAttribute(Qt::WA_UnderMouse, true);
+      body->setDown(c.pressed);
+      const QImage image = button.grab().toImage();
+      const QColor surface = surfaceOf(image, area);
+      EXPECT_GE(pkg_core_ui::ColorExtension::contrastRatio(surface, resting), 1.3)
+          << surface.name().toStdString() << " against " << resting.name().toStdString();
+      double best = 1;
+      for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+          best = std::max(
+              best, pkg_core_ui::ColorExtension::contrastRatio(image.pixelColor(x, y), surface));
+        }
       }
+      EXPECT_GE(best, 4.5) << "on " << surface.name().toStdString();
     }
-    EXPECT_GE(best, 4.5) << "on " << surface.name().toStdString();
   }
 }
 

@@ -217,28 +217,46 @@ TEST(RVScrollbarTest, ReplacesTheAreasBarAndIsAlwaysShown) {
   EXPECT_EQ(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
-// Measured from pixels: the thumb stands out (3:1) from its track on the
-// panel of either theme.
-TEST(RVScrollbarTest, TheThumbStandsOutFromItsTrackInBothThemes) {
+// Measured from pixels, on the panel of either theme: with something to
+// scroll the thumb stands out (3:1) from its track; with nothing to scroll
+// the bar is all track, no thumb.
+TEST(RVScrollbarTest, TheThumbStandsOutFromItsTrackAndShowsOnlyWhenThereIsSomethingToScroll) {
   const pkg_themes::RVThemeModel themes;
+  struct Case {
+    const char* what;
+    int contentHeight;
+    bool scrolls;
+  };
+  const Case cases[] = {{"content taller than the view", 2000, true},
+                        {"content that fits", 100, false}};
   for (const bool dark : {false, true}) {
-    SCOPED_TRACE(dark ? "dark" : "light");
-    Content content(2000);
-    RVScrollContainer scroll(content.widget, std::nullopt);
-    scroll.setPalette(pkg_themes::toPalette(dark ? themes.dark() : themes.light()));
-    scroll.setAutoFillBackground(true);
-    scroll.resize(300, 400);
-    scroll.show();
-    QScrollBar* bar = scroll.verticalScrollBar();
-    bar->setValue(0);
-    const QImage shot =
-        scroll.grab(QRect(bar->mapTo(&scroll, QPoint(0, 0)), bar->size())).toImage();
-    // The thumb lies at the top; the track shows below it.
-    const QColor thumb = shot.pixelColor(shot.width() / 2, 20);
-    const QColor track = shot.pixelColor(shot.width() / 2, shot.height() - 10);
-    EXPECT_NE(thumb, track);
-    EXPECT_GE(pkg_core_ui::ColorExtension::contrastRatio(thumb, track), 3.0)
-        << thumb.name().toStdString() << " on " << track.name().toStdString();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(dark ? "dark, " : "light, ") + c.what);
+      Content content(c.contentHeight);
+      RVScrollContainer scroll(content.widget, std::nullopt);
+      scroll.setPalette(pkg_themes::toPalette(dark ? themes.dark() : themes.light()));
+      scroll.setAutoFillBackground(true);
+      scroll.resize(300, 400);
+      scroll.show();
+      QScrollBar* bar = scroll.verticalScrollBar();
+      EXPECT_TRUE(bar->isVisible());
+      EXPECT_EQ(bar->maximum() > 0, c.scrolls);
+      bar->setValue(0);
+      const QImage shot =
+          scroll.grab(QRect(bar->mapTo(&scroll, QPoint(0, 0)), bar->size())).toImage();
+      // The thumb, when there is one, lies at the top; the track shows below it.
+      const QColor track = shot.pixelColor(shot.width() / 2, shot.height() - 10);
+      double strongest = 1;
+      for (int y = 0; y < shot.height(); ++y) {
+        strongest = std::max(strongest, pkg_core_ui::ColorExtension::contrastRatio(
+                                            shot.pixelColor(shot.width() / 2, y), track));
+      }
+      if (c.scrolls) {
+        EXPECT_GE(strongest, 3.0) << "on " << track.name().toStdString();
+      } else {
+        EXPECT_LT(strongest, 1.2) << "on " << track.name().toStdString();
+      }
+    }
   }
 }
 

@@ -1,5 +1,6 @@
-// The kit's vertical scrollbar: thumb and track always visible, thumb
-// draggable. It replaces the vertical scrollbar of a scroll area.
+// The kit's vertical scrollbar: track always visible, the thumb too whenever
+// there is something to scroll, thumb draggable. It replaces the vertical
+// scrollbar of a scroll area.
 #pragma once
 
 #include <QScrollBar>

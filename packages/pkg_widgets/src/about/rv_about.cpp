@@ -1,6 +1,7 @@
 #include "pkg_widgets/rv_about.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -36,6 +38,8 @@ using pkg_core_ui::RVLocalizations;
 
 constexpr char kMaker[] = "Tallis Merrow";
 constexpr int kDialogLogo = 48;
+constexpr int kLicenceColumns = 80;
+constexpr int kScrollBarRoom = 12;  // the theme's scroll bars are this wide
 
 // The dialog's own buttons and headings, as the toolkit words them.
 struct DialogTexts {
@@ -62,7 +66,8 @@ std::shared_ptr<const PkgWidgetsText> widgetsText(const QObject* context) {
 }
 
 // A dialog is a window of its own: the theme around its parent does not
-// reach it by itself, so it takes it, and again when it changes.
+// reach it by itself, so it takes it, and again when it changes; its scroll
+// bars take the theme's rules too.
 void followThemeAndLanguage(QDialog* dialog) {
   pkg_themes::RVThemeScope::watch(dialog, [dialog] {
     const auto theme = pkg_themes::RVThemeScope::of(dialog);
@@ -73,6 +78,9 @@ void followThemeAndLanguage(QDialog* dialog) {
                      pkg_themes::toQColor(theme->dialogTheme.backgroundColor.value_or(
                          theme->scaffoldBackgroundColor)));
     dialog->setPalette(palette);
+    for (QScrollBar* bar : dialog->findChildren<QScrollBar*>()) {
+      pkg_themes::applyScrollBarStyle(bar, *theme);
+    }
   });
 }
 
@@ -280,7 +288,6 @@ RVLicensePage::RVLicensePage(const QString& title, const QString& versionLine,
                              const QString& legalLine, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("licensePage"));
-  resize(720, 480);
   auto* column = new QVBoxLayout(this);
   column->addWidget(plainLabel(title, this, 20, true), 0, Qt::AlignHCenter);
   column->addWidget(plainLabel(versionLine, this, 14), 0, Qt::AlignHCenter);
@@ -293,12 +300,21 @@ RVLicensePage::RVLicensePage(const QString& title, const QString& versionLine,
   text_->setObjectName(QStringLiteral("licenseText"));
   text_->setReadOnly(true);
   // Licence texts are laid out for a fixed-width face (indented clauses, rules).
-  text_->setFont(RVMonospaceFont::font(13));
+  // Its own spacing, too: the theme's letter spacing would widen every column.
+  QFont face = RVMonospaceFont::font(13);
+  face.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+  text_->setFont(face);
+  // The licences are laid out in lines of up to 80 columns: the text is that
+  // wide, so none of them breaks in two; the few longer ones wrap.
+  const double columns = QFontMetricsF(face).horizontalAdvance(QString(kLicenceColumns, 'M'));
+  text_->setMinimumWidth(static_cast<int>(std::ceil(columns)) +
+                         2 * static_cast<int>(std::ceil(text_->document()->documentMargin())) +
+                         2 * text_->frameWidth() + kScrollBarRoom);
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
     text_->setPlainText(row >= 0 && row < packages_.size() ? noticesOf(packages_[row]) : QString());
   });
-  body->addWidget(list_, 1);
-  body->addWidget(text_, 2);
+  body->addWidget(list_, 0);
+  body->addWidget(text_, 1);
   column->addLayout(body, 1);
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* close = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
@@ -311,6 +327,8 @@ RVLicensePage::RVLicensePage(const QString& title, const QString& versionLine,
     close->setText(texts.close);
     fill();
   });
+  // At first as large as list and text need, and no smaller than it was.
+  resize(sizeHint().expandedTo(QSize(720, 480)));
 }
 
 // The list and the notices in the page's language; the chosen row stays.
@@ -328,9 +346,10 @@ void RVLicensePage::fill() {
   list_->clear();
   list_->addItems(packages_);
   // Every name shows whole, in every language: the list is as wide as its
-  // longest one ("Logo en blokkenstapelanimatie").
-  list_->setMinimumWidth(list_->sizeHintForColumn(0) + 2 * list_->frameWidth() +
-                         list_->verticalScrollBar()->sizeHint().width() + 8);
+  // longest one ("Logo en blokkenstapelanimatie"), and no wider: the rest
+  // goes to the licence text.
+  list_->setFixedWidth(list_->sizeHintForColumn(0) + 2 * list_->frameWidth() +
+                       list_->verticalScrollBar()->sizeHint().width() + 8);
   if (packages_.isEmpty()) return;
   list_->setCurrentRow(std::min(row, static_cast<int>(packages_.size()) - 1));
   text_->setPlainText(noticesOf(packages_[list_->currentRow()]));

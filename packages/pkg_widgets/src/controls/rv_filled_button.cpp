@@ -24,6 +24,34 @@ constexpr int kMinWidth = 64;  // the toolkit's filled button
 constexpr int kMinHeight = 40;
 constexpr double kDefaultPaddingH = 24;
 constexpr double kDefaultGap = 15;
+// How far a hovered or pressed button stands apart from one at rest.
+constexpr double kStateContrast = 1.3;
+
+// The surface under the pointer: the theme's tint of `fill` where it shows
+// (1.3:1 from the surface at rest) and the label still reads on it (4.5:1);
+// else the nearest shade of `fill` that does both, taken away from the
+// label's colour first, so the label reads the better for it.
+QColor visibleTint(const QColor& fill, const QColor& tinted, const QColor& label) {
+  using pkg_core_ui::ColorExtension::contrastRatio;
+  using pkg_core_ui::ColorExtension::kTextContrast;
+  auto fits = [&](const QColor& c) {
+    return contrastRatio(c, fill) >= kStateContrast && contrastRatio(c, label) >= kTextContrast;
+  };
+  const QColor tintedPixel(tinted.red(), tinted.green(), tinted.blue());
+  if (fits(tintedPixel)) return tintedPixel;
+  const QColor hsl = fill.toHsl();
+  const bool lightLabel = label.lightnessF() > hsl.lightnessF();
+  for (const int direction : {lightLabel ? -1 : 1, lightLabel ? 1 : -1}) {
+    for (int step = 1; step <= 255; ++step) {
+      const double l = hsl.lightnessF() + direction * step / 255.0;
+      if (l < 0 || l > 1) break;
+      const QColor shade = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), l).toRgb();
+      const QColor pixel(shade.red(), shade.green(), shade.blue());
+      if (fits(pixel)) return pixel;
+    }
+  }
+  return pkg_core_ui::ColorExtension::readableOn(tintedPixel, label);
+}
 }  // namespace
 
 // The pressable surface: paints the filled shape and holds the content row,
@@ -70,15 +98,14 @@ class RVFilledButton::Body : public QAbstractButton {
         } else {
           overlay.setAlphaF(isDown() ? 0.10 : 0.08);
         }
-        // The label keeps reading (4.5:1) on the tinted surface: a tint that
-        // would pale it below that takes the nearest shade that reads.
+        // The tint shows, and the label keeps reading (4.5:1) on it.
         if (fill.alpha() == 255) {
           const double a = overlay.alphaF();
           auto mix = [a](double base, double over) { return base * (1 - a) + over * a; };
           const QColor tinted = QColor::fromRgbF(mix(fill.redF(), overlay.redF()),
                                                  mix(fill.greenF(), overlay.greenF()),
                                                  mix(fill.blueF(), overlay.blueF()));
-          overlay = pkg_core_ui::ColorExtension::readableOn(tinted, owner_->contrastColor());
+          overlay = visibleTint(fill, tinted, owner_->contrastColor());
         }
         p.fillPath(shape, overlay);
       }

@@ -5,6 +5,7 @@
 #include <QStyleOptionSlider>
 
 #include "pkg_core_ui/color_extension.h"
+#include "pkg_themes/rv_theme_style.h"
 #include "pkg_widgets/rv_ui_error.h"
 
 namespace pkg_widgets {
@@ -25,6 +26,9 @@ QColor over(const QColor& base, const QColor& top) {
 }  // namespace
 
 RVScrollbar::RVScrollbar(QAbstractScrollArea* area) : QScrollBar(Qt::Vertical) {
+  // Before the area polishes it: the theme's rules for Qt's bars stay off it,
+  // and it keeps the palette of the panel it is drawn on.
+  setProperty(pkg_themes::kDrawsItselfProperty, true);
   area->setVerticalScrollBar(this);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setAttribute(Qt::WA_Hover);
@@ -56,13 +60,14 @@ void RVScrollbar::paintEvent(QPaintEvent*) {
     QColor edge = ink;
     edge.setAlphaF(0.1);
     p.fillRect(QRect(0, 0, 1, height()), edge);
+    // Nothing to scroll: the track alone, no thumb to suggest there is.
+    if (maximum() <= minimum()) return;
 
     // Thumb geometry from the style, so dragging and painting agree.
     QStyleOptionSlider option;
     initStyleOption(&option);
     QRect thumb =
         style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
-    if (maximum() <= minimum()) thumb = rect();
     if (thumb.height() < kMinThumb) thumb.setHeight(kMinThumb);
     const QRectF bar((width() - kThumbThickness) / 2.0, thumb.top() + 2.0, kThumbThickness,
                      std::max(0, thumb.height() - 4));
