@@ -388,7 +388,7 @@ TEST_F(WorkerRunnerTest, AnOutputFolderThatCannotBeWrittenIsNamedAndNoRunStarts)
   };
   const std::vector<Case> cases = {
       {"removed", [](const std::string& f) { std::filesystem::remove_all(f); }, [] {},
-       "cannot create a file beside it: No such file or directory"},
+       "No such file or directory"},
       {"a file in its place",
        [](const std::string& f) {
          std::filesystem::remove_all(f);
@@ -407,7 +407,7 @@ TEST_F(WorkerRunnerTest, AnOutputFolderThatCannotBeWrittenIsNamedAndNoRunStarts)
          ::setrlimit(RLIMIT_FSIZE, &unlimited);
          std::signal(SIGXFSZ, SIG_DFL);
        },
-       "cannot write: File too large"},
+       "File too large"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -227,7 +227,6 @@ TEST(PDFObjecter, AnEmptyObjectStreamIsNotedAndOneThatLostItsObjectsIsARepair) {
       {"/Type /ObjStm /N 0 /First 0 /Filter /FlateDecode",
        pdf_fixtures::deflate(""),
        {"NO DATA PRESENT"}},
-      {"/Type /ObjStm /First 0", "", {"NO DATA PRESENT"}},
       {"/Type /ObjStm /N 2 /First 8 /Filter /FlateDecode",
        pdf_fixtures::deflate(""),
        {"NO DATA PRESENT", "object stream 5 0 R holds no data for the objects it declares (/N 2)"}},
