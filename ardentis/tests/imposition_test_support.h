@@ -63,6 +63,11 @@ class FileSizeLimit {
 // Every file name under the folder, recursively (what a failure left behind).
 std::vector<std::string> filesUnder(const std::filesystem::path& folder);
 
+// Waits until a change to `path` made now gets another change time than the
+// file has: the kernel stamps files from a clock that moves in ticks of a
+// few milliseconds.
+void afterChangeTimeOf(const std::string& path);
+
 // Runs a command without a shell; answers its exit status and output.
 int runTool(const std::vector<std::string>& argv, std::string* output = nullptr);
 

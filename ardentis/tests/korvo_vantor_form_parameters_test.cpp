@@ -5,6 +5,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/korvo_vantor_worker_parameters_callback.h"
 #include "form_test_support.h"
@@ -32,6 +36,20 @@ using testing::TempFolder;
 using testing::touch;
 
 // --- form parameters ---------------------------------------------------------
+
+// A record as an open or drop makes it: each file taken with its images, in
+// the order given, made from the version given (none: unknown).
+TakenFiles recordOf(const std::vector<std::pair<std::string, std::vector<std::string>>>& files,
+                    std::optional<FileIdentity> madeFrom = std::nullopt) {
+  TakenFiles record;
+  for (const auto& [file, images] : files) {
+    PageImagesOfFile made;
+    made.file = file;
+    made.images = images;
+    EXPECT_EQ(record.take(made, madeFrom), std::nullopt) << file;
+  }
+  return record;
+}
 
 class FormParametersTest : public ::testing::Test {
  protected:
@@ -72,7 +90,7 @@ TEST_F(FormParametersTest, ValidationSetsTheFlagStoresTheValuesAndNeedsFiles) {
     prefs_.values.clear();
     auto provider = make();
     if (c.file) provider->chooseFile(folder_.file("KORVO vantor"));
-    if (c.files) provider->setFiles({folder_.file("a.pdf")});
+    if (c.files) provider->setTaken(recordOf({{folder_.file("a.pdf"), {image("a_0.png")}}}));
     provider->setOutputPerFile(true);
     EXPECT_EQ(provider->doValidate(scope_.get()), c.answer);
     EXPECT_EQ(valid().isValid(), c.flag);
@@ -130,12 +148,12 @@ TEST_F(FormParametersTest, OnlyImagesInTheProcessFolderThatLeaveTheMapAreDeleted
   const std::string stuck = (fs::path(images()) / "stuck.png").string();
   fs::create_directories(stuck);
   touch(stuck + "/inside");
-  provider->setFiles({"/in/a.pdf"});
-  provider->setPages({{"/in/a.pdf", {kept, dropped, "", lookalike, outside, traversal, stuck}}});
+  provider->setTaken(
+      recordOf({{"/in/a.pdf", {kept, dropped, "", lookalike, outside, traversal, stuck}}}));
 
   int notified = 0;
   provider->addListener([&] { ++notified; });
-  provider->setPages({{"/in/b.pdf", {kept}}});
+  provider->setTaken(recordOf({{"/in/b.pdf", {kept}}}));
   EXPECT_EQ(notified, 1);
   EXPECT_TRUE(fs::exists(kept));
   EXPECT_FALSE(fs::exists(dropped));
@@ -145,7 +163,7 @@ TEST_F(FormParametersTest, OnlyImagesInTheProcessFolderThatLeaveTheMapAreDeleted
   EXPECT_TRUE(fs::exists(stuck));  // its failed delete is logged; the new map is held all the same
   EXPECT_EQ(provider->pages(), (KorvoVantorFormParametersProvider::PageMap{{"/in/b.pdf", {kept}}}));
 
-  provider->setPages({{"/in/c.pdf", {lookalike, outside}}});
+  provider->setTaken(recordOf({{"/in/c.pdf", {lookalike, outside}}}));
   provider->dispose();
   EXPECT_FALSE(fs::exists(kept));
   EXPECT_TRUE(fs::exists(lookalike));
@@ -160,8 +178,59 @@ TEST_F(FormParametersTest, OptionSettersNotifyOnlyOnChange) {
   provider->setOutputPerFile(false);
   EXPECT_EQ(notified, 0);
   provider->setDuplicatePerPage(true);
-  provider->setFiles(provider->files());  // a new list, same content
+  provider->setTaken(provider->taken());  // a new record, same content
   EXPECT_EQ(notified, 2);
+}
+
+// A remake at Start of many files reaches the record in one pass: one
+// notification, each file's own images replaced, whatever the number of
+// files. A file refused stays taken without images; one whose record moved
+// on keeps nothing of the remake.
+TEST_F(FormParametersTest, ManyFilesMadeAgainReachTheRecordInOnePass) {
+  auto provider = make();
+  constexpr int kFiles = 2000;
+  const FileIdentity before{1, 1, 1, 1, 1};
+  const FileIdentity now{2, 2, 2, 2, 2};
+  std::vector<std::pair<std::string, std::vector<std::string>>> files;
+  for (int i = 0; i < kFiles; ++i) {
+    files.push_back({"/in/" + std::to_string(i) + ".pdf", {image(std::to_string(i) + "_0.png")}});
+  }
+  provider->setTaken(recordOf(files, before));
+  int notified = 0;
+  provider->addListener([&] { ++notified; });
+
+  std::vector<RemadeFile> remade;
+  for (int i = 0; i < kFiles; ++i) {
+    PageImagesOfFile made;
+    made.file = files[i].first;
+    made.place = static_cast<std::size_t>(i);
+    made.images = {image(std::to_string(i) + " (2)_0.png")};
+    remade.push_back({made, now, before});
+  }
+  remade[1].made.images.clear();
+  remade[1].made.error = PageImageProblem(PageImageProblemKind::invalidFileFormat);
+  remade[2].before = now;  // not the version the record holds
+  provider->takeAgain(remade);
+
+  EXPECT_EQ(notified, 1);
+  EXPECT_EQ(provider->files().size(), static_cast<std::size_t>(kFiles));
+  EXPECT_EQ(provider->pages().at(files[0].first), remade[0].made.images);
+  EXPECT_EQ(provider->taken().madeFrom().at(files[0].first), now);
+  EXPECT_FALSE(fs::exists(files[0].second[0]));
+  EXPECT_EQ(provider->pages().at(files[kFiles - 1].first), remade[kFiles - 1].made.images);
+  // Refused: still taken, without images, with the reason of that version.
+  EXPECT_TRUE(provider->pages().at(files[1].first).empty());
+  EXPECT_EQ(provider->taken().withoutImages().at(files[1].first),
+            LeftOutReason(PageImageProblem(PageImageProblemKind::invalidFileFormat)));
+  EXPECT_EQ(provider->taken().madeFrom().at(files[1].first), now);
+  EXPECT_FALSE(fs::exists(files[1].second[0]));
+  EXPECT_EQ(provider->taken().withImages().size(), static_cast<std::size_t>(kFiles - 1));
+  // The record moved on: its images stay, the remake's go.
+  EXPECT_EQ(provider->pages().at(files[2].first), files[2].second);
+  EXPECT_TRUE(fs::exists(files[2].second[0]));
+  EXPECT_FALSE(fs::exists(remade[2].made.images[0]));
+  EXPECT_EQ(provider->taken().madeFrom().at(files[2].first), before);
+  EXPECT_EQ(testing::filesUnder(images()).size(), static_cast<std::size_t>(kFiles));
 }
 
 // --- parameters of a run and the texts -----------------------------------------
@@ -178,8 +247,12 @@ TEST(WorkerParametersCallbackTest, CopiesTheFormAsItStandsWithTheTextsOfTheMomen
 
   provider.chooseFile("/out/KORVO vantor");
   provider.setOutputPerFile(true);
-  provider.setFiles({"/in/c.pdf", "/in/a.pdf", "/in/b.pdf"});
-  provider.setPages({{"/in/a.pdf", {"/img/a_0.png"}}});
+  const FileIdentity version{1, 2, 3, 4, 5};
+  TakenFiles record = recordOf({{"/in/c.pdf", {"/img/c_0.png"}},
+                                {"/in/a.pdf", {"/img/a_0.png"}},
+                                {"/in/b.pdf", {"/img/b_0.png"}}},
+                               version);
+  provider.setTaken(record);
   auto made = korvo_vantorWorkerParametersCallback(&root, provider, base);
   auto* parameters = dynamic_cast<KorvoVantorWorkerParameters*>(made.get());
   ASSERT_NE(parameters, nullptr);
@@ -188,6 +261,8 @@ TEST(WorkerParametersCallbackTest, CopiesTheFormAsItStandsWithTheTextsOfTheMomen
   EXPECT_TRUE(parameters->outputPerFile);
   EXPECT_EQ(parameters->files, (std::vector<std::string>{"/in/c.pdf", "/in/a.pdf", "/in/b.pdf"}));
   EXPECT_EQ(parameters->pages, provider.pages());
+  EXPECT_EQ(parameters->madeFrom, provider.taken().madeFrom());
+  EXPECT_EQ(parameters->madeFrom.at("/in/a.pdf"), version);
   EXPECT_EQ(parameters->text->localeName, "nl");
 
   scope->setLocale(pkg_core_ui::RVLocale("en", "US"));

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "app/korvo_vantor_worker_parameters_callback.h"
+#include "form_fixture.h"
 #include "form_test_support.h"
 #include "imposition_test_support.h"
 #include "pkg_core_ui/i_application.h"
@@ -39,6 +40,7 @@
 #include "pkg_widgets/rv_check_box.h"
 #include "pkg_widgets/rv_filled_button.h"
 #include "pkg_widgets/rv_icon_button.h"
+#include "pkg_widgets/rv_log_viewer_model.h"
 #include "pkg_widgets/rv_single_directory_selector.h"
 #include "platform_engine/channels.h"
 #include "platform_engine/testing.h"
@@ -71,220 +73,11 @@ using testing::FakePreferences;
 using testing::TempFolder;
 using testing::touch;
 
-class FakeApplication : public pkg_core_ui::IApplication {
- public:
-  void getCookie(const std::string& key, GetDone done) override { done(cookies[key], nullptr); }
-  void setCookie(const std::string& key, const std::string& value, SetDone done) override {
-    cookies[key] = value;
-    done(nullptr);
-  }
-  std::map<std::string, std::string> cookies;
-};
+using testing::FakeApplication;
+using testing::kMarker;
+using testing::writePdf;
 
-std::string writePdf(const TempFolder& folder, const std::string& name, int pages,
-                     double widthMm = 148, double heightMm = 210) {
-  return testing::writeFixture(folder, name, impose_fixtures::pagesMm(pages, widthMm, heightMm));
-}
-
-// --- the form ------------------------------------------------------------------
-
-// Clear and progress events share the recorded lines under a severity the
-// form never uses.
-constexpr ErrorSeverity kMarker = ErrorSeverity::critical;
-
-// One window's worth of shared objects around the form, the worker runner
-// below it, and fakes for every platform channel the form uses.
-class FormTest : public ::testing::Test {
- protected:
-  FormTest() : work_("form_work") {
-    fs::create_directories(out());
-    fs::create_directories(images());
-    for (const char* method : {ch::window_manager::kSetPreventClose}) {
-      window_.handle(method, [this](const MethodCall& call, Reply reply) {
-        preventClose_ = call.argument(ch::window_manager::kIsPreventCloseArg).toBool();
-        reply.success();
-      });
-    }
-    window_.handle(ch::window_manager::kIsPreventClose,
-                   [this](const MethodCall&, Reply reply) { reply.success(preventClose_); });
-    window_.handle(ch::window_manager::kDestroy, [this](const MethodCall&, Reply reply) {
-      destroyed_ = true;
-      reply.success();
-    });
-    dialogs_.handle(ch::file_selector::kGetDirectoryPath, [this](const MethodCall&, Reply reply) {
-      reply.success(QString::fromStdString(out()));
-    });
-    dialogs_.handle(ch::file_selector::kOpenFiles, [this](const MethodCall& call, Reply reply) {
-      openedAt_ = call.argument(ch::args::kInitialDirectory).toString();
-      QCborArray paths;
-      for (const std::string& path : picks_) paths.append(QString::fromStdString(path));
-      reply.success(paths);
-    });
-    opener_.answer(ch::folder_opener::kOpenFolder, QCborValue(true));
-
-    parameters_ = std::make_shared<KorvoVantorFormParametersProvider>(images());
-    // Page images come from helper processes, as on a machine of 4 cores or
-    // more, on any machine the tests run on.
-    PageImageHelperSettings helpers;
-    helpers.program = ARDENTIS_PAGE_HELPER;
-    helpers.count = 2;
-    parameters_->setPageImageHelpers(helpers);
-    platform_engine::testing::await(parameters_->restored());
-    application_ = std::make_shared<FakeApplication>();
-    root_ = std::make_unique<QWidget>();
-    root_->resize(1280, 720);
-    locales_ = pkg_core_ui::RVLocalizations::install(
-        root_.get(), pkg_core_ui::RVLocale("en", "US"),
-        {korvoVantorTextDelegate(), pkg_simple_runner::SimpleRunnerText::delegate(),
-         pkg_widgets::PkgWidgetsText::delegate()});
-    scope_ = new RVMultiProvider(
-        {RVProvider<pkg_core_ui::IApplication>{.create = [this](QWidget*) { return application_; }},
-         RVProvider<RVEventBus>::make(), RVProvider<BusyProvider>::make(),
-         RVProvider<MyFormIsValidProvider>::make(),
-         RVProvider<pkg_simple_runner::QueueProvider>::make(),
-         RVProvider<pkg_simple_runner::RunControlProvider>::make(),
-         RVProvider<KorvoVantorFormParametersProvider>{
-             .create = [this](QWidget*) { return parameters_; }, .dispose = false}},
-        [](QWidget* parent) { return new KorvoVantorForm(parent); }, root_.get());
-    form_ = static_cast<KorvoVantorForm*>(scope_->child());
-    bus_ = &RVProvider<RVEventBus>::of(form_);
-    events_.push_back(bus_->on<pkg_simple_runner::FormInfoEvent>(
-        [this](const pkg_simple_runner::FormInfoEvent& e) {
-          lines_.emplace_back(e.message, e.severity);
-        }));
-    events_.push_back(bus_->on<pkg_simple_runner::FormClearEvent>(
-        [this](const pkg_simple_runner::FormClearEvent&) {
-          lines_.emplace_back("<clear>", kMarker);
-        }));
-    events_.push_back(bus_->on<pkg_simple_runner::ProgressEvent>(
-        [this](const pkg_simple_runner::ProgressEvent& e) {
-          lines_.emplace_back(std::string(e.secondary ? "<page " : "<") +
-                                  std::to_string(e.current) + "/" + std::to_string(e.total) + ">",
-                              kMarker);
-        }));
-
-    pkg_simple_runner::WorkerRunnerEnvironment env;
-    env.bus = bus_;
-    env.worker = {korvo_vantorWorkerCallback, korvo_vantorWorkerParametersCallback};
-    env.formParameters = parameters_;
-    env.queue = RVProvider<pkg_simple_runner::QueueProvider>::sharedOf(form_);
-    env.texts = [this] { return pkg_simple_runner::SimpleRunnerText::sharedOf(form_); };
-    env.context = form_;
-    env.runControl = RVProvider<pkg_simple_runner::RunControlProvider>::sharedOf(form_);
-    env.backgroundWorker = &worker_;
-    env.portLinger = std::chrono::milliseconds(0);
-    runner_ = std::make_unique<pkg_simple_runner::WorkerRunnerController>(env);
-    QObject::connect(runner_.get(), &pkg_simple_runner::WorkerRunnerController::runEnded,
-                     [this](bool aborted) {
-                       runEnded_ = true;
-                       aborted_ = aborted;
-                     });
-    root_->show();
-    waitUntil([this] { return preventClose_; });
-  }
-  ~FormTest() override {
-    runner_.reset();
-    root_.reset();
-  }
-
-  std::string out() const { return work_.file("out"); }
-  std::string images() const { return work_.file("images"); }
-  BusyProvider& busy() { return RVProvider<BusyProvider>::of(form_); }
-  bool valid() { return RVProvider<MyFormIsValidProvider>::of(form_).isValid(); }
-  std::vector<std::string> imageFiles() const { return testing::filesUnder(images()); }
-
-  void chooseFolder() {
-    form_->folderSelector()->choose();
-    ASSERT_TRUE(waitUntil([this] { return parameters_->file().has_value(); }));
-  }
-  void openFiles(std::vector<std::string> picks) {
-    picks_ = std::move(picks);
-    lines_.clear();
-    click(form_->dropZone());
-    ASSERT_TRUE(waitUntil([this] { return !form_->taking(); }, 60000));
-    settle();
-  }
-  void drop(std::vector<pkg_core_ui::RVPlatformFile> files) {
-    lines_.clear();
-    form_->onDragDone(std::move(files));
-    ASSERT_TRUE(waitUntil([this] { return !form_->taking(); }, 60000));
-    settle();
-  }
-  // The bus may still carry the batch's last lines: a line sent now arrives
-  // after them.
-  void settle() {
-    const std::pair<std::string, ErrorSeverity> sent{"<settled>", kMarker};
-    bus_->fire(pkg_simple_runner::FormInfoEvent{sent.first, sent.second});
-    ASSERT_TRUE(waitUntil(
-        [&] { return std::find(lines_.begin(), lines_.end(), sent) != lines_.end(); }, 10000));
-    lines_.erase(std::remove(lines_.begin(), lines_.end(), sent), lines_.end());
-  }
-  static pkg_core_ui::RVPlatformFile dropped(const std::string& path) {
-    pkg_core_ui::RVPlatformFile file;
-    file.path = QString::fromStdString(path);
-    file.name = QString::fromStdString(fs::path(path).filename().string());
-    return file;
-  }
-  static pkg_core_ui::RVPlatformFile withoutPath(const QString& name) {
-    pkg_core_ui::RVPlatformFile file;
-    file.name = name;
-    return file;
-  }
-  std::vector<std::string> logTexts(ErrorSeverity severity) {
-    waitUntil([] { return false; }, 50);  // let the bus deliver
-    std::vector<std::string> texts;
-    for (const auto& [text, s] : lines_) {
-      if (s == severity) texts.push_back(text);
-    }
-    return texts;
-  }
-  bool start() {
-    runEnded_ = false;
-    runner_->process();
-    return waitUntil([this] { return runEnded_; }, 120000);
-  }
-  // The close button, as the window manager reports it.
-  static void closeWindow() {
-    platform_engine::Messenger::instance().invokeMethod(
-        ch::kWindowManagerEvents, ch::window_manager_events::kClose, QCborMap{});
-  }
-  // Holds the background worker until the returned promise is set.
-  std::shared_ptr<std::promise<void>> holdWorker() {
-    auto release = std::make_shared<std::promise<void>>();
-    worker_.post([held = release->get_future().share()] { held.wait(); });
-    return release;
-  }
-  std::vector<std::string> runLog() const {
-    std::vector<std::string> lines;
-    for (const auto& entry : pkg_simple_runner::WorkerRunnerModel::store().fetchAll()) {
-      lines.push_back(entry.message());
-    }
-    return lines;
-  }
-
-  pkg_simple_runner::BackgroundWorker worker_;
-  FakePreferences prefs_;
-  FakeChannel window_{ch::kWindowManager};
-  FakeChannel dialogs_{ch::kFileSelector};
-  FakeChannel opener_{ch::kFolderOpener};
-  TempFolder work_;
-  std::vector<std::string> picks_;
-  QString openedAt_;
-  bool preventClose_ = false;
-  bool destroyed_ = false;
-  bool runEnded_ = false;
-  bool aborted_ = false;
-  std::shared_ptr<KorvoVantorFormParametersProvider> parameters_;
-  std::shared_ptr<FakeApplication> application_;
-  std::unique_ptr<QWidget> root_;
-  pkg_core_ui::RVLocalizations* locales_ = nullptr;
-  RVMultiProvider* scope_ = nullptr;
-  KorvoVantorForm* form_ = nullptr;
-  RVEventBus* bus_ = nullptr;
-  std::vector<pkg_simple_runner::RVEventSubscription> events_;
-  std::vector<std::pair<std::string, ErrorSeverity>> lines_;
-  std::unique_ptr<pkg_simple_runner::WorkerRunnerController> runner_;
-};
+class FormTest : public testing::FormFixture {};
 
 TEST_F(FormTest, ChooseOpenStartCloseGivesImposedFilesALogAndNoImagesLeft) {
   TempFolder inputs("form_inputs");
@@ -325,7 +118,8 @@ TEST_F(FormTest, ChooseOpenStartCloseGivesImposedFilesALogAndNoImagesLeft) {
   for (const std::string& image : firstImages) EXPECT_FALSE(fs::exists(image)) << image;
   EXPECT_EQ(imageFiles().size(), 3u);
   EXPECT_EQ(logTexts(ErrorSeverity::warning),
-            (std::vector<std::string>{"Left out: clipping.pdf (no file path)"}));
+            (std::vector<std::string>{"Left out: clipping.pdf (no file path)",
+                                      "2 of 3 files taken; 1 left out"}));
   EXPECT_TRUE(std::find(lines_.begin(), lines_.end(),
                         std::pair<std::string, ErrorSeverity>{"<3/3>", kMarker}) != lines_.end());
 
@@ -523,8 +317,9 @@ TEST_F(FormTest, AnOpenThatTakesNothingKeepsTheEarlierFilesAndSaysSo) {
   EXPECT_EQ(logTexts(ErrorSeverity::error),
             (std::vector<std::string>{"Left out: " + other + " (not a PDF file)",
                                       "Left out: " + bare + " (not a PDF file)"}));
-  EXPECT_EQ(logTexts(ErrorSeverity::warning),
-            (std::vector<std::string>{"No file was taken; the 1 file taken before stays"}));
+  EXPECT_EQ(
+      logTexts(ErrorSeverity::warning),
+      (std::vector<std::string>{"No file was taken (2 left out); the 1 file taken before stays"}));
   // The log was cleared for the batch: the file that stays is named again.
   EXPECT_EQ(logTexts(ErrorSeverity::info), (std::vector<std::string>{".", "Stays: " + a5}));
   EXPECT_TRUE(logTexts(ErrorSeverity::ok).empty());  // no "Page previews created"
@@ -547,7 +342,8 @@ TEST_F(FormTest, AnOpenThatTakesNothingKeepsTheEarlierFilesAndSaysSo) {
   waitUntil([this] { return logTexts(ErrorSeverity::info).size() == 3; }, 5000);
   EXPECT_EQ(logTexts(ErrorSeverity::warning),
             (std::vector<std::string>{
-                "Er is geen bestand toegevoegd; de 2 eerder toegevoegde bestanden blijven staan"}));
+                "Er is geen bestand toegevoegd (1 overgeslagen); de 2 eerder toegevoegde bestanden "
+                "blijven staan"}));
   EXPECT_EQ(logTexts(ErrorSeverity::info),
             (std::vector<std::string>{".", "Blijft staan: " + a5, "Blijft staan: " + b5}));
 }
@@ -612,7 +408,7 @@ TEST_F(FormTest, AFileWithoutAnyPageImageIsLeftOutWithItsReason) {
   chooseFolder();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    parameters_->setFiles({});
+    parameters_->setTaken({});
     parameters_->doValidate(form_);
     openFiles(c.picks);
     const std::vector<std::string> errors = logTexts(ErrorSeverity::error);
@@ -623,9 +419,9 @@ TEST_F(FormTest, AFileWithoutAnyPageImageIsLeftOutWithItsReason) {
     }
     // Its pages are not named again as pages without an image; alone, it
     // takes nothing.
-    EXPECT_EQ(logTexts(ErrorSeverity::warning), c.taken.empty()
-                                                    ? std::vector<std::string>{"No file was taken"}
-                                                    : std::vector<std::string>{});
+    EXPECT_EQ(logTexts(ErrorSeverity::warning),
+              c.taken.empty() ? std::vector<std::string>{"No file was taken (1 left out)"}
+                              : std::vector<std::string>{"1 of 2 files taken; 1 left out"});
     EXPECT_EQ(parameters_->files(), c.taken);
     EXPECT_EQ(valid(), !c.taken.empty());
   }
@@ -862,7 +658,7 @@ TEST_F(FormTest, StartIsEnabledOnlyWithAFolderAndAUsableFile) {
   EXPECT_TRUE(valid());
   EXPECT_EQ(parameters_->startNeeds(form_), std::nullopt);
   // Pressed anyway when nothing can run, Start says why.
-  parameters_->setFiles({});
+  parameters_->setTaken({});
   EXPECT_EQ(parameters_->startNeeds(form_), "Open or drop PDF files first");
   lines_.clear();
   runner_->process();
@@ -1134,6 +930,58 @@ TEST_F(FormTest, TabReachesTheDropZoneWhereEnterOrSpaceOpensTheDialog) {
   press(Qt::Key_A);
   waitUntil([] { return false; }, 100);
   EXPECT_EQ(parameters_->files(), (std::vector<std::string>{b}));
+}
+
+// The answer to a drop includes its refusals, in sight when it ends: the
+// last line counts them in the warning colour, and so does a snack bar; a
+// drop that takes nothing, or brings no file at all, says so the same way.
+TEST_F(FormTest, ADropsRefusalsAreCountedInSightWhenItEnds) {
+  TempFolder inputs("form_inputs");
+  const std::string fake = inputs.file("notes.pdf");
+  std::ofstream(fake) << "a text file named .pdf";
+  const std::string plain = writePdf(inputs, "plain.pdf", 1);
+  const std::string locked = inputs.file("locked.pdf");
+  ASSERT_EQ(testing::runTool({"qpdf", "--encrypt", "pw", "owner", "256", "--", plain, locked}), 0);
+  std::vector<pkg_core_ui::RVPlatformFile> items{dropped(fake), dropped(locked)};
+  for (int i = 0; i < 20; ++i) {
+    items.push_back(dropped(writePdf(inputs, "good " + std::to_string(i) + ".pdf", 1)));
+  }
+  chooseFolder();
+  const QColor warningColour = pkg_widgets::RVLogViewerModel::severityColor(ErrorSeverity::warning);
+  struct Case {
+    const char* name;
+    std::vector<pkg_core_ui::RVPlatformFile> items;
+    pkg_core_ui::RVLocale locale;
+    std::string answer;
+    std::size_t taken;
+  };
+  const std::vector<Case> cases = {
+      {"two of 22 refused", items, pkg_core_ui::RVLocale("en", "US"),
+       "20 of 22 files taken; 2 left out", 20},
+      {"nothing taken",
+       {dropped(inputs.path().string()), dropped(locked)},
+       pkg_core_ui::RVLocale("nl", "NL"),
+       "Er is geen bestand toegevoegd (2 overgeslagen); de 20 eerder toegevoegde bestanden "
+       "blijven staan",
+       20},
+      {"no file at all",
+       {},
+       pkg_core_ui::RVLocale("en", "US"),
+       "The drop held no file; nothing was taken",
+       20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    locales_->setLocale(c.locale);
+    snackBars_->clearSnackBars();
+    drop(c.items);
+    ASSERT_FALSE(lines_.empty());
+    EXPECT_EQ(lines_.back(), std::make_pair(c.answer, ErrorSeverity::warning));
+    EXPECT_EQ(snackBars_->currentText().toStdString(), c.answer);
+    EXPECT_EQ(snackBars_->currentBackground(), warningColour);
+    EXPECT_EQ(parameters_->files().size(), c.taken);
+    EXPECT_FALSE(busy().busy());
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the form takes a file, the file is replaced or goes, Start is pressed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -10,9 +11,13 @@
 #include <QApplication>
 #include <QCborMap>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "app/korvo_vantor_worker_parameters_callback.h"
+#include "form_fixture.h"
 #include "form_test_support.h"
 #include "imposition_test_support.h"
 #include "pkg_core_ui/i_application.h"
@@ -74,12 +79,6 @@ class WithoutReadOverride {
   bool dropped_ = false;
 };
 
-class NoCookies : public pkg_core_ui::IApplication {
- public:
-  void getCookie(const std::string&, GetDone done) override { done("", nullptr); }
-  void setCookie(const std::string&, const std::string&, SetDone done) override { done(nullptr); }
-};
-
 // Pages of `count` A5 pages, told apart by the colours from `firstColour` on.
 std::vector<impose_fixtures::FixturePage> pagesFrom(int count, int firstColour) {
   auto pages = impose_fixtures::pagesMm(count, 148, 210);
@@ -89,107 +88,10 @@ std::vector<impose_fixtures::FixturePage> pagesFrom(int count, int firstColour) 
   return pages;
 }
 
-// The form, the runner below it, and the platform channels they use; the
-// output folder chosen.
-class TakenFilesFormTest : public ::testing::Test {
+// The form with its runner, the output folder chosen.
+class TakenFilesFormTest : public testing::FormFixture {
  protected:
-  TakenFilesFormTest() : work_("taken_form") {
-    fs::create_directories(out());
-    fs::create_directories(images());
-    window_.handle(ch::window_manager::kSetPreventClose, [this](const MethodCall&, Reply reply) {
-      preventClose_ = true;
-      reply.success();
-    });
-    window_.handle(ch::window_manager::kIsPreventClose,
-                   [](const MethodCall&, Reply reply) { reply.success(true); });
-    window_.handle(ch::window_manager::kDestroy,
-                   [](const MethodCall&, Reply reply) { reply.success(); });
-
-    parameters_ = std::make_shared<KorvoVantorFormParametersProvider>(images());
-    PageImageHelperSettings helpers;
-    helpers.program = ARDENTIS_PAGE_HELPER;
-    helpers.count = 2;
-    parameters_->setPageImageHelpers(helpers);
-    platform_engine::testing::await(parameters_->restored());
-    parameters_->chooseFile((fs::path(out()) / "KORVO vantor").string());
-    root_ = std::make_unique<QWidget>();
-    pkg_core_ui::RVLocalizations::install(
-        root_.get(), pkg_core_ui::RVLocale("en", "US"),
-        {korvoVantorTextDelegate(), pkg_simple_runner::SimpleRunnerText::delegate(),
-         pkg_widgets::PkgWidgetsText::delegate()});
-    auto* scope = new RVMultiProvider(
-        {RVProvider<pkg_core_ui::IApplication>{
-             .create = [](QWidget*) { return std::make_shared<NoCookies>(); }},
-         RVProvider<RVEventBus>::make(), RVProvider<BusyProvider>::make(),
-         RVProvider<MyFormIsValidProvider>::make(),
-         RVProvider<pkg_simple_runner::QueueProvider>::make(),
-         RVProvider<pkg_simple_runner::RunControlProvider>::make(),
-         RVProvider<KorvoVantorFormParametersProvider>{
-             .create = [this](QWidget*) { return parameters_; }, .dispose = false}},
-        [](QWidget* parent) { return new KorvoVantorForm(parent); }, root_.get());
-    form_ = static_cast<KorvoVantorForm*>(scope->child());
-
-    pkg_simple_runner::WorkerRunnerEnvironment env;
-    env.bus = &RVProvider<RVEventBus>::of(form_);
-    env.worker = {korvo_vantorWorkerCallback, korvo_vantorWorkerParametersCallback};
-    env.formParameters = parameters_;
-    env.queue = RVProvider<pkg_simple_runner::QueueProvider>::sharedOf(form_);
-    env.texts = [this] { return pkg_simple_runner::SimpleRunnerText::sharedOf(form_); };
-    env.context = form_;
-    env.runControl = RVProvider<pkg_simple_runner::RunControlProvider>::sharedOf(form_);
-    env.backgroundWorker = &worker_;
-    env.portLinger = std::chrono::milliseconds(0);
-    runner_ = std::make_unique<pkg_simple_runner::WorkerRunnerController>(env);
-    QObject::connect(runner_.get(), &pkg_simple_runner::WorkerRunnerController::runEnded,
-                     [this](bool) { runEnded_ = true; });
-    root_->show();
-    waitUntil([this] { return preventClose_; });
-  }
-  ~TakenFilesFormTest() override {
-    runner_.reset();
-    root_.reset();
-  }
-
-  std::string out() const { return work_.file("out"); }
-  std::string images() const { return work_.file("images"); }
-
-  void drop(const std::vector<std::string>& paths) {
-    std::vector<pkg_core_ui::RVPlatformFile> files;
-    for (const std::string& path : paths) {
-      pkg_core_ui::RVPlatformFile file;
-      file.path = QString::fromStdString(path);
-      file.name = QString::fromStdString(fs::path(path).filename().string());
-      files.push_back(file);
-    }
-    form_->onDragDone(std::move(files));
-    ASSERT_TRUE(waitUntil([this] { return !form_->taking(); }, 60000));
-  }
-  bool start() {
-    runEnded_ = false;
-    runner_->process();
-    return waitUntil([this] { return runEnded_; }, 120000);
-  }
-  static std::vector<std::string> runLog() {
-    std::vector<std::string> lines;
-    for (const auto& entry : pkg_simple_runner::WorkerRunnerModel::store().fetchAll()) {
-      lines.push_back(entry.message());
-    }
-    return lines;
-  }
-  static int count(const std::vector<std::string>& lines, const std::string& text) {
-    return static_cast<int>(std::count(lines.begin(), lines.end(), text));
-  }
-
-  pkg_simple_runner::BackgroundWorker worker_;
-  FakePreferences prefs_;
-  FakeChannel window_{ch::kWindowManager};
-  TempFolder work_;
-  bool preventClose_ = false;
-  bool runEnded_ = false;
-  std::shared_ptr<KorvoVantorFormParametersProvider> parameters_;
-  std::unique_ptr<QWidget> root_;
-  KorvoVantorForm* form_ = nullptr;
-  std::unique_ptr<pkg_simple_runner::WorkerRunnerController> runner_;
+  TakenFilesFormTest() { parameters_->chooseFile((fs::path(out()) / "KORVO vantor").string()); }
 };
 
 // A corrected file copied over the one taken, then Start without a new drop:
@@ -200,7 +102,7 @@ TEST_F(TakenFilesFormTest, AFileReplacedAfterItWasTakenIsImposedWithItsNewPages)
     SCOPED_TRACE(std::to_string(pages) + " pages over 4");
     const std::string name = "job " + std::to_string(pages);
     const std::string job = testing::writeFixture(inputs, name + ".pdf", pagesFrom(4, 0));
-    drop({job});
+    dropPaths({job});
     ASSERT_EQ(parameters_->pages().at(job).size(), 4u);
     const std::vector<std::string> oldImages = parameters_->pages().at(job);
 
@@ -249,7 +151,9 @@ TEST_F(TakenFilesFormTest, AFileGoneOrUnreadableAtStartIsLeftOutWithItsReasonAnd
   };
   const std::vector<Case> cases = {
       {"gone", [](const std::string& f) { fs::remove(f); }, "no longer exists"},
-      {"unreadable", [](const std::string& f) { ::chmod(f.c_str(), 0); }, "unreadable"},
+      // A chmod moves the change time: its images are made again, and that fails.
+      {"unreadable", [](const std::string& f) { ::chmod(f.c_str(), 0); },
+       "the file cannot be read"},
       {"a pipe now",
        [](const std::string& f) {
          fs::remove(f);
@@ -263,7 +167,7 @@ TEST_F(TakenFilesFormTest, AFileGoneOrUnreadableAtStartIsLeftOutWithItsReasonAnd
         testing::writeFixture(inputs, std::string(c.name) + ".pdf", pagesFrom(2, 0));
     const std::string kept =
         testing::writeFixture(inputs, std::string("kept ") + c.name + ".pdf", pagesFrom(2, 0));
-    drop({changed, kept});
+    dropPaths({changed, kept});
     ASSERT_EQ(parameters_->files(), (std::vector<std::string>{changed, kept}));
     c.change(changed);
     ASSERT_TRUE(start());
@@ -276,6 +180,204 @@ TEST_F(TakenFilesFormTest, AFileGoneOrUnreadableAtStartIsLeftOutWithItsReasonAnd
     EXPECT_FALSE(fs::exists(fs::path(out()) / (std::string(c.name) + "_vantor.pdf")));
     EXPECT_TRUE(fs::exists(fs::path(out()) / (std::string("kept ") + c.name + "_vantor.pdf")));
   }
+}
+
+// A corrected file of the same size written over the old one in place, its
+// times put back (cp -p over it, a sync tool, touch -r): its change time
+// tells, and the sheets carry the new pages.
+TEST_F(TakenFilesFormTest, AFileRewrittenInPlaceWithItsSizeAndTimesPutBackIsMadeAgain) {
+  TempFolder inputs("taken_form_in_place");
+  std::string before = impose_fixtures::makePdf(pagesFrom(4, 0));
+  std::string after = impose_fixtures::makePdf(pagesFrom(4, 10));
+  // Blank lines after the end of a PDF are read past: both of one size.
+  before.resize(std::max(before.size(), after.size()), '\n');
+  after.resize(before.size(), '\n');
+  const std::string job = inputs.file("job.pdf");
+  impose_fixtures::writeFile(job, before);
+  const std::string other = testing::writePdf(inputs, "other.pdf", 1, 210, 297);
+  dropPaths({job, other});
+  ASSERT_EQ(parameters_->files(), (std::vector<std::string>{job, other}));
+
+  struct stat st {};
+  ASSERT_EQ(::stat(job.c_str(), &st), 0);
+  testing::afterChangeTimeOf(job);
+  {
+    std::fstream inPlace(job, std::ios::in | std::ios::out | std::ios::binary);
+    inPlace.write(after.data(), static_cast<std::streamsize>(after.size()));
+  }
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, job.c_str(), times, 0), 0);
+  const FileIdentity now = identityOf(job).value();
+  ASSERT_EQ(now.size, static_cast<std::uintmax_t>(st.st_size));
+  ASSERT_EQ(now.inode, static_cast<std::uint64_t>(st.st_ino));
+  ASSERT_EQ(now.modified, parameters_->taken().madeFrom().at(job).modified);
+
+  ASSERT_TRUE(start());
+  const std::vector<std::string> log = runLog();
+  EXPECT_EQ(count(log, "Changed since it was taken, page images made again: " + job), 1)
+      << ::testing::PrintToString(log);
+  const std::string pdf = (fs::path(out()) / "job_vantor.pdf").string();
+  ASSERT_EQ(rur_eridu::readPageInfo(pdf).pages.size(), 2u);
+  for (int sheet = 0; sheet < 2; ++sheet) {
+    const testing::Raster r = testing::renderWithPdftoppm(pdf, sheet + 1, 150);
+    const auto at = [&](double yMm) {
+      return r.at(static_cast<int>(105 * 150 / 25.4), static_cast<int>(yMm * 150 / 25.4));
+    };
+    EXPECT_TRUE(testing::near(at(75), testing::fixtureColour(10 + 2 * sheet))) << sheet;
+    EXPECT_TRUE(testing::near(at(221), testing::fixtureColour(11 + 2 * sheet))) << sheet;
+  }
+}
+
+// A corrected file still arriving when Start is pressed: left out with the
+// reason it has then, without a word that images were made. It stays taken,
+// and every later Start looks at it again: unchanged, the same reason, once;
+// complete, it is made again and imposed.
+TEST_F(TakenFilesFormTest, AFileCaughtHalfCopiedAtStartIsTakenOnceItIsComplete) {
+  TempFolder inputs("taken_form_half");
+  const std::string job = testing::writeFixture(inputs, "job.pdf", pagesFrom(4, 0));
+  const std::string kept = testing::writePdf(inputs, "kept.pdf", 1, 210, 297);
+  dropPaths({job, kept});
+  const std::string corrected = impose_fixtures::makePdf(pagesFrom(2, 10));
+  impose_fixtures::writeFile(job, corrected.substr(0, corrected.size() / 2));
+  const std::string pdf = (fs::path(out()) / "job_vantor.pdf").string();
+
+  for (const bool again : {false, true}) {
+    SCOPED_TRACE(again ? "unchanged since" : "half copied");
+    ASSERT_TRUE(start());
+    const std::vector<std::string> log = runLog();
+    std::vector<std::string> named;
+    for (const std::string& line : log) {
+      if (line.find(job) != std::string::npos) named.push_back(line);
+    }
+    ASSERT_FALSE(named.empty());
+    EXPECT_TRUE(named.back().starts_with("Left out: " + job + " (")) << named.back();
+    EXPECT_EQ(count(log, named.back()), 1);
+    EXPECT_EQ(count(log, "Changed since it was taken: " + job), again ? 0 : 1)
+        << ::testing::PrintToString(log);
+    for (const std::string& line : log)
+      EXPECT_EQ(line.find("made again"), std::string::npos) << line;
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_TRUE(fs::exists(fs::path(out()) / "kept_vantor.pdf"));
+    // Still taken, without images.
+    ASSERT_TRUE(waitUntil([&] { return parameters_->taken().withoutImages().count(job) == 1; }));
+    EXPECT_EQ(parameters_->files(), (std::vector<std::string>{job, kept}));
+    EXPECT_TRUE(parameters_->pages().at(job).empty());
+  }
+
+  impose_fixtures::writeFile(job, corrected);
+  ASSERT_TRUE(start());
+  const std::vector<std::string> log = runLog();
+  EXPECT_EQ(count(log, "Changed since it was taken, page images made again: " + job), 1)
+      << ::testing::PrintToString(log);
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(rur_eridu::readPageInfo(pdf).pages.size(), 1u);
+  ASSERT_TRUE(waitUntil([&] { return parameters_->pages().at(job).size() == 2u; }));
+  EXPECT_EQ(parameters_->taken().withoutImages().count(job), 0u);
+}
+
+// Files replaced by something that is no PDF, or cut short: the line says
+// that the file changed, then its outcome; never that images were made.
+TEST_F(TakenFilesFormTest, AChangedFileThatCannotBeMadeAgainSaysItChangedThenWhy) {
+  TempFolder inputs("taken_form_outcome");
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"text", [](const std::string& f) { impose_fixtures::writeFile(f, "just some text\n"); }},
+      {"truncated",
+       [](const std::string& f) {
+         const std::string whole = impose_fixtures::makePdf(pagesFrom(3, 5));
+         impose_fixtures::writeFile(f, whole.substr(0, whole.size() / 3));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string job =
+        testing::writeFixture(inputs, std::string(c.name) + ".pdf", pagesFrom(2, 0));
+    dropPaths({job});
+    testing::afterChangeTimeOf(job);
+    c.change(job);
+    ASSERT_TRUE(start());
+    const std::vector<std::string> log = runLog();
+    const auto changed = std::find(log.begin(), log.end(), "Changed since it was taken: " + job);
+    ASSERT_NE(changed, log.end()) << ::testing::PrintToString(log);
+    ASSERT_NE(changed + 1, log.end());
+    EXPECT_TRUE((changed + 1)->starts_with("Left out: " + job + " (")) << *(changed + 1);
+    for (const std::string& line : log)
+      EXPECT_EQ(line.find("made again"), std::string::npos) << line;
+  }
+}
+
+// A page lost in the remake is named once in the run's log, with its reason.
+TEST_F(TakenFilesFormTest, APageLostInTheRemakeIsNamedOnce) {
+  TempFolder inputs("taken_form_lost");
+  const std::string menu = testing::writeFixture(inputs, "menu.pdf", pagesFrom(3, 0));
+  dropPaths({menu});
+  ASSERT_EQ(parameters_->pages().at(menu).size(), 3u);
+  PageImageHelperSettings helpers;
+  helpers.program = std::string(FAKE_PAGE_HELPER_DIR) + "/fake-page-helper-crash";
+  helpers.count = 2;
+  parameters_->setPageImageHelpers(helpers);
+  testing::afterChangeTimeOf(menu);
+  impose_fixtures::writeFile(menu, impose_fixtures::makePdf(pagesFrom(3, 10)));
+  ASSERT_TRUE(start());
+  const std::vector<std::string> log = runLog();
+  std::vector<std::string> page2;
+  for (const std::string& line : log) {
+    if (line.starts_with(menu + ", page 2")) page2.push_back(line);
+  }
+  ASSERT_EQ(page2.size(), 1u) << ::testing::PrintToString(log);
+  EXPECT_TRUE(page2[0].starts_with(menu + ", page 2: no page image, the page renderer crashed"))
+      << page2[0];
+  EXPECT_TRUE(fs::exists(fs::path(out()) / "menu_vantor.pdf"));
+}
+
+// Many files touched by a backup or sync tool: the remake reaches the record
+// in one pass (one notification, not one per file, each a pass over the whole
+// record), and its progress only goes forward.
+TEST_F(TakenFilesFormTest, ManyChangedFilesReachTheRecordInOnePassAndProgressOnlyGoesForward) {
+  TempFolder inputs("taken_form_many");
+  constexpr int kFiles = 40;
+  std::vector<std::string> files;
+  for (int i = 0; i < kFiles; ++i) {
+    files.push_back(testing::writePdf(inputs, "job " + std::to_string(i) + ".pdf", 1));
+  }
+  dropPaths(files);
+  ASSERT_EQ(parameters_->files().size(), static_cast<std::size_t>(kFiles));
+  const std::vector<std::string> before = parameters_->taken().images();
+  testing::afterChangeTimeOf(files.back());
+  for (const std::string& file : files)
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), nullptr, 0), 0);
+
+  int notified = 0;
+  parameters_->addListener([&] { ++notified; });
+  lines_.clear();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(waitUntil([&] { return parameters_->taken().images() != before; }));
+  // Start's own validation notifies once; the remake once more.
+  EXPECT_EQ(notified, 2);
+  for (const std::string& file : files) {
+    EXPECT_EQ(parameters_->pages().at(file).size(), 1u) << file;
+    EXPECT_NE(parameters_->pages().at(file), std::vector<std::string>{}) << file;
+  }
+  EXPECT_EQ(count(runLog(), "Changed since it was taken, page images made again: " + files[0]), 1);
+
+  // The remake's progress: counted over all its files, never back, to full.
+  std::vector<std::pair<int, int>> remake;
+  for (const auto& [text, severity] : lines_) {
+    int current = 0, total = 0;
+    if (severity == testing::kMarker &&
+        std::sscanf(text.c_str(), "<%d/%d>", &current, &total) == 2 && total >= kFiles) {
+      remake.emplace_back(current, total);
+    }
+  }
+  ASSERT_GE(remake.size(), 2u);
+  for (std::size_t i = 1; i < remake.size(); ++i) {
+    EXPECT_EQ(remake[i].second, remake[0].second);
+    EXPECT_GE(remake[i].first, remake[i - 1].first) << i;
+  }
+  EXPECT_EQ(remake.back().first, remake.back().second);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ namespace ardentis {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::afterChangeTimeOf;
 using testing::TempFolder;
 
 void writeText(const std::string& path, const std::string& text) {
@@ -41,7 +42,7 @@ void sameTimeAs(const std::string& path, const std::string& like) {
 
 TEST(TakenFiles, RecordsImagesTheirOriginAndRefusalsInTheOrderTaken) {
   TakenFiles taken;
-  const FileIdentity fromA{10, 1, 2, 3};
+  const FileIdentity fromA{10, 1, 2, 3, 4};
   EXPECT_EQ(taken.take(madeOf("/in/a.pdf", {"/img/a_0.png", ""}), fromA), std::nullopt);
   PageImagesOfFile locked = madeOf("/in/locked.pdf", {});
   locked.error = PageImageProblem(PageImageProblemKind::needsPassword);
@@ -90,6 +91,25 @@ TEST(TakenFiles, TellsWhatBecameOfAFileSinceItsImagesWereMade) {
          fs::rename(other, f);
        },
        Since::changed},
+      // Written over in place with size and both times put back (cp -p, a
+      // sync tool, touch -r): only the change time tells.
+      {"rewritten in place, size and times put back",
+       [](const std::string& f) {
+         struct stat st {};
+         ::stat(f.c_str(), &st);
+         afterChangeTimeOf(f);
+         writeText(f, "%PDF one pagX");
+         const struct timespec times[2] = {st.st_atim, st.st_mtim};
+         ::utimensat(AT_FDCWD, f.c_str(), times, 0);
+       },
+       Since::changed},
+      // No other bytes, yet another change time: a remake, nothing worse.
+      {"chmod",
+       [](const std::string& f) {
+         afterChangeTimeOf(f);
+         ::chmod(f.c_str(), 0640);
+       },
+       Since::changed},
       {"gone", [](const std::string& f) { fs::remove(f); }, Since::notThere},
       {"a folder now",
        [](const std::string& f) {
@@ -110,20 +130,11 @@ TEST(TakenFiles, TellsWhatBecameOfAFileSinceItsImagesWereMade) {
   }
 }
 
-TEST(TakenFiles, ImagesSetFromOutsideForgetWhatTheyWereMadeFrom) {
-  TakenFiles taken;
-  taken.take(madeOf("/in/a.pdf", {"/img/a_0.png"}), FileIdentity{1, 1, 1, 1});
-  taken.take(madeOf("/in/b.pdf", {"/img/b_0.png"}), FileIdentity{2, 2, 2, 2});
-  taken.setPages({{"/in/a.pdf", {"/img/a_0.png"}}, {"/in/b.pdf", {"/img/other.png"}}});
-  EXPECT_EQ(taken.madeFrom(),
-            (std::map<std::string, FileIdentity>{{"/in/a.pdf", FileIdentity{1, 1, 1, 1}}}));
-}
-
 TEST(TakenFiles, AFileMadeAgainKeepsItsPlaceWithTheNewImagesOrIsLeftOut) {
   TakenFiles taken;
-  taken.take(madeOf("/in/a.pdf", {"/img/a_0.png"}), FileIdentity{1, 1, 1, 1});
-  taken.take(madeOf("/in/b.pdf", {"/img/b_0.png"}), FileIdentity{2, 2, 2, 2});
-  const FileIdentity now{3, 3, 3, 3};
+  taken.take(madeOf("/in/a.pdf", {"/img/a_0.png"}), FileIdentity{1, 1, 1, 1, 1});
+  taken.take(madeOf("/in/b.pdf", {"/img/b_0.png"}), FileIdentity{2, 2, 2, 2, 2});
+  const FileIdentity now{3, 3, 3, 3, 3};
   EXPECT_EQ(taken.takeAgain(madeOf("/in/a.pdf", {"/img/a (2)_0.png", "/img/a (2)_1.png"}), now),
             std::nullopt);
   EXPECT_EQ(taken.files(), (std::vector<std::string>{"/in/a.pdf", "/in/b.pdf"}));
@@ -131,14 +142,24 @@ TEST(TakenFiles, AFileMadeAgainKeepsItsPlaceWithTheNewImagesOrIsLeftOut) {
             (std::vector<std::string>{"/img/a (2)_0.png", "/img/a (2)_1.png"}));
   EXPECT_EQ(taken.madeFrom().at("/in/a.pdf"), now);
 
+  // Its images cannot be made from this version: it stays taken, without
+  // images, with the reason of that version, so the next Start looks again.
   PageImagesOfFile broken = madeOf("/in/b.pdf", {});
   broken.error = PageImageProblem(PageImageProblemKind::invalidFileFormat);
-  EXPECT_EQ(taken.takeAgain(broken, now), LeftOutReason(broken.error.value()));
-  EXPECT_EQ(taken.files(), (std::vector<std::string>{"/in/a.pdf"}));
-  EXPECT_EQ(taken.pages().count("/in/b.pdf"), 0u);
-  EXPECT_EQ(taken.madeFrom().count("/in/b.pdf"), 0u);
-  ASSERT_EQ(taken.leftOut().size(), 1u);
-  EXPECT_EQ(taken.leftOut()[0].file, "/in/b.pdf");
+  std::vector<std::string> replaced;
+  EXPECT_EQ(taken.takeAgain(broken, now, &replaced), LeftOutReason(broken.error.value()));
+  EXPECT_EQ(replaced, std::vector<std::string>{"/img/b_0.png"});
+  EXPECT_EQ(taken.files(), (std::vector<std::string>{"/in/a.pdf", "/in/b.pdf"}));
+  EXPECT_EQ(taken.withImages(), std::vector<std::string>{"/in/a.pdf"});
+  EXPECT_TRUE(taken.pages().at("/in/b.pdf").empty());
+  EXPECT_EQ(taken.madeFrom().at("/in/b.pdf"), now);
+  EXPECT_EQ(taken.withoutImages().at("/in/b.pdf"), LeftOutReason(broken.error.value()));
+  EXPECT_TRUE(taken.leftOut().empty());
+  // Made again later from a version that works: taken with images once more.
+  EXPECT_EQ(taken.takeAgain(madeOf("/in/b.pdf", {"/img/b (2)_0.png"}), FileIdentity{4, 4, 4, 4, 4}),
+            std::nullopt);
+  EXPECT_EQ(taken.withImages(), (std::vector<std::string>{"/in/a.pdf", "/in/b.pdf"}));
+  EXPECT_TRUE(taken.withoutImages().empty());
 }
 
 // A file replaced after its images were made (between a re-make at Start and
@@ -159,6 +180,28 @@ TEST(PageInfoCache, ReadsOnlyTheVersionThePageImagesWereMadeFrom) {
   EXPECT_TRUE(changed.changed);
   EXPECT_FALSE(changed.info);
   EXPECT_EQ(infos.parseCount(), 1);
+
+  // Written over in place with the same size and its times put back: the
+  // guard sees the change time, also on the descriptor the run reads.
+  infos.expect({{file, identityOf(file).value()}});
+  ASSERT_TRUE(infos.get(file));
+  std::vector<std::uint8_t> bytes;
+  FileIdentity read;
+  ASSERT_EQ(readInputFile(file, bytes, &read), InputState::regular);
+  EXPECT_EQ(read, identityOf(file).value());
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  afterChangeTimeOf(file);
+  {
+    std::fstream same(file, std::ios::in | std::ios::out | std::ios::binary);
+    same.seekp(0);
+    same.write("%PDF", 4);
+  }
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  EXPECT_EQ(identityOf(file)->size, read.size);
+  EXPECT_EQ(identityOf(file)->modified, read.modified);
+  EXPECT_TRUE(infos.lookup(file).changed);
 
   // A file with no record is read as it is.
   PageInfoCache plain;

@@ -288,7 +288,8 @@ TEST_F(WindowTest, StartAlwaysAnswersAndClosingDuringARunAsksFirst) {
   // A dropped folder keeps the earlier files, and says so.
   ASSERT_TRUE(taking([&] { drop({scans}); }));
   step("folder dropped");
-  EXPECT_TRUE(logShows(QStringLiteral("No file was taken; the 1 file taken before stays")))
+  EXPECT_TRUE(
+      logShows(QStringLiteral("No file was taken (1 left out); the 1 file taken before stays")))
       << shownLog().join('\n').toStdString();
   EXPECT_TRUE(logShows(QString::fromStdString("Left out: " + scans + " (a folder, not a file)")));
   ASSERT_TRUE(startEnabled());

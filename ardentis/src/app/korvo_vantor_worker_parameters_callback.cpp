@@ -36,17 +36,19 @@ std::shared_ptr<pkg_simple_runner::WorkerParameters> korvo_vantorWorkerParameter
   // the run, as the form makes them; the new images come back to the form
   // parameters, which own them from then on.
   request.madeFrom = form->taken().madeFrom();
+  request.withoutImages = form->taken().withoutImages();
   request.again.folder = form->pageImageFolder().path();
   request.again.names = form->pageImageNames();
   request.again.helpers = form->pageImageHelpers();
-  request.again.onMade = [form, alive = form->lifetime()](const PageImagesOfFile& made,
-                                                          const FileIdentity& madeFrom) {
+  // All the files made again reach the record in one pass on the window
+  // thread, however many there are.
+  request.again.onMade = [form, alive = form->lifetime()](std::vector<RemadeFile> remade) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [form, alive, made, madeFrom] {
+        [form, alive, remade = std::move(remade)] {
           if (alive.expired()) return;
           try {
-            form->takeAgain(made, madeFrom);
+            form->takeAgain(remade);
           } catch (const std::exception& e) {
             pkg_core::Logger("KorvoVantorWorkerParameters")
                 .severe("Taking the page images made again failed", e.what());

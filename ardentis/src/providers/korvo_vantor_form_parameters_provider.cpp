@@ -120,20 +120,6 @@ void KorvoVantorFormParametersProvider::chooseFile(std::string file) {
   setFile(std::move(file));
 }
 
-void KorvoVantorFormParametersProvider::setFiles(std::vector<std::string> files) {
-  taken_.setFiles(std::move(files));
-  notifyListeners();
-}
-
-void KorvoVantorFormParametersProvider::setPages(PageMap pages) {
-  // The new map is held first, so a failed delete can never leave the
-  // provider listing images that are gone while its files say otherwise.
-  const std::vector<std::string> old = taken_.images();
-  taken_.setPages(std::move(pages));
-  deleteUnlisted(old);
-  notifyListeners();
-}
-
 void KorvoVantorFormParametersProvider::setTaken(TakenFiles taken) {
   const std::vector<std::string> old = taken_.images();
   taken_ = std::move(taken);
@@ -141,18 +127,21 @@ void KorvoVantorFormParametersProvider::setTaken(TakenFiles taken) {
   notifyListeners();
 }
 
-void KorvoVantorFormParametersProvider::takeAgain(const PageImagesOfFile& made,
-                                                  FileIdentity madeFrom) {
-  const auto& files = taken_.files();
-  if (disposed() || std::find(files.begin(), files.end(), made.file) == files.end()) {
-    // Another record by now: the new images belong to none.
-    deleteOwned(made.images);
-    return;
+void KorvoVantorFormParametersProvider::takeAgain(const std::vector<RemadeFile>& remade) {
+  std::vector<std::string> gone;
+  bool taken = false;
+  for (const RemadeFile& file : remade) {
+    const auto recorded = taken_.madeFrom().find(file.made.file);
+    if (disposed() || recorded == taken_.madeFrom().end() || recorded->second != file.before) {
+      // Another record by now: the new images belong to none.
+      gone.insert(gone.end(), file.made.images.begin(), file.made.images.end());
+      continue;
+    }
+    taken_.takeAgain(file.made, file.madeFrom, &gone);
+    taken = true;
   }
-  const std::vector<std::string> old = taken_.images();
-  taken_.takeAgain(made, madeFrom);
-  deleteUnlisted(old);
-  notifyListeners();
+  deleteOwned(gone);
+  if (taken) notifyListeners();
 }
 
 void KorvoVantorFormParametersProvider::deleteUnlisted(const std::vector<std::string>& old) const {

@@ -54,20 +54,16 @@ class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParamete
   // restore that completes later.
   void setDuplicatePerPage(bool value);
   void setOutputPerFile(bool value);
-  // Always notifies: a new list replaces the old one.
-  void setFiles(std::vector<std::string> files);
-  // Holds the new map, then deletes the owned images of the old one that the
-  // new one no longer lists (a failed delete is logged), then notifies.
-  void setPages(PageMap pages);
-  // The refusals of the batch whose files are held; repeated by the run.
-  void setLeftOut(LeftOut leftOut) { taken_.setLeftOut(std::move(leftOut)); }
-  // Holds the record of a new open or drop whole (files, page images, what
-  // they were made from, refusals), then deletes the owned images of the old
-  // one that it no longer lists, then notifies.
+  // The one way into the record: an open or drop's whole (files, page
+  // images, what they were made from, refusals; intake/intake.h). Holds it,
+  // then deletes the owned images of the old one that it no longer lists,
+  // then notifies.
   void setTaken(TakenFiles taken);
-  // A file whose page images were made again at Start (TakenFiles::takeAgain);
-  // its old images go.
-  void takeAgain(const PageImagesOfFile& made, FileIdentity madeFrom);
+  // The files whose page images were made again at Start, as one remake
+  // answers them (TakenFiles::takeAgain): one pass, one notification, the
+  // work proportional to those files' own images. A file the record no
+  // longer holds as that version keeps nothing: its new images go.
+  void takeAgain(const std::vector<RemadeFile>& remade);
   // The user's choice of output file: a restore that completes later keeps it.
   void chooseFile(std::string file);
 

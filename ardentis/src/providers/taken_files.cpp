@@ -41,6 +41,15 @@ std::vector<std::pair<std::string, pkg_core::ErrorSeverity>> pageLinesOf(
   return answer;
 }
 
+std::vector<int> pagesNamedBy(const PageImagesOfFile& made) {
+  std::vector<int> pages;
+  for (const auto& [page, problem] : made.pageFailures) pages.push_back(page);
+  for (const PageImageLoss& loss : made.losses) {
+    pages.insert(pages.end(), loss.pages.begin(), loss.pages.end());
+  }
+  return pages;
+}
+
 std::optional<LeftOutReason> TakenFiles::take(const PageImagesOfFile& made,
                                               std::optional<FileIdentity> madeFrom) {
   std::optional<LeftOutReason> why = refusalOf(made);
@@ -50,12 +59,21 @@ std::optional<LeftOutReason> TakenFiles::take(const PageImagesOfFile& made,
   }
   files_.push_back(made.file);
   pages_[made.file] = made.images;
+  withoutImages_.erase(made.file);
   if (madeFrom) {
     madeFrom_[made.file] = *madeFrom;
   } else {
     madeFrom_.erase(made.file);
   }
   return std::nullopt;
+}
+
+std::vector<std::string> TakenFiles::withImages() const {
+  std::vector<std::string> answer;
+  for (const std::string& file : files_) {
+    if (!withoutImages_.count(file)) answer.push_back(file);
+  }
+  return answer;
 }
 
 std::vector<std::string> TakenFiles::images() const {
@@ -68,17 +86,6 @@ std::vector<std::string> TakenFiles::images() const {
   return all;
 }
 
-void TakenFiles::setPages(PageImageMap pages) {
-  for (auto it = madeFrom_.begin(); it != madeFrom_.end();) {
-    const auto before = pages_.find(it->first);
-    const auto after = pages.find(it->first);
-    const bool same =
-        before != pages_.end() && after != pages.end() && before->second == after->second;
-    it = same ? std::next(it) : madeFrom_.erase(it);
-  }
-  pages_ = std::move(pages);
-}
-
 TakenFiles::Since TakenFiles::since(const std::string& file) const {
   const auto recorded = madeFrom_.find(file);
   if (recorded == madeFrom_.end()) return Since::unknown;
@@ -88,20 +95,28 @@ TakenFiles::Since TakenFiles::since(const std::string& file) const {
 }
 
 std::optional<LeftOutReason> TakenFiles::takeAgain(const PageImagesOfFile& made,
-                                                   FileIdentity madeFrom) {
+                                                   FileIdentity madeFrom,
+                                                   std::vector<std::string>* replaced) {
   std::optional<LeftOutReason> why = refusalOf(made);
+  if (!pages_.count(made.file)) files_.push_back(made.file);
+  std::vector<std::string>& images = pages_[made.file];
+  if (replaced != nullptr) {
+    for (const std::string& image : images) {
+      if (!image.empty() &&
+          (why || std::find(made.images.begin(), made.images.end(), image) == made.images.end())) {
+        replaced->push_back(image);
+      }
+    }
+  }
+  madeFrom_[made.file] = madeFrom;
   if (why) {
-    std::erase(files_, made.file);
-    pages_.erase(made.file);
-    madeFrom_.erase(made.file);
-    leftOut_.push_back({made.file, *why});
+    // Still taken: the next Start looks at it again.
+    images.clear();
+    withoutImages_.insert_or_assign(made.file, *why);
     return why;
   }
-  if (std::find(files_.begin(), files_.end(), made.file) == files_.end()) {
-    files_.push_back(made.file);
-  }
-  pages_[made.file] = made.images;
-  madeFrom_[made.file] = madeFrom;
+  images = made.images;
+  withoutImages_.erase(made.file);
   return std::nullopt;
 }
 

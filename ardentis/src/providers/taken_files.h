@@ -3,10 +3,13 @@
 // The record of the files taken by the last open or drop: each file's path in
 // the order taken, its page images in page order, and what they were made
 // from (the file's identity when rendering began); beside them the files left
-// out and why. The form fills it file by file, the form parameters hold it,
-// and at Start the run checks every file against it (worker/page_images_again.h):
-// a file that changed since has its page images made again, and the run reads
-// only the version its images show. Plain values; copied whole into a run.
+// out and why. An open or drop fills it file by file (intake/intake.h), the
+// form parameters hold it, and at Start the run checks every file against it
+// (worker/page_images_again.h): a file that changed since has its page images
+// made again, and the run reads only the version its images show. A file
+// whose images could not be made again stays taken without images, with the
+// reason for the version it was looked at, so every later Start looks at it
+// again. Plain values; copied whole into a run.
 
 #include <map>
 #include <optional>
@@ -23,13 +26,25 @@
 
 namespace ardentis {
 
+// A file's page images made again at Start: the answer, and the versions
+// they were made from (`madeFrom`) and replace (`before`).
+struct RemadeFile {
+  PageImagesOfFile made;
+  FileIdentity madeFrom;
+  FileIdentity before;
+};
+
 class TakenFiles {
  public:
   TakenFiles() = default;
-  // A record as a run receives it.
+  // A record as a run receives it (ImpositionRequest).
   TakenFiles(std::vector<std::string> files, PageImageMap pages,
-             std::map<std::string, FileIdentity> madeFrom)
-      : files_(std::move(files)), pages_(std::move(pages)), madeFrom_(std::move(madeFrom)) {}
+             std::map<std::string, FileIdentity> madeFrom,
+             std::map<std::string, LeftOutReason> withoutImages = {})
+      : files_(std::move(files)),
+        pages_(std::move(pages)),
+        madeFrom_(std::move(madeFrom)),
+        withoutImages_(std::move(withoutImages)) {}
 
   // What became of a taken file since its page images were made.
   enum class Since {
@@ -49,26 +64,29 @@ class TakenFiles {
   const PageImageMap& pages() const { return pages_; }
   const std::vector<LeftOutFile>& leftOut() const { return leftOut_; }
   const std::map<std::string, FileIdentity>& madeFrom() const { return madeFrom_; }
+  // Taken files whose images could not be made again from the version in
+  // madeFrom, and why.
+  const std::map<std::string, LeftOutReason>& withoutImages() const { return withoutImages_; }
+  // The taken files that have page images, in the order taken: what a run imposes.
+  std::vector<std::string> withImages() const;
   // Every page image listed.
   std::vector<std::string> images() const;
 
-  // Set as they are given, with nothing known of what the images were made
-  // from: a file whose images change loses its record of it.
-  void setFiles(std::vector<std::string> files) { files_ = std::move(files); }
-  void setPages(PageImageMap pages);
-  void setLeftOut(std::vector<LeftOutFile> leftOut) { leftOut_ = std::move(leftOut); }
-
   Since since(const std::string& file) const;
 
-  // A file's page images made again from `madeFrom`: it keeps its place
-  // with the new images, or leaves the files for the left-out ones (why is
-  // answered). Answers the reason when it is left out.
-  std::optional<LeftOutReason> takeAgain(const PageImagesOfFile& made, FileIdentity madeFrom);
+  // A file's page images made again from `madeFrom`: it keeps its place with
+  // the new images, or without any when they cannot stand for it (it stays
+  // taken and the reason is kept for that version). Answers that reason, and
+  // in `replaced` the file's earlier images that the record no longer lists.
+  // The work is the file's own images, whatever the number of files.
+  std::optional<LeftOutReason> takeAgain(const PageImagesOfFile& made, FileIdentity madeFrom,
+                                         std::vector<std::string>* replaced = nullptr);
 
  private:
   std::vector<std::string> files_;
   PageImageMap pages_;
   std::map<std::string, FileIdentity> madeFrom_;
+  std::map<std::string, LeftOutReason> withoutImages_;
   std::vector<LeftOutFile> leftOut_;
 };
 
@@ -79,5 +97,8 @@ std::optional<LeftOutReason> refusalOf(const PageImagesOfFile& made);
 // The lines of a file's pages without an image, in page order, worded by `texts`.
 std::vector<std::pair<std::string, pkg_core::ErrorSeverity>> pageLinesOf(
     const PageImagesOfFile& made, const KorvoVantorText& texts);
+
+// The pages (from 0) that pageLinesOf names.
+std::vector<int> pagesNamedBy(const PageImagesOfFile& made);
 
 }  // namespace ardentis

@@ -233,7 +233,7 @@ std::vector<PlacedCell> BuildRunnable::place(const std::vector<std::string>& fil
   const int perSheet = format.rows * format.columns;
   const int repetitions = properties_.duplicatePerPage ? perSheet : 1;
   std::vector<PlacedCell> cells;
-  std::set<std::pair<std::string, int>> reported;
+  std::set<std::pair<std::string, int>> reported = pagesNamed_;
   double x = 0, y = 0;
   int cellsLeft = 0;
   for (const std::string& file : files) {

@@ -73,6 +73,9 @@ class BuildRunnable : public pkg_core::Runnable {
   // The versions the page images were made from: a file read as another
   // version is left out, so no page of it gets the image of another.
   void expect(std::map<std::string, FileIdentity> versions) { infos_.expect(std::move(versions)); }
+  // Pages without an image (file, page from 0) already named with their
+  // reason in this run's log: no second line for them.
+  void pagesNamed(std::set<std::pair<std::string, int>> pages) { pagesNamed_ = std::move(pages); }
   bool stopped() const { return stop_ && stop_->load(); }
   // After run(): every planned document was dealt with, so a stop that
   // landed after the last one cut nothing short.
@@ -129,6 +132,7 @@ class BuildRunnable : public pkg_core::Runnable {
   PageImageCache images_;
   OutputNames names_;
   std::set<std::string> repairedReported_;
+  std::set<std::pair<std::string, int>> pagesNamed_;
   std::vector<std::string> written_;
   int sheets_ = 0;
   bool complete_ = false;

@@ -9,14 +9,18 @@ namespace ardentis {
 
 enum class InputState { regular, missing, notRegular, unreadable };
 
-// Which version of a file a path named: its size, modification time in
-// nanoseconds, device and inode. A file copied over, rewritten or replaced by
-// another one under the same name has another identity.
+// Which version of a file a path named: its size, modification time and
+// change time in nanoseconds, device and inode. A file copied over, rewritten
+// or replaced by another one under the same name has another identity, also
+// when its size and modification time were put back (cp -p, touch -r): the
+// change time moves with every write and no user call can set it. A chmod or
+// a new hard link moves it too, which costs no more than a remake.
 struct FileIdentity {
   std::uintmax_t size = 0;
   std::int64_t modified = 0;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  std::int64_t changed = 0;
 
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };

@@ -351,14 +351,15 @@ std::string KorvoVantorTextNl::dropFileHere(int count) const {
   }
 }
 
-std::string KorvoVantorTextEn::nothingTaken(int keptFiles) const {
+std::string KorvoVantorTextEn::nothingTaken(int keptFiles, int leftOut) const {
+  const std::string none = "No file was taken (" + std::to_string(leftOut) + " left out)";
   switch (pluralForm(keptFiles)) {
     case PluralForm::zero:
-      return "No file was taken";
+      return none;
     case PluralForm::one:
-      return "No file was taken; the 1 file taken before stays";
+      return none + "; the 1 file taken before stays";
     default:
-      return "No file was taken; the " + std::to_string(keptFiles) + " files taken before stay";
+      return none + "; the " + std::to_string(keptFiles) + " files taken before stay";
   }
 }
 
@@ -393,14 +394,16 @@ std::string KorvoVantorTextNl::repaired(const std::string& file, const std::stri
          ")";
 }
 
-std::string KorvoVantorTextNl::nothingTaken(int keptFiles) const {
+std::string KorvoVantorTextNl::nothingTaken(int keptFiles, int leftOut) const {
+  const std::string none =
+      "Er is geen bestand toegevoegd (" + std::to_string(leftOut) + " overgeslagen)";
   switch (pluralForm(keptFiles)) {
     case PluralForm::zero:
-      return "Er is geen bestand toegevoegd";
+      return none;
     case PluralForm::one:
-      return "Er is geen bestand toegevoegd; het eerder toegevoegde bestand blijft staan";
+      return none + "; het eerder toegevoegde bestand blijft staan";
     default:
-      return "Er is geen bestand toegevoegd; de " + std::to_string(keptFiles) +
+      return none + "; de " + std::to_string(keptFiles) +
              " eerder toegevoegde bestanden blijven staan";
   }
 }

@@ -39,8 +39,10 @@ class KorvoVantorText {
   virtual std::string unreadable(const std::string& why) const = 0;
   // A file read at Start as another version than its page images show.
   virtual std::string changedSinceImages() const = 0;
-  // A file changed after it was taken: its page images are made again.
+  // A file changed after it was taken: its page images were made again; or,
+  // when none could be made, only that it changed (its left-out line follows).
   virtual std::string madeAgain(const std::string& file) const = 0;
+  virtual std::string changedSinceTaken(const std::string& file) const = 0;
   virtual std::string noPageImages() const = 0;
   virtual std::string pageWithoutImage(const std::string& file, int page) const = 0;
   virtual std::string pageFailed(const std::string& file, int page,
@@ -82,7 +84,13 @@ class KorvoVantorText {
   virtual std::string notAFile() const = 0;
   virtual std::string contentNotDelivered() const = 0;
   virtual std::string contentUnreadable() const = 0;
-  virtual std::string nothingTaken(int keptFiles) const = 0;
+  // The answer to an open or drop that left items out: how many of them were
+  // taken and how many left out; or, taking nothing, how many were left out
+  // and how many files taken before stay.
+  virtual std::string someLeftOut(int taken, int items) const = 0;
+  virtual std::string nothingTaken(int keptFiles, int leftOut) const = 0;
+  // A drop that brought no file at all.
+  virtual std::string dropHeldNoFile() const = 0;
   // Above nothingTaken: each file taken before that stays.
   virtual std::string keptFile(const std::string& file) const = 0;
   virtual std::string failedToOpenFolder(const std::string& folder,
@@ -135,6 +143,9 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   }
   std::string madeAgain(const std::string& file) const override {
     return "Changed since it was taken, page images made again: " + file;
+  }
+  std::string changedSinceTaken(const std::string& file) const override {
+    return "Changed since it was taken: " + file;
   }
   std::string noPages() const override { return "no pages"; }
   std::string noPageBox() const override { return "no usable page box"; }
@@ -203,7 +214,12 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   std::string notAFile() const override { return "not a file"; }
   std::string contentNotDelivered() const override { return "its content was not delivered"; }
   std::string contentUnreadable() const override { return "its content could not be read"; }
-  std::string nothingTaken(int keptFiles) const override;
+  std::string someLeftOut(int taken, int items) const override {
+    return std::to_string(taken) + " of " + std::to_string(items) + " files taken; " +
+           std::to_string(items - taken) + " left out";
+  }
+  std::string nothingTaken(int keptFiles, int leftOut) const override;
+  std::string dropHeldNoFile() const override { return "The drop held no file; nothing was taken"; }
   std::string keptFile(const std::string& file) const override { return "Stays: " + file; }
   std::string failedToOpenFolder(const std::string& folder, const std::string& why) const override {
     return "Failed to open folder " + folder + ": " + why;
@@ -270,7 +286,10 @@ class KorvoVantorTextNl final : public KorvoVantorText {
     return "gewijzigd nadat de paginabeelden gemaakt zijn";
   }
   std::string madeAgain(const std::string& file) const override {
-    return "Gewijzigd sinds het genomen is, paginabeelden opnieuw gemaakt: " + file;
+    return "Gewijzigd sinds het is toegevoegd, paginabeelden opnieuw gemaakt: " + file;
+  }
+  std::string changedSinceTaken(const std::string& file) const override {
+    return "Gewijzigd sinds het is toegevoegd: " + file;
   }
   std::string noPages() const override { return "geen pagina's"; }
   std::string noPageBox() const override { return "geen bruikbare paginagrootte"; }
@@ -335,7 +354,14 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   std::string notAFile() const override { return "geen bestand"; }
   std::string contentNotDelivered() const override { return "de inhoud is niet geleverd"; }
   std::string contentUnreadable() const override { return "de inhoud kon niet worden gelezen"; }
-  std::string nothingTaken(int keptFiles) const override;
+  std::string someLeftOut(int taken, int items) const override {
+    return std::to_string(taken) + " van " + std::to_string(items) + " bestanden toegevoegd; " +
+           std::to_string(items - taken) + " overgeslagen";
+  }
+  std::string nothingTaken(int keptFiles, int leftOut) const override;
+  std::string dropHeldNoFile() const override {
+    return "Het slepen leverde geen bestand op; er is niets toegevoegd";
+  }
   std::string keptFile(const std::string& file) const override { return "Blijft staan: " + file; }
   std::string failedToOpenFolder(const std::string& folder, const std::string& why) const override {
     return "Kan map " + folder + " niet openen: " + why;

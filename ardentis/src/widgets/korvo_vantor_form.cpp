@@ -2,12 +2,13 @@
 //   build/refresh/retranslate  the three blocks, redrawn when busy, the form
 //                              parameters or the language change;
 //   folder and options         choose the output file, set the two options;
-//   open and drop              take files: items judged, the PDF files handed
-//                              to makePageImages on a worker thread as one
-//                              batch (helper processes render the pages),
-//                              progress and a log line per item in the order
-//                              taken, then files and page images handed to
-//                              the form parameters together;
+//   open and drop              take files: the items go to an Intake
+//                              (intake/intake.h), which judges them and
+//                              orders the lines; the form runs its batch of
+//                              makePageImages on a worker thread, posts each
+//                              answer back, hands the record to the form
+//                              parameters and shows a warning answer in a
+//                              snack bar;
 //   window close               during a run: ask, stop, wait for its end;
 //                              then cancel renders, delete page images,
 //                              destroy.
@@ -39,8 +40,11 @@
 
 #include <sys/stat.h>
 
+#include "intake/intake.h"
+#include "page_images/page_image_failure.h"
 #include "page_images/page_image_folder.h"
 #include "page_images/page_image_job.h"
+#include "pkg_application_scaffold/rv_snack_bars.h"
 #include "pkg_core/logging.h"
 #include "pkg_core_ui/color_extension.h"
 #include "pkg_core_ui/i_application.h"
@@ -51,12 +55,14 @@
 #include "pkg_simple_runner/run_events.h"
 #include "pkg_simple_runner/run_status_providers.h"
 #include "pkg_simple_runner/rv_event_bus.h"
+#include "pkg_simple_runner/simple_runner_page_controller.h"
 #include "pkg_state_management/rv_consumer.h"
 #include "pkg_state_management/rv_provider.h"
 #include "pkg_widgets/rv_border_container.h"
 #include "pkg_widgets/rv_check_box.h"
 #include "pkg_widgets/rv_filled_button.h"
 #include "pkg_widgets/rv_focus_ring.h"
+#include "pkg_widgets/rv_log_viewer_model.h"
 #include "pkg_widgets/rv_single_directory_selector.h"
 #include "platform_engine/channels.h"
 #include "providers/korvo_vantor_form_parameters_provider.h"
@@ -104,30 +110,6 @@ QString localPath(const QString& given) {
     if (!path.isEmpty()) return path;
   }
   return given;
-}
-
-// The extension test of the open and drop flows: "x.PDF" is taken,
-// "x.pdf.txt" and a file named "pdf" are not.
-bool isPdfName(const QString& path) {
-  const QString name = QFileInfo(path).fileName();
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  return dot >= 0 && name.mid(dot + 1).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
-}
-
-// Why `path` cannot be taken, looked up without opening it (a pipe named
-// x.pdf would block whoever opens it); nothing when it is a PDF file to render.
-std::optional<LeftOutReason> refusalOf(const QString& path) {
-  using Kind = LeftOutKind;
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-    const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return LeftOutReason(Kind::noLongerExists);
-    return LeftOutReason(Kind::unreadable, std::strerror(error));
-  }
-  if (S_ISDIR(st.st_mode)) return LeftOutReason(Kind::aFolder);
-  if (!S_ISREG(st.st_mode)) return LeftOutReason(Kind::notRegularFile);
-  if (!isPdfName(path)) return LeftOutReason(Kind::notAPdfFile);
-  return std::nullopt;
 }
 
 // A dropped item the drop area refused, for the texts to word.
@@ -266,29 +248,6 @@ class KorvoVantorForm::DropZone : public QWidget {
   bool hover_ = false;
 };
 
-// One open or drop: the items in order and what was taken so far.
-struct KorvoVantorForm::Batch {
-  struct Item {
-    std::optional<QString> path;  // absent: the platform gave no path
-    QString name;
-    // Why it is left out before any page is made; absent for a file taken.
-    std::optional<LeftOutReason> refusal;
-  };
-  std::shared_ptr<const KorvoVantorText> texts;
-  std::vector<Item> items;
-  // The next item to report in the run log, in the order taken.
-  std::size_t next = 0;
-  // The items handed to makePageImages, by their place there, and how many
-  // of them are back.
-  std::vector<std::size_t> taken;
-  std::size_t takenBack = 0;
-  // What this batch took and left out, with what each file's images were
-  // made from; handed to the form parameters whole.
-  TakenFiles record;
-  // Every image written for this batch, so an abandoned batch leaves none.
-  std::vector<std::string> written;
-};
-
 KorvoVantorForm::KorvoVantorForm(QWidget* parent)
     : QWidget(parent), cancel_(std::make_shared<std::atomic<bool>>(false)) {
   // One batch at a time; makePageImages spreads its pages over the cores.
@@ -343,7 +302,7 @@ KorvoVantorForm::~KorvoVantorForm() {
   cancel_->store(true);
   renders_.waitForDone();
   pkg_simple_runner::RVWindowManager::instance().removeListener(this);
-  if (batch_) parameters_->pageImageFolder().remove(batch_->written);
+  if (intake_) parameters_->pageImageFolder().remove(intake_->written());
 }
 
 void KorvoVantorForm::build() {
@@ -577,23 +536,18 @@ void KorvoVantorForm::pick(std::optional<QString> initialDirectory) {
                 self->endTaking();
                 return;
               }
-              auto batch = std::make_shared<Batch>();
-              batch->texts = texts;
-              for (const pkg_core_ui::RVPlatformFile& file : picked.files) {
-                batch->items.push_back(
-                    {file.path ? std::optional<QString>(localPath(*file.path)) : std::nullopt,
-                     file.name, std::nullopt});
-              }
+              std::vector<IntakeItem> items = itemsOf(picked.files);
               // The next dialog starts in the folder of the first file chosen.
-              const auto& first = batch->items.front().path;
-              if (first && QFileInfo(*first).isFile()) {
-                pkg_core_ui::RVPreferences::set(QString::fromLatin1(kInitialDirectoryKey),
-                                                QFileInfo(*first).absolutePath())
+              const auto& first = items.front().path;
+              if (first && QFileInfo(QString::fromStdString(*first)).isFile()) {
+                pkg_core_ui::RVPreferences::set(
+                    QString::fromLatin1(kInitialDirectoryKey),
+                    QFileInfo(QString::fromStdString(*first)).absolutePath())
                     .onFailed([](const std::exception& e) {
                       log().severe("Storing \"initialDirectory\" failed", e.what());
                     });
               }
-              self->startBatch(batch);
+              self->take(std::move(items), {}, texts);
             })
       .onFailed(this, [self](const std::exception& e) {
         if (!self) return;
@@ -619,76 +573,50 @@ void KorvoVantorForm::onDragDone(std::vector<pkg_core_ui::RVPlatformFile> files)
     log().warning("A drop arrived while busy; it is not taken");
     return;
   }
-  if (files.empty() && skipped.empty()) return;
+  if (files.empty() && skipped.empty()) {
+    // Told "copy", then handed nothing: the user learns that nothing came.
+    answer(texts->dropHeldNoFile());
+    return;
+  }
   busyProvider_->setBusy(true);
-  auto batch = std::make_shared<Batch>();
-  batch->texts = texts;
+  std::vector<LeftOutFile> refused;
+  for (const auto& item : skipped)
+    refused.push_back({item.item.toStdString(), dropRefusalOf(item)});
+  take(itemsOf(files), std::move(refused), texts);
+}
+
+std::vector<IntakeItem> KorvoVantorForm::itemsOf(
+    const std::vector<pkg_core_ui::RVPlatformFile>& files) {
+  std::vector<IntakeItem> items;
   for (const pkg_core_ui::RVPlatformFile& file : files) {
-    batch->items.push_back(
-        {file.path ? std::optional<QString>(localPath(*file.path)) : std::nullopt, file.name,
-         std::nullopt});
+    items.push_back(
+        {file.path ? std::optional<std::string>(localPath(*file.path).toStdString()) : std::nullopt,
+         file.name.toStdString()});
   }
-  if (bus_) bus_->fire(pkg_simple_runner::FormClearEvent{});
-  // Nothing done yet: not the full bar the last run left.
-  fireProgress(0, static_cast<int>(batch->items.size()));
-  for (const auto& item : skipped) {
-    const std::string name = item.item.toStdString();
-    const LeftOutReason why = dropRefusalOf(item);
-    fire(texts->leftOut(name, texts->leftOutReason(why)), ErrorSeverity::warning);
-    batch->record.leaveOut({name, why});
-  }
-  batch_ = batch;
-  step(batch);
+  return items;
 }
 
-void KorvoVantorForm::startBatch(std::shared_ptr<Batch> batch) {
+void KorvoVantorForm::take(std::vector<IntakeItem> items, std::vector<LeftOutFile> refused,
+                           std::shared_ptr<const KorvoVantorText> texts) {
   if (bus_) bus_->fire(pkg_simple_runner::FormClearEvent{});
-  fireProgress(0, static_cast<int>(batch->items.size()));
-  batch_ = batch;
-  step(batch);
-}
-
-void KorvoVantorForm::step(const std::shared_ptr<Batch>& batch) {
-  if (batch != batch_ || closing_) return;
+  IntakeCalls calls;
+  calls.line = [this](const std::string& line, ErrorSeverity severity) { fire(line, severity); };
+  calls.progress = [this](int done, int items) { fireProgress(done, items); };
+  calls.pages = [this](int done, int pages) {
+    if (bus_) bus_->fire(pkg_simple_runner::ProgressEvent{done, pages, true});
+  };
+  auto intake = std::make_shared<Intake>(std::move(items), std::move(texts), std::move(calls));
+  intake_ = intake;
   try {
-    // Items are judged before anything is opened; their lines follow in
-    // the order taken as the page images come in.
-    std::vector<std::string> files;
-    for (std::size_t i = 0; i < batch->items.size(); ++i) {
-      Batch::Item& item = batch->items[i];
-      if (!item.path || item.path->isEmpty()) {
-        item.refusal = LeftOutReason(LeftOutKind::noFilePath);
-        continue;
-      }
-      item.refusal = refusalOf(*item.path);
-      if (item.refusal) continue;
-      batch->taken.push_back(i);
-      files.push_back(item.path->toStdString());
-    }
-    render(batch, files);
+    std::vector<std::string> files = intake->judge();
+    intake->refusedByDrop(refused);
+    render(intake, files);
   } catch (...) {
-    abandon(batch, describe(std::current_exception()));
+    abandon(intake, describe(std::current_exception()), {});
   }
 }
 
-void KorvoVantorForm::reportUntil(const std::shared_ptr<Batch>& batch, std::size_t until) {
-  const int total = static_cast<int>(batch->items.size());
-  while (batch->next < until) {
-    const Batch::Item& item = batch->items[batch->next++];
-    if (item.refusal) {
-      const bool noPath = !item.path || item.path->isEmpty();
-      const std::string name =
-          noPath ? (item.name.isEmpty() ? "?" : item.name.toStdString()) : item.path->toStdString();
-      fire(batch->texts->leftOut(name, batch->texts->leftOutReason(*item.refusal)),
-           noPath ? ErrorSeverity::warning : ErrorSeverity::error);
-      batch->record.leaveOut({name, *item.refusal});
-    }
-    // The count of items done, with their lines: full only once the last one is.
-    fireProgress(static_cast<int>(batch->next), total);
-  }
-}
-
-void KorvoVantorForm::render(const std::shared_ptr<Batch>& batch,
+void KorvoVantorForm::render(const std::shared_ptr<Intake>& intake,
                              const std::vector<std::string>& files) {
   auto names = parameters_->pageImageNames();
   auto cancel = cancel_;
@@ -699,7 +627,7 @@ void KorvoVantorForm::render(const std::shared_ptr<Batch>& batch,
     QMetaObject::invokeMethod(
         this, [this, call] { call(*this); }, Qt::QueuedConnection);
   };
-  renders_.start([batch, files, names, cancel, parameters, post] {
+  renders_.start([intake, files, names, cancel, parameters, post] {
     // What the images are made from: each file as it is before rendering
     // begins, so a change during it is seen at Start.
     std::vector<std::optional<FileIdentity>> madeFrom;
@@ -710,19 +638,18 @@ void KorvoVantorForm::render(const std::shared_ptr<Batch>& batch,
     calls.onFile = [&](const PageImagesOfFile& made) {
       const std::optional<FileIdentity> from =
           made.place < madeFrom.size() ? madeFrom[made.place] : std::nullopt;
-      post([batch, made, from](KorvoVantorForm& form) { form.rendered(batch, made, from); });
+      post([intake, made, from](KorvoVantorForm& form) {
+        if (form.current(intake)) form.guardedStep(intake, [&] { intake->fileMade(made, from); });
+      });
     };
     calls.onPage = [&](int, int done, int pages) {
-      post([batch, done, pages](KorvoVantorForm& form) {
-        if (batch == form.batch_ && form.bus_) {
-          form.bus_->fire(pkg_simple_runner::ProgressEvent{done, pages, true});
-        }
+      post([intake, done, pages](KorvoVantorForm& form) {
+        if (form.current(intake)) intake->pageMade(done, pages);
       });
     };
     calls.onInProcess = [&](InProcessReason, const PageImageProblem& why) {
-      post([batch, why](KorvoVantorForm& form) {
-        if (batch != form.batch_) return;
-        form.fire(batch->texts->pagesMadeHere(why), ErrorSeverity::info);
+      post([intake, why](KorvoVantorForm& form) {
+        if (form.current(intake)) intake->madeHere(why);
       });
     };
     std::vector<PageImagesOfFile> made;
@@ -730,120 +657,86 @@ void KorvoVantorForm::render(const std::shared_ptr<Batch>& batch,
     try {
       made = makePageImages(files, parameters->pageImageFolder(), *names, calls);
     } catch (const PageImageFailure& e) {
-      failure = batch->texts->pageImagesFailed(batch->texts->pageImageReason(e.problem()));
+      failure = intake->texts().pageImagesFailed(intake->texts().pageImageReason(e.problem()));
     } catch (const std::exception& e) {
-      failure = batch->texts->pageImagesFailed(e.what());
+      failure = intake->texts().pageImagesFailed(e.what());
     } catch (...) {
       failure = describe(std::current_exception());
     }
-    post([batch, made, failure](KorvoVantorForm& form) { form.rendered(batch, made, failure); });
+    post([intake, made, failure](KorvoVantorForm& form) { form.rendered(intake, made, failure); });
   });
 }
 
-void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch, const PageImagesOfFile& made,
-                               std::optional<FileIdentity> madeFrom) {
-  for (const std::string& image : made.images) {
-    if (!image.empty()) batch->written.push_back(image);
-  }
-  if (batch != batch_ || closing_) return;  // abandoned: its images go with it
-  // Files come back in the order handed over, each once; one told again is
-  // not taken twice.
-  if (made.place >= batch->taken.size() || made.place < batch->takenBack) return;
-  batch->takenBack = made.place + 1;
-  const std::size_t item = batch->taken[made.place];
+bool KorvoVantorForm::current(const std::shared_ptr<Intake>& intake) const {
+  return intake == intake_ && !closing_;
+}
+
+void KorvoVantorForm::guardedStep(const std::shared_ptr<Intake>& intake,
+                                  const std::function<void()>& step) {
   try {
-    reportUntil(batch, item);
-    ++batch->next;
-    reportFile(batch, made, madeFrom);
-    fireProgress(static_cast<int>(batch->next), static_cast<int>(batch->items.size()));
+    step();
   } catch (...) {
-    abandon(batch, describe(std::current_exception()));
+    abandon(intake, describe(std::current_exception()), {});
   }
 }
 
-void KorvoVantorForm::reportFile(const std::shared_ptr<Batch>& batch, const PageImagesOfFile& made,
-                                 std::optional<FileIdentity> madeFrom) {
-  const std::string& path = made.file;
-  const std::optional<LeftOutReason> why = batch->record.take(made, madeFrom);
-  if (made.needsPassword()) {
-    // Its own line, as the run gives it; the record keeps the reason.
-    fire(batch->texts->needsPassword(path), ErrorSeverity::error);
-    return;
-  }
-  if (why) {
-    // The file is left out; the others are still taken.
-    fire(batch->texts->leftOut(path, batch->texts->leftOutReason(*why)), ErrorSeverity::error);
-    return;
-  }
-  fire(path, ErrorSeverity::info);
-  for (const auto& [line, severity] : pageLinesOf(made, *batch->texts)) fire(line, severity);
-}
-
-void KorvoVantorForm::rendered(const std::shared_ptr<Batch>& batch,
+void KorvoVantorForm::rendered(const std::shared_ptr<Intake>& intake,
                                const std::vector<PageImagesOfFile>& made,
                                const std::string& failure) {
-  // Also the images of a file cut short, which no line has named.
-  for (const std::string& image : imagesOf(made)) batch->written.push_back(image);
-  if (batch != batch_ || closing_) {
-    if (parameters_) parameters_->pageImageFolder().remove(batch->written);
-    batch->written.clear();
+  if (!current(intake)) {
+    // Abandoned: its images go with it.
+    if (parameters_) {
+      parameters_->pageImageFolder().remove(intake->written());
+      parameters_->pageImageFolder().remove(imagesOf(made));
+    }
     return;
   }
-  if (bus_) bus_->fire(pkg_simple_runner::ProgressEvent{1, 1, true});
   if (!failure.empty()) {
-    abandon(batch, failure);
+    abandon(intake, failure, made);
     return;
   }
   try {
-    reportUntil(batch, batch->items.size());
+    ended(intake, intake->end(made, parameters().files()));
   } catch (...) {
-    abandon(batch, describe(std::current_exception()));
-    return;
+    abandon(intake, describe(std::current_exception()), made);
   }
-  finish(batch);
 }
 
-void KorvoVantorForm::finish(const std::shared_ptr<Batch>& batch) {
-  fire(".", ErrorSeverity::info);
-  if (batch->record.files().empty()) {
-    // Nothing usable: the earlier files, their images and their record stay.
-    // The log was cleared for this batch: the files that stay are named again,
-    // and the answer comes last, so it is in sight however long the list.
-    for (const std::string& kept : parameters().files()) {
-      fire(batch->texts->keptFile(kept), ErrorSeverity::info);
-    }
-    fire(batch->texts->nothingTaken(static_cast<int>(parameters().files().size())),
-         ErrorSeverity::warning);
-    parameters().pageImageFolder().remove(batch->written);
-    batch->written.clear();
-    guarded("Validating the form", [&] { parameters().doValidate(this); });
-    endTaking();
-    return;
-  }
-  fire(batch->texts->pagePreviewsCreated(), ErrorSeverity::ok);
-  // Images written for a file that a later item of the batch replaced.
-  const std::vector<std::string> listed = batch->record.images();
-  std::vector<std::string> unlisted;
-  for (const std::string& image : batch->written) {
-    if (std::find(listed.begin(), listed.end(), image) == listed.end()) unlisted.push_back(image);
-  }
-  batch->written.clear();
-  parameters().setTaken(std::move(batch->record));
-  parameters().pageImageFolder().remove(unlisted);
-  guarded("Validating the form", [&] { parameters().doValidate(this); });
-  endTaking();
-}
-
-void KorvoVantorForm::abandon(const std::shared_ptr<Batch>& batch, const std::string& why) {
+void KorvoVantorForm::abandon(const std::shared_ptr<Intake>& intake, const std::string& why,
+                              const std::vector<PageImagesOfFile>& made) {
   log().severe("Taking files failed", why);
-  fire(why, ErrorSeverity::error);
-  parameters().pageImageFolder().remove(batch->written, logDeleteFailure);
-  batch->written.clear();
+  ended(intake, intake->fail(why, made));
+}
+
+void KorvoVantorForm::ended(const std::shared_ptr<Intake>& intake, IntakeEnd end) {
+  if (!current(intake)) return;
+  intake_.reset();
+  if (end.record) parameters().setTaken(std::move(*end.record));
+  parameters().pageImageFolder().remove(end.unlisted, logDeleteFailure);
+  guarded("Validating the form", [&] { parameters().doValidate(this); });
+  if (end.warning) showWarning(*end.warning);
   endTaking();
+}
+
+void KorvoVantorForm::answer(const std::string& warning) {
+  fire(warning, ErrorSeverity::warning);
+  showWarning(warning);
+}
+
+void KorvoVantorForm::showWarning(const std::string& warning) {
+  // The answer in sight, whatever the log shows: in the colour the log gives
+  // warnings, as the end of a run with warnings is shown.
+  if (auto* host = pkg_application_scaffold::RVSnackBarHost::of(this)) {
+    host->clearSnackBars();
+    host->show(
+        {QString::fromStdString(warning),
+         pkg_widgets::RVLogViewerModel::severityColor(ErrorSeverity::warning),
+         std::chrono::milliseconds(pkg_simple_runner::SimpleRunnerPageController::kSnackBarMs)});
+  }
 }
 
 void KorvoVantorForm::endTaking() {
-  batch_.reset();
+  intake_.reset();
   picking_ = false;
   if (busyProvider_) busyProvider_->setBusy(false);
   emit takingEnded();
@@ -932,7 +825,7 @@ void KorvoVantorForm::cleanUp() {
   closing_ = true;
   cancel_->store(true);
   renders_.waitForDone();
-  batch_.reset();
+  intake_.reset();
   if (busyProvider_) busyProvider_->setBusy(false);
   if (parameters_ && !parameters_->disposed()) parameters_->dispose();
   // Also the images of a batch cut short, which no list holds yet.

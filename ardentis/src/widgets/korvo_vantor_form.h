@@ -14,11 +14,13 @@
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "intake/intake.h"
 #include "pkg_core/error_severity.h"
 #include "pkg_core_ui/rv_drag_and_drop.h"
 #include "pkg_core_ui/rv_platform_file.h"
@@ -45,7 +47,6 @@ namespace ardentis {
 
 class KorvoVantorFormParametersProvider;
 class KorvoVantorText;
-struct PageImagesOfFile;
 
 class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListener {
   Q_OBJECT
@@ -87,7 +88,7 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   QLabel* dropText() const { return dropText_; }
   bool dragHover() const { return dragHover_; }
   // Whether an open or drop is under way.
-  bool taking() const { return batch_ != nullptr || picking_; }
+  bool taking() const { return intake_ != nullptr || picking_; }
   // The question asked when the window is closed during a run, while shown.
   QMessageBox* stopQuestion() const;
 
@@ -96,7 +97,6 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   void takingEnded();
 
  private:
-  struct Batch;
   class DropZone;
 
   void build();
@@ -110,21 +110,23 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   void fireProgress(int current, int total);
 
   void pick(std::optional<QString> initialDirectory);
-  void startBatch(std::shared_ptr<Batch> batch);
-  void step(const std::shared_ptr<Batch>& batch);
-  void reportUntil(const std::shared_ptr<Batch>& batch, std::size_t until);
-  void render(const std::shared_ptr<Batch>& batch, const std::vector<std::string>& files);
-  // One file's page images, then the batch's end.
-  void rendered(const std::shared_ptr<Batch>& batch, const PageImagesOfFile& made,
-                std::optional<FileIdentity> madeFrom);
-  // The lines of one file back from makePageImages, made from `madeFrom`;
-  // taken into the batch's record or left out.
-  void reportFile(const std::shared_ptr<Batch>& batch, const PageImagesOfFile& made,
-                  std::optional<FileIdentity> madeFrom);
-  void rendered(const std::shared_ptr<Batch>& batch, const std::vector<PageImagesOfFile>& made,
+  static std::vector<IntakeItem> itemsOf(const std::vector<pkg_core_ui::RVPlatformFile>& files);
+  // One open or drop: its intake judges and words, a worker thread makes the
+  // page images, the record goes to the form parameters.
+  void take(std::vector<IntakeItem> items, std::vector<LeftOutFile> refused,
+            std::shared_ptr<const KorvoVantorText> texts);
+  void render(const std::shared_ptr<Intake>& intake, const std::vector<std::string>& files);
+  // Whether `intake` is still the one under way.
+  bool current(const std::shared_ptr<Intake>& intake) const;
+  void guardedStep(const std::shared_ptr<Intake>& intake, const std::function<void()>& step);
+  void rendered(const std::shared_ptr<Intake>& intake, const std::vector<PageImagesOfFile>& made,
                 const std::string& failure);
-  void finish(const std::shared_ptr<Batch>& batch);
-  void abandon(const std::shared_ptr<Batch>& batch, const std::string& why);
+  void abandon(const std::shared_ptr<Intake>& intake, const std::string& why,
+               const std::vector<PageImagesOfFile>& made);
+  void ended(const std::shared_ptr<Intake>& intake, IntakeEnd end);
+  // A warning answer in the log and in a snack bar.
+  void answer(const std::string& warning);
+  void showWarning(const std::string& warning);
   void endTaking();
   void askToStop();
   void stopAndClose();
@@ -152,7 +154,7 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
 
   // Items the drop area left out, reported with the drop that follows.
   std::vector<pkg_core_ui::RVDropSkipped> skipped_;
-  std::shared_ptr<Batch> batch_;
+  std::shared_ptr<Intake> intake_;
   bool picking_ = false;
   bool closing_ = false;
   // "Stop" was chosen: the window closes when the run has ended.

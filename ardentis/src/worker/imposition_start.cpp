@@ -19,6 +19,7 @@ std::shared_ptr<KorvoVantorWorkerParameters> makeWorkerParameters(
   parameters->pages = request.pages;
   parameters->leftOut = request.leftOut;
   parameters->madeFrom = request.madeFrom;
+  parameters->withoutImages = request.withoutImages;
   parameters->again = request.again;
   parameters->text = lookupKorvoVantorText(request.language);
   return parameters;

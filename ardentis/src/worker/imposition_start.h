@@ -51,6 +51,10 @@ struct ImpositionRequest {
   // run, and the run reads only the version its images show. A file not
   // listed is read as it is.
   std::map<std::string, FileIdentity> madeFrom;
+  // Taken files whose page images could not be made from the version in
+  // madeFrom (TakenFiles::withoutImages): left out with that reason unless
+  // they changed since, when their images are made again.
+  std::map<std::string, LeftOutReason> withoutImages;
   PageImagesAgain again;
 };
 

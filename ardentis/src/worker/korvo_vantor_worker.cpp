@@ -61,21 +61,24 @@ void KorvoVantorWorker::run() {
   sendInfo(port, ".");
 
   // Files changed since they were taken get their page images first.
-  TakenFiles taken(p.files, p.pages, p.madeFrom);
+  TakenFiles taken(p.files, p.pages, p.madeFrom, p.withoutImages);
   const RunReporter reporter = reporterFor(port);
-  if (!makeChangedAgain(taken, p.again, p.stop.get(), reporter, *text)) {
+  ChangedAgain again = makeChangedAgain(taken, p.again, p.stop.get(), reporter, *text);
+  if (!again.complete) {
     reporter.warning(text->stoppedRun(false));
     return;
   }
 
-  // Our own copy; the form keeps its order.
-  std::vector<std::string> files = taken.files();
+  // Our own copy; the form keeps its order. Files without images were
+  // left out above, each with its reason.
+  std::vector<std::string> files = taken.withImages();
   std::sort(files.begin(), files.end());
 
   BuildRunnable job(std::move(files), taken.pages(),
                     PrintProperties(folder, p.duplicatePerPage, p.outputPerFile), reporter,
                     std::move(text));
   job.expect(taken.madeFrom());
+  job.pagesNamed(std::move(again.pagesNamed));
   job.stopWhen(p.stop);
   job.run();
   if (job.complete()) p.markComplete();

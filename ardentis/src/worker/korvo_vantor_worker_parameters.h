@@ -41,6 +41,8 @@ class KorvoVantorWorkerParameters : public pkg_simple_runner::WorkerParameters {
   // only as that version, and one changed since has its images made again
   // (page_images_again.h).
   std::map<std::string, FileIdentity> madeFrom;
+  // Taken files whose images could not be made from that version, and why.
+  std::map<std::string, LeftOutReason> withoutImages;
   PageImagesAgain again;
   // Files left out when they were opened or dropped, with the reason: the
   // run repeats them in its own language so its record holds them.

@@ -1,6 +1,5 @@
 #include "worker/page_images_again.h"
 
-#include <algorithm>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -10,23 +9,88 @@
 #include "page_images/page_image_job.h"
 
 namespace ardentis {
+namespace {
 
-bool makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
-                      const std::atomic<bool>* stop, const RunReporter& reporter,
-                      const KorvoVantorText& text) {
+// Why a file that cannot be looked up now is left out.
+LeftOutReason reasonOf(InputState state) {
+  switch (state) {
+    case InputState::missing:
+      return LeftOutKind::noLongerExists;
+    case InputState::notRegular:
+      return LeftOutKind::notRegularFile;
+    case InputState::regular:
+    case InputState::unreadable:
+      break;
+  }
+  return LeftOutKind::unreadable;
+}
+
+// Progress over all the files of the remake: each file weighs the same and
+// counts its pages done, so the bar never goes back when the next file
+// starts, whatever order the pages come in.
+class RemakeProgress {
+ public:
+  RemakeProgress(std::size_t files, const RunReporter& reporter)
+      : done_(files, 0), total_(static_cast<long long>(files) * kPerFile), reporter_(reporter) {}
+
+  void page(std::size_t file, int done, int pages) {
+    if (pages > 0) set(file, static_cast<long long>(done) * kPerFile / pages);
+  }
+  void fileDone(std::size_t file) { set(file, kPerFile); }
+
+ private:
+  static constexpr long long kPerFile = 1000;
+
+  void set(std::size_t file, long long units) {
+    if (file >= done_.size() || units <= done_[file]) return;
+    sum_ += units - done_[file];
+    done_[file] = units;
+    if (!reporter_.progress) return;
+    // The port carries ints: a long batch is counted more coarsely.
+    long long scale = 1;
+    while (total_ / scale > 1'000'000'000LL) scale *= 10;
+    reporter_.progress(static_cast<int>(sum_ / scale), static_cast<int>(total_ / scale));
+  }
+
+  std::vector<long long> done_;
+  long long sum_ = 0;
+  long long total_;
+  const RunReporter& reporter_;
+};
+
+}  // namespace
+
+ChangedAgain makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
+                              const std::atomic<bool>* stop, const RunReporter& reporter,
+                              const KorvoVantorText& text) {
+  ChangedAgain answer;
   std::vector<std::string> changed;
   std::vector<FileIdentity> madeFrom;
+  std::vector<FileIdentity> before;
+  std::set<std::string> seen;
   for (const std::string& file : taken.files()) {
-    if (taken.since(file) != TakenFiles::Since::changed) continue;
-    if (std::find(changed.begin(), changed.end(), file) != changed.end()) continue;
+    if (!seen.insert(file).second) continue;
+    const auto without = taken.withoutImages().find(file);
+    InputState state = InputState::regular;
     // What the new images are made from: the file as it is now.
-    const std::optional<FileIdentity> now = identityOf(file);
-    if (!now) continue;  // gone meanwhile: the run leaves it out
-    changed.push_back(file);
-    madeFrom.push_back(*now);
-    reporter.info(text.madeAgain(file));
+    const std::optional<FileIdentity> now = identityOf(file, &state);
+    const auto recorded = taken.madeFrom().find(file);
+    if (recorded == taken.madeFrom().end()) continue;  // read as it is
+    if (now && *now != recorded->second) {
+      changed.push_back(file);
+      madeFrom.push_back(*now);
+      before.push_back(recorded->second);
+      continue;
+    }
+    if (without == taken.withoutImages().end()) continue;  // the run reads or leaves it out
+    // No images, and nothing new to make them from: its present reason.
+    const LeftOutReason why = now ? without->second : reasonOf(state);
+    reporter.error(why.kind == LeftOutKind::pageImages &&
+                           why.problem.kind == PageImageProblemKind::needsPassword
+                       ? text.needsPassword(file)
+                       : text.leftOut(file, text.leftOutReason(why)));
   }
-  if (changed.empty()) return true;
+  if (changed.empty()) return answer;
 
   std::unique_ptr<PageImageFolder> given;
   if (!again.folder.empty()) {
@@ -34,12 +98,14 @@ bool makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
   }
   const PageImageFolder& folder = given ? *given : PageImageFolder::forThisProcess();
   auto names = again.names ? again.names : std::make_shared<PageImageNames>();
+  RemakeProgress progress(changed.size(), reporter);
   PageImageCalls calls;
   calls.cancel = stop;
   calls.helpers = again.helpers;
-  calls.onPage = [&](int, int done, int pages) {
-    if (reporter.progress) reporter.progress(done, pages);
+  calls.onPage = [&](int file, int done, int pages) {
+    progress.page(static_cast<std::size_t>(file), done, pages);
   };
+  calls.onFile = [&](const PageImagesOfFile& made) { progress.fileDone(made.place); };
   calls.onInProcess = [&](InProcessReason, const PageImageProblem& why) {
     reporter.info(text.pagesMadeHere(why));
   };
@@ -53,29 +119,35 @@ bool makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
     reporter.error(text.pageImagesFailed(e.what()));
   }
   bool cutShort = stop != nullptr && stop->load();
-  for (const PageImagesOfFile& file : made) {
+  std::vector<RemadeFile> remade;
+  for (PageImagesOfFile& file : made) {
     if (file.cancelled || file.place >= madeFrom.size()) {
       folder.remove(file.images);
       cutShort = true;
       continue;
     }
     const std::optional<LeftOutReason> why = taken.takeAgain(file, madeFrom[file.place]);
-    if (again.onMade) again.onMade(file, madeFrom[file.place]);
     if (why) {
-      folder.remove(file.images);
+      reporter.info(text.changedSinceTaken(file.file));
       reporter.error(file.needsPassword() ? text.needsPassword(file.file)
                                           : text.leftOut(file.file, text.leftOutReason(*why)));
-      continue;
-    }
-    for (const auto& [line, severity] : pageLinesOf(file, text)) {
-      if (severity == pkg_core::ErrorSeverity::warning) {
-        reporter.warning(line);
-      } else {
-        reporter.error(line);
+    } else {
+      reporter.info(text.madeAgain(file.file));
+      for (const auto& [line, severity] : pageLinesOf(file, text)) {
+        if (severity == pkg_core::ErrorSeverity::warning) {
+          reporter.warning(line);
+        } else {
+          reporter.error(line);
+        }
       }
+      for (int page : pagesNamedBy(file)) answer.pagesNamed.insert({file.file, page});
     }
+    const std::size_t place = file.place;
+    remade.push_back({std::move(file), madeFrom[place], before[place]});
   }
-  return !cutShort;
+  if (again.onMade && !remade.empty()) again.onMade(std::move(remade));
+  answer.complete = !cutShort;
+  return answer;
 }
 
 }  // namespace ardentis

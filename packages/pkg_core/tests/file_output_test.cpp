@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+#include "folder_marks.h"
+
 namespace pkg_core {
 namespace {
 
@@ -52,21 +54,7 @@ std::string contents(const std::string& path) {
 
 void put(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
-// Marks a folder append-only (chattr +a): files can be made there, none
-// renamed or removed. Needs the right to (root) and a file system that has
-// the mark; false when either is missing.
-bool setMark(const std::string& folder, int mark, bool on) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (done) {
-    flags = on ? (flags | mark) : (flags & ~mark);
-    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  ::close(fd);
-  return done;
-}
+using test_support::setMark;
 
 bool setAppendOnly(const std::string& folder, bool on) { return setMark(folder, FS_APPEND_FL, on); }
 

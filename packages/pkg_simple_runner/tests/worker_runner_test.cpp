@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "folder_marks.h"
 #include "pkg_core_ui/platform_util.h"
 #include "pkg_simple_runner/send_port_extension.h"
 #include "pkg_simple_runner/simple_runner_page_controller.h"
@@ -35,20 +36,7 @@ using namespace pkg_simple_runner::testing;
 
 const std::string kAborted = "Processing is aborted, output may be incomplete (or removed)!";
 
-// chattr +a/-a, +i/-i; false where the mark cannot be set (no root, no
-// support).
-bool setMark(const std::string& folder, int mark, bool on) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (done) {
-    flags = on ? (flags | mark) : (flags & ~mark);
-    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  ::close(fd);
-  return done;
-}
+using pkg_core::test_support::setMark;
 
 // ---------------------------------------------------------------- the model
 

@@ -1,0 +1,114 @@
+#pragma once
+
+// One open or drop, from the items the platform gave to the record the form
+// parameters hold, in these steps:
+//   judge     every item looked up without opening it (a pipe named x.pdf
+//             would block whoever opens it); the PDF files go to
+//             makePageImages as one batch, which the caller runs away from
+//             the window thread;
+//   fileMade  each file back, in the order handed over: the lines of the
+//             items before it, in the order given, then its own; the
+//             progress counts the items whose lines are out;
+//   end       the rest of the lines, then the answer last, in sight: what
+//             was left out is counted there, in the warning colour.
+// No Qt and no window: lines and progress go to the calls given, so a test
+// drives it as the form does. Not thread-safe: the form calls it on the
+// window thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "page_images/page_image_batch.h"
+#include "pkg_core/error_severity.h"
+#include "providers/taken_files.h"
+#include "run/input_file.h"
+#include "texts/korvo_vantor_text.h"
+#include "texts/left_out_reason.h"
+
+namespace ardentis {
+
+// An item as the open dialog or the drop gave it.
+struct IntakeItem {
+  std::optional<std::string> path;  // absent: the platform gave no path
+  std::string name;                 // what the platform called it
+};
+
+struct IntakeCalls {
+  std::function<void(const std::string& line, pkg_core::ErrorSeverity severity)> line;
+  // Items done of all, with their lines: full only once the last one is.
+  std::function<void(int done, int items)> progress;
+  // Pages done of the file at hand (the second bar); 1 of 1 at the end.
+  std::function<void(int done, int pages)> pages;
+};
+
+// How an open or drop ended.
+struct IntakeEnd {
+  // The record to hold when anything was taken; none: the earlier one stays.
+  std::optional<TakenFiles> record;
+  // Images written for the batch that no record lists: to delete.
+  std::vector<std::string> unlisted;
+  // The closing line when it is a warning, to show in sight (a snack bar).
+  std::optional<std::string> warning;
+};
+
+class Intake {
+ public:
+  Intake(std::vector<IntakeItem> items, std::shared_ptr<const KorvoVantorText> texts,
+         IntakeCalls calls);
+
+  const KorvoVantorText& texts() const { return *texts_; }
+  int itemCount() const { return static_cast<int>(items_.size()); }
+
+  // Items the drop area refused before they reached the form: named at once,
+  // counted with the others.
+  void refusedByDrop(const std::vector<LeftOutFile>& refused);
+  // Judges every item, opening none; answers the PDF files to make page
+  // images of, in the order given. Starts the progress at none done.
+  std::vector<std::string> judge();
+  // One file back from makePageImages, made from `madeFrom`. A file told
+  // again is taken once; one out of order is ignored.
+  void fileMade(const PageImagesOfFile& made, std::optional<FileIdentity> madeFrom);
+  void pageMade(int done, int pages);
+  // Pages made in the program itself, and why.
+  void madeHere(const PageImageProblem& why);
+  // The batch is back whole (`made`: every file's answer, also those cut
+  // short). `kept`: the files of the record held now, named when nothing is
+  // taken, since they stay.
+  IntakeEnd end(const std::vector<PageImagesOfFile>& made, const std::vector<std::string>& kept);
+  // The batch failed as a whole: its line, and every image it wrote to delete.
+  IntakeEnd fail(const std::string& why, const std::vector<PageImagesOfFile>& made);
+
+  // Every image written for the batch so far, so one abandoned leaves none.
+  const std::vector<std::string>& written() const { return written_; }
+
+ private:
+  struct Judged {
+    IntakeItem item;
+    // Why it is left out before any page is made; none for a file handed over.
+    std::optional<LeftOutReason> refusal;
+  };
+
+  void reportUntil(std::size_t until);
+  void reportFile(const PageImagesOfFile& made, std::optional<FileIdentity> madeFrom);
+  void line(const std::string& text, pkg_core::ErrorSeverity severity) const;
+  void progress() const;
+  void addWritten(const std::vector<std::string>& images);
+
+  std::vector<Judged> items_;
+  std::shared_ptr<const KorvoVantorText> texts_;
+  IntakeCalls calls_;
+  int refusedByDrop_ = 0;
+  // The next item to report, in the order given.
+  std::size_t next_ = 0;
+  // The items handed to makePageImages, by their place there, and how many
+  // of them are back.
+  std::vector<std::size_t> handed_;
+  std::size_t back_ = 0;
+  TakenFiles record_;
+  std::vector<std::string> written_;
+};
+
+}  // namespace ardentis
