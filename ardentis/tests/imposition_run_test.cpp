@@ -757,6 +757,39 @@ TEST_F(ImpositionRun, ARepairedFileIsNamed) {
   EXPECT_EQ(sheetsOf(out("damaged_vantor.pdf")), 1);
 }
 
+TEST_F(ImpositionRun, AnEmptyObjectStreamIsNoRepair) {
+  // A valid one-page file, updated with an unused object stream that holds
+  // nothing: the reader says so, and the run calls nothing repaired.
+  std::string bytes = impose_fixtures::makePdf(pagesMm(1, 148, 210));
+  const std::size_t previous = std::stoul(bytes.substr(bytes.rfind("startxref\n") + 10));
+  const std::string nothing("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);  // deflate of nothing
+  const std::size_t object = bytes.size();
+  bytes += "5 0 obj\n<< /Type /ObjStm /N 0 /First 0 /Filter /FlateDecode /Length 8 >>\nstream\n" +
+           nothing + "\nendstream\nendobj\n";
+  const std::size_t xref = bytes.size();
+  char entry[32];
+  std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", object);
+  bytes += std::string("xref\n0 1\n0000000000 65535 f \n5 1\n") + entry +
+           "trailer\n<< /Size 6 /Root 1 0 R /Prev " + std::to_string(previous) +
+           " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  std::filesystem::create_directories(folder_.file("in"));
+  const std::string pdf = folder_.file("in/sound.pdf");
+  impose_fixtures::writeFile(pdf, bytes);
+  ASSERT_EQ(runTool({"qpdf", "--check", pdf}), 0);
+  const rur_eridu::PageInfoResult info = rur_eridu::readPageInfo(pdf);
+  EXPECT_EQ(info.warnings, std::vector<std::string>{"NO DATA PRESENT"});
+  files_ = {pdf};
+  pages_[pdf] = renderer_.convertPdfToImages(pdf, names_);
+  for (const bool dutch : {false, true}) {
+    const RunResult r = run(false, false, dutch, dutch ? "out-nl" : "out");
+    ASSERT_FALSE(r.failed) << r.failure;
+    EXPECT_EQ(r.textsOf(ErrorSeverity::warning), std::vector<std::string>{});
+    EXPECT_EQ(r.textsOf(ErrorSeverity::error), std::vector<std::string>{});
+    EXPECT_EQ(sheetsOf(folder_.file((dutch ? "out-nl" : "out") + std::string("/sound_vantor.pdf"))),
+              1);
+  }
+}
+
 TEST_F(ImpositionRun, EncryptedInputsOpenWithoutAPasswordOrAreRefused) {
   // Encrypted with the empty user password, a file only restricts what a
   // viewer allows: it is imposed. One that needs a password is refused alone.
@@ -845,7 +878,7 @@ TEST_F(ImpositionRun, ADamagedCrossReferenceOrMissingPagesNameTheFile) {
          return b.replace(at, 9, "/Count 3 ");
        },
        "(page tree declares 3 pages (/Count) but 1 were found)",
-       "(de paginaboom noemt 3 pagina's (/Count), maar er zijn er 1 gevonden)"},
+       "(de paginaboom noemt 3 pagina's (/Count), maar er is er 1 gevonden)"},
   };
   std::filesystem::create_directories(folder_.file("in"));
   for (const Case& c : cases) {

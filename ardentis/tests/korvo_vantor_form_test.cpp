@@ -647,7 +647,7 @@ TEST_F(FormTest, StartIsEnabledOnlyWithAFolderAndAUsableFile) {
   EXPECT_EQ(parameters_->startNeeds(form_), "Choose the output folder first");
   locales_->setLocale(pkg_core_ui::RVLocale("nl", "NL"));
   EXPECT_TRUE(waitUntil(
-      [this] { return parameters_->startNeeds(form_) == "Kies eerst de uitvoermap"; }, 5000));
+      [this] { return parameters_->startNeeds(form_) == "Kies eerst de uitvoer map"; }, 5000));
   locales_->setLocale(pkg_core_ui::RVLocale("en", "US"));
   ASSERT_TRUE(waitUntil(
       [this] { return parameters_->startNeeds(form_) == "Choose the output folder first"; }, 5000));
@@ -828,7 +828,7 @@ TEST_F(FormTest, OpeningTheOutputFolderFailingIsShownInTheWindowsLanguage) {
       lines_.clear();
       form_->onOpenOutputFolder();
       waitUntil([this] { return !lines_.empty(); });
-      const std::string line = dutch ? "Openen van map " + out() + " mislukt: " + c.dutch
+      const std::string line = dutch ? "Kan map " + out() + " niet openen: " + c.dutch
                                      : "Failed to open folder " + out() + ": " + c.english;
       EXPECT_EQ(logTexts(ErrorSeverity::error), std::vector<std::string>{line});
     }

@@ -2,6 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <span>
+#include <sstream>
+
+#include "rur_eridu/page_info.h"
+#include "texts/reader_wordings.h"
+
 namespace ardentis {
 namespace {
 
@@ -93,8 +103,20 @@ TEST(KorvoVantorText, BothLanguages) {
       {en->dropHeldNoFile(), "The drop held no file; nothing was taken"},
       {nl->dropHeldNoFile(), "Het slepen leverde geen bestand op; er is niets toegevoegd"},
       {nl->stopRunQuestion(),
-       "Er loopt nog een verwerking. Stoppen en het venster sluiten? Volledige uitvoer blijft; "
-       "het bestand dat nu geschreven wordt, wordt niet bewaard."},
+       "Er loopt nog een verwerking. Stoppen en het venster sluiten? Voltooide uitvoer blijft "
+       "bewaard; het bestand dat nu geschreven wordt, wordt niet bewaard."},
+      // One word for the output folder in the field, the refusal and the tooltips.
+      {nl->chooseOutputFolderFirst(), "Niet gestart: kies eerst de uitvoer map"},
+      {nl->startNeedsFolder(), "Kies eerst de uitvoer map"},
+      {nl->startNeedsFolderAndFiles(), "Kies eerst de uitvoer map en open of sleep PDF-bestanden"},
+      {nl->failedToOpenFolder("/o", "x"), "Kan map /o niet openen: x"},
+      // One word for a page's image in neighbouring lines.
+      {nl->leftOut("/in/a.pdf", nl->noPageImages()),
+       "Overgeslagen: /in/a.pdf (geen paginabeelden)"},
+      {nl->pageWithoutImage("/in/a.pdf", 2),
+       "/in/a.pdf, pagina 2: geen paginabeeld, de plaats blijft leeg"},
+      {nl->notWrittenNoImages("/o/a_vantor.pdf"),
+       "Niet geschreven, geen pagina heeft een paginabeeld: /o/a_vantor.pdf"},
       // The reader's words for what it repaired, in a Dutch line in Dutch.
       {nl->repaired("/in/a.pdf",
                     "cross-reference table damaged: 2 entries do not lead to their objects (first: "
@@ -158,7 +180,7 @@ TEST(KorvoVantorText, APageImageProblemWithoutItsFiguresStillReads) {
   EXPECT_EQ(en->pageImageReason({PageImageProblemKind::helperCrashed}),
             "the page renderer crashed");
   EXPECT_EQ(en->pageImageReason({PageImageProblemKind::pageCountMismatch}),
-            "the reader and the rasteriser find different pages");
+            "not every page of the file was found");
 }
 
 TEST(KorvoVantorText, PageImageReasonsCarryTheirFigures) {
@@ -191,10 +213,19 @@ TEST(KorvoVantorText, PageImageReasonsCarryTheirFigures) {
        "/in/a.pdf has 1048976 KB, more than the page renderers take (1048576 KB)"},
       {nl->pageImageReason({Kind::tooLargeForHelpers, {(1 << 30) + 1, 1 << 30}, "", "/in/a.pdf"}),
        "/in/a.pdf is 1073741825 bytes, meer dan de paginarenderers aannemen (1073741824 bytes)"},
+      // The pages the file names (the rasteriser's count) against those found.
       {en->pageImageReason({Kind::pageCountMismatch, {3, 4}}),
-       "the reader finds 3 pages, the rasteriser 4"},
+       "the file names 4 pages, 3 were found"},
       {nl->pageImageReason({Kind::pageCountMismatch, {3, 4}}),
-       "de lezer vindt 3 pagina's, de rasteraar 4"},
+       "het bestand noemt 4 pagina's, er zijn er 3 gevonden"},
+      {en->pageImageReason({Kind::pageCountMismatch, {1, 3}}),
+       "the file names 3 pages, 1 was found"},
+      {nl->pageImageReason({Kind::pageCountMismatch, {1, 3}}),
+       "het bestand noemt 3 pagina's, er is er 1 gevonden"},
+      {en->pageImageReason({Kind::pageCountMismatch, {0, 1}}),
+       "the file names 1 page, 0 were found"},
+      {nl->pageImageReason({Kind::pageCountMismatch, {0, 1}}),
+       "het bestand noemt 1 pagina, er zijn er 0 gevonden"},
       {en->pageImageReason({Kind::helperStartTimeout, {1500}}),
        "the page renderer did not start within 1500 ms"},
       {en->pageImageReason({Kind::helperExited, {3}}), "the page renderer ended (exit code 3)"},
@@ -209,9 +240,16 @@ TEST(KorvoVantorText, PageImageReasonsCarryTheirFigures) {
       {en->pageImageReason({Kind::imageNotWritten, {}, "File too large", "/tmp/a_1.png"}),
        "the page image could not be written (/tmp/a_1.png): File too large"},
       {nl->pageImageReason({Kind::imageNotWritten}), "het paginabeeld kon niet worden geschreven"},
-      // The reader's message stays as the reader gave it.
+      // The reader's message in the line's language; one it does not word
+      // stays as the reader gave it.
       {en->pageImageReason({Kind::readerRefused, {}, "no trailer"}), "unreadable: no trailer"},
       {nl->pageImageReason({Kind::readerRefused, {}, "no trailer"}), "onleesbaar: no trailer"},
+      {nl->pageImageReason({Kind::readerRefused,
+                            {},
+                            "the file could not be parsed: page tree "
+                            "meets 4 0 R twice (cycle or shared node)"}),
+       "onleesbaar: het bestand kon niet worden ontleed: de paginaboom komt 4 0 R twee keer tegen "
+       "(kringloop of gedeelde knoop)"},
       {nl->pageImageReason({Kind::needsPassword}), nl->encrypted()},
       {en->leftOut("/in/x.pdf", en->pageImageReason({Kind::notRegularFile})),
        "Left out: /in/x.pdf (not a regular file)"},
@@ -266,6 +304,317 @@ TEST(KorvoVantorText, LeftOutReasonsAreWordedInTheLanguageAsked) {
     EXPECT_EQ(nl->leftOut("/in/x", nl->leftOutReason(c.why)),
               "Overgeslagen: /in/x (" + c.dutch + ")");
   }
+}
+
+// ---- the reader's own wordings ----
+
+// English words that no Dutch line of the reader holds.
+bool holdsEnglish(const std::string& dutch) {
+  // ("object" is a Dutch word too.)
+  for (const char* word : {" the ", "the ", " not ", " no ", "found", " read", "ignored", "skipped",
+                           "more than", "does ", " entry", "entries", "table", "stream ", "page ",
+                           "pages", "closed", "expected", "file"}) {
+    if (dutch.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A line of each wording, its placeholders filled: whole numbers, a
+// reference, a text, and a nested line of the reader's own.
+std::string sampleOf(std::string_view english) {
+  std::string out(english);
+  for (const auto& [placeholder, text] : {std::pair<std::string, std::string>{"{n}", "17"},
+                                          {"{r}", "4 0 R"},
+                                          {"{t}", "XYZ"},
+                                          {"{d}", "no page boxes found"}}) {
+    for (auto at = out.find(placeholder); at != std::string::npos; at = out.find(placeholder)) {
+      out.replace(at, placeholder.size(), text);
+    }
+  }
+  return out;
+}
+
+TEST(ReaderWordings, EveryWordingHasItsDutch) {
+  const auto wordings = readerWordings();
+  ASSERT_GT(wordings.size(), 50u);
+  for (const ReaderWording& w : wordings) {
+    const std::string line = sampleOf(w.english);
+    SCOPED_TRACE(line);
+    // No row before it takes its lines.
+    EXPECT_EQ(readerWordingOf(line), &w);
+    const auto dutch = readerLineInDutch(line);
+    ASSERT_TRUE(dutch.has_value());
+    EXPECT_EQ(dutch->find('{'), std::string::npos) << *dutch;
+    EXPECT_FALSE(holdsEnglish(*dutch)) << *dutch;
+    // The file's own texts come through.
+    for (const char* kept : {"17", "4 0 R", "XYZ"}) {
+      if (line.find(kept) != std::string::npos) {
+        EXPECT_NE(dutch->find(kept), std::string::npos) << *dutch;
+      }
+    }
+    if (w.english.find("{d}") != std::string::npos) {
+      EXPECT_NE(dutch->find("geen paginakaders gevonden"), std::string::npos) << *dutch;
+    }
+    EXPECT_EQ(readerLineNamesRepair(line), w.repair);
+  }
+}
+
+TEST(ReaderWordings, LinesAreWordedWholeOrNotAtAll) {
+  struct Case {
+    const char* line;
+    std::optional<std::string> dutch;
+    bool repair;
+  };
+  const Case cases[] = {
+      // Among the commonest repairs in real files.
+      {"12 0 obj at 3456: /Length 80 does not end at \"endstream\"; searching for it",
+       "12 0 obj op byte 3456: /Length 80 eindigt niet bij \"endstream\"; er wordt naar gezocht",
+       true},
+      {"cross-reference table damaged: startxref points at byte -1, where no cross-reference "
+       "section is; the object table was rebuilt by scanning the file",
+       "kruisverwijzingstabel beschadigd: startxref wijst naar byte -1, waar geen "
+       "kruisverwijzingssectie staat; de objecttabel is opnieuw opgebouwd door het bestand te "
+       "doorzoeken",
+       true},
+      {"page tree declares 3 pages (/Count) but 1 were found",
+       "de paginaboom noemt 3 pagina's (/Count), maar er is er 1 gevonden", true},
+      {"page tree declares 12 pages (/Count) but 11 were found",
+       "de paginaboom noemt 12 pagina's (/Count), maar er zijn er 11 gevonden", true},
+      // Nested lines: each level in Dutch.
+      {"object stream 5 0 R: Unsupported filter:/JBIG9",
+       "objectstroom 5 0 R: Niet-ondersteund filter:/JBIG9", true},
+      {"object 7 0 R: FlateDecode: incorrect header check",
+       "object 7 0 R: FlateDecode: beschadigde gegevens (incorrect header check)", true},
+      {"3 0 obj at 40: stray ']' in a dictionary at 77",
+       "3 0 obj op byte 40: losse ']' in een woordenboek op 77", true},
+      {"page 4 0 R: malformed /MediaBox [0 0 a 1] ignored",
+       "pagina 4 0 R: ongeldige /MediaBox [0 0 a 1] genegeerd", true},
+      // No damage.
+      {"NO DATA PRESENT", "GEEN GEGEVENS AANWEZIG", false},
+      {"further messages suppressed (limit 100)", "verdere meldingen weggelaten (limiet 100)",
+       false},
+      // Not a wording: nothing in Dutch, and a repair all the same.
+      {"object 7 0 R: something new", std::nullopt, true},
+      {"page tree declares three pages", std::nullopt, true},
+      {"", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(readerLineInDutch(c.line), c.dutch);
+    EXPECT_EQ(readerLineNamesRepair(c.line), c.repair);
+  }
+  // In the repaired line, with the count of more repairs the run adds.
+  const auto nl = lookupKorvoVantorText("nl");
+  EXPECT_EQ(nl->repaired("/in/a.pdf", "no page boxes found; +12"),
+            "Hersteld bij het lezen, controleer de pagina's: /in/a.pdf (geen paginakaders "
+            "gevonden; +12)");
+  EXPECT_EQ(nl->repaired("/in/a.pdf", "object 7 0 R: something new; +1"),
+            "Hersteld bij het lezen, controleer de pagina's: /in/a.pdf (object 7 0 R: something "
+            "new; +1)");
+}
+
+// A small PDF of numbered objects with a correct cross-reference table,
+// which each case below damages in one way.
+struct PdfParts {
+  std::vector<std::string> objects;  // bodies of objects 1, 2, ...
+  std::string between;               // bytes after the objects, before the table
+};
+
+std::string pdfOf(const PdfParts& parts) {
+  std::string out = "%PDF-1.7\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < parts.objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + parts.objects[i] + "\nendobj\n";
+  }
+  out += parts.between;
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    std::string number = std::to_string(offset);
+    out += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+  }
+  out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+std::string streamObject(const std::string& dictionary, const std::string& data) {
+  return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+         "\nendstream";
+}
+
+// zlib's deflate of nothing.
+const std::string deflatedNothing("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+
+PdfParts onePage() {
+  return {{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 420 595] /Contents 4 0 R >>",
+           streamObject("", "0 0 m 10 10 l S")},
+          ""};
+}
+
+rur_eridu::PageInfoResult readBytes(const std::string& bytes) {
+  return rur_eridu::readPageInfo(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+// Damaged files read by the reader: every line it gives has its wording and
+// its Dutch, and only damage is called a repair.
+TEST(ReaderWordings, TheReadersLinesOnDamagedFilesAreAllWorded) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool repaired;
+  };
+  std::vector<Case> cases;
+  auto damaged = [&](const char* name, auto change, bool repaired = true) {
+    PdfParts parts = onePage();
+    change(parts);
+    cases.push_back({name, pdfOf(parts), repaired});
+  };
+  damaged(
+      "unused empty object stream",
+      [](PdfParts& p) {
+        p.objects.push_back(
+            streamObject("/Type /ObjStm /N 0 /First 0 /Filter /FlateDecode", deflatedNothing));
+      },
+      false);
+  damaged("object stream without its objects", [](PdfParts& p) {
+    p.objects.push_back(
+        streamObject("/Type /ObjStm /N 2 /First 8 /Filter /FlateDecode", deflatedNothing));
+  });
+  damaged("object stream that does not inflate", [](PdfParts& p) {
+    p.objects.push_back(streamObject("/Type /ObjStm /N 1 /First 4 /Filter /FlateDecode", "junk"));
+  });
+  damaged("wrong /Length", [](PdfParts& p) {
+    p.objects[3] = "<< /Length 3 >>\nstream\n0 0 m 10 10 l S\nendstream";
+  });
+  damaged("no endstream",
+          [](PdfParts& p) { p.objects[3] = "<< /Length 999 >>\nstream\n0 0 m 10 10 l S"; });
+  damaged("page tree declares more",
+          [](PdfParts& p) { p.objects[1] = "<< /Type /Pages /Kids [3 0 R 7] /Count 3 >>"; });
+  damaged("odd page", [](PdfParts& p) {
+    p.objects[2] =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 a 595] /TrimBox [1 2] /Rotate 45 "
+        "/CropBox [0 0 420 595] ] >>";
+  });
+  damaged("no page box", [](PdfParts& p) { p.objects[2] = "<< /Type /Page /Parent 2 0 R >>"; });
+  damaged("stray delimiters", [](PdfParts& p) { p.between = ") ] >>\n"; });
+  damaged("unsupported filter", [](PdfParts& p) {
+    p.objects.push_back(streamObject("/Type /ObjStm /N 1 /First 4 /Filter /JBIG9", "1 0 0"));
+  });
+  // Damage to the cross-reference data.
+  const std::string sound = pdfOf(onePage());
+  const std::size_t startxref = sound.rfind("startxref\n") + 10;
+  const std::size_t xrefAt = std::stoul(sound.substr(startxref));
+  auto withStartxref = [&](std::string bytes, const std::string& value) {
+    const std::size_t at = bytes.rfind("startxref\n") + 10;
+    return bytes.replace(at, bytes.find('\n', at) - at, value);
+  };
+  std::string noTable = sound;
+  noTable.erase(xrefAt, noTable.find("trailer") - xrefAt);
+  cases.push_back({"no cross-reference table", withStartxref(noTable, "0"), true});
+  cases.push_back({"startxref elsewhere", withStartxref(sound, "-1"), true});
+  const std::string comment = "% a comment that moves every later object\n";
+  std::string shifted = sound;
+  shifted.insert(shifted.find("2 0 obj"), comment);
+  cases.push_back(
+      {"entries that miss", withStartxref(shifted, std::to_string(xrefAt + comment.size())), true});
+  std::string noEndobj = sound;
+  noEndobj.erase(noEndobj.find("endobj\n3 0 obj"), 7);
+  cases.push_back({"no endobj", noEndobj, true});
+
+  std::set<const ReaderWording*> met;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const rur_eridu::PageInfoResult info = readBytes(c.bytes);
+    std::vector<std::string> lines = info.warnings;
+    if (!info.message.empty()) lines.push_back(info.message);
+    EXPECT_FALSE(lines.empty());
+    bool repair = false;
+    for (const std::string& line : lines) {
+      const ReaderWording* wording = readerWordingOf(line);
+      EXPECT_NE(wording, nullptr) << "no wording: " << line;
+      if (!wording) continue;
+      met.insert(wording);
+      const std::string dutch = readerLineInDutch(line).value_or("");
+      EXPECT_FALSE(holdsEnglish(dutch)) << line << "\n" << dutch;
+      repair = repair || readerLineNamesRepair(line);
+    }
+    EXPECT_EQ(repair, c.repaired);
+  }
+  EXPECT_GE(met.size(), 15u);
+}
+
+// Every piece of text the reader's sources hand to a message (warnings,
+// notices, value and filter problems, errors) is part of a wording in the
+// table: a new wording of the reader fails here until its row is added.
+TEST(ReaderWordings, EveryTextInTheReadersSourcesHasARow) {
+  const std::filesystem::path sources =
+      std::filesystem::path(ARDENTIS_SOURCE_DIR) / "packages/rur_eridu/src";
+  ASSERT_TRUE(std::filesystem::is_directory(sources)) << sources;
+  std::string known;
+  for (const ReaderWording& w : readerWordings()) known += std::string(w.english) + "\n";
+  const std::vector<std::string> calls = {"message(", "notice(",      "warn(",      "note(",
+                                          "spend(",   "ReaderError(", "problem = ", "message = "};
+  std::size_t texts = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(sources)) {
+    if (entry.path().extension() != ".cpp") continue;
+    std::ifstream in(entry.path());
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string code = buffer.str();
+    for (const std::string& call : calls) {
+      for (std::size_t at = code.find(call); at != std::string::npos;
+           at = code.find(call, at + 1)) {
+        // A whole name only: "warn(", not "prewarn(".
+        if (at > 0 &&
+            (std::isalnum(static_cast<unsigned char>(code[at - 1])) || code[at - 1] == '_')) {
+          continue;
+        }
+        // The string literals up to the end of the statement.
+        std::size_t i = at + call.size();
+        while (i < code.size() && code[i] != ';' && code[i] != '{') {
+          if (code.compare(i, 2, "//") == 0) {
+            i = code.find('\n', i);
+            continue;
+          }
+          if (code[i] == '\'' &&
+              !(i > 0 && std::isdigit(static_cast<unsigned char>(code[i - 1])))) {
+            for (++i; i < code.size() && code[i] != '\''; ++i) {
+              if (code[i] == '\\') ++i;
+            }
+            ++i;
+            continue;
+          }
+          if (code[i] != '"') {
+            ++i;
+            continue;
+          }
+          std::string text;
+          for (++i; i < code.size() && code[i] != '"'; ++i) {
+            if (code[i] == '\\' && i + 1 < code.size()) {
+              ++i;
+              text += code[i] == 't' ? '\t' : code[i] == 'n' ? '\n' : code[i];
+            } else {
+              text += code[i];
+            }
+          }
+          ++i;
+          const bool words = std::any_of(text.begin(), text.end(), [](char ch) {
+            return std::isalpha(static_cast<unsigned char>(ch));
+          });
+          if (!words) continue;
+          ++texts;
+          EXPECT_NE(known.find(text), std::string::npos)
+              << entry.path().filename().string() << ": \"" << text
+              << "\" is in no wording of ardentis/src/texts/reader_wordings.cpp";
+        }
+      }
+    }
+  }
+  EXPECT_GT(texts, 60u);
 }
 
 TEST(KorvoVantorText, CountryIsIgnoredAndOtherLanguagesFail) {

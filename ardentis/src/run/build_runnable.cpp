@@ -10,6 +10,7 @@
 #include "pkg_core/file_output.h"
 #include "pkg_core/process_memory.h"
 #include "pkg_core/units.h"
+#include "texts/reader_wordings.h"
 #include "tp_pdf/widgets.h"
 
 namespace ardentis {
@@ -82,9 +83,14 @@ std::string BuildRunnable::leftOutReason(const PageInfoCache::Lookup& lookup) co
 }
 
 void BuildRunnable::reportRepaired(const std::string& file, const rur_eridu::PageInfoResult& info) {
-  if (info.warnings.empty() || !repairedReported_.insert(file).second) return;
-  std::string detail = info.warnings.front();
-  if (info.warnings.size() > 1) detail += "; +" + std::to_string(info.warnings.size() - 1);
+  // Only lines that name a repair: an empty object stream, say, is no damage.
+  std::vector<const std::string*> repairs;
+  for (const std::string& line : info.warnings) {
+    if (readerLineNamesRepair(line)) repairs.push_back(&line);
+  }
+  if (repairs.empty() || !repairedReported_.insert(file).second) return;
+  std::string detail = *repairs.front();
+  if (repairs.size() > 1) detail += "; +" + std::to_string(repairs.size() - 1);
   reporter_.warning(text_->repaired(file, detail));
 }
 

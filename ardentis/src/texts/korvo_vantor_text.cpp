@@ -1,8 +1,9 @@
 #include "texts/korvo_vantor_text.h"
 
-#include <regex>
 #include <stdexcept>
 #include <utility>
+
+#include "texts/reader_wordings.h"
 
 namespace ardentis {
 namespace {
@@ -106,10 +107,15 @@ std::string KorvoVantorTextEn::pageImageReason(const PageImageProblem& p) const 
       return "invalid file format";
     case Kind::cannotOpen:
       return "the document cannot be opened";
-    case Kind::pageCountMismatch:
-      return has(p, 2)
-                 ? "the reader finds " + figure(p, 0) + " pages, the rasteriser " + figure(p, 1)
-                 : "the reader and the rasteriser find different pages";
+    case Kind::pageCountMismatch: {
+      if (!has(p, 2)) return "not every page of the file was found";
+      // The rasteriser counts the pages the file names; the reader, those it found.
+      const PluralForm named = pluralForm(static_cast<int>(p.figure(1)));
+      const PluralForm found = pluralForm(static_cast<int>(p.figure(0)));
+      return "the file names " + figure(p, 1) +
+             (named == PluralForm::one ? " page, " : " pages, ") + figure(p, 0) +
+             (found == PluralForm::one ? " was found" : " were found");
+    }
     case Kind::noMemoryFile:
       return "no memory file" + afterColon(p.detail);
     case Kind::noArea:
@@ -221,10 +227,14 @@ std::string KorvoVantorTextNl::pageImageReason(const PageImageProblem& p) const 
       return "ongeldige bestandsindeling";
     case Kind::cannotOpen:
       return "het document kan niet worden geopend";
-    case Kind::pageCountMismatch:
-      return has(p, 2)
-                 ? "de lezer vindt " + figure(p, 0) + " pagina's, de rasteraar " + figure(p, 1)
-                 : "de lezer en de rasteraar vinden verschillende pagina's";
+    case Kind::pageCountMismatch: {
+      if (!has(p, 2)) return "niet elke pagina van het bestand is gevonden";
+      const PluralForm named = pluralForm(static_cast<int>(p.figure(1)));
+      const PluralForm found = pluralForm(static_cast<int>(p.figure(0)));
+      return "het bestand noemt " + figure(p, 1) +
+             (named == PluralForm::one ? " pagina, " : " pagina's, ") +
+             (found == PluralForm::one ? "er is er " : "er zijn er ") + figure(p, 0) + " gevonden";
+    }
     case Kind::noMemoryFile:
       return "geen geheugenbestand" + afterColon(p.detail);
     case Kind::noArea:
@@ -356,74 +366,28 @@ std::string KorvoVantorTextEn::nothingTaken(int keptFiles, int leftOut) const {
 namespace {
 
 // The reader reports what it repaired in its own English words; in a Dutch
-// line they are worded in Dutch, the numbers and the file's own names
-// (object numbers, keys) kept. A wording the table does not know stays as
-// the reader gave it.
+// line they are worded in Dutch (reader_wordings.h), the numbers and the
+// file's own names kept. The run adds how many more the reader repaired:
+// "; +2". A wording the table does not know stays as the reader gave it.
 std::string readerDetailNl(const std::string& detail) {
-  static const std::string rebuilt =
-      "; de objecttabel is opnieuw opgebouwd door het bestand te doorzoeken";
-  static const std::pair<std::regex, std::string> wordings[] = {
-      {std::regex(
-           R"(^no cross-reference table; the object table was rebuilt by scanning the file$)"),
-       "geen kruisverwijzingstabel" + rebuilt},
-      {std::regex(
-           R"(^cross-reference table damaged: startxref points at byte (\d+), where no )"
-           R"(cross-reference section is; the object table was rebuilt by scanning the file$)"),
-       "kruisverwijzingstabel beschadigd: startxref wijst naar byte $1, waar geen "
-       "kruisverwijzingssectie staat" +
-           rebuilt},
-      {std::regex(R"(^cross-reference table damaged: 1 entry does not lead to its object \(first: )"
-                  R"(object (\d+ \d+) at byte (\d+) is at byte (\d+)\); the object table was )"
-                  R"(rebuilt by scanning the file$)"),
-       "kruisverwijzingstabel beschadigd: 1 verwijzing leidt niet naar haar object (object $1 "
-       "staat niet op byte $2 maar op byte $3)" +
-           rebuilt},
-      {std::regex(R"(^cross-reference table damaged: 1 entry does not lead to its object \(first: )"
-                  R"(object (\d+ \d+) at byte (\d+) is not in the file\); the object table was )"
-                  R"(rebuilt by scanning the file$)"),
-       "kruisverwijzingstabel beschadigd: 1 verwijzing leidt niet naar haar object (object $1 "
-       "op byte $2 staat niet in het bestand)" +
-           rebuilt},
-      {std::regex(R"(^cross-reference table damaged: (\d+) entries do not lead to their objects )"
-                  R"(\(first: object (\d+ \d+) at byte (\d+) is at byte (\d+)\); the object table )"
-                  R"(was rebuilt by scanning the file$)"),
-       "kruisverwijzingstabel beschadigd: $1 verwijzingen leiden niet naar hun object (eerste: "
-       "object $2 staat niet op byte $3 maar op byte $4)" +
-           rebuilt},
-      {std::regex(
-           R"(^cross-reference table damaged: (\d+) entries do not lead to their objects )"
-           R"(\(first: object (\d+ \d+) at byte (\d+) is not in the file\); the object table )"
-           R"(was rebuilt by scanning the file$)"),
-       "kruisverwijzingstabel beschadigd: $1 verwijzingen leiden niet naar hun object (eerste: "
-       "object $2 op byte $3 staat niet in het bestand)" +
-           rebuilt},
-      {std::regex(R"(^page tree declares (\d+) pages \(/Count\) but (\d+) were found$)"),
-       "de paginaboom noemt $1 pagina's (/Count), maar er zijn er $2 gevonden"},
-      {std::regex(R"(^page tree entry (.*) is no reference; skipped$)"),
-       "item $1 van de paginaboom is geen verwijzing en is overgeslagen"},
-      {std::regex(R"(^page (\d+ \d+ R): malformed /(\w+) (.*) ignored$)"),
-       "pagina $1: ongeldige /$2 $3 genegeerd"},
-      {std::regex(R"(^page (\d+ \d+ R): /Rotate (-?\d+) is no multiple of 90; read as (\d+)$)"),
-       "pagina $1: /Rotate $2 is geen veelvoud van 90, gelezen als $3"},
-      {std::regex(R"(^page (\d+ \d+ R): /Rotate (.*) read as 0$)"),
-       "pagina $1: /Rotate $2 gelezen als 0"},
-      {std::regex(R"(^no page boxes found$)"), "geen paginakaders gevonden"},
-  };
-  // The run adds how many more the reader repaired: "; +2".
-  std::smatch more;
-  std::string first = detail;
-  std::string rest;
-  if (std::regex_search(detail, more, std::regex(R"(; \+\d+$)"))) {
-    first = more.prefix();
-    rest = more.str();
+  std::string_view first = detail;
+  std::string_view more;
+  const std::size_t plus = detail.rfind("; +");
+  if (plus != std::string::npos && plus + 3 < detail.size() &&
+      detail.find_first_not_of("0123456789", plus + 3) == std::string::npos) {
+    first = std::string_view(detail).substr(0, plus);
+    more = std::string_view(detail).substr(plus);
   }
-  for (const auto& [english, dutch] : wordings) {
-    if (std::regex_match(first, english)) return std::regex_replace(first, english, dutch) + rest;
-  }
+  if (auto dutch = readerLineInDutch(first)) return *dutch + std::string(more);
   return detail;
 }
 
 }  // namespace
+
+std::string KorvoVantorTextNl::unreadable(const std::string& why) const {
+  if (why.empty()) return "onleesbaar";
+  return "onleesbaar: " + readerLineInDutch(why).value_or(why);
+}
 
 std::string KorvoVantorTextNl::repaired(const std::string& file, const std::string& detail) const {
   return "Hersteld bij het lezen, controleer de pagina's: " + file + " (" + readerDetailNl(detail) +

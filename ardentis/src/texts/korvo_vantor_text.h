@@ -294,13 +294,10 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   std::string noPages() const override { return "geen pagina's"; }
   std::string noPageBox() const override { return "geen bruikbare paginagrootte"; }
   std::string encrypted() const override { return "heeft een wachtwoord nodig"; }
-  std::string unreadable(const std::string& why) const override {
-    return "onleesbaar" + (why.empty() ? std::string() : ": " + why);
-  }
-  std::string noPageImages() const override { return "geen paginavoorbeelden"; }
+  std::string unreadable(const std::string& why) const override;
+  std::string noPageImages() const override { return "geen paginabeelden"; }
   std::string pageWithoutImage(const std::string& file, int page) const override {
-    return file + ", pagina " + std::to_string(page) +
-           ": geen paginavoorbeeld, de plaats blijft leeg";
+    return file + ", pagina " + std::to_string(page) + ": geen paginabeeld, de plaats blijft leeg";
   }
   std::string pageFailed(const std::string& file, int page, const std::string& why) const override {
     return file + ", pagina " + std::to_string(page) + ": " + why;
@@ -322,7 +319,7 @@ class KorvoVantorTextNl final : public KorvoVantorText {
     return "Niet geschreven, geen invoerbestand meer over: " + output;
   }
   std::string notWrittenNoImages(const std::string& output) const override {
-    return "Niet geschreven, geen pagina heeft een paginavoorbeeld: " + output;
+    return "Niet geschreven, geen pagina heeft een paginabeeld: " + output;
   }
   std::string renamedWritten(const std::string& taken, const std::string& used) const override {
     return taken + " is al geschreven in deze verwerking, daarom: " + used;
@@ -367,7 +364,7 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   }
   std::string keptFile(const std::string& file) const override { return "Blijft staan: " + file; }
   std::string failedToOpenFolder(const std::string& folder, const std::string& why) const override {
-    return "Openen van map " + folder + " mislukt: " + why;
+    return "Kan map " + folder + " niet openen: " + why;
   }
   std::string openerNotStarted(const std::string& program) const override {
     return program + " kon niet worden gestart";
@@ -386,14 +383,14 @@ class KorvoVantorTextNl final : public KorvoVantorText {
     return "Niet gestart: kies eerst de uitvoer map";
   }
   std::string startNeedsFiles() const override { return "Open of sleep eerst PDF-bestanden"; }
-  std::string startNeedsFolder() const override { return "Kies eerst de uitvoermap"; }
+  std::string startNeedsFolder() const override { return "Kies eerst de uitvoer map"; }
   std::string startNeedsFolderAndFiles() const override {
-    return "Kies eerst de uitvoermap en open of sleep PDF-bestanden";
+    return "Kies eerst de uitvoer map en open of sleep PDF-bestanden";
   }
   std::string stopRunTitle() const override { return "Verwerking stoppen?"; }
   std::string stopRunQuestion() const override {
-    return "Er loopt nog een verwerking. Stoppen en het venster sluiten? Volledige uitvoer "
-           "blijft; het bestand dat nu geschreven wordt, wordt niet bewaard.";
+    return "Er loopt nog een verwerking. Stoppen en het venster sluiten? Voltooide uitvoer "
+           "blijft bewaard; het bestand dat nu geschreven wordt, wordt niet bewaard.";
   }
   std::string stopRun() const override { return "Stoppen"; }
   std::string keepRunning() const override { return "Laten doorlopen"; }

@@ -1,6 +1,7 @@
 #include "pkg_core/file_extension.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -100,8 +101,10 @@ TEST(FileExtensionTest, ResolvedPath) {
 }
 
 TEST(FileExtensionTest, DeleteSyncIfExists) {
-  const auto dir = std::filesystem::temp_directory_path() / "core-delete-test";
-  std::filesystem::create_directories(dir);
+  // A folder of this test alone: test trees may run side by side.
+  std::string pattern = (std::filesystem::temp_directory_path() / "core-delete-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
   const auto file = dir / "a.log";
   std::ofstream(file) << "x";
   EXPECT_TRUE(deleteSyncIfExists(file.string()));

@@ -180,12 +180,13 @@ TEST(FolderWriteProblem, TriesMakeWriteRenameAndRemove) {
           errno = EACCES;
           return -1;
         },
+        {},
         {}},
        FileOutputStep::replace,
        EACCES,
        0},
       // Nor removed: the one probe is all that can stay.
-      {"no remove", {{}, failing(EACCES)}, FileOutputStep::remove, EACCES, 1},
+      {"no remove", {{}, failing(EACCES), {}}, FileOutputStep::remove, EACCES, 1},
       // Marked by the file system: found before anything is made. Nothing
       // can be made in an immutable folder; in an append-only one, files
       // made cannot be renamed or removed.

@@ -32,6 +32,35 @@ TEST(SimpleRunnerTextDelegate, SupportsEnglishAndDutchWithAnyCountry) {
   EXPECT_FALSE(delegate->shouldReload(*delegate));
 }
 
+// The log file's failure has the shape of an output's, with its frame in the
+// run's language; the system's message stays as the system gives it.
+TEST(SimpleRunnerText, ALogFileNotWrittenIsToldLikeAnOutput) {
+  using Step = pkg_core::FileOutputStep;
+  struct Case {
+    std::optional<Step> step;
+    const char* english;
+    const char* dutch;
+  };
+  const Case cases[] = {
+      {Step::create, "Not written: /o/KORVO vantor.log (cannot create a file beside it: why)",
+       "Niet geschreven: /o/KORVO vantor.log (kan er geen bestand naast maken: why)"},
+      {Step::write, "Not written: /o/KORVO vantor.log (cannot write: why)",
+       "Niet geschreven: /o/KORVO vantor.log (kan niet schrijven: why)"},
+      {Step::replace, "Not written: /o/KORVO vantor.log (cannot put it in place: why)",
+       "Niet geschreven: /o/KORVO vantor.log (kan het niet op zijn plaats zetten: why)"},
+      {Step::remove, "Not written: /o/KORVO vantor.log (cannot remove: why)",
+       "Niet geschreven: /o/KORVO vantor.log (kan niet verwijderen: why)"},
+      {std::nullopt, "Not written: /o/KORVO vantor.log (why)",
+       "Niet geschreven: /o/KORVO vantor.log (why)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SimpleRunnerTextEn().logFileNotWritten("/o/KORVO vantor.log", c.step, "why"),
+              c.english);
+    EXPECT_EQ(SimpleRunnerTextNl().logFileNotWritten("/o/KORVO vantor.log", c.step, "why"),
+              c.dutch);
+  }
+}
+
 TEST(SimpleRunnerTextDelegate, TextsFollowTheScopeOfTheWidget) {
   QWidget root;
   auto* child = new QWidget(&root);

@@ -485,7 +485,7 @@ TEST_F(WorkerRunnerTest, AnAppendOnlyOrImmutableOutputFolderIsRefusedInOneLine) 
     EXPECT_EQ(logs[0], std::vector<std::string>{"Not started: cannot write to the output folder " +
                                                 folder + " (" + f.cases[0].reason + ")"});
     EXPECT_EQ(logs[1],
-              std::vector<std::string>{"Niet gestart: kan niet schrijven in de uitvoermap " +
+              std::vector<std::string>{"Niet gestart: kan niet schrijven in de uitvoer map " +
                                        folder + " (" + f.cases[1].reason + ")"});
     EXPECT_TRUE(left.empty()) << left.front();
     EXPECT_TRUE(readyEvents.empty());
@@ -637,7 +637,7 @@ TEST_F(WorkerRunnerTest, ALogFileThatCannotBeWrittenEndsTheRunWithAnError) {
   };
   const std::vector<Case> cases = {
       {"folder gone", [](const std::string& f) { std::filesystem::remove_all(f); },
-       "No such file or directory"},
+       "cannot create a file beside it: No such file or directory"},
       // No byte fits any more, as on a full disk (EFBIG instead of ENOSPC).
       {"disk full",
        [](const std::string&) {
@@ -645,7 +645,7 @@ TEST_F(WorkerRunnerTest, ALogFileThatCannotBeWrittenEndsTheRunWithAnError) {
          rlimit none{0, RLIM_INFINITY};
          ::setrlimit(RLIMIT_FSIZE, &none);
        },
-       "File too large"},
+       "cannot write: File too large"},
   };
   auto busy = std::make_shared<BusyProvider>();
   SimpleRunnerPageController page({&bus, busy, [this] { return texts; }});
@@ -674,7 +674,7 @@ TEST_F(WorkerRunnerTest, ALogFileThatCannotBeWrittenEndsTheRunWithAnError) {
     ASSERT_GE(log.size(), 5u);
     const std::vector<std::string> closing = tail(log, 5);
     EXPECT_EQ(closing[0], ".");
-    EXPECT_EQ(closing[1], logFile() + ": " + c.reason);
+    EXPECT_EQ(closing[1], "Not written: " + logFile() + " (" + c.reason + ")");
     EXPECT_THAT(closing[2], StartsWith("Ended ("));
     EXPECT_EQ(std::vector<std::string>(closing.begin() + 3, closing.end()),
               (std::vector<std::string>{".", "Completed with errors"}));

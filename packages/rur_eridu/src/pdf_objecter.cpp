@@ -493,6 +493,13 @@ void PDFObjecter::expandObjectStream(PDFObject& stream,
   }
   if (data.empty() || first < 0 || first >= static_cast<std::int64_t>(data.size())) {
     diag.message("NO DATA PRESENT");
+    // An empty object stream is no damage; one that declares objects lost them.
+    const PdfValue& declared = context_->get(stream.value(), "N");
+    if (declared.isNumber() && declared.number() >= 1) {
+      diag.message(
+          "object stream " + stream.ref() + " holds no data for the objects it declares (/N " +
+          std::to_string(static_cast<std::int64_t>(std::min(declared.number(), 1e15))) + ")");
+    }
     return;
   }
   Byter bytes(std::move(data));

@@ -214,6 +214,41 @@ TEST(PDFObjecter, LengthKeptInAnObjectStreamIsNoRepair) {
   EXPECT_EQ(t.objecter.find("4 0 R").front()->stream().length, data.size());
 }
 
+// An object stream that holds nothing is no damage: the reader notes it and
+// says no more. One that declares objects and holds no data lost them, and
+// says so.
+TEST(PDFObjecter, AnEmptyObjectStreamIsNotedAndOneThatLostItsObjectsIsARepair) {
+  struct Case {
+    const char* dictionary;
+    std::string data;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"/Type /ObjStm /N 0 /First 0 /Filter /FlateDecode",
+       pdf_fixtures::deflate(""),
+       {"NO DATA PRESENT"}},
+      {"/Type /ObjStm /N 2 /First 8 /Filter /FlateDecode",
+       pdf_fixtures::deflate(""),
+       {"NO DATA PRESENT", "object stream 5 0 R holds no data for the objects it declares (/N 2)"}},
+      {"/Type /ObjStm /N 1 /First 40 /Filter /FlateDecode",
+       pdf_fixtures::deflate("6 0 << >>"),
+       {"NO DATA PRESENT", "object stream 5 0 R holds no data for the objects it declares (/N 1)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dictionary);
+    pdf_fixtures::PdfFixtureBuilder b;
+    b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>");
+    b.stream(5, c.dictionary, c.data);
+    b.classicXref("/Size 6 /Root 1 0 R");
+    Table t(b.bytes());
+    EXPECT_EQ(t.messages, c.messages);
+    EXPECT_TRUE(t.objecter.getByType("/ObjStm").empty()) << "removed";
+    EXPECT_EQ(t.objecter.find("3 0 R").size(), 1u);
+  }
+}
+
 TEST(PDFObjecter, KeywordsInStringsAndCommentsDoNothing) {
   Table t(pdf_fixtures::fixture("keywords-in-strings"));
   EXPECT_TRUE(t.objecter.find("9 0 R").empty());

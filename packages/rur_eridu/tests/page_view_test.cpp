@@ -12,6 +12,7 @@
 #include "rur_eridu/page_info.h"
 #include "rur_eridu/ref_splitter.h"
 #include "rur_eridu/x_document.h"
+#include "test_folder.h"
 
 namespace rur_eridu {
 namespace {
@@ -272,7 +273,7 @@ TEST(PageInfo, RepairsAreWarningsSoundFilesHaveNone) {
 }
 
 TEST(PageInfo, ReadsAFileFromDisk) {
-  const std::string path = ::testing::TempDir() + "/reader-classic.pdf";
+  const std::string path = (test_files::processFolder() / "classic.pdf").string();
   {
     const std::string pdf = pdf_fixtures::fixture("classic");
     FILE* f = std::fopen(path.c_str(), "wb");

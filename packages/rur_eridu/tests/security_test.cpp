@@ -11,6 +11,7 @@
 #include "rur_eridu/page_info.h"
 #include "rur_eridu/pdf_objecter.h"
 #include "rur_eridu/x_document.h"
+#include "test_folder.h"
 
 namespace rur_eridu {
 namespace {
@@ -38,9 +39,8 @@ std::string readAll(const fs::path& path) {
 // The plain file encrypted by qpdf with the given arguments.
 std::string encrypted(const std::string& args, const std::string& name,
                       const std::string& plain = plainFile()) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "reader-security";
-  fs::create_directories(dir);
-  // Each case has files of its own: the tests may run side by side.
+  const fs::path& dir = test_files::processFolder();
+  // Each case has files of its own, in a folder of this process.
   const fs::path in = dir / (name + "-plain.pdf"), out = dir / (name + ".pdf");
   std::ofstream(in, std::ios::binary) << plain;
   const std::string command =

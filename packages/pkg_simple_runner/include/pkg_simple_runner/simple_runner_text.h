@@ -1,7 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "pkg_core/file_output.h"
 
 class QObject;
 
@@ -40,6 +43,12 @@ class SimpleRunnerText {
   // The reason in folderNotWritable for a folder where no file can be made
   // at all (immutable).
   virtual std::string nothingMadeThere(const std::string& why) const = 0;
+  // The run's log file not written, in the shape of the outputs' failures:
+  // "Not written: <file> (cannot write: No space left on device)". step: what
+  // failed, when known; why: the system's message.
+  virtual std::string logFileNotWritten(const std::string& file,
+                                        std::optional<pkg_core::FileOutputStep> step,
+                                        const std::string& why) const = 0;
   // The tooltip of Start while it is disabled: a run is under way, or the
   // form cannot run and gives no reason of its own.
   virtual std::string runUnderWay() const = 0;
@@ -90,6 +99,9 @@ class SimpleRunnerTextEn final : public SimpleRunnerText {
   std::string nothingMadeThere(const std::string& why) const override {
     return "nothing can be made there: " + why;
   }
+  std::string logFileNotWritten(const std::string& file,
+                                std::optional<pkg_core::FileOutputStep> step,
+                                const std::string& why) const override;
   std::string runUnderWay() const override { return "A run is under way"; }
   std::string nothingToProcessYet() const override { return "Nothing to process yet"; }
   std::string brewUpgradeHint() const override {
@@ -128,7 +140,7 @@ class SimpleRunnerTextNl final : public SimpleRunnerText {
   }
   std::string notReady() const override { return "Niet gestart: nog niets te verwerken"; }
   std::string folderNotWritable(const std::string& folder, const std::string& why) const override {
-    return "Niet gestart: kan niet schrijven in de uitvoermap " + folder + " (" + why + ")";
+    return "Niet gestart: kan niet schrijven in de uitvoer map " + folder + " (" + why + ")";
   }
   std::string filesKeptThere(const std::string& why) const override {
     return "bestanden die er gemaakt worden, kunnen niet hernoemd of verwijderd worden: " + why;
@@ -136,6 +148,9 @@ class SimpleRunnerTextNl final : public SimpleRunnerText {
   std::string nothingMadeThere(const std::string& why) const override {
     return "er kan niets in gemaakt worden: " + why;
   }
+  std::string logFileNotWritten(const std::string& file,
+                                std::optional<pkg_core::FileOutputStep> step,
+                                const std::string& why) const override;
   std::string runUnderWay() const override { return "Er loopt al een verwerking"; }
   std::string nothingToProcessYet() const override { return "Nog niets te verwerken"; }
   std::string brewUpgradeHint() const override {

@@ -102,8 +102,10 @@ class WorkerRunnerController : public QObject {
   void onJobDone(const std::shared_ptr<Run>& run, std::exception_ptr failure);
   void complete(const std::shared_ptr<Run>& run);
   void fail(const std::shared_ptr<Run>& run, std::exception_ptr error);
-  // The run log and `closing` into the log file; why it failed, if it did.
+  // The run log and `closing` into the log file; the line that says it was
+  // not written, if it was not.
   std::optional<std::string> writeLogFile(const std::shared_ptr<Run>& run,
+                                          const SimpleRunnerText& texts,
                                           const std::vector<pkg_core_ui::RVLogInfo>& closing);
   static std::vector<pkg_core_ui::RVLogInfo> closingLines(const SimpleRunnerText& texts,
                                                           const std::string& duration, bool stopped,

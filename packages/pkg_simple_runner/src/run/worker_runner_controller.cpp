@@ -332,7 +332,7 @@ void WorkerRunnerController::complete(const std::shared_ptr<Run>& run) {
     // that cannot be written is an error of the run, and the end says so.
     std::vector<pkg_core_ui::RVLogInfo> closing =
         closingLines(*texts, duration, stopped, aborted, hasErrors, hasWarnings);
-    if (const auto problem = writeLogFile(run, closing)) {
+    if (const auto problem = writeLogFile(run, *texts, closing)) {
       hasErrors = true;
       const pkg_core_ui::RVLogInfo line(ErrorSeverity::error, *problem);
       errors.push_back(line);
@@ -379,7 +379,8 @@ void WorkerRunnerController::fail(const std::shared_ptr<Run>& run, std::exceptio
 }
 
 std::optional<std::string> WorkerRunnerController::writeLogFile(
-    const std::shared_ptr<Run>& run, const std::vector<pkg_core_ui::RVLogInfo>& closing) {
+    const std::shared_ptr<Run>& run, const SimpleRunnerText& texts,
+    const std::vector<pkg_core_ui::RVLogInfo>& closing) {
   if (!run->logPath) return std::nullopt;
   try {
     std::string text;
@@ -393,8 +394,10 @@ std::optional<std::string> WorkerRunnerController::writeLogFile(
     }
     pkg_core::writeFileReplacing(*run->logPath, text);
     return std::nullopt;
+  } catch (const pkg_core::FileOutputError& e) {
+    return texts.logFileNotWritten(*run->logPath, e.step(), e.code().message());
   } catch (const std::exception& e) {
-    return *run->logPath + ": " + reasonOf(e);
+    return texts.logFileNotWritten(*run->logPath, std::nullopt, reasonOf(e));
   }
 }
 

@@ -18,6 +18,52 @@ std::string languageCode(const std::string& locale) {
 
 }  // namespace
 
+std::string SimpleRunnerTextEn::logFileNotWritten(const std::string& file,
+                                                  std::optional<pkg_core::FileOutputStep> step,
+                                                  const std::string& why) const {
+  std::string what = why;
+  if (step) {
+    switch (*step) {
+      case pkg_core::FileOutputStep::create:
+        what = "cannot create a file beside it: " + why;
+        break;
+      case pkg_core::FileOutputStep::write:
+        what = "cannot write: " + why;
+        break;
+      case pkg_core::FileOutputStep::replace:
+        what = "cannot put it in place: " + why;
+        break;
+      case pkg_core::FileOutputStep::remove:
+        what = "cannot remove: " + why;
+        break;
+    }
+  }
+  return "Not written: " + file + " (" + what + ")";
+}
+
+std::string SimpleRunnerTextNl::logFileNotWritten(const std::string& file,
+                                                  std::optional<pkg_core::FileOutputStep> step,
+                                                  const std::string& why) const {
+  std::string what = why;
+  if (step) {
+    switch (*step) {
+      case pkg_core::FileOutputStep::create:
+        what = "kan er geen bestand naast maken: " + why;
+        break;
+      case pkg_core::FileOutputStep::write:
+        what = "kan niet schrijven: " + why;
+        break;
+      case pkg_core::FileOutputStep::replace:
+        what = "kan het niet op zijn plaats zetten: " + why;
+        break;
+      case pkg_core::FileOutputStep::remove:
+        what = "kan niet verwijderen: " + why;
+        break;
+    }
+  }
+  return "Niet geschreven: " + file + " (" + what + ")";
+}
+
 std::shared_ptr<const SimpleRunnerText> lookupSimpleRunnerText(const std::string& locale) {
   const std::string code = languageCode(locale);
   if (code == "en") return std::make_shared<SimpleRunnerTextEn>();
