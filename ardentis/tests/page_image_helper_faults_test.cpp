@@ -280,22 +280,30 @@ TEST(PageImageHelperFaults, HelpersMapTheSealedFileAndALargeOneIsMadeHere) {
   endPageImageHelpers();
 }
 
-// The helpers' own memory has half the cap, for them together: two that
-// each stay below it but pass it together lose a page, where a cap per
-// helper would let 2 x it through.
+// The helpers' own memory has half the cap, for them together. The first
+// two leaking helpers each keep 60% of it from their first page on and hold
+// that page until the other has ended: one alone stays under the cap, two
+// pass it together and stay past it until the program ends one, however
+// fast the machine runs. The one ended has the most memory, a leaking one
+// busy with its first page: that page alone is lost, for the cap. A cap per
+// helper would let 2 x it through, and both pages would wait out the time.
 TEST(PageImageHelperFaults, OneMemoryCapHoldsForAllHelpers) {
   TempFolder folder("faults-cap");
   const std::string a = writeFixture(folder, "a.pdf", pagesMm(8, 100, 100));
   PageImageFolder images(folder.file("images"));
   PageImageNames names;
   PageImageCalls calls = helpersOf(fake("leak"), 2);
-  calls.helpers.memoryCap = std::size_t{600} << 20;  // each helper keeps about 4 x 50 MB
+  calls.helpers.memoryCap = std::size_t{600} << 20;  // each leaking helper keeps 180 MB
   const auto made = makePageImages({a}, images, names, calls);
   ASSERT_EQ(made.size(), 1u);
-  const auto& losses = made[0].losses;
-  EXPECT_TRUE(std::any_of(losses.begin(), losses.end(), [](const PageImageLoss& loss) {
-    return loss.why == PageImageProblem(Kind::helperMemory, {300});
-  }));
+  EXPECT_FALSE(made[0].error.has_value());
+  EXPECT_TRUE(made[0].pageFailures.empty());
+  ASSERT_EQ(made[0].losses.size(), 1u);
+  EXPECT_EQ(made[0].losses[0].pages.size(), 1u);
+  EXPECT_EQ(made[0].losses[0].why, PageImageProblem(Kind::helperMemory, {300}))
+      << reasonOf(made[0].losses[0].why);
+  ASSERT_EQ(made[0].images.size(), 8u);
+  EXPECT_EQ(std::count(made[0].images.begin(), made[0].images.end(), ""), 1);
   endPageImageHelpers();
 }
 
