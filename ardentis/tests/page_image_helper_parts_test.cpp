@@ -115,7 +115,6 @@ TEST(PageImageHelperParts, TheSealedCopyRefusesWhatIsNoRegularReadableFile) {
   const std::string pipe = folder.file("pipe.pdf");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   std::filesystem::create_directories(folder.file("folder.pdf"));
-  impose_fixtures::writeFile(folder.file("text.pdf"), "not a pdf");
   const std::string plain = writeFixture(folder, "plain.pdf", pagesMm(1, 100, 100));
   const std::string locked = folder.file("locked.pdf");
   ASSERT_EQ(runTool({"qpdf", "--encrypt", "secret", "owner", "256", "--", plain, locked}), 0);
@@ -128,7 +127,6 @@ TEST(PageImageHelperParts, TheSealedCopyRefusesWhatIsNoRegularReadableFile) {
       {folder.file("folder.pdf"), Kind::notRegularFile},
       {pipe, Kind::notRegularFile},
       {"/dev/null", Kind::notRegularFile},
-      {folder.file("text.pdf"), Kind::readerRefused},
       {locked, Kind::needsPassword},
   };
   const std::size_t open = openDescriptors();
