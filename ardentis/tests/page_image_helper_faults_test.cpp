@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -226,10 +227,19 @@ TEST(PageImageHelperFaults, HelpersMapTheSealedFileAndALargeOneIsMadeHere) {
   calls.onPage = [&](int file, int, int) {
     if (file != 0) return;
     std::error_code error;
+    // Only this process's helpers: other test trees may run theirs meanwhile.
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
       std::ifstream stat(entry.path() / "stat");
       std::string line;
       if (!std::getline(stat, line) || line.find("(ardentis-page-") == std::string::npos) continue;
+      const auto close = line.rfind(')');
+      char state = 0;
+      long parent = 0;
+      if (close == std::string::npos ||
+          std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) != 2 ||
+          parent != ::getpid()) {
+        continue;
+      }
       std::ifstream maps(entry.path() / "maps");
       for (std::string map; std::getline(maps, map);) {
         if (map.find("memfd:ardentis-page-source") == std::string::npos) continue;
