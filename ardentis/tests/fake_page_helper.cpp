@@ -5,8 +5,11 @@
 //   fd       answers with a descriptor attached;
 //   lie      says the page is done without writing it;
 //   partial  dies while its image is half written.
-// On every page:
-//   leak     keeps 50 MB more and takes a quarter second longer.
+// On the first page a helper takes:
+//   leak     the first two helpers of the folder each keep 60% of the
+//            helpers' own memory (half the cap, which the hello's address
+//            space tells), so one stays under it and two pass it together;
+//            each holds that page until the other has ended.
 // At other moments:
 //   crashopen  crashes while opening a file that holds "%crash-at-open";
 //   refuse     lets go of the file it held at every open, as the real helper
@@ -18,6 +21,7 @@
 //              the program's memory files (/proc/<program>/fd), and leaves
 //              "tampered" in the image folder when a write got through.
 // Other pages get a small white image.
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -32,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <span>
 #include <string>
 #include <thread>
@@ -99,6 +104,40 @@ void misbehave(const std::string& target) {
   }
 }
 
+// Keeps `size` bytes, touched, for as long as the helper lives.
+void keep(std::size_t size) {
+  static std::vector<std::unique_ptr<char[]>> kept;
+  kept.push_back(std::make_unique<char[]>(size));
+  for (std::size_t i = 0; i < size; i += 4096) kept.back()[i] = 1;
+}
+
+// The process id written in `path`; 0 while there is none yet.
+long pidIn(const std::string& path) {
+  std::ifstream in(path);
+  long pid = 0;
+  return in >> pid ? pid : 0;
+}
+
+// One of the first two helpers of the folder: it keeps its share and waits
+// until the other one has ended. Later helpers leak nothing.
+void leakOnce(const std::string& folder, std::size_t ownMemory) {
+  for (int slot = 0; slot < 2; ++slot) {
+    const std::string mine = folder + "/leak-" + std::to_string(slot);
+    const int fd = ::open(mine.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) continue;
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    (void)::write(fd, pid.data(), pid.size());
+    ::close(fd);
+    keep(ownMemory / 5 * 3);
+    const std::string other = folder + "/leak-" + std::to_string(1 - slot);
+    for (;;) {
+      const long pid = pidIn(other);
+      if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+}
+
 // Tries to write into every memory file of the program it can open.
 void tamper(const std::string& folder) {
   const std::string fds = "/proc/" + std::to_string(::getppid()) + "/fd";
@@ -128,7 +167,9 @@ int main() {
     return 3;
   }
   std::string folder;
+  std::size_t ownMemory = 0;  // of all helpers together
   bool holding = false;
+  bool leaked = false;
   while (channel.receiveSome()) {
     while (auto request = channel.next()) {
       const QString op = request->value(key("op")).toString();
@@ -137,6 +178,8 @@ int main() {
       if (op == QLatin1String("hello")) {
         const auto parent = request->value(key("parent")).toInteger();
         folder = request->value(key("folder")).toString().toStdString();
+        // The address space is 2.5 times the cap; the helpers' own memory half the cap.
+        ownMemory = static_cast<std::size_t>(request->value(key("addressSpace")).toInteger()) / 5;
         if (kMode == "tamper") {
           ardentis::bindPageImageHelper(parent);  // as the real helper is
           std::thread([folder] { tamper(folder); }).detach();
@@ -174,11 +217,9 @@ int main() {
             (std::filesystem::path(folder) / request->value(key("name")).toString().toStdString())
                 .string();
         if (index == 1) misbehave(target);
-        if (kMode == "leak") {
-          const std::size_t size = std::size_t{50} << 20;
-          auto* block = static_cast<char*>(::malloc(size));
-          for (std::size_t i = 0; block != nullptr && i < size; i += 4096) block[i] = 1;
-          std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (kMode == "leak" && !leaked) {
+          leaked = true;
+          leakOnce(folder, ownMemory);
         }
         answer = {{key("op"), key("page")}, {key("index"), index}};
         if (kMode == "refuse" && !holding) {

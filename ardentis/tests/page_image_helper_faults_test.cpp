@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -226,10 +227,19 @@ TEST(PageImageHelperFaults, HelpersMapTheSealedFileAndALargeOneIsMadeHere) {
   calls.onPage = [&](int file, int, int) {
     if (file != 0) return;
     std::error_code error;
+    // Only this process's helpers: other test trees may run theirs meanwhile.
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
       std::ifstream stat(entry.path() / "stat");
       std::string line;
       if (!std::getline(stat, line) || line.find("(ardentis-page-") == std::string::npos) continue;
+      const auto close = line.rfind(')');
+      char state = 0;
+      long parent = 0;
+      if (close == std::string::npos ||
+          std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) != 2 ||
+          parent != ::getpid()) {
+        continue;
+      }
       std::ifstream maps(entry.path() / "maps");
       for (std::string map; std::getline(maps, map);) {
         if (map.find("memfd:ardentis-page-source") == std::string::npos) continue;
@@ -280,22 +290,30 @@ TEST(PageImageHelperFaults, HelpersMapTheSealedFileAndALargeOneIsMadeHere) {
   endPageImageHelpers();
 }
 
-// The helpers' own memory has half the cap, for them together: two that
-// each stay below it but pass it together lose a page, where a cap per
-// helper would let 2 x it through.
+// The helpers' own memory has half the cap, for them together. The first
+// two leaking helpers each keep 60% of it from their first page on and hold
+// that page until the other has ended: one alone stays under the cap, two
+// pass it together and stay past it until the program ends one, however
+// fast the machine runs. The one ended has the most memory, a leaking one
+// busy with its first page: that page alone is lost, for the cap. A cap per
+// helper would let 2 x it through, and both pages would wait out the time.
 TEST(PageImageHelperFaults, OneMemoryCapHoldsForAllHelpers) {
   TempFolder folder("faults-cap");
   const std::string a = writeFixture(folder, "a.pdf", pagesMm(8, 100, 100));
   PageImageFolder images(folder.file("images"));
   PageImageNames names;
   PageImageCalls calls = helpersOf(fake("leak"), 2);
-  calls.helpers.memoryCap = std::size_t{600} << 20;  // each helper keeps about 4 x 50 MB
+  calls.helpers.memoryCap = std::size_t{600} << 20;  // each leaking helper keeps 180 MB
   const auto made = makePageImages({a}, images, names, calls);
   ASSERT_EQ(made.size(), 1u);
-  const auto& losses = made[0].losses;
-  EXPECT_TRUE(std::any_of(losses.begin(), losses.end(), [](const PageImageLoss& loss) {
-    return loss.why == PageImageProblem(Kind::helperMemory, {300});
-  }));
+  EXPECT_FALSE(made[0].error.has_value());
+  EXPECT_TRUE(made[0].pageFailures.empty());
+  ASSERT_EQ(made[0].losses.size(), 1u);
+  EXPECT_EQ(made[0].losses[0].pages.size(), 1u);
+  EXPECT_EQ(made[0].losses[0].why, PageImageProblem(Kind::helperMemory, {300}))
+      << reasonOf(made[0].losses[0].why);
+  ASSERT_EQ(made[0].images.size(), 8u);
+  EXPECT_EQ(std::count(made[0].images.begin(), made[0].images.end(), ""), 1);
   endPageImageHelpers();
 }
 

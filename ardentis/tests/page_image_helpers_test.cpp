@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include "imposition_test_support.h"
@@ -57,8 +58,9 @@ std::vector<pid_t> sorted(std::vector<pid_t> pids) {
   return pids;
 }
 
-// Every helper still running is one the pool keeps for the next batch (once
-// it has started the `count` it keeps): the others have ended and been reaped.
+// Every helper still running is one the pool keeps for the next batch, once
+// it keeps the `count` and has no start under way: the others have ended
+// and been reaped.
 void expectOnlyKeptHelpers(const std::string& context, int count) {
   EXPECT_TRUE(PageImageHelperPool::shared().ready(count, 30s)) << context;
   EXPECT_EQ(sorted(childrenOf(::getpid())), sorted(PageImageHelperPool::shared().kept()))
@@ -176,6 +178,40 @@ TEST(PageImageHelpers, HelpersStartedAheadServeTheBatchesAndAreReplacedWhenLost)
   EXPECT_EQ(std::count(now.begin(), now.end(), ready[1]), 1);
   expectOnlyKeptHelpers("after the replacement", 2);
 
+  endPageImageHelpers();
+  EXPECT_EQ(childrenOf(::getpid()), std::vector<pid_t>{});
+}
+
+// What a batch holds is on loan from the pool: a batch that comes while the
+// helpers started ahead are still starting uses them (or its own, counted as
+// theirs), never more than the count run at once, and those that served it
+// are the ones kept at its end.
+TEST(PageImageHelpers, ABatchBorrowsTheHelpersSoNoMoreThanTheCountRun) {
+  TempFolder folder("helpers-loan");
+  const std::string a = writeFixture(folder, "a.pdf", pagesMm(12, 100, 100));
+  PageImageFolder images(folder.file("images"));
+  PageImageNames names;
+  PageImageCalls calls = helpersOf(ARDENTIS_PAGE_HELPER, 2);
+  std::size_t most = 0;
+  std::set<pid_t> running;
+  calls.onPage = [&](int, int, int) {
+    const std::vector<pid_t> now = childrenOf(::getpid());
+    most = std::max(most, now.size());
+    running.insert(now.begin(), now.end());
+  };
+  for (int batch = 0; batch < 3; ++batch) {
+    if (batch == 0) warmPageImageHelpers(images, calls.helpers);
+    const auto made = makePageImages({a}, images, names, calls);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(made[0].losses.empty());
+    EXPECT_EQ(std::count(made[0].images.begin(), made[0].images.end(), ""), 0);
+    EXPECT_LE(most, 2u) << batch;
+    expectOnlyKeptHelpers("after batch " + std::to_string(batch), 2);
+    for (const pid_t kept : PageImageHelperPool::shared().kept()) {
+      EXPECT_EQ(running.count(kept), 1u) << batch;
+    }
+    running.clear();
+  }
   endPageImageHelpers();
   EXPECT_EQ(childrenOf(::getpid()), std::vector<pid_t>{});
 }

@@ -260,11 +260,58 @@ PageImageHelperPool::~PageImageHelperPool() {
   starter_.reset();
 }
 
-std::optional<PageImageHelperProcess> PageImageHelperPool::start(const PageImageHelperKind& kind,
-                                                                 PageImageProblem* failure) {
+PageImageHelperPool::Loan::Loan(PageImageHelperPool& pool, PageImageHelperKind kind, int count)
+    : pool_(pool), kind_(std::move(kind)), count_(count) {}
+
+PageImageHelperPool::Loan::~Loan() {
+  if (!given_) pool_.forget(out_);
+}
+
+std::vector<PageImageHelperProcess> PageImageHelperPool::Loan::takeReady() {
+  std::vector<PageImageHelperProcess> taken = pool_.take(kind_, count_);
+  out_ += static_cast<int>(taken.size());
+  return taken;
+}
+
+std::optional<PageImageHelperProcess> PageImageHelperPool::Loan::start(PageImageProblem* failure) {
+  std::optional<PageImageHelperProcess> helper = pool_.lend(kind_, failure);
+  if (helper) ++out_;
+  return helper;
+}
+
+void PageImageHelperPool::Loan::giveBack(std::vector<PageImageHelperProcess> usable) {
+  if (given_) return;
+  given_ = true;
+  pool_.give(kind_, std::move(usable), count_, out_);
+}
+
+std::optional<PageImageHelperProcess> PageImageHelperPool::lend(const PageImageHelperKind& kind,
+                                                                PageImageProblem* failure) {
   std::promise<std::optional<PageImageHelperProcess>> started;
   PageImageProblem why;
-  starter_->post([&] { started.set_value(spawnHelper(kind, &why)); });
+  // On the pool's thread, after any start under way: a helper it has just
+  // kept serves the batch instead of a new one beside it.
+  starter_->post([&] {
+    {
+      std::lock_guard lock(mutex_);
+      while (kind == kind_ && !ready_.empty()) {
+        PageImageHelperProcess helper = std::move(ready_.back());
+        ready_.pop_back();
+        if (alive(helper)) {
+          ++lent_;
+          started.set_value(std::move(helper));
+          return;
+        }
+        endPageImageHelper(helper);
+      }
+    }
+    auto helper = spawnHelper(kind, &why);
+    if (helper) {
+      std::lock_guard lock(mutex_);
+      ++lent_;
+    }
+    started.set_value(std::move(helper));
+  });
   auto helper = started.get_future().get();
   if (!helper && failure) *failure = why;
   return helper;
@@ -290,15 +337,17 @@ std::vector<PageImageHelperProcess> PageImageHelperPool::take(const PageImageHel
       endPageImageHelper(helper);
     }
   }
+  lent_ += static_cast<int>(taken.size());
   starter_->wake();  // their channels are the batch's now
   return taken;
 }
 
 void PageImageHelperPool::give(const PageImageHelperKind& kind,
-                               std::vector<PageImageHelperProcess> helpers, int count) {
+                               std::vector<PageImageHelperProcess> helpers, int count, int lent) {
   std::vector<PageImageHelperProcess> ended;
   {
     std::lock_guard lock(mutex_);
+    lent_ -= lent;
     if (!(kind == kind_)) {
       for (PageImageHelperProcess& helper : ready_) ended.push_back(std::move(helper));
       ready_.clear();
@@ -310,7 +359,7 @@ void PageImageHelperPool::give(const PageImageHelperKind& kind,
     for (PageImageHelperProcess& helper : helpers) {
       // Its file's bytes and pages are not kept while it waits.
       const bool resting = !helper.greeted || helper.channel->send({{key("op"), key("rest")}});
-      if (resting && alive(helper) && static_cast<int>(ready_.size()) < count) {
+      if (resting && alive(helper) && static_cast<int>(ready_.size()) + lent_ < count) {
         ready_.push_back(std::move(helper));
       } else {
         ended.push_back(std::move(helper));
@@ -321,8 +370,17 @@ void PageImageHelperPool::give(const PageImageHelperKind& kind,
   starter_->post([this] { fill(); });
 }
 
+void PageImageHelperPool::forget(int lent) {
+  std::lock_guard lock(mutex_);
+  lent_ -= lent;
+}
+
 void PageImageHelperPool::warm(const PageImageHelperKind& kind, int count) {
-  give(kind, {}, count);
+  give(kind, {}, count, 0);
+}
+
+bool PageImageHelperPool::missing() const {
+  return static_cast<int>(ready_.size()) + lent_ < wanted_;
 }
 
 void PageImageHelperPool::fill() {
@@ -332,7 +390,7 @@ void PageImageHelperPool::fill() {
       std::lock_guard lock(mutex_);
       // Helpers that keep ending (a library missing, a crash at start) are
       // not started again before the next batch, which says why.
-      if (static_cast<int>(ready_.size()) >= wanted_ || failedStarts_ >= kMostFailedStarts) return;
+      if (!missing() || failedStarts_ >= kMostFailedStarts) return;
       kind = kind_;
     }
     auto helper = spawnHelper(kind, nullptr);
@@ -341,7 +399,7 @@ void PageImageHelperPool::fill() {
       ++failedStarts_;
       return;  // the batch that needs one will say why
     }
-    if (kind == kind_ && static_cast<int>(ready_.size()) < wanted_) {
+    if (kind == kind_ && missing()) {
       ready_.push_back(std::move(*helper));
     } else {
       endPageImageHelper(*helper);
@@ -349,26 +407,40 @@ void PageImageHelperPool::fill() {
   }
 }
 
+bool PageImageHelperPool::readyNow(int count) {
+  bool all = true;
+  std::lock_guard lock(mutex_);
+  for (PageImageHelperProcess& helper : ready_) {
+    if (helper.greeted) continue;
+    pollfd fd{helper.channel->fd(), POLLIN, 0};
+    if (::poll(&fd, 1, 0) > 0 && !readHello(helper)) {
+      endPageImageHelper(helper);
+      ++failedStarts_;
+    }
+    all = all && helper.greeted;
+  }
+  // One that answered wrongly is ended; another takes its place.
+  if (std::erase_if(ready_, [](const PageImageHelperProcess& h) { return h.pid <= 0; }) > 0) {
+    starter_->post([this] { fill(); });
+    return false;
+  }
+  return all && static_cast<int>(ready_.size()) >= count;
+}
+
+void PageImageHelperPool::passStarts() {
+  std::promise<void> passed;
+  starter_->post([&] { passed.set_value(); });
+  passed.get_future().wait();
+}
+
 bool PageImageHelperPool::ready(int count, std::chrono::milliseconds within) {
   const auto until = std::chrono::steady_clock::now() + within;
   for (;;) {
-    bool all = true;
-    {
-      std::lock_guard lock(mutex_);
-      for (PageImageHelperProcess& helper : ready_) {
-        if (helper.greeted) continue;
-        pollfd fd{helper.channel->fd(), POLLIN, 0};
-        if (::poll(&fd, 1, 0) > 0 && !readHello(helper)) {
-          endPageImageHelper(helper);
-          ++failedStarts_;
-        }
-        all = all && helper.greeted;
-      }
-      // One that answered wrongly is ended; another takes its place.
-      if (std::erase_if(ready_, [](const PageImageHelperProcess& h) { return h.pid <= 0; }) > 0) {
-        starter_->post([this] { fill(); });
-      }
-      if (all && static_cast<int>(ready_.size()) >= count) return true;
+    // A start under way ends in one more kept helper or in its end: ready
+    // once the pool's thread has passed it with nothing changed.
+    if (readyNow(count)) {
+      passStarts();
+      if (readyNow(count)) return true;
     }
     if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -385,9 +457,7 @@ void PageImageHelperPool::endAll() {
   endReady();
   // A start under way ends with its own check of wanted_; once the thread
   // has passed this job, none is left.
-  std::promise<void> passed;
-  starter_->post([&] { passed.set_value(); });
-  passed.get_future().wait();
+  passStarts();
   endReady();
 }
 
@@ -400,7 +470,7 @@ std::vector<pid_t> PageImageHelperPool::kept() const {
 
 bool PageImageHelperPool::restingUntilNextBatch() const {
   std::lock_guard lock(mutex_);
-  return failedStarts_ >= kMostFailedStarts && static_cast<int>(ready_.size()) < wanted_;
+  return failedStarts_ >= kMostFailedStarts && missing();
 }
 
 }  // namespace ardentis

@@ -1,15 +1,18 @@
 // The program's side of the page-image helpers, in order:
 //   spawn     helpers started without a shell, the channel their only input,
 //             taken ready from the pool when it holds some;
-//   prepare   each file read once here (regular files only), its pages
-//             measured by the reader, its bytes sealed in memory for them;
+//   prepare   each file read once here (regular files only) into its sealed
+//             copy (sealed_file_copy.h), when it fits the files' half of the
+//             memory cap (page_image_helper_memory.h), and its pages
+//             measured by the reader from those bytes;
 //   probe     one helper opens the file first and counts its pages; then
 //             every free helper takes the next page, so files overlap;
 //   watch     a helper that dies, overruns its time, passes the helpers'
 //             memory or answers garbage is ended; its page is named lost
 //             (its file, when it was opening it first), a new helper takes
 //             its place, and the batch goes on; a file that ends too many
-//             helpers loses its remaining pages alone;
+//             helpers loses its remaining pages alone
+//             (page_image_helper_losses.h);
 //   end       the helpers still of use go back to the pool; the rest are
 //             ended and reaped. When no helper can be had any more, the
 //             files not yet reported are left to the program.
@@ -19,11 +22,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
-#include <sys/sendfile.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -35,19 +33,18 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <span>
 #include <stdexcept>
 #include <variant>
 
 #include "page_images/page_image_channel.h"
 #include "page_images/page_image_helper.h"
+#include "page_images/page_image_helper_losses.h"
+#include "page_images/page_image_helper_memory.h"
 #include "page_images/page_image_helper_pool.h"
 #include "page_images/page_image_here.h"
-#include "run/input_file.h"
+#include "page_images/sealed_file_copy.h"
 #include "rur_eridu/page_info.h"
 
 extern char** environ;
@@ -83,139 +80,14 @@ std::vector<std::string> helperEnvironment() {
   return kept;
 }
 
-// While the program writes a file's bytes, no other process of its user may
-// open its descriptors (/proc/<pid>/fd): a helper could reopen the memory
-// file there and change it before it is sealed. Helpers also drop every
-// capability at start, so being root does not reach past this.
-class NotReachable {
- public:
-  NotReachable() : lock_(mutex()), was_(::prctl(PR_GET_DUMPABLE)) { ::prctl(PR_SET_DUMPABLE, 0); }
-  ~NotReachable() {
-    if (was_ > 0) ::prctl(PR_SET_DUMPABLE, was_);
-  }
-  NotReachable(const NotReachable&) = delete;
-  NotReachable& operator=(const NotReachable&) = delete;
-
- private:
-  static std::mutex& mutex() {
-    static std::mutex m;
-    return m;
-  }
-  std::lock_guard<std::mutex> lock_;
-  int was_;
-};
-
-// Copies the rest of `from` into `to` in the kernel, else through a small
-// buffer: the file's bytes are never held whole in this process's memory.
-bool copyInto(int from, int to, int& error) {
-  for (;;) {
-    const ssize_t n = ::sendfile(to, from, nullptr, std::size_t{1} << 30);
-    if (n > 0) continue;
-    if (n == 0) return true;
-    if (errno == EINTR) continue;
-    if (errno != EINVAL && errno != ENOSYS) {
-      error = errno;
-      return false;
-    }
-    break;
-  }
-  std::vector<char> chunk(std::size_t{1} << 20);
-  for (;;) {
-    const ssize_t n = ::read(from, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno;
-      return false;
-    }
-    if (n == 0) return true;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(to, chunk.data() + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        error = w < 0 ? errno : EIO;
-        return false;
-      }
-      done += w;
-    }
-  }
-}
-
-// A file's bytes for the helpers: read straight into an anonymous memory
-// file, sealed before any helper can reach it, so no helper can change what
-// the others read; the reader measures the sealed bytes themselves.
-struct SealedSource {
-  int fd = -1;
-  std::size_t bytes = 0;
-  rur_eridu::PageInfoResult info;
-};
-
-SealedSource readSealedSource(const std::string& path) {
-  using Kind = PageImageProblemKind;
-  // Looked at before anything opens it: opening a device or a pipe can
-  // block or act.
-  if (inputStateOf(path) == InputState::notRegular) throw PageImageFailure(Kind::notRegularFile);
-  const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (file < 0) throw PageImageFailure(errno == ENOENT ? Kind::fileNotFound : Kind::fileUnreadable);
-  struct stat st {};
-  const bool stated = ::fstat(file, &st) == 0;
-  if (!stated || !S_ISREG(st.st_mode)) {
-    ::close(file);
-    throw PageImageFailure(stated ? Kind::notRegularFile : Kind::fileUnreadable);
-  }
-  SealedSource source;
-  {
-    NotReachable unreachable;
-    source.fd = ::memfd_create("ardentis-page-source", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (source.fd < 0) {
-      const int error = errno;
-      ::close(file);
-      throw PageImageFailure(Kind::noMemoryFile, {}, std::strerror(error));
-    }
-    int error = 0;
-    const bool copied = copyInto(file, source.fd, error);
-    ::close(file);
-    if (!copied) {
-      ::close(source.fd);
-      throw PageImageFailure(Kind::fileUnreadable);
-    }
-    if (::fcntl(source.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) !=
-        0) {
-      error = errno;
-      ::close(source.fd);
-      throw PageImageFailure(Kind::noMemoryFile, {}, std::strerror(error));
-    }
-  }
-  struct stat sealed {};
-  ::fstat(source.fd, &sealed);
-  source.bytes = static_cast<std::size_t>(sealed.st_size);
-  try {
-    if (source.bytes == 0) {
-      source.info = rur_eridu::readPageInfo(std::span<const std::uint8_t>());
-    } else {
-      void* mapped = ::mmap(nullptr, source.bytes, PROT_READ, MAP_SHARED, source.fd, 0);
-      if (mapped == MAP_FAILED)
-        throw PageImageFailure(Kind::noMemoryFile, {}, std::strerror(errno));
-      source.info = rur_eridu::readPageInfo(
-          std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapped), source.bytes));
-      ::munmap(mapped, source.bytes);
-    }
-    checkPageInfo(source.info);
-  } catch (...) {
-    ::close(source.fd);
-    throw;
-  }
-  return source;
-}
-
 struct FileWork {
   PageImagesOfFile result;
   std::string name;
   // Per page its region, or why it gets no image.
   std::vector<std::variant<PageRegion, PageImageProblem>> pages;
-  int source = -1;  // the sealed bytes
-  std::size_t bytes = 0;
+  SealedFileCopy source;  // the program's, until the file ends
+  std::size_t bytes = 0;  // of the file, while any helper maps it
   int answered = 0;
-  int helpersLost = 0;  // helpers that ended on this file
   bool begun = false;
   bool counted = false;  // its first open gave the rasteriser's page count
   bool here = false;     // too large for the helpers: made in this process
@@ -256,17 +128,6 @@ bool pngOnDisk(const std::string& path) {
   return read && std::memcmp(head, kSignature, sizeof head) == 0;
 }
 
-// Memory of a helper that is its own (the sealed files it maps are counted
-// once, apart).
-std::size_t ownResidentBytes(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("RssAnon:", 0) == 0) return std::stoull(line.substr(8)) * 1024;
-  }
-  return 0;
-}
-
 class HelperBatch {
  public:
   HelperBatch(const std::vector<std::string>& files, const PageImageFolder& folder,
@@ -277,23 +138,21 @@ class HelperBatch {
         count_(count),
         settings_(calls.helpers),
         memoryCap_(pageImageHelperMemory(calls.helpers)),
-        environment_(helperEnvironment()) {
-    program_ = settings_.program.empty() ? findPageImageHelper() : settings_.program;
+        memory_(memoryCap_),
+        losses_(count, files.size()),
+        environment_(helperEnvironment()),
+        program_(settings_.program.empty() ? findPageImageHelper() : settings_.program),
+        loan_(PageImageHelperPool::shared(), {program_, folder_.path(), environment_, memoryCap_},
+              count) {
     work_.resize(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
       work_[i].result.file = files[i];
       work_[i].result.place = i;
     }
-    // A file losing more helpers than this is given up alone, so a file that
-    // crashes every page does not start helpers without end.
-    helpersPerFile_ = count + 2;
-    // Helpers lost before they took any file, as when they die at start.
-    startsLeft_ = 2 * count + 8;
   }
 
   ~HelperBatch() {
     for (Helper& helper : helpers_) end(helper);
-    for (FileWork& file : work_) closeSource(file);
   }
 
   HelperBatchResult run() {
@@ -312,24 +171,25 @@ class HelperBatch {
         nextFile_ < work_.size()
             ? count_
             : static_cast<int>(std::min<std::size_t>(count_, std::max<std::size_t>(firstPages, 1)));
-    for (PageImageHelperProcess& process : PageImageHelperPool::shared().take(kind(), count_)) {
+    for (PageImageHelperProcess& process : loan_.takeReady()) {
       started_ = started_ || process.greeted;
       helpers_.push_back(adopt(std::move(process)));
     }
     while (static_cast<int>(helpers_.size()) < wanted) {
       if (!spawn()) break;
     }
-    if (helpers_.empty()) return giveUp(*spawnFailure_);
+    if (helpers_.empty()) return giveUp(*losses_.startFailure());
     while (!finished()) {
       if (calls_.cancel && calls_.cancel->load()) return cancel();
       dispatch();
       if (!started_ && helpers_.empty()) {
-        return giveUp(lastFailure_ ? *lastFailure_ : spawnFailure_.value_or(noHelperLeft()));
+        return giveUp(losses_.last() ? *losses_.last()
+                                     : losses_.startFailure().value_or(losses_.noHelperLeft()));
       }
       replaceLost();
       grow();
       if (helpers_.empty() && workLeft()) {
-        return giveUp(spawnFailure_ ? *spawnFailure_ : noHelperLeft());
+        return giveUp(losses_.startFailure().value_or(losses_.noHelperLeft()));
       }
       wait();
       watchMemory();
@@ -348,12 +208,6 @@ class HelperBatch {
     made.made.reserve(work_.size());
     for (FileWork& file : work_) made.made.push_back(std::move(file.result));
     return made;
-  }
-
-  PageImageProblem noHelperLeft() const {
-    PageImageProblem why{PageImageProblemKind::noHelperLeft};
-    if (lastFailure_) why.cause = std::make_shared<const PageImageProblem>(*lastFailure_);
-    return why;
   }
 
   // No helper can take the files not yet reported: they are made in the
@@ -392,16 +246,16 @@ class HelperBatch {
 
   bool spawn() {
     PageImageProblem why;
-    auto process = PageImageHelperPool::shared().start(kind(), &why);
+    auto process = loan_.start(&why);
     if (!process) {
-      spawnFailure_ = why;
+      losses_.startFailed(why);
       return false;
     }
+    // A helper the pool kept meanwhile may serve.
+    started_ = started_ || process->greeted;
     helpers_.push_back(adopt(std::move(*process)));
     return true;
   }
-
-  PageImageHelperKind kind() const { return {program_, folder_.path(), environment_, memoryCap_}; }
 
   Helper adopt(PageImageHelperProcess process) const {
     Helper helper;
@@ -462,7 +316,7 @@ class HelperBatch {
       helper.pid = -1;
     }
     helpers_.clear();
-    PageImageHelperPool::shared().give(kind(), std::move(kept), count_);
+    loan_.giveBack(std::move(kept));
   }
 
   void send(Helper& helper, const QCborMap& message, int fd = -1) {
@@ -476,7 +330,7 @@ class HelperBatch {
     helper.openFile = -1;
     helper.task = {file, -1};
     helper.waiting = waiting;
-    send(helper, {{key("op"), key("open")}}, work_[static_cast<std::size_t>(file)].source);
+    send(helper, {{key("op"), key("open")}}, work_[static_cast<std::size_t>(file)].source.fd());
   }
 
   // Hands each free helper its next step: a page of the file it holds
@@ -570,35 +424,38 @@ class HelperBatch {
   // for a file to end. Answers its place, or -1 when every file is begun or
   // the next one waits.
   int prepareNext() {
+    using Admission = PageImageHelperMemory::Admission;
     while (nextFile_ < work_.size()) {
       FileWork& file = work_[nextFile_];
       std::error_code error;
       const auto size = std::filesystem::is_regular_file(file.result.file, error)
                             ? std::filesystem::file_size(file.result.file, error)
                             : 0;
-      if (!error && size > largestFile()) {
-        ++nextFile_;
-        file.begun = true;
-        file.here = true;
-        file.bytes = static_cast<std::size_t>(size);
-        continue;
+      if (!error) {
+        const Admission admission = memory_.admit(static_cast<std::size_t>(size), heldBytes());
+        if (admission == Admission::wait) return -1;
+        if (admission == Admission::here) {
+          ++nextFile_;
+          file.begun = true;
+          file.here = true;
+          file.bytes = static_cast<std::size_t>(size);
+          continue;
+        }
       }
-      const std::size_t held = heldBytes();
-      if (!error && held > 0 && held + size > largestFile()) return -1;
       const std::size_t index = nextFile_++;
       file.begun = true;
       try {
-        SealedSource source = readSealedSource(file.result.file);
-        file.source = source.fd;
-        file.bytes = source.bytes;
-        if (file.bytes > largestFile()) {
+        SealedFileCopy copy = SealedFileCopy::of(file.result.file);
+        const rur_eridu::PageInfoResult info = copy.measure();
+        file.bytes = copy.bytes();
+        if (memory_.admit(file.bytes, 0) == Admission::here) {
           // It grew since it was measured: made here at its turn, like
           // any file too large for the helpers.
-          closeSource(file);
           file.here = true;
           continue;
         }
-        for (const rur_eridu::PageInfo& page : source.info.pages) {
+        file.source = std::move(copy);
+        for (const rur_eridu::PageInfo& page : info.pages) {
           try {
             file.pages.emplace_back(checkedRegionOf(page));
           } catch (const PageImageFailure& e) {
@@ -624,7 +481,7 @@ class HelperBatch {
   std::size_t heldBytes() const {
     std::size_t held = 0;
     for (std::size_t i = 0; i < work_.size(); ++i) {
-      if (work_[i].source >= 0 || holdsFile(static_cast<int>(i))) held += work_[i].bytes;
+      if (work_[i].source.held() || holdsFile(static_cast<int>(i))) held += work_[i].bytes;
     }
     return held;
   }
@@ -636,12 +493,6 @@ class HelperBatch {
       return helper.pid > 0 && (helper.openFile == index || (opening && helper.task.file == index));
     });
   }
-
-  // The largest file the helpers take, and the room for all files they map
-  // together: half their cap. The other half is their own working memory,
-  // the only memory that can cost a helper its page.
-  std::size_t largestFile() const { return memoryCap_ / 2; }
-  std::size_t workingMemory() const { return memoryCap_ - largestFile(); }
 
   void opened(Helper& helper, const QCborMap& answer) {
     FileWork& file = work_[static_cast<std::size_t>(helper.task.file)];
@@ -725,7 +576,7 @@ class HelperBatch {
       calls_.onInProcess(
           InProcessReason::tooLargeForHelpers,
           {PageImageProblemKind::tooLargeForHelpers,
-           {static_cast<std::int64_t>(file.bytes), static_cast<std::int64_t>(largestFile())},
+           {static_cast<std::int64_t>(file.bytes), static_cast<std::int64_t>(memory_.filesRoom())},
            "",
            file.result.file});
     }
@@ -778,7 +629,7 @@ class HelperBatch {
   // the idle helpers that hold it unmap it (one still opening it does so
   // when it answers).
   void release(FileWork& file) {
-    closeSource(file);
+    file.source.close();
     const int index = static_cast<int>(&file - work_.data());
     for (Helper& helper : helpers_) {
       if (idle(helper) && helper.openFile == index) letGo(helper);
@@ -788,11 +639,6 @@ class HelperBatch {
   void letGo(Helper& helper) {
     helper.openFile = -1;
     if (!helper.channel->send({{key("op"), key("rest")}})) fail(helper, std::nullopt);
-  }
-
-  void closeSource(FileWork& file) {
-    if (file.source >= 0) ::close(file.source);
-    file.source = -1;
   }
 
   // A helper that is of no more use: what it owed is lost, it is ended and,
@@ -839,7 +685,6 @@ class HelperBatch {
   }
 
   void charge(Helper& helper, pid_t pid, const PageImageProblem& reason) {
-    lastFailure_ = reason;
     int charged = -1;
     switch (helper.waiting) {
       case Helper::Waiting::page: {
@@ -867,19 +712,15 @@ class HelperBatch {
     }
     helper.waiting = Helper::Waiting::nothing;
     helper.openFile = -1;
-    if (charged >= 0) {
-      FileWork& file = work_[static_cast<std::size_t>(charged)];
-      if (++file.helpersLost >= helpersPerFile_ && !file.done) giveUpFile(charged, reason);
+    if (losses_.lose(charged, reason, started_) && !work_[static_cast<std::size_t>(charged)].done) {
+      giveUpFile(charged);
     }
-    if (started_) lost_.push_back(charged);
   }
 
   // The pages of a file that keeps ending helpers are lost; the other files
   // go on.
-  void giveUpFile(int index, const PageImageProblem& last) {
+  void giveUpFile(int index) {
     FileWork& file = work_[static_cast<std::size_t>(index)];
-    PageImageProblem why{PageImageProblemKind::fileEndsHelpers, {file.helpersLost}};
-    why.cause = std::make_shared<const PageImageProblem>(last);
     std::vector<int> pages;
     for (auto task = tasks_.begin(); task != tasks_.end();) {
       if (task->file != index) {
@@ -890,7 +731,7 @@ class HelperBatch {
       task = tasks_.erase(task);
     }
     if (pages.empty()) return;
-    file.result.losses.push_back({pages, why});
+    file.result.losses.push_back({pages, losses_.fileEndsHelpers(index)});
     for (std::size_t i = 0; i < pages.size(); ++i) answeredPage(file, index);
   }
 
@@ -898,19 +739,10 @@ class HelperBatch {
     return !tasks_.empty() || probing_ > 0 || prepared_ >= 0 || nextFile_ < work_.size();
   }
 
-  // A new helper for each one lost while there is work: for one lost on a
-  // file always (the file gives up past its own number), for one lost
-  // before it took a file while the batch's allowance lasts.
+  // A new helper for each one lost while there is work (see
+  // PageImageHelperLosses).
   void replaceLost() {
-    for (const int charged : lost_) {
-      if (!workLeft()) break;
-      if (charged < 0) {
-        if (startsLeft_ <= 0) continue;
-        --startsLeft_;
-      }
-      spawn();
-    }
-    lost_.clear();
+    for (int starts = losses_.replacements(workLeft()); starts > 0; --starts) spawn();
   }
 
   void wait() {
@@ -989,30 +821,18 @@ class HelperBatch {
       fail(helper, PageImageProblem{PageImageProblemKind::helperGarbage});
   }
 
-  // One cap for the helpers together. The files they map are the program's
-  // and were sealed only as they fit their half of it; the helpers' own
-  // memory has the other half, and only passing that ends the helper with
-  // the most memory of its own.
+  // One cap for the helpers together (see PageImageHelperMemory): only
+  // their own memory can cost a helper its page.
   void watchMemory() {
-    const auto now = Clock::now();
-    if (now < nextMemoryCheck_) return;
-    nextMemoryCheck_ = now + std::chrono::milliseconds(200);
-    std::size_t total = 0;
-    Helper* largest = nullptr;
-    std::size_t largestBytes = 0;
+    if (!memory_.watchDue(Clock::now())) return;
+    std::vector<Helper*> watched;
+    std::vector<std::size_t> own;
     for (Helper& helper : helpers_) {
       if (helper.pid <= 0 || helper.ending) continue;
-      const std::size_t own = ownResidentBytes(helper.pid);
-      total += own;
-      if (own >= largestBytes) {
-        largest = &helper;
-        largestBytes = own;
-      }
+      watched.push_back(&helper);
+      own.push_back(ownResidentBytes(helper.pid));
     }
-    if (largest != nullptr && total > workingMemory()) {
-      fail(*largest, PageImageProblem{PageImageProblemKind::helperMemory,
-                                      {static_cast<std::int64_t>(workingMemory() >> 20)}});
-    }
+    if (const auto largest = memory_.toEnd(own)) fail(*watched[*largest], memory_.overrun());
     std::erase_if(helpers_, [](const Helper& helper) { return helper.pid <= 0; });
   }
 
@@ -1043,8 +863,11 @@ class HelperBatch {
   int count_;
   PageImageHelperSettings settings_;
   std::size_t memoryCap_;
+  PageImageHelperMemory memory_;
+  PageImageHelperLosses losses_;
   std::vector<std::string> environment_;
   std::string program_;
+  PageImageHelperPool::Loan loan_;
   std::vector<FileWork> work_;
   std::vector<Helper> helpers_;
   std::deque<Task> tasks_;
@@ -1054,12 +877,6 @@ class HelperBatch {
   int probing_ = 0;        // files being opened first
   std::size_t named_ = 0;  // the files before it are named or done
   bool started_ = false;
-  int helpersPerFile_ = 0;
-  int startsLeft_ = 0;
-  std::vector<int> lost_;  // helpers lost since the last replacement, by file (-1: none)
-  std::optional<PageImageProblem> spawnFailure_;
-  std::optional<PageImageProblem> lastFailure_;
-  Clock::time_point nextMemoryCheck_{};
 };
 
 std::string executableBeside(const std::filesystem::path& file) {
