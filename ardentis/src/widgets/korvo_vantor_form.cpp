@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -68,6 +67,7 @@
 #include "providers/korvo_vantor_form_parameters_provider.h"
 #include "providers/korvo_vantor_text_delegate.h"
 #include "widgets/folder_opener_reason.h"
+#include "widgets/folder_watch.h"
 #include "worker/korvo_vantor_worker_parameters.h"
 
 namespace ardentis {
@@ -267,14 +267,12 @@ KorvoVantorForm::KorvoVantorForm(QWidget* parent)
       QTimer::singleShot(0, this, [this] { closeNow(); });
     });
   }
-  folderWatch_ = new QFileSystemWatcher(this);
-  // Told of every name made, removed or renamed beside the output folder:
-  // only the folder's own coming and going counts.
-  connect(folderWatch_, &QFileSystemWatcher::directoryChanged, this, [this](const QString&) {
+  // The output folder removed, renamed away (or a folder above it) or made
+  // again outside the program turns the button off or on at once.
+  folderWatch_ = new FolderWatch(this);
+  connect(folderWatch_, &FolderWatch::existsChanged, this, [this](bool exists) {
     guarded("Watching the output folder", [&] {
-      const std::optional<QString> folder = folderOf(parameters_->file());
-      watchOutputFolder(folder);
-      if ((folder && QFileInfo(*folder).isDir()) == openFolder_->disabled()) refresh();
+      if (exists == openFolder_->disabled()) refresh();
     });
   });
   build();
@@ -396,7 +394,7 @@ void KorvoVantorForm::refresh() {
   if (folder) selector_->setDirectory(folder);
   const bool folderExists = folder && QFileInfo(*folder).isDir();
   openFolder_->setDisabled(!folderExists);
-  watchOutputFolder(folder);
+  folderWatch_->follow(folder);
   options_->setDisabled(isBusy);
   duplicateBox_->setValue(parameters_->duplicatePerPage());
   perFileBox_->setValue(parameters_->outputPerFile());
@@ -404,29 +402,6 @@ void KorvoVantorForm::refresh() {
   static_cast<ClickableLabel*>(perFileLabel_)->setActive(!isBusy);
   dropArea_->setDropDisabled(isBusy);
   dropZone_->setLook(dragHover_, !isBusy);
-}
-
-// The folder removed, renamed away or made again outside the program turns
-// the button off or on at once, not at the next change of the form. Its
-// parent is watched (a folder watch is not told that the folder itself was
-// renamed), or while that is missing too the nearest folder above that
-// exists, so the folder's return is seen however it comes back.
-void KorvoVantorForm::watchOutputFolder(const std::optional<QString>& folder) {
-  QStringList wanted;
-  if (folder) {
-    std::filesystem::path above = std::filesystem::path(folder->toStdString()).lexically_normal();
-    if (!above.has_filename()) above = above.parent_path();
-    above = above.parent_path();
-    std::error_code error;
-    while (above.has_relative_path() && !std::filesystem::is_directory(above, error)) {
-      above = above.parent_path();
-    }
-    if (!above.empty()) wanted << QString::fromStdString(above.string());
-  }
-  const QStringList watched = folderWatch_->directories();
-  if (watched == wanted) return;
-  if (!watched.isEmpty()) folderWatch_->removePaths(watched);
-  if (!wanted.isEmpty()) folderWatch_->addPaths(wanted);
 }
 
 QWidget* KorvoVantorForm::dropZone() const { return dropZone_; }

@@ -29,7 +29,6 @@
 #include "pkg_widgets/rv_single_directory_selector.h"
 #include "run/input_file.h"
 
-class QFileSystemWatcher;
 class QLabel;
 class QMessageBox;
 
@@ -45,6 +44,7 @@ class RVFilledButton;
 
 namespace ardentis {
 
+class FolderWatch;
 class KorvoVantorFormParametersProvider;
 class KorvoVantorText;
 
@@ -102,7 +102,6 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   void build();
   pkg_widgets::RVSingleDirectorySelector::Params selectorParams();
   void refresh();
-  void watchOutputFolder(const std::optional<QString>& folder);
   void retranslate();
   KorvoVantorFormParametersProvider& parameters() const;
   bool busy() const;
@@ -150,7 +149,7 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   DropZone* dropZone_ = nullptr;
   QLabel* dropText_ = nullptr;
   bool dragHover_ = false;
-  QFileSystemWatcher* folderWatch_ = nullptr;
+  FolderWatch* folderWatch_ = nullptr;
 
   // Items the drop area left out, reported with the drop that follows.
   std::vector<pkg_core_ui::RVDropSkipped> skipped_;
