@@ -57,6 +57,8 @@
 #include "pkg_simple_runner/simple_runner_page_controller.h"
 #include "pkg_state_management/rv_consumer.h"
 #include "pkg_state_management/rv_provider.h"
+#include "pkg_themes/rv_theme_scope.h"
+#include "pkg_themes/rv_theme_style.h"
 #include "pkg_widgets/rv_border_container.h"
 #include "pkg_widgets/rv_check_box.h"
 #include "pkg_widgets/rv_filled_button.h"
@@ -185,9 +187,12 @@ class KorvoVantorForm::DropZone : public QWidget {
   QLabel* text() const { return text_; }
   void setLook(bool hover, bool active) {
     hover_ = hover;
+    active_ = active;
     // Nearly opaque even at rest: white at 40 % on the blue panel was hard to read.
     QColor fore(Qt::white);
     if (!hover) fore.setAlphaF(0.9);
+    // Taking no drops (busy): greyed on a dimmed panel, as a disabled button.
+    if (!active) fore = dimmed(kDisabledContent);
     icon_->setColor(fore);
     QPalette palette = text_->palette();
     palette.setColor(QPalette::WindowText, fore);
@@ -202,8 +207,9 @@ class KorvoVantorForm::DropZone : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     // Files dragged over it: a deeper blue inside a dashed white outline, so
     // the zone plainly answers the drag.
-    const QColor fill =
+    QColor fill =
         hover_ ? QColor(QRgb(kDropZoneColor)).darker(125) : QColor(QRgb(kDropZoneColor));
+    if (!active_) fill = dimmed(kDisabledPanel);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
     painter.fillPath(path, fill);
@@ -215,8 +221,9 @@ class KorvoVantorForm::DropZone : public QWidget {
       painter.drawRoundedRect(QRectF(rect()).adjusted(5, 5, -5, -5), 7, 7);
     }
     if (hasFocus()) {
+      const QColor under = active_ ? fill : palette().color(QPalette::Window);
       pkg_widgets::paintFocusRing(painter, QRectF(rect()), kRadius,
-                                  pkg_core_ui::ColorExtension::mostContrastingBlackOrWhite(fill));
+                                  pkg_core_ui::ColorExtension::mostContrastingBlackOrWhite(under));
     }
   }
   void keyPressEvent(QKeyEvent* event) override {
@@ -241,11 +248,22 @@ class KorvoVantorForm::DropZone : public QWidget {
 
  private:
   static constexpr double kRadius = 10;
+  // The theme's text colour at these strengths: a disabled control's panel
+  // and its content.
+  static constexpr double kDisabledPanel = 0.12;
+  static constexpr double kDisabledContent = 0.38;
+
+  QColor dimmed(double alpha) const {
+    QColor color = pkg_themes::toQColor(pkg_themes::RVThemeScope::of(this)->colorScheme.onSurface);
+    color.setAlphaF(alpha);
+    return color;
+  }
 
   KorvoVantorForm& form_;
   pkg_icons::RVIcon* icon_ = nullptr;
   QLabel* text_ = nullptr;
   bool hover_ = false;
+  bool active_ = true;
 };
 
 KorvoVantorForm::KorvoVantorForm(QWidget* parent)
@@ -474,6 +492,8 @@ void KorvoVantorForm::onOpenFiles() {
   if (busy() || taking() || closing_) return;
   picking_ = true;
   busyProvider_->setBusy(true);
+  // Nothing chosen yet: the panel shows no full bar left from the last run.
+  fireProgress(0, 0);
   QPointer<KorvoVantorForm> self(this);
   // The dialog starts where the last chosen file was, else at the output folder.
   pkg_core_ui::RVPreferences::getString(QString::fromLatin1(kInitialDirectoryKey))
@@ -743,6 +763,17 @@ void KorvoVantorForm::onWindowClose() {
         }
         self->closeNow();
       });
+}
+
+void KorvoVantorForm::onWindowTerminate() {
+  if (closing_ || closeAfterRun_) return;
+  // Nobody is there to answer it.
+  if (stopQuestion_) stopQuestion_->reject();
+  if (runControl_ && runControl_->running()) {
+    guarded("Stopping the run", [&] { stopAndClose(); });
+    return;
+  }
+  closeNow();
 }
 
 QMessageBox* KorvoVantorForm::stopQuestion() const { return stopQuestion_; }

@@ -74,6 +74,9 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   // its log file. Otherwise it cancels running renders, deletes the page
   // images and destroys the window.
   void onWindowClose() override;
+  // The program is told to end (a signal): as a close, without asking; a
+  // run is stopped, and the window closes once it has ended.
+  void onWindowTerminate() override;
 
   // The parts, for tests and screenshots.
   pkg_widgets::RVSingleDirectorySelector* folderSelector() const { return selector_; }
