@@ -13,7 +13,7 @@
 
 #include <QObject>
 #include <QPointer>
-#include <csignal>
+#include <signal.h>
 
 class QSocketNotifier;
 class QWidget;
