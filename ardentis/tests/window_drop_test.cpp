@@ -153,29 +153,35 @@ class WindowDropTest : public ::testing::Test {
   static bool neutral(const QColor& c) {
     return std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) < 24;
   }
-  // Whether a progress bar of the panel shown while busy is drawn full.
-  bool aProgressBarIsFull() const {
+  // The progress bars of the panel shown while busy, as drawn, and how many
+  // of them are full: the bar's own colour (green, or blue for the second
+  // bar) from end to end, not the pale track.
+  struct Bars {
+    int shown = 0;
+    int full = 0;
+  };
+  Bars progressBars() const {
+    Bars bars;
     for (QWidget* bar : root()->findChildren<QWidget*>()) {
       if (QLatin1String(bar->metaObject()->className()) !=
               QLatin1String("pkg_simple_runner::RunProgressBar") ||
           !bar->isVisible()) {
         continue;
       }
+      ++bars.shown;
       const QImage shot = bar->grab().toImage();
       const QColor left = shot.pixelColor(3, shot.height() / 2);
       const QColor right = shot.pixelColor(shot.width() - 4, shot.height() / 2);
-      // Full: the bar's own colour (green, or blue for the second bar) from
-      // end to end, not the pale track.
       for (const QColor& colour : {QColor(76, 175, 80), QColor(3, 169, 244)}) {
         auto near = [&](const QColor& c) {
           return std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
                      std::abs(c.blue() - colour.blue()) <
                  12;
         };
-        if (near(left) && near(right)) return true;
+        if (near(left) && near(right)) ++bars.full;
       }
     }
-    return false;
+    return bars;
   }
 
   static std::string lastStatus(const Told& told) {
@@ -254,7 +260,9 @@ TEST_F(WindowDropTest, ADropWhileBusyIsRefusedToTheSource) {
   const ZoneLook busy = zoneLook();
   EXPECT_TRUE(neutral(busy.ink)) << busy.ink.name().toStdString();
   EXPECT_LT(busy.ink.lightness(), 200) << busy.ink.name().toStdString();
-  EXPECT_FALSE(aProgressBarIsFull());
+  const Bars bars = progressBars();
+  EXPECT_GT(bars.shown, 0);
+  EXPECT_EQ(bars.full, 0);
   const std::string flyer = writePdf("flyer.pdf");
   const QPoint zone = middleOf("dropZone");
   const Told told = drag({zone, zone + QPoint(30, 0)}, flyer, 15);

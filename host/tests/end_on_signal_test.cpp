@@ -37,10 +37,10 @@ class EndOnSignalTest : public ::testing::Test {
     window.show();
   }
   void preventClose(bool prevent) {
-    ASSERT_TRUE(callAndWait(ch::kWindowManager, ch::window_manager::kSetPreventClose,
-                            QCborMap{{QLatin1String(ch::window_manager::kIsPreventCloseArg),
-                                      prevent}})
-                    .isSuccess());
+    ASSERT_TRUE(
+        callAndWait(ch::kWindowManager, ch::window_manager::kSetPreventClose,
+                    QCborMap{{QLatin1String(ch::window_manager::kIsPreventCloseArg), prevent}})
+            .isSuccess());
   }
   std::size_t told() const { return events.callsOf(ev::kTerminate).size(); }
 

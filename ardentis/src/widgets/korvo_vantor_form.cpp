@@ -207,8 +207,7 @@ class KorvoVantorForm::DropZone : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     // Files dragged over it: a deeper blue inside a dashed white outline, so
     // the zone plainly answers the drag.
-    QColor fill =
-        hover_ ? QColor(QRgb(kDropZoneColor)).darker(125) : QColor(QRgb(kDropZoneColor));
+    QColor fill = hover_ ? QColor(QRgb(kDropZoneColor)).darker(125) : QColor(QRgb(kDropZoneColor));
     if (!active_) fill = dimmed(kDisabledPanel);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), kRadius, kRadius);

@@ -11,9 +11,9 @@
 // application.
 #pragma once
 
+#include <signal.h>
 #include <QObject>
 #include <QPointer>
-#include <signal.h>
 
 class QSocketNotifier;
 class QWidget;

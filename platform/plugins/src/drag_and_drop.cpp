@@ -192,7 +192,7 @@ class DragAndDropPlugin : public ChannelPlugin {
     urls.reset();
   }
 
-  bool target = false;  // the application was told "enter"
+  bool target = false;             // the application was told "enter"
   std::optional<QCborArray> urls;  // the drag's file addresses, once read
 };
 
