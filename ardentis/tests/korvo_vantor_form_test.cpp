@@ -98,7 +98,10 @@ TEST_F(FormTest, ChooseOpenStartCloseGivesImposedFilesALogAndNoImagesLeft) {
 
   openFiles({a5, text, upper});
   EXPECT_EQ(openedAt_.toStdString(), out());  // no stored folder yet: the output folder
-  EXPECT_EQ(lines_.front().first, "<clear>");
+  // Nothing done while the dialog is up; then the log is cleared for the files.
+  ASSERT_GE(lines_.size(), 2u);
+  EXPECT_EQ(lines_[0].first, "<0/0>");
+  EXPECT_EQ(lines_[1].first, "<clear>");
   EXPECT_EQ(logTexts(ErrorSeverity::info), (std::vector<std::string>{a5, upper, "."}));
   EXPECT_EQ(logTexts(ErrorSeverity::error),
             (std::vector<std::string>{"Left out: " + text + " (not a PDF file)"}));
@@ -296,7 +299,9 @@ TEST_F(FormTest, ReasonsForMissingPageImagesAreInTheWindowsLanguage) {
 TEST_F(FormTest, CancelledDialogChangesNothing) {
   chooseFolder();
   openFiles({});
-  EXPECT_TRUE(lines_.empty());
+  // Not a line: only the panel behind the dialog showed nothing done.
+  ASSERT_EQ(lines_.size(), 1u);
+  EXPECT_EQ(lines_[0].first, "<0/0>");
   EXPECT_TRUE(parameters_->files().empty());
   EXPECT_FALSE(busy().busy());
 }
@@ -371,12 +376,14 @@ TEST_F(FormTest, ProgressStartsAtNoneAndCountsItemsDone) {
     } else {
       openFiles({a, text, b});
     }
+    std::vector<std::string> expected{
+        "<clear>", "<0/3>", a,       "<1/3>", "Left out: " + text + " (not a PDF file)",
+        "<2/3>",   b,       "<3/3>", "."};
+    // The open dialog comes first, with nothing done behind it.
+    if (!dropping) expected.insert(expected.begin(), "<0/0>");
     const std::vector<std::string> seen = shown();
-    ASSERT_GE(seen.size(), 9u);
-    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 9),
-              (std::vector<std::string>{"<clear>", "<0/3>", a, "<1/3>",
-                                        "Left out: " + text + " (not a PDF file)", "<2/3>", b,
-                                        "<3/3>", "."}));
+    ASSERT_GE(seen.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + expected.size()), expected);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "<3/3>"), 1);
   }
 }

@@ -14,6 +14,7 @@
 #include <QCborArray>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -89,9 +90,14 @@ class WindowDropTest : public ::testing::Test {
   // Drags `file` along `points` and drops it at the last; the window goes on
   // answering meanwhile.
   Told drag(const std::vector<QPoint>& points, const std::string& file, int stepMs = 400) {
+    return drag(points, std::vector<std::string>{file}, stepMs);
+  }
+  Told drag(const std::vector<QPoint>& points, const std::vector<std::string>& files,
+            int stepMs = 400) {
     QStringList arguments{QStringLiteral("--step-ms"), QString::number(stepMs)};
     for (const QPoint& p : points) arguments << QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
-    arguments << QStringLiteral("--") << QString::fromStdString(file);
+    arguments << QStringLiteral("--");
+    for (const std::string& file : files) arguments << QString::fromStdString(file);
     QProcess source;
     source.start(QStringLiteral(XDND_DRAG_SOURCE), arguments);
     EXPECT_TRUE(source.waitForStarted());
@@ -116,6 +122,68 @@ class WindowDropTest : public ::testing::Test {
     for (const std::string& status : told.statuses) out << " " << status;
     return out << ", finished " << told.finished;
   }
+  // The drop zone as drawn: its panel a little inside the top edge, and the
+  // ink of its text (the pixel farthest from the panel).
+  struct ZoneLook {
+    QColor panel;
+    QColor ink;
+  };
+  ZoneLook zoneLook() const {
+    QWidget* zone = find("dropZone");
+    QWidget* text = zone->findChild<QLabel*>();
+    const QImage shot = root()->grab().toImage();
+    ZoneLook look;
+    look.panel = shot.pixelColor(zone->mapTo(root(), QPoint(zone->width() / 2, 6)));
+    int farthest = -1;
+    const QRect area(text->mapTo(root(), QPoint(0, 0)), text->size());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        const int d = std::abs(c.red() - look.panel.red()) +
+                      std::abs(c.green() - look.panel.green()) +
+                      std::abs(c.blue() - look.panel.blue());
+        if (d > farthest) {
+          farthest = d;
+          look.ink = c;
+        }
+      }
+    }
+    return look;
+  }
+  static bool neutral(const QColor& c) {
+    return std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) < 24;
+  }
+  // The progress bars of the panel shown while busy, as drawn, and how many
+  // of them are full: the bar's own colour (green, or blue for the second
+  // bar) from end to end, not the pale track.
+  struct Bars {
+    int shown = 0;
+    int full = 0;
+  };
+  Bars progressBars() const {
+    Bars bars;
+    for (QWidget* bar : root()->findChildren<QWidget*>()) {
+      if (QLatin1String(bar->metaObject()->className()) !=
+              QLatin1String("pkg_simple_runner::RunProgressBar") ||
+          !bar->isVisible()) {
+        continue;
+      }
+      ++bars.shown;
+      const QImage shot = bar->grab().toImage();
+      const QColor left = shot.pixelColor(3, shot.height() / 2);
+      const QColor right = shot.pixelColor(shot.width() - 4, shot.height() / 2);
+      for (const QColor& colour : {QColor(76, 175, 80), QColor(3, 169, 244)}) {
+        auto near = [&](const QColor& c) {
+          return std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                     std::abs(c.blue() - colour.blue()) <
+                 12;
+        };
+        if (near(left) && near(right)) ++bars.full;
+      }
+    }
+    return bars;
+  }
+
   static std::string lastStatus(const Told& told) {
     return told.statuses.empty() ? std::string() : told.statuses.back();
   }
@@ -186,6 +254,15 @@ TEST_F(WindowDropTest, ADropWhileBusyIsRefusedToTheSource) {
     }
     return true;
   }));
+  // The zone shows it takes nothing: no blue, its text greyed; and the
+  // progress panel shows no full bar left from before, as nothing is done yet.
+  ASSERT_TRUE(waitFor([this] { return neutral(zoneLook().panel); }, 5000));
+  const ZoneLook busy = zoneLook();
+  EXPECT_TRUE(neutral(busy.ink)) << busy.ink.name().toStdString();
+  EXPECT_LT(busy.ink.lightness(), 200) << busy.ink.name().toStdString();
+  const Bars bars = progressBars();
+  EXPECT_GT(bars.shown, 0);
+  EXPECT_EQ(bars.full, 0);
   const std::string flyer = writePdf("flyer.pdf");
   const QPoint zone = middleOf("dropZone");
   const Told told = drag({zone, zone + QPoint(30, 0)}, flyer, 15);
@@ -196,6 +273,41 @@ TEST_F(WindowDropTest, ADropWhileBusyIsRefusedToTheSource) {
   dialog->success(QCborArray{});  // the dialog cancelled
   EXPECT_FALSE(logShows(QString::fromStdString(flyer), 2000))
       << shownLog().join('\n').toStdString();
+  // Ready again: the blue panel with its white text.
+  EXPECT_TRUE(waitFor([this] { return !neutral(zoneLook().panel); }, 5000));
+  EXPECT_GT(zoneLook().ink.lightness(), 200);
+}
+
+// A drag of thousands of files, as from a file manager, with long names (the
+// list of addresses is larger than one transfer of the X server's): the
+// source is told "copy", and every file reaches the form, the last one too.
+TEST_F(WindowDropTest, ADropOfThousandsOfFilesIsTakenWhole) {
+  constexpr int kFiles = 3000;
+  std::vector<std::string> files;
+  for (int i = 1; i < kFiles; ++i) {
+    char name[80];
+    std::snprintf(name, sizeof name, "Proof for customer order %04d - final notes.txt", i);
+    files.push_back(work_.filePath(QString::fromLatin1(name)).toStdString());
+    std::FILE* f = std::fopen(files.back().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  files.push_back(writePdf("Proof for customer order - the flyer.pdf"));
+  const QPoint zone = middleOf("dropZone");
+  const Told told = drag({zone, zone + QPoint(30, 0)}, files);
+  EXPECT_EQ(told.result, "copy") << told;
+  EXPECT_EQ(told.finished, "accept:copy") << told;
+  ASSERT_TRUE(logShows(QStringLiteral("Page previews created. Press 'START PROCESSING' to "
+                                      "generate the printable PDF files"),
+                       120000))
+      << shownLog().join('\n').toStdString();
+  const QStringList shown = shownLog();
+  EXPECT_TRUE(shown.contains(QString::fromStdString(files.back())));
+  const auto leftOut = std::count_if(shown.begin(), shown.end(), [](const QString& line) {
+    return line.startsWith(QLatin1String("Left out: ")) &&
+           line.endsWith(QLatin1String(" - final notes.txt (not a PDF file)"));
+  });
+  EXPECT_EQ(leftOut, kFiles - 1);
 }
 
 // An Xvfb of the test's own; its display number comes back through a pipe.

@@ -1,6 +1,7 @@
 #include "host/application_main.h"
 
 #include "host/app_delegate.h"
+#include "host/end_on_signal.h"
 #include "host/main_window.h"
 
 #include <platform_engine/uncaught_error.h>
@@ -101,6 +102,9 @@ int ApplicationMain(int argc, char** argv) {
   loadMainInterface(window);
   if (qEnvironmentVariableIsSet(kTestCloseAfterShow))
     window.installEventFilter(new CloseAfterShow(window, qEnvironmentVariable(kTestGrab)));
+
+  // Logout, `kill` or Ctrl+C close the window as its close button would.
+  EndOnSignal endOnSignal(window);
 
   int status = window.viewController()->runApplication();
   if (status != 0) return status;

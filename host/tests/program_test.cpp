@@ -1,11 +1,17 @@
 // The whole program, started as a separate process without a display.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <functional>
 
 namespace {
 
@@ -61,6 +67,54 @@ TEST(Program, StartsHeadlessShowsTheApplicationAndEndsWhenTheWindowCloses) {
   for (int y = 0; y < small.height() && !varied; y += 3)
     for (int x = 0; x < small.width() && !varied; x += 3) varied = small.pixel(x, y) != first;
   EXPECT_TRUE(varied);
+}
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+// Idle, as at logout, `kill` or Ctrl+C: the program ends as a close ends it,
+// with status 0, and its page-image folder goes with it.
+TEST(Program, ASignalEndsTheProgramAsACloseDoes) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("Documents"));
+    QDir(home.path()).mkpath(QStringLiteral("Downloads"));
+    QDir(home.path()).mkpath(QStringLiteral("tmp"));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(ARDENTIS_EXECUTABLE), QStringList());
+    ASSERT_TRUE(process.waitForStarted());
+    // The form makes the program's page-image folder when it comes up.
+    const QDir images(home.filePath(QStringLiteral("tmp/ardentis-%1").arg(::geteuid())));
+    const QString mine = QStringLiteral("%1-*").arg(process.processId());
+    auto folders = [&] { return images.entryList({mine}, QDir::Dirs); };
+    ASSERT_TRUE(waitFor([&] { return !folders().isEmpty(); }, 60000))
+        << qPrintable(QString::fromLocal8Bit(process.readAllStandardError()));
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), signal), 0);
+    if (!process.waitForFinished(60000)) {
+      process.kill();
+      process.waitForFinished();
+      FAIL() << "did not end";
+    }
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << qPrintable(errors);
+    EXPECT_EQ(process.exitCode(), 0) << qPrintable(errors);
+    EXPECT_TRUE(errors.contains(QStringLiteral(": ending as a close does"))) << qPrintable(errors);
+    EXPECT_TRUE(folders().isEmpty()) << qPrintable(folders().join(' '));
+  }
 }
 
 TEST(Program, RefusesAnApplicationLibraryOfAnotherAbiVersion) {

@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -58,6 +57,8 @@
 #include "pkg_simple_runner/simple_runner_page_controller.h"
 #include "pkg_state_management/rv_consumer.h"
 #include "pkg_state_management/rv_provider.h"
+#include "pkg_themes/rv_theme_scope.h"
+#include "pkg_themes/rv_theme_style.h"
 #include "pkg_widgets/rv_border_container.h"
 #include "pkg_widgets/rv_check_box.h"
 #include "pkg_widgets/rv_filled_button.h"
@@ -68,6 +69,7 @@
 #include "providers/korvo_vantor_form_parameters_provider.h"
 #include "providers/korvo_vantor_text_delegate.h"
 #include "widgets/folder_opener_reason.h"
+#include "widgets/folder_watch.h"
 #include "worker/korvo_vantor_worker_parameters.h"
 
 namespace ardentis {
@@ -185,9 +187,12 @@ class KorvoVantorForm::DropZone : public QWidget {
   QLabel* text() const { return text_; }
   void setLook(bool hover, bool active) {
     hover_ = hover;
+    active_ = active;
     // Nearly opaque even at rest: white at 40 % on the blue panel was hard to read.
     QColor fore(Qt::white);
     if (!hover) fore.setAlphaF(0.9);
+    // Taking no drops (busy): greyed on a dimmed panel, as a disabled button.
+    if (!active) fore = dimmed(kDisabledContent);
     icon_->setColor(fore);
     QPalette palette = text_->palette();
     palette.setColor(QPalette::WindowText, fore);
@@ -202,8 +207,8 @@ class KorvoVantorForm::DropZone : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     // Files dragged over it: a deeper blue inside a dashed white outline, so
     // the zone plainly answers the drag.
-    const QColor fill =
-        hover_ ? QColor(QRgb(kDropZoneColor)).darker(125) : QColor(QRgb(kDropZoneColor));
+    QColor fill = hover_ ? QColor(QRgb(kDropZoneColor)).darker(125) : QColor(QRgb(kDropZoneColor));
+    if (!active_) fill = dimmed(kDisabledPanel);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
     painter.fillPath(path, fill);
@@ -215,8 +220,9 @@ class KorvoVantorForm::DropZone : public QWidget {
       painter.drawRoundedRect(QRectF(rect()).adjusted(5, 5, -5, -5), 7, 7);
     }
     if (hasFocus()) {
+      const QColor under = active_ ? fill : palette().color(QPalette::Window);
       pkg_widgets::paintFocusRing(painter, QRectF(rect()), kRadius,
-                                  pkg_core_ui::ColorExtension::mostContrastingBlackOrWhite(fill));
+                                  pkg_core_ui::ColorExtension::mostContrastingBlackOrWhite(under));
     }
   }
   void keyPressEvent(QKeyEvent* event) override {
@@ -241,11 +247,22 @@ class KorvoVantorForm::DropZone : public QWidget {
 
  private:
   static constexpr double kRadius = 10;
+  // The theme's text colour at these strengths: a disabled control's panel
+  // and its content.
+  static constexpr double kDisabledPanel = 0.12;
+  static constexpr double kDisabledContent = 0.38;
+
+  QColor dimmed(double alpha) const {
+    QColor color = pkg_themes::toQColor(pkg_themes::RVThemeScope::of(this)->colorScheme.onSurface);
+    color.setAlphaF(alpha);
+    return color;
+  }
 
   KorvoVantorForm& form_;
   pkg_icons::RVIcon* icon_ = nullptr;
   QLabel* text_ = nullptr;
   bool hover_ = false;
+  bool active_ = true;
 };
 
 KorvoVantorForm::KorvoVantorForm(QWidget* parent)
@@ -267,14 +284,12 @@ KorvoVantorForm::KorvoVantorForm(QWidget* parent)
       QTimer::singleShot(0, this, [this] { closeNow(); });
     });
   }
-  folderWatch_ = new QFileSystemWatcher(this);
-  // Told of every name made, removed or renamed beside the output folder:
-  // only the folder's own coming and going counts.
-  connect(folderWatch_, &QFileSystemWatcher::directoryChanged, this, [this](const QString&) {
+  // The output folder removed, renamed away (or a folder above it) or made
+  // again outside the program turns the button off or on at once.
+  folderWatch_ = new FolderWatch(this);
+  connect(folderWatch_, &FolderWatch::existsChanged, this, [this](bool exists) {
     guarded("Watching the output folder", [&] {
-      const std::optional<QString> folder = folderOf(parameters_->file());
-      watchOutputFolder(folder);
-      if ((folder && QFileInfo(*folder).isDir()) == openFolder_->disabled()) refresh();
+      if (exists == openFolder_->disabled()) refresh();
     });
   });
   build();
@@ -396,7 +411,7 @@ void KorvoVantorForm::refresh() {
   if (folder) selector_->setDirectory(folder);
   const bool folderExists = folder && QFileInfo(*folder).isDir();
   openFolder_->setDisabled(!folderExists);
-  watchOutputFolder(folder);
+  folderWatch_->follow(folder);
   options_->setDisabled(isBusy);
   duplicateBox_->setValue(parameters_->duplicatePerPage());
   perFileBox_->setValue(parameters_->outputPerFile());
@@ -404,29 +419,6 @@ void KorvoVantorForm::refresh() {
   static_cast<ClickableLabel*>(perFileLabel_)->setActive(!isBusy);
   dropArea_->setDropDisabled(isBusy);
   dropZone_->setLook(dragHover_, !isBusy);
-}
-
-// The folder removed, renamed away or made again outside the program turns
-// the button off or on at once, not at the next change of the form. Its
-// parent is watched (a folder watch is not told that the folder itself was
-// renamed), or while that is missing too the nearest folder above that
-// exists, so the folder's return is seen however it comes back.
-void KorvoVantorForm::watchOutputFolder(const std::optional<QString>& folder) {
-  QStringList wanted;
-  if (folder) {
-    std::filesystem::path above = std::filesystem::path(folder->toStdString()).lexically_normal();
-    if (!above.has_filename()) above = above.parent_path();
-    above = above.parent_path();
-    std::error_code error;
-    while (above.has_relative_path() && !std::filesystem::is_directory(above, error)) {
-      above = above.parent_path();
-    }
-    if (!above.empty()) wanted << QString::fromStdString(above.string());
-  }
-  const QStringList watched = folderWatch_->directories();
-  if (watched == wanted) return;
-  if (!watched.isEmpty()) folderWatch_->removePaths(watched);
-  if (!wanted.isEmpty()) folderWatch_->addPaths(wanted);
 }
 
 QWidget* KorvoVantorForm::dropZone() const { return dropZone_; }
@@ -499,6 +491,8 @@ void KorvoVantorForm::onOpenFiles() {
   if (busy() || taking() || closing_) return;
   picking_ = true;
   busyProvider_->setBusy(true);
+  // Nothing chosen yet: the panel shows no full bar left from the last run.
+  fireProgress(0, 0);
   QPointer<KorvoVantorForm> self(this);
   // The dialog starts where the last chosen file was, else at the output folder.
   pkg_core_ui::RVPreferences::getString(QString::fromLatin1(kInitialDirectoryKey))
@@ -768,6 +762,17 @@ void KorvoVantorForm::onWindowClose() {
         }
         self->closeNow();
       });
+}
+
+void KorvoVantorForm::onWindowTerminate() {
+  if (closing_ || closeAfterRun_) return;
+  // Nobody is there to answer it.
+  if (stopQuestion_) stopQuestion_->reject();
+  if (runControl_ && runControl_->running()) {
+    guarded("Stopping the run", [&] { stopAndClose(); });
+    return;
+  }
+  closeNow();
 }
 
 QMessageBox* KorvoVantorForm::stopQuestion() const { return stopQuestion_; }

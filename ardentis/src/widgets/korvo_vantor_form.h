@@ -29,7 +29,6 @@
 #include "pkg_widgets/rv_single_directory_selector.h"
 #include "run/input_file.h"
 
-class QFileSystemWatcher;
 class QLabel;
 class QMessageBox;
 
@@ -45,6 +44,7 @@ class RVFilledButton;
 
 namespace ardentis {
 
+class FolderWatch;
 class KorvoVantorFormParametersProvider;
 class KorvoVantorText;
 
@@ -74,6 +74,9 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   // its log file. Otherwise it cancels running renders, deletes the page
   // images and destroys the window.
   void onWindowClose() override;
+  // The program is told to end (a signal): as a close, without asking; a
+  // run is stopped, and the window closes once it has ended.
+  void onWindowTerminate() override;
 
   // The parts, for tests and screenshots.
   pkg_widgets::RVSingleDirectorySelector* folderSelector() const { return selector_; }
@@ -102,7 +105,6 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   void build();
   pkg_widgets::RVSingleDirectorySelector::Params selectorParams();
   void refresh();
-  void watchOutputFolder(const std::optional<QString>& folder);
   void retranslate();
   KorvoVantorFormParametersProvider& parameters() const;
   bool busy() const;
@@ -150,7 +152,7 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   DropZone* dropZone_ = nullptr;
   QLabel* dropText_ = nullptr;
   bool dragHover_ = false;
-  QFileSystemWatcher* folderWatch_ = nullptr;
+  FolderWatch* folderWatch_ = nullptr;
 
   // Items the drop area left out, reported with the drop that follows.
   std::vector<pkg_core_ui::RVDropSkipped> skipped_;

@@ -11,6 +11,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 
+#include <optional>
+
 namespace platform_plugins {
 
 namespace ch = platform_engine::channels;
@@ -24,19 +26,24 @@ QString localPath(const QUrl& url) {
   return url.toLocalFile();
 }
 
-QCborArray describeItems(const QMimeData* mime, bool withData) {
+// Each file address the drag offers, as one item.
+QCborArray describeUrls(const QList<QUrl>& urls) {
+  QCborArray items;
+  for (const QUrl& url : urls) {
+    QCborMap item{{QLatin1String(ev::kFormats), QCborArray{QStringLiteral("text/uri-list")}},
+                  {QLatin1String(ev::kUri), url.toString(QUrl::FullyEncoded)}};
+    QString path = localPath(url);
+    if (!path.isEmpty()) item.insert(QLatin1String(ch::args::kPath), path);
+    items.append(item);
+  }
+  return items;
+}
+
+// A drag without file addresses, as one item of the formats it offers (their
+// content only with `withData`).
+QCborArray describeContent(const QMimeData* mime, bool withData) {
   QCborArray items;
   if (mime == nullptr) return items;
-  if (mime->hasUrls()) {
-    for (const QUrl& url : mime->urls()) {
-      QCborMap item{{QLatin1String(ev::kFormats), QCborArray{QStringLiteral("text/uri-list")}},
-                    {QLatin1String(ev::kUri), url.toString(QUrl::FullyEncoded)}};
-      QString path = localPath(url);
-      if (!path.isEmpty()) item.insert(QLatin1String(ch::args::kPath), path);
-      items.append(item);
-    }
-    return items;
-  }
   QCborArray formats;
   QCborMap data;
   for (const QString& format : mime->formats()) {
@@ -90,7 +97,7 @@ class DragAndDropPlugin : public ChannelPlugin {
       }
       case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(event);
-        const bool copy = takesDrags(e) && takenAt(e->position(), e->mimeData());
+        const bool copy = takesDrags(e) && takenAt(e->position(), itemsOf(e->mimeData(), false));
         setTarget(copy, e->position());
         answer(e, copy);
         return true;
@@ -145,8 +152,8 @@ class DragAndDropPlugin : public ChannelPlugin {
 
   // The application would take a drop of these items here. No answer at
   // once counts as no.
-  static bool takenAt(QPointF at, const QMimeData* mime) {
-    const platform_engine::MethodResult r = ask(ev::kOver, at, describeItems(mime, false));
+  static bool takenAt(QPointF at, QCborArray items) {
+    const platform_engine::MethodResult r = ask(ev::kOver, at, std::move(items));
     return r.isSuccess() && r.value().toString() == QLatin1String(ev::kCopy);
   }
 
@@ -157,18 +164,36 @@ class DragAndDropPlugin : public ChannelPlugin {
   }
 
   // Asked again where the drop lands; taken there, the application is made
-  // the target when it was not yet, gets the items (read now: the drag's
-  // data goes with the event) and says whether it took them.
+  // the target when it was not yet, gets the very items it was asked about
+  // (content is read now: the drag's data goes with the event) and says
+  // whether it took them.
   bool drop(QPointF at, const QMimeData* mime) {
-    if (!takenAt(at, mime)) return false;
+    const QCborArray items = itemsOf(mime, true);
+    if (!takenAt(at, items)) return false;
     setTarget(true, at);
-    const platform_engine::MethodResult r = ask(ev::kDrop, at, describeItems(mime, true));
+    const platform_engine::MethodResult r = ask(ev::kDrop, at, items);
     return r.isSuccess() && r.value().toBool();
   }
 
-  void endDrag() { setTarget(false, {}); }
+  // The drag's items. Its list of file addresses is read from the source
+  // once, at the first move, and that list serves every later move and the
+  // drop: each read copies the whole list through the display server, and
+  // with thousands of files a source may answer a later read with nothing.
+  QCborArray itemsOf(const QMimeData* mime, bool withData) {
+    if (mime == nullptr) return {};
+    // Whether it offers addresses is in its list of formats: nothing is read.
+    if (!mime->hasUrls()) return describeContent(mime, withData);
+    if (!urls) urls = describeUrls(mime->urls());
+    return *urls;
+  }
 
-  bool target = false;  // the application was told "enter"
+  void endDrag() {
+    setTarget(false, {});
+    urls.reset();
+  }
+
+  bool target = false;             // the application was told "enter"
+  std::optional<QCborArray> urls;  // the drag's file addresses, once read
 };
 
 }  // namespace

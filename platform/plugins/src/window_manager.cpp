@@ -149,7 +149,9 @@ class WindowManagerPlugin : public ChannelPlugin {
         messenger.invokeMethod(ch::kWindowManagerEvents, ev::kBlur, QCborMap{});
         return false;
       default:
-        return false;
+        if (event->type() != endRequestEvent()) return false;
+        end();
+        return true;
     }
   }
 
@@ -165,6 +167,19 @@ class WindowManagerPlugin : public ChannelPlugin {
     auto height = intArgument(call, ch::args::kHeight, reply);
     if (!height) return std::nullopt;
     return QSize(*width, *height);
+  }
+
+  // The program is to end: the application closes without asking. Nobody
+  // to hear it, or no prevent-close, and the window closes at once.
+  void end() {
+    namespace ev = ch::window_manager_events;
+    if (destroying || !watchedWindow) return;
+    auto& messenger = platform_engine::Messenger::instance();
+    const bool heard = messenger.hasHandler(QLatin1String(ch::kWindowManagerEvents));
+    if (heard) messenger.invokeMethod(ch::kWindowManagerEvents, ev::kTerminate, QCborMap{});
+    if (heard && preventClose) return;
+    destroying = true;
+    watchedWindow->close();
   }
 
   // The window that holds the engine's view, watched for close events.
@@ -196,6 +211,11 @@ class WindowManagerPlugin : public ChannelPlugin {
 };
 
 }  // namespace
+
+QEvent::Type endRequestEvent() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
 
 void registerWindowManager(std::shared_ptr<Registrar> registrar) {
   if (!registrar) return;

@@ -33,17 +33,17 @@ class DragAndDrop : public ::testing::Test {
   }
 
   bool enter(QPoint at = QPoint(10, 10)) {
-    QDragEnterEvent e(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent e(at, Qt::CopyAction, dragged, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &e);
     return e.isAccepted();
   }
   bool move(QPoint at = QPoint(20, 20)) {
-    QDragMoveEvent e(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent e(at, Qt::CopyAction, dragged, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &e);
     return e.isAccepted();
   }
   bool drop(QPoint at = QPoint(20, 20)) {
-    QDropEvent e(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent e(at, Qt::CopyAction, dragged, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &e);
     return e.isAccepted();
   }
@@ -64,6 +64,7 @@ class DragAndDrop : public ::testing::Test {
 
   platform_engine::ViewController view;
   QMimeData mime;
+  const QMimeData* dragged = &mime;  // what the drag carries
   FakeChannel events{QLatin1String(ch::kDragAndDropEvents)};
 };
 
@@ -177,6 +178,58 @@ TEST_F(DragAndDrop, AnAnswerThatComesLaterIsNoYes) {
   settle();
   EXPECT_TRUE(events.callsOf(ev::kEnter).empty());
   EXPECT_TRUE(events.callsOf(ev::kDrop).empty());
+}
+
+// A source such as a file manager offering thousands of files: it delivers
+// its list of addresses once and answers any later read with nothing.
+class ListOnce : public QMimeData {
+ public:
+  explicit ListOnce(int files) {
+    for (int i = 0; i < files; ++i) {
+      list << QUrl::fromLocalFile(QStringLiteral("/in/folder %1/flyer-%2.pdf").arg(i / 100).arg(i));
+    }
+  }
+  QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+  bool hasFormat(const QString& format) const override { return formats().contains(format); }
+  QList<QUrl> list;
+  mutable int reads = 0;
+
+ protected:
+  QVariant retrieveData(const QString& format, QMetaType) const override {
+    if (format != QLatin1String("text/uri-list") || reads++ > 0) return {};
+    QVariantList urls;
+    for (const QUrl& url : list) urls << url;
+    return urls;
+  }
+};
+
+// The list is read once per drag, however many moves come before the drop,
+// and the drop hands on every file of it, in order.
+TEST_F(DragAndDrop, ADragOfThousandsOfFilesIsReadOnceAndDroppedWhole) {
+  events.answer(ev::kOver, QCborValue(QLatin1String(ev::kCopy)));
+  events.answer(ev::kEnter, QCborValue());
+  events.answer(ev::kDrop, QCborValue(true));
+  events.answer(ev::kLeave, QCborValue());
+  for (const int files : {1, 3000}) {
+    SCOPED_TRACE(files);
+    ListOnce source(files);
+    dragged = &source;
+    const std::size_t dropsBefore = events.callsOf(ev::kDrop).size();
+    EXPECT_TRUE(enter({10, 10}));
+    for (int x = 10; x < 60; x += 10) EXPECT_TRUE(move({x, 20}));
+    EXPECT_TRUE(drop({60, 20}));
+    EXPECT_EQ(source.reads, 1);
+    const auto drops = events.callsOf(ev::kDrop);
+    ASSERT_EQ(drops.size(), dropsBefore + 1);
+    const QCborArray items = drops.back().argument(ev::kItems).toArray();
+    ASSERT_EQ(items.size(), files);
+    for (int i : {0, files / 2, files - 1}) {
+      EXPECT_EQ(items[i].toMap().value(QLatin1String(ch::args::kPath)).toString(),
+                source.list[i].toLocalFile());
+    }
+    // What the application was asked about at the drop is what it got.
+    EXPECT_EQ(events.callsOf(ev::kOver).back().argument(ev::kItems).toArray(), items);
+  }
 }
 
 TEST_F(DragAndDrop, LeavingTheViewEndsTheTarget) {

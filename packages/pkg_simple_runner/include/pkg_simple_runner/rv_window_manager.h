@@ -15,6 +15,9 @@ class RVWindowListener {
  public:
   virtual ~RVWindowListener() = default;
   virtual void onWindowClose() {}
+  // The program is told to end (a signal): a close that asks nothing. By
+  // default as a close.
+  virtual void onWindowTerminate() { onWindowClose(); }
   virtual void onWindowFocus() {}
   virtual void onWindowBlur() {}
 };

@@ -44,6 +44,8 @@ void RVWindowManager::dispatch(const QString& method) {
     try {
       if (method == QLatin1String(ev::kClose))
         listener->onWindowClose();
+      else if (method == QLatin1String(ev::kTerminate))
+        listener->onWindowTerminate();
       else if (method == QLatin1String(ev::kFocus))
         listener->onWindowFocus();
       else if (method == QLatin1String(ev::kBlur))

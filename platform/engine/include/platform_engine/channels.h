@@ -196,6 +196,10 @@ namespace window_manager_events {
 // {} ; sent when the user (or "close") asks to close the window. With
 // prevent-close on, the window stays open and only this event happens.
 inline constexpr char kClose[] = "close";
+// {} ; sent when the program is told to end (a signal): the application
+// closes as on "close" but asks nothing. Without prevent-close the window
+// closes by itself as well.
+inline constexpr char kTerminate[] = "terminate";
 inline constexpr char kFocus[] = "focus";  // {}
 inline constexpr char kBlur[] = "blur";    // {}
 }  // namespace window_manager_events

@@ -6,6 +6,7 @@
 
 #include <platform_engine/plugin_registry.h>
 
+#include <QEvent>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -91,5 +92,12 @@ void registerDragAndDrop(std::shared_ptr<Registrar> registrar);
 void registerUrlLauncher(std::shared_ptr<Registrar> registrar,
                          UrlOpener opener = desktopUrlOpener());
 void registerWindowManager(std::shared_ptr<Registrar> registrar);
+
+// The event that asks the window holding the engine's view to end the
+// program (the host posts it on SIGTERM, SIGINT or SIGHUP). The window
+// manager tells the application ("terminate" on its events channel), which
+// closes without asking; with prevent-close off, or nobody listening, the
+// window closes at once.
+QEvent::Type endRequestEvent();
 
 }  // namespace platform_plugins
