@@ -56,19 +56,7 @@
 namespace ardentis {
 namespace {
 
-namespace ch = platform_engine::channels;
-namespace fs = std::filesystem;
-using pkg_core::ErrorSeverity;
-using pkg_simple_runner::BusyProvider;
-using pkg_simple_runner::MyFormIsValidProvider;
-using pkg_simple_runner::RVEventBus;
-using pkg_state_management::RVMultiProvider;
-using pkg_state_management::RVProvider;
-using platform_engine::MethodCall;
-using platform_engine::Reply;
-using platform_engine::testing::click;
-using platform_engine::testing::FakeChannel;
-using platform_engine::testing::waitUntil;
+using namespace testing::fixture;
 using testing::FakePreferences;
 using testing::TempFolder;
 using testing::touch;
