@@ -8,11 +8,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include "imposition_test_support.h"
+#include "page_images/page_image_failure.h"
 #include "providers/taken_files.h"
 #include "run/build_runnable.h"
 #include "run/page_info_cache.h"
+#include "worker/page_images_again.h"
 
 namespace ardentis {
 namespace {
@@ -231,6 +234,91 @@ TEST(BuildRunnable, AFileThatIsNotTheVersionOfItsImagesIsLeftOutWithItsReason) {
       << ::testing::PrintToString(warnings);
   EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
   EXPECT_TRUE(job.writtenFiles().empty());
+}
+
+// A remake that fails as a whole (something it calls throws) still gives
+// every changed file one account: one without images, which the run never
+// reads, gets its lines here; one with images is left out by the run.
+TEST(PageImagesAgain, AFailedRemakeLeavesEveryChangedFileOutOnceWithItsPresentReason) {
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    std::string why;
+  };
+  const std::string notOwned = "/srv/images";
+  const KorvoVantorTextEn text;
+  const std::vector<Case> cases = {
+      {"memory ran out", [] { throw std::bad_alloc(); }, std::bad_alloc().what()},
+      {"a page-image failure",
+       [&] { throw PageImageFailure(PageImageProblemKind::folderNotOwned, {}, "", notOwned); },
+       text.pageImageReason({PageImageProblemKind::folderNotOwned, {}, "", notOwned})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder("taken_again");
+    const std::string shown =
+        testing::writeFixture(folder, "shown.pdf", impose_fixtures::pagesMm(1, 148, 210));
+    const std::string broken =
+        testing::writeFixture(folder, "broken.pdf", impose_fixtures::pagesMm(1, 148, 210));
+    const std::string image = folder.file("shown_0.png");
+    writeText(image, "not read");
+    fs::create_directory(folder.file("images"));
+    // Both were taken as an earlier version; the broken one's remake failed then.
+    FileIdentity earlierShown = identityOf(shown).value();
+    earlierShown.modified -= 1;
+    FileIdentity earlierBroken = identityOf(broken).value();
+    earlierBroken.modified -= 1;
+    const LeftOutReason before(PageImageProblem(PageImageProblemKind::invalidFileFormat));
+    TakenFiles taken({shown, broken}, {{shown, {image}}, {broken, {}}},
+                     {{shown, earlierShown}, {broken, earlierBroken}}, {{broken, before}});
+
+    // No helper starts, so the batch says it renders here: that line's
+    // report is where the failure strikes, once.
+    std::vector<std::string> lines;
+    bool failed = false;
+    RunReporter reporter = RunReporter::quiet();
+    reporter.info = [&](const std::string& line) {
+      if (!failed) {
+        failed = true;
+        c.fail();
+      }
+      lines.push_back("info: " + line);
+    };
+    reporter.warning = [&](const std::string& line) { lines.push_back("warning: " + line); };
+    reporter.error = [&](const std::string& line) { lines.push_back("error: " + line); };
+    PageImagesAgain again;
+    again.folder = folder.file("images");
+    again.helpers.program = folder.file("missing-helper");
+    again.helpers.count = 1;
+    bool told = false;
+    again.onMade = [&](std::vector<RemadeFile>) { told = true; };
+    const ChangedAgain answer = makeChangedAgain(taken, again, nullptr, reporter, text);
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(answer.complete);
+    EXPECT_FALSE(told);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "error: No page images were made: " + c.why,
+                         "info: Changed since it was taken: " + broken,
+                         "error: Left out: " + broken + " (" + c.why + ")",
+                     }))
+        << ::testing::PrintToString(lines);
+    // Nothing recorded: the next Start looks at both again.
+    EXPECT_EQ(taken.madeFrom().at(broken), earlierBroken);
+    EXPECT_EQ(taken.withoutImages().at(broken), before);
+    EXPECT_EQ(taken.withImages(), std::vector<std::string>{shown});
+
+    // The run, as the worker starts it: the one with images gets its line there.
+    lines.clear();
+    BuildRunnable job(taken.withImages(), taken.pages(),
+                      PrintProperties(folder.file("out"), false, false), reporter,
+                      std::make_shared<KorvoVantorTextEn>());
+    job.expect(taken.madeFrom());
+    job.run();
+    EXPECT_EQ(lines, (std::vector<std::string>{"warning: Left out: " + shown +
+                                               " (changed after its page images were made)"}))
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(job.writtenFiles().empty());
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "page_images/page_image_failure.h"
@@ -109,14 +110,24 @@ ChangedAgain makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
   calls.onInProcess = [&](InProcessReason, const PageImageProblem& why) {
     reporter.info(text.pagesMadeHere(why));
   };
+  // None made again: the run leaves out the changed files that have images
+  // (another version) with its line; those without images it never sees, so
+  // they get theirs here, with this failure as their present reason.
+  const auto noneMade = [&](const std::string& why) {
+    reporter.error(text.pageImagesFailed(why));
+    for (const std::string& file : changed) {
+      if (taken.withoutImages().count(file) == 0) continue;
+      reporter.info(text.changedSinceTaken(file));
+      reporter.error(text.leftOut(file, why));
+    }
+  };
   std::vector<PageImagesOfFile> made;
   try {
     made = makePageImages(changed, folder, *names, calls);
   } catch (const PageImageFailure& e) {
-    // None made again: the run leaves the changed files out (another version).
-    reporter.error(text.pageImagesFailed(text.pageImageReason(e.problem())));
+    noneMade(text.pageImageReason(e.problem()));
   } catch (const std::exception& e) {
-    reporter.error(text.pageImagesFailed(e.what()));
+    noneMade(e.what());
   }
   bool cutShort = stop != nullptr && stop->load();
   std::vector<RemadeFile> remade;
