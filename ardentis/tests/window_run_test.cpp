@@ -125,20 +125,31 @@ class WindowTest : public ::testing::Test {
   QStringList shownLog() const { return ardentis::testing::shownLog(root()); }
   // Waits a moment for the line: the log view takes its lines on later turns.
   bool logShows(const QString& text) const {
-    return waitFor(
-        [&] {
-          for (const QString& line : shownLog()) {
-            if (line.contains(text)) return true;
-          }
-          return false;
-        },
-        5000);
+    return waitFor([&] {
+      for (const QString& line : shownLog()) {
+        if (line.contains(text)) return true;
+      }
+      return false;
+    });
   }
   bool startEnabled() const {
-    return waitFor([this] { return start() != nullptr && start()->isEnabled(); }, 5000);
+    return waitFor([this] { return start() != nullptr && start()->isEnabled(); });
   }
   bool startDisabled() const {
-    return waitFor([this] { return start() != nullptr && !start()->isEnabled(); }, 5000);
+    return waitFor([this] { return start() != nullptr && !start()->isEnabled(); });
+  }
+
+  // Chooses the output folder through the dialog and waits until the form
+  // has it: the button that opens the folder takes input.
+  bool chooseOutputFolder() {
+    auto* chooser = qobject_cast<QAbstractButton*>(find("chooseOutputFolder"));
+    if (chooser == nullptr) chooser = find("chooseOutputFolder")->findChild<QAbstractButton*>();
+    if (chooser == nullptr) return false;
+    chooser->click();
+    return waitFor([this] {
+      const QWidget* open = find("openOutputFolder");
+      return open != nullptr && open->isEnabled();
+    });
   }
 
   void openFiles(std::vector<std::string> picks) {
@@ -236,10 +247,7 @@ TEST_F(WindowTest, TabGoesThroughTheControlsInReadingOrder) {
             joined({"languagePicker", "chooseOutputFolder", "duplicatePerPage", "outputPerFile",
                     "dropZone", "logList", "about"}));
 
-  auto* chooser = find("chooseOutputFolder")->findChild<QAbstractButton*>();
-  ASSERT_NE(chooser, nullptr);
-  chooser->click();
-  pause(300);
+  ASSERT_TRUE(chooseOutputFolder());
   ASSERT_TRUE(taking([&] { openFiles({flyer}); }));
   ASSERT_TRUE(startEnabled());
   pause(300);  // the controls built anew show on a later turn
@@ -265,12 +273,8 @@ TEST_F(WindowTest, StartAlwaysAnswersAndClosingDuringARunAsksFirst) {
   // No folder, no files: Start cannot be pressed.
   ASSERT_NE(start(), nullptr);
   EXPECT_TRUE(startDisabled());
-  auto* chooser = qobject_cast<QAbstractButton*>(find("chooseOutputFolder"));
-  if (chooser == nullptr) chooser = find("chooseOutputFolder")->findChild<QAbstractButton*>();
-  ASSERT_NE(chooser, nullptr);
-  chooser->click();
+  ASSERT_TRUE(chooseOutputFolder());
   step("folder chosen");
-  pause(300);
   EXPECT_TRUE(startDisabled()) << "a folder alone gives nothing to process";
 
   // Only a refused file: still nothing, and the log says why.
@@ -397,11 +401,7 @@ TEST_F(WindowTest, TheAnswerToStartIsInSightAfterALogThatOverflowed) {
     QApplication::sendEvent(tip, &leave);
   }
 
-  auto* chooser = qobject_cast<QAbstractButton*>(find("chooseOutputFolder"));
-  if (chooser == nullptr) chooser = find("chooseOutputFolder")->findChild<QAbstractButton*>();
-  ASSERT_NE(chooser, nullptr);
-  chooser->click();
-  pause(300);
+  ASSERT_TRUE(chooseOutputFolder());
   ASSERT_TRUE(taking([&] { openFiles(files); }));
   step("20 files opened");
   auto* log = root()->findChild<QAbstractScrollArea*>(QStringLiteral("logList"));
@@ -422,21 +422,25 @@ TEST_F(WindowTest, TheAnswerToStartIsInSightAfterALogThatOverflowed) {
     // A drop that takes nothing: the log is cleared and fills past its view.
     ASSERT_TRUE(taking([&] { drop({scans}); }));
     ASSERT_TRUE(logShows(QString::fromStdString("Stays: " + files.back())));
-    ASSERT_TRUE(waitFor([&] { return bar->maximum() > 0; }, 5000)) << "the log fits its view";
-    // The drop's own answer is the last line, in sight under the list.
-    EXPECT_TRUE(waitFor(
-        [&] { return shownLog().last().startsWith(QStringLiteral("No file was taken")); }, 5000))
-        << shownLog().join('\n').toStdString();
-    EXPECT_TRUE(waitFor([&] { return bar->value() == bar->maximum(); }, 5000))
+    ASSERT_TRUE(waitFor([&] { return bar->maximum() > 0; })) << "the log fits its view";
+    // The drop has ended when Start is back under the log: its answer is the
+    // last line, in sight there.
+    ASSERT_TRUE(startEnabled());
+    EXPECT_TRUE(waitFor([&] {
+      return shownLog().last().startsWith(QStringLiteral("No file was taken"));
+    })) << shownLog().join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return bar->value() == bar->maximum(); }))
         << bar->value() << " of " << bar->maximum();
     if (scrolledUp) bar->setValue(0);
+    // The snack bar of the first answer has gone: the one after this Start is its own.
+    ASSERT_TRUE(waitFor([&] { return snackBar() == nullptr; }));
     ASSERT_TRUE(startEnabled());
     start()->click();
     ASSERT_TRUE(logShows(answer)) << shownLog().join('\n').toStdString();
     EXPECT_EQ(shownLog().last(), answer);
-    EXPECT_TRUE(waitFor([&] { return bar->value() == bar->maximum(); }, 5000))
+    EXPECT_TRUE(waitFor([&] { return bar->value() == bar->maximum(); }))
         << bar->value() << " of " << bar->maximum();
-    EXPECT_TRUE(waitFor([&] { return snackBar() != nullptr; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return snackBar() != nullptr; }));
     if (!scrolledUp) shoot(QStringLiteral("answer-in-sight.png"));
   }
 }

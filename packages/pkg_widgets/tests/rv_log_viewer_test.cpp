@@ -336,6 +336,44 @@ TEST_F(LogViewerTest, WrappedRowsStillEndExactlyAtTheBottom) {
   EXPECT_TRUE(list->atEnd());
 }
 
+// The bar under the log grows and shrinks as Start goes and comes back: a
+// view that showed the last line still shows it, a view scrolled up stays.
+TEST_F(LogViewerTest, AShorterOrNarrowerViewKeepsTheLastLineInSightIfItWasShown) {
+  const std::string longText(300, 'x');
+  const struct {
+    const char* name;
+    int width, height;  // the new size, from 700 x 300
+    bool scrolledUp;
+  } cases[] = {{"shorter, at the end", 700, 290, false},
+               {"narrower, long lines rewrapped", 450, 300, false},
+               {"shorter, scrolled up by hand", 700, 290, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto viewer = shownViewer(RVLogViewer::kUnlimited);
+    auto* list = static_cast<RVLogListView*>(viewer->listView());
+    QScrollBar* bar = viewer->scrollContainer()->verticalScrollBar();
+    store.actions().clear.call();
+    for (int i = 1; i <= 40; ++i) add(i % 4 == 0 ? longText : "line " + std::to_string(i));
+    ASSERT_TRUE(list->atEnd());
+    ASSERT_GT(bar->maximum(), 0);
+    if (c.scrolledUp) bar->setValue(bar->maximum() / 2);
+    const int firstRow = list->firstVisibleRow();
+    viewer->resize(c.width, c.height);
+    EXPECT_EQ(list->atEnd(), !c.scrolledUp);
+    EXPECT_EQ(bar->value() == bar->maximum(), !c.scrolledUp)
+        << bar->value() << " of " << bar->maximum();
+    if (c.scrolledUp) {
+      EXPECT_EQ(list->firstVisibleRow(), firstRow);
+    }
+    // Back to the first size: the same end, or the same place.
+    viewer->resize(700, 300);
+    EXPECT_EQ(list->atEnd(), !c.scrolledUp);
+    if (c.scrolledUp) {
+      EXPECT_EQ(list->firstVisibleRow(), firstRow);
+    }
+  }
+}
+
 TEST_F(LogViewerTest, ChangingTheLimitKeepsTheEntriesInSight) {
   auto viewer = shownViewer(100);
   addMany(1, 150);

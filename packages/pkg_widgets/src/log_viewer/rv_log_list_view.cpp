@@ -166,13 +166,22 @@ void RVLogListView::syncScrollBar() {
   bar->setSingleStep(unit());
   bar->setValue(valueOf(pos_));
   syncing_ = false;
+  showsEnd_ = pos_.row == end.row && pos_.offset == end.offset;
   viewport()->update();
+}
+
+void RVLogListView::relayOut() {
+  // A view that showed the last line keeps it in sight when it gets shorter
+  // or rewraps (the bar under it grows as Start comes back after a run).
+  if (showsEnd_) pos_ = bottom();
+  syncScrollBar();
 }
 
 void RVLogListView::scrollContentsBy(int, int) {
   if (syncing_) return;
   rvGuarded("RVLogViewer.scroll", [&] {
     pos_ = positionOf(verticalScrollBar()->value());
+    showsEnd_ = atEnd();
     viewport()->update();
   });
 }
@@ -211,14 +220,14 @@ void RVLogListView::onReset() {
 
 void RVLogListView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  rvGuarded("RVLogViewer.resize", [&] { syncScrollBar(); });
+  rvGuarded("RVLogViewer.resize", [&] { relayOut(); });
 }
 
 void RVLogListView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
     dropLayouts();
-    rvGuarded("RVLogViewer.font", [&] { syncScrollBar(); });
+    rvGuarded("RVLogViewer.font", [&] { relayOut(); });
   }
 }
 

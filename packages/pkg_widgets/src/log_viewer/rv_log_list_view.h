@@ -64,6 +64,8 @@ class RVLogListView final : public QAbstractScrollArea {
   int valueOf(const Position& p);
   Position positionOf(int value);
   void syncScrollBar();
+  // After a new size or font: the rows laid out again, the end kept in sight.
+  void relayOut();
   // At the end of a log that does not fit the view.
   bool scrolledToEnd();
   void dropLayouts();
@@ -77,6 +79,7 @@ class RVLogListView final : public QAbstractScrollArea {
   bool syncing_ = false;
   bool followEnd_ = false;  // the rows coming are to be shown at the end
   bool followsNewLines_ = false;
+  bool showsEnd_ = true;  // the last row was in sight when the view was last laid out
   int layoutWidth_ = -1;
   // Keyed by the entry's index in the store, which stays put while rows slide.
   std::unordered_map<std::size_t, std::unique_ptr<RowLayout>> cache_;
