@@ -83,6 +83,13 @@ struct ContentBudget {
   // What the view reads once for all its pages (resources, device colours).
   std::shared_ptr<ContentCaches> caches;
   bool spent = false;
+  // The work the view's reading did, counted where it is done whether or not
+  // a budget charged it: what tests hold against what the budgets charged.
+  struct Work {
+    std::size_t stageBytes = 0;     // decoded at every filter stage of every read
+    std::size_t operandBytes = 0;   // operand text operators read, every run
+    std::size_t entriesWalked = 0;  // resource dictionary entries visited
+  } work;
   // The index of the first page (among those begun) whose content is
   // incomplete: a cut, or a form left out.
   std::optional<std::size_t> cutAtPage;
