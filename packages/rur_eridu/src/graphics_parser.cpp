@@ -10,6 +10,7 @@
 #include "content_cutter.h"
 #include "content_text.h"
 #include "pkg_core/string_extension.h"
+#include "rur_eridu/page_content_reader.h"
 #include "rur_eridu/pdf_objecter.h"
 
 namespace rur_eridu {
@@ -121,15 +122,7 @@ void GraphicsParser::warn(const std::string& text) const {
 }
 
 void GraphicsParser::begin() {
-  ColorSpaceRef initial;
-  for (const char* name : {"Black", "All"}) {
-    auto it = std::find_if(page.colorSpaces.begin(), page.colorSpaces.end(),
-                           [&](const ColorSpaceRef& c) { return c->name == name; });
-    if (it != page.colorSpaces.end()) {
-      initial = *it;
-      break;
-    }
-  }
+  const ColorSpaceRef initial = firstColour(*budget_, page);
   deviceByKey_.clear();
   for (const auto& c : page.colorSpaces) {
     if (page.deviceColorNames.contains(c->name)) deviceByKey_.try_emplace(c->key, c);
@@ -176,18 +169,26 @@ void GraphicsParser::parseStreams(const std::vector<PDFObject*>& contents) {
           return runToken(token);
         },
         objecter.diagnostics().limits().maxOperandBytes);
-    bool going = true;
-    for (std::size_t i = 0; i < contents.size() && going; ++i) {
-      // Streams of one page meet at token boundaries, as if white space stood between.
-      if (i > 0) going = cutter.feed("\n");
-      growth_ = firstRead(*contents[i]);
-      readContent(*contents[i], [&](std::span<const std::uint8_t> piece) {
-        going = cutter.feed({reinterpret_cast<const char*>(piece.data()), piece.size()});
-        return going;
-      });
-      going = going && !stopped_;
+    try {
+      bool going = true;
+      for (std::size_t i = 0; i < contents.size() && going; ++i) {
+        // Streams of one page meet at token boundaries, as if white space stood between.
+        if (i > 0) going = cutter.feed("\n");
+        growth_ = firstRead(*contents[i]);
+        readContent(*contents[i], [&](std::span<const std::uint8_t> piece) {
+          going = cutter.feed({reinterpret_cast<const char*>(piece.data()), piece.size()});
+          return going;
+        });
+        going = going && !stopped_;
+      }
+      if (going) cutter.finish();
+    } catch (const ReaderError& e) {
+      // Broken content syntax costs the rest of this page only.
+      if (e.kind() != ReaderError::Kind::format) throw;
+      tellLeftOut(*budget_, objecter, page,
+                  std::string(e.what()) + "; the rest of the page not read");
+      stopped_ = true;
     }
-    if (going) cutter.finish();
   }
   end();
 }
@@ -682,7 +683,8 @@ const PdfValue* GraphicsParser::findXObject(const std::string& name) const {
     if (!it->resources) continue;
     if (const PdfValue* entry = it->resources->get("XObject")) {
       const PdfValue& xobjects = objecter.resolve(*entry);
-      if (const PdfValue* v = xobjects.isDict() ? xobjects.get(key) : nullptr) return v;
+      if (!xobjects.isDict()) continue;
+      if (const PdfValue* v = entryNamed(*budget_, xobjects, key, objecter, page)) return v;
     }
   }
   if (!page.resources) {
@@ -698,7 +700,7 @@ const PdfValue* GraphicsParser::findXObject(const std::string& name) const {
   }
   // A reference to the /XObject dictionary is followed like an inline one.
   const PdfValue& xobjects = objecter.resolve(*xobjectsEntry);
-  return xobjects.get(key);
+  return xobjects.isDict() ? entryNamed(*budget_, xobjects, key, objecter, page) : nullptr;
 }
 
 void GraphicsParser::doXObject(const GraphicsToken& t) {
@@ -818,6 +820,7 @@ void GraphicsParser::pushForm(const PDFObject& form, Tokens tokens) {
   const PdfValue* own = form.value().get("Resources");
   const PdfValue* resources =
       own && objecter.resolve(*own).isDict() ? &objecter.resolve(*own) : nullptr;
+  if (resources) PageContentReader::useResources(page, resources, objecter, *budget_);
   forms_.push_back({std::move(tokens), 0, &form, stack.size(), resources});
 }
 

@@ -1,5 +1,7 @@
 #include "rur_eridu/graphics_path.h"
 
+#include <algorithm>
+
 #include "content_text.h"
 #include "pkg_core/double_extension.h"
 #include "pkg_core/number_text.h"
@@ -25,22 +27,48 @@ namespace {
 std::size_t pointsOf(char command) { return command == 'C' ? 3 : command == 'Z' ? 0 : 1; }
 }  // namespace
 
+std::size_t SvgPathGenerator::heldBytes() const {
+  // Every block but the last is full, and holds no more than it is filled with.
+  std::size_t bytes = commands_.capacity() + blocks_.capacity() * sizeof(std::vector<PPoint>);
+  if (blocks_.empty()) return bytes;
+  return bytes + ((blocks_.size() - 1) * kBlockPoints + blocks_.back().capacity()) * sizeof(PPoint);
+}
+
+std::size_t SvgPathGenerator::pointCount() const {
+  return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlockPoints + blocks_.back().size();
+}
+
+void SvgPathGenerator::addPoint(const PPoint& p) {
+  if (blocks_.empty() || blocks_.back().size() == kBlockPoints) {
+    blocks_.emplace_back();
+    // Later blocks are filled whole; the first grows as short paths need.
+    if (blocks_.size() > 1) blocks_.back().reserve(kBlockPoints);
+  }
+  std::vector<PPoint>& block = blocks_.back();
+  if (block.size() == block.capacity()) {
+    block.reserve(std::min(kBlockPoints, std::max<std::size_t>(4, 2 * block.capacity())));
+  }
+  block.push_back(p);
+}
+
 void SvgPathGenerator::opMoveTo(const PPoint& p) {
   onlyMove = commands_.empty();
   commands_ += 'M';
-  points_.push_back(p);
+  addPoint(p);
 }
 
 void SvgPathGenerator::opLineTo(const PPoint& p) {
   onlyMove = false;
   commands_ += 'L';
-  points_.push_back(p);
+  addPoint(p);
 }
 
 void SvgPathGenerator::opCurveTo(const PPoint& p1, const PPoint& p2, const PPoint& p3) {
   onlyMove = false;
   commands_ += 'C';
-  points_.insert(points_.end(), {p1, p2, p3});
+  addPoint(p1);
+  addPoint(p2);
+  addPoint(p3);
 }
 
 void SvgPathGenerator::opClose() {
@@ -50,7 +78,8 @@ void SvgPathGenerator::opClose() {
 
 void SvgPathGenerator::shrink() {
   commands_.shrink_to_fit();
-  points_.shrink_to_fit();
+  blocks_.shrink_to_fit();
+  if (!blocks_.empty()) blocks_.back().shrink_to_fit();
 }
 
 std::vector<SvgPathOperation> SvgPathGenerator::operations() const {
@@ -59,9 +88,9 @@ std::vector<SvgPathOperation> SvgPathGenerator::operations() const {
   std::size_t at = 0;
   for (const char command : commands_) {
     const std::size_t n = pointsOf(command);
-    out.emplace_back(std::string(1, command),
-                     std::vector<PPoint>(points_.begin() + static_cast<std::ptrdiff_t>(at),
-                                         points_.begin() + static_cast<std::ptrdiff_t>(at + n)));
+    std::vector<PPoint> points;
+    for (std::size_t i = 0; i < n; ++i) points.push_back(point(at + i));
+    out.emplace_back(std::string(1, command), std::move(points));
     at += n;
   }
   return out;
@@ -75,7 +104,7 @@ std::string SvgPathGenerator::toSvgString() const {
     out += command;
     const std::size_t n = pointsOf(command);
     for (std::size_t i = 0; i < n; ++i) {
-      const PPoint& p = points_[at + i];
+      const PPoint& p = point(at + i);
       out += (i % 2 == 1) ? ", " : " ";
       out += coordinate(p.x * scale) + " " + coordinate(p.y * scale);
     }
@@ -85,7 +114,8 @@ std::string SvgPathGenerator::toSvgString() const {
 }
 
 bool SvgPathGenerator::isContainedIn(const PRect& rect) const {
-  for (const PPoint& p : points_) {
+  for (std::size_t i = 0, n = pointCount(); i < n; ++i) {
+    const PPoint& p = point(i);
     // Comparisons with a NaN are false, so such a point counts as outside.
     if (rect.x <= p.x && p.x <= rect.x + rect.width && rect.y <= p.y &&
         p.y <= rect.y + rect.height) {

@@ -13,16 +13,21 @@ namespace rur_eridu {
 namespace {
 
 struct Walk {
+  Walk(XPage& page, const PDFObjecter& objecter, ContentBudget& budget)
+      : page(page), objecter(objecter), budget(budget) {}
+
   XPage& page;
   const PDFObjecter& objecter;
   ContentBudget& budget;
-  std::vector<const PDFObject*> path;  // forms being walked, to stop a form naming itself
-  std::size_t walks = 0;
-  bool limitWarned = false;
+  std::size_t walks = 0;  // resource dictionaries first walked for this page
+  bool cut = false;       // past the walk limit: nothing more is walked or kept
+  std::unordered_set<const PdfValue*> walking;  // to stop a form naming its own resources
 
   void warn(const std::string& text) const {
     objecter.diagnostics().message("page " + page.object->ref() + ": " + text);
   }
+
+  bool visit(std::size_t entries) { return chargeEntries(budget, entries, objecter, page); }
 
   // The dictionaries of a resource category: the entry itself, or every
   // object its reference finds (each must be a dictionary).
@@ -80,6 +85,7 @@ struct Walk {
   std::shared_ptr<const ResourceCategory> read(const PdfValue* d, Category category) {
     auto& cache = cachesOf(budget).categories;
     if (const auto it = cache.find(d); it != cache.end()) return it->second;
+    if (budget.spent || !visit(d->entries().size())) return nullptr;
     auto read = std::make_shared<ResourceCategory>();
     auto spaceNames = std::make_shared<XPage::ResourceNames::ColorSpaceNames>();
     auto stateNames = std::make_shared<XPage::ResourceNames::ExtGStateNames>();
@@ -120,64 +126,95 @@ struct Walk {
     return cache.emplace(d, std::move(read)).first->second;
   }
 
-  void walk(const PdfValue* resources) {
-    if (!resources || budget.spent) return;
-    // Each dictionary once: forms drawn from many places share theirs.
-    if (page.namesByResources.contains(resources)) return;
-    const ReaderLimits& limits = objecter.diagnostics().limits();
-    if (++walks > limits.maxResourceWalks) {
-      if (!limitWarned) {
-        warn("more than " + std::to_string(limits.maxResourceWalks) +
-             " resource dictionaries (resource limit); the rest not read");
-        limitWarned = true;
-      }
-      return;
-    }
-    std::vector<std::shared_ptr<const ResourceCategory>> spaces, states;
+  // The names of one resources dictionary, read once for the view; null
+  // when a budget runs out.
+  std::shared_ptr<const WalkedResources> names(const PdfValue* resources) {
+    auto& cache = cachesOf(budget).resources;
+    if (const auto it = cache.find(resources); it != cache.end()) return it->second;
+    auto walked = std::make_shared<WalkedResources>();
+    auto names = std::make_shared<XPage::ResourceNames>();
     for (const PdfValue* d : dictionariesOf(resources->get("ColorSpace"), true)) {
-      auto r = read(d, Category::colorSpace);
-      if (!r) return;
-      spaces.push_back(std::move(r));
+      const auto r = read(d, Category::colorSpace);
+      if (!r) return nullptr;
+      names->colorSpaces.push_back(r->spaceNames);
+      walked->spaces.insert(walked->spaces.end(), r->spaces.begin(), r->spaces.end());
     }
     for (const PdfValue* d : dictionariesOf(resources->get("ExtGState"), true)) {
-      auto r = read(d, Category::extGState);
-      if (!r) return;
-      states.push_back(std::move(r));
-    }
-    for (const PdfValue* d : dictionariesOf(resources->get("XObject"), true)) {
-      const auto forms = read(d, Category::xObject);
-      if (!forms) return;
-      for (const auto& [form, formResources] : forms->forms) {
-        if (std::find(path.begin(), path.end(), form) != path.end()) {
-          warn("form " + form->ref() + " names itself in its resources; not walked again");
-          continue;
-        }
-        path.push_back(form);
-        walk(formResources);
-        path.pop_back();
-      }
-    }
-    // The page's own lists of what it names.
-    auto names = std::make_shared<XPage::ResourceNames>();
-    std::size_t cost = sizeof(XPage::ResourceNames) + 128;
-    std::vector<ColorSpaceRef> set;
-    for (const auto& r : spaces) {
-      names->colorSpaces.push_back(r->spaceNames);
-      set.insert(set.end(), r->spaces.begin(), r->spaces.end());
-    }
-    cost += 2 * set.size() * sizeof(ColorSpaceRef);
-    for (const auto& r : states) {
+      const auto r = read(d, Category::extGState);
+      if (!r) return nullptr;
       names->extGStates.push_back(r->stateNames);
-      for (const XExtGState& state : r->states) cost += sizeof(XExtGState) + state.key.capacity();
+      walked->states.insert(walked->states.end(), r->states.begin(), r->states.end());
     }
-    if (!keepBytes(budget, cost, objecter, page)) return;
-    // Added after the forms' walks, so forms' entries come first.
-    page.namesByResources.emplace(resources, std::move(names));
-    page.colorSpaces.insert(page.colorSpaces.end(), set.begin(), set.end());
-    page.colorSpaceSets.push_back(std::move(set));
-    for (const auto& r : states) {
-      page.extGStates.insert(page.extGStates.end(), r->states.begin(), r->states.end());
+    std::size_t cost = sizeof(WalkedResources) + sizeof(XPage::ResourceNames) + 128 +
+                       walked->spaces.size() * sizeof(ColorSpaceRef) +
+                       (names->colorSpaces.size() + names->extGStates.size()) * 16;
+    for (const XExtGState& state : walked->states) {
+      cost += sizeof(XExtGState) + state.key.capacity();
     }
+    // A page's lists: its entry in namesByResources and the entries copied.
+    walked->pageCost =
+        2 * walked->spaces.size() * sizeof(ColorSpaceRef) + cost - sizeof(WalkedResources);
+    walked->names = std::move(names);
+    if (!keepBytes(budget, cost, objecter, page)) return nullptr;
+    return cache.emplace(resources, std::move(walked)).first->second;
+  }
+
+  // The first colours of the forms an /XObject dictionary names.
+  FirstColours formsFirstColours(const PdfValue* xobjects) {
+    auto& cache = cachesOf(budget).formsFirstColours;
+    if (const auto it = cache.find(xobjects); it != cache.end()) return it->second;
+    FirstColours out;
+    const auto forms = read(xobjects, Category::xObject);
+    if (!forms || !visit(forms->forms.size())) return out;
+    for (const auto& [form, formResources] : forms->forms) {
+      if (walking.contains(formResources)) {
+        warn("form " + form->ref() + " names itself in its resources; not walked again");
+        continue;
+      }
+      out.add(firstColours(formResources));
+      if (cut || budget.spent) return out;
+    }
+    cache.emplace(xobjects, out);
+    return out;
+  }
+
+  // The first colours of a resources dictionary: its forms', then its own.
+  FirstColours firstColours(const PdfValue* resources) {
+    auto& cache = cachesOf(budget).firstColours;
+    if (const auto it = cache.find(resources); it != cache.end()) return it->second;
+    FirstColours out;
+    if (cut || budget.spent) return out;
+    const ReaderLimits& limits = objecter.diagnostics().limits();
+    if (++walks > limits.maxResourceWalks) {
+      cut = true;
+      tellLeftOut(budget, objecter, page,
+                  "more than " + std::to_string(limits.maxResourceWalks) +
+                      " resource dictionaries (resource limit); the rest not walked");
+      return out;
+    }
+    walking.insert(resources);
+    for (const PdfValue* d : dictionariesOf(resources->get("XObject"), true)) {
+      out.add(formsFirstColours(d));
+      if (cut || budget.spent) break;
+    }
+    walking.erase(resources);
+    if (cut || budget.spent) return out;
+    const auto walked = names(resources);
+    if (!walked) return out;
+    for (const ColorSpaceRef& c : walked->spaces) out.add(c);
+    cache.emplace(resources, out);
+    return out;
+  }
+
+  // The page lists what a dictionary names the first time it uses it.
+  void use(const PdfValue* resources) {
+    if (!resources || budget.spent || page.namesByResources.contains(resources)) return;
+    const auto walked = names(resources);
+    if (!walked || !keepBytes(budget, walked->pageCost, objecter, page)) return;
+    page.namesByResources.emplace(resources, walked->names);
+    page.colorSpaces.insert(page.colorSpaces.end(), walked->spaces.begin(), walked->spaces.end());
+    page.colorSpaceSets.push_back(walked->spaces);
+    page.extGStates.insert(page.extGStates.end(), walked->states.begin(), walked->states.end());
   }
 };
 
@@ -186,8 +223,15 @@ struct Walk {
 void PageContentReader::parseDictionary(XPage& page, const PdfValue* resources,
                                         const PDFObjecter& objecter, ContentBudget* budget) {
   ContentBudget own;
-  Walk walk{page, objecter, budget ? *budget : own, {}, 0, false};
-  walk.walk(resources);
+  Walk walk(page, objecter, budget ? *budget : own);
+  if (!resources) return;
+  walk.firstColours(resources);
+  walk.use(resources);
+}
+
+void PageContentReader::useResources(XPage& page, const PdfValue* resources,
+                                     const PDFObjecter& objecter, ContentBudget& budget) {
+  Walk(page, objecter, budget).use(resources);
 }
 
 std::vector<PDFObject*> PageContentReader::collectContentObjects(const XPage& page,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content_cutter.h"
+#include "content_fixtures.h"
 #include "pdf_fixture_builder.h"
 #include "pdf_fixtures.h"
 #include "pkg_core/not_implemented_exception.h"
@@ -19,73 +20,6 @@ namespace rur_eridu {
 namespace {
 
 using pdf_fixtures::PdfFixtureBuilder;
-
-// One file read into an object table, its messages kept.
-class Loaded {
- public:
-  explicit Loaded(const std::string& pdf, ReaderLimits limits = {})
-      : bytes_(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size()) {
-    PDFTokenizer tokenizer(bytes_);
-    ReaderOptions options;
-    options.sink = [this](const std::string& m) { messages.push_back(m); };
-    options.limits = limits;
-    objecter = std::make_unique<PDFObjecter>(0, tokenizer, false, options);
-  }
-  XDocument pages() const { return XExtractor(*objecter).extract(); }
-  XDocument interpreted() const {
-    static const PageContentReader steps;
-    return XExtractor(*objecter, &steps).extract();
-  }
-  bool said(const std::string& text) const {
-    return std::any_of(messages.begin(), messages.end(),
-                       [&](const std::string& m) { return m.find(text) != std::string::npos; });
-  }
-
-  std::vector<std::string> messages;
-  std::unique_ptr<PDFObjecter> objecter;
-
- private:
-  Byter bytes_;
-};
-
-struct Extra {
-  Extra(int num, std::string body, std::string stream = "")
-      : num(num), body(std::move(body)), stream(std::move(stream)) {}
-  int num;
-  std::string body;    // a stream's dictionary entries (without "<<" and ">>")
-  std::string stream;  // a stream object when not empty
-};
-
-// Catalog 1, pages 2, page 3 with content 4; extra objects from 10 on.
-std::string onePage(const std::string& content, const std::string& pageEntries = "",
-                    const std::vector<Extra>& extras = {}, const std::string& contentDict = "") {
-  PdfFixtureBuilder b;
-  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  b.object(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R " +
-                  (pageEntries.find("/MediaBox") == std::string::npos
-                       ? std::string("/MediaBox [0 0 595 842] ")
-                       : std::string()) +
-                  pageEntries + " >>");
-  b.stream(4, contentDict, content);
-  int size = 5;
-  for (const auto& e : extras) {
-    if (!e.stream.empty()) {
-      b.stream(e.num, e.body, e.stream);
-    } else {
-      b.object(e.num, e.body);
-    }
-    size = std::max(size, e.num + 1);
-  }
-  b.classicXref("/Size " + std::to_string(size) + " /Root 1 0 R");
-  return b.bytes();
-}
-
-std::vector<std::string> pathTexts(const XPage& page) {
-  std::vector<std::string> out;
-  for (const auto& p : page.paths) out.push_back(p.toString());
-  return out;
-}
 
 std::vector<std::size_t> pathCounts(const XDocument& doc) {
   std::vector<std::size_t> out;
@@ -453,12 +387,12 @@ TEST(GraphicsParser, ResourcesFormsAndGraphicsStates) {
                {13, "/Type /XObject /Subtype /Image /Width 1 /Height 1", "x"}}));
   const XDocument doc = file.interpreted();
   const XPage& page = doc.pages[0];
-  // The form's colour spaces come before the page's; one set per dictionary.
+  // The page's colour spaces, then the form's once it is drawn; one set per dictionary.
   ASSERT_EQ(page.colorSpaceSets.size(), 2u);
   ASSERT_GE(page.colorSpaces.size(), 2u);
-  EXPECT_EQ(page.colorSpaces[0]->name, "Gold");
-  EXPECT_EQ(page.colorSpaces[1]->name, "Black");
-  EXPECT_EQ(page.colorSpaces[1]->refId, std::nullopt);
+  EXPECT_EQ(page.colorSpaces[0]->name, "Black");
+  EXPECT_EQ(page.colorSpaces[0]->refId, std::nullopt);
+  EXPECT_EQ(page.colorSpaces[1]->name, "Gold");
   ASSERT_EQ(page.extGStates.size(), 1u);
   EXPECT_EQ(page.extGStates[0].toString(),
             "XExtGState(key: /GS0, blendMode: /Multiply, CA: null, ca: null, LW: 3.0, LC: 1, LJ: "
@@ -1171,7 +1105,10 @@ TEST(GraphicsParser, ASyntaxErrorWhileInflatingEndsThePage) {
   // Thrown from inside the inflation: nothing of it is left behind (LSan).
   const Loaded file(
       onePage(pdf_fixtures::deflate("0 G 0 0 m 1 1 l S ] 2 2 m"), "", {}, "/Filter /FlateDecode"));
-  EXPECT_THROW(file.interpreted(), ReaderError);
+  const XDocument doc = file.interpreted();
+  EXPECT_EQ(pathTexts(doc.pages[0]),
+            (std::vector<std::string>{"_gray(0), null, M 0.0 842.0 L 1.0 841.0"}));
+  EXPECT_EQ(doc.contentIncompleteFrom, 0u);
 }
 
 TEST(GraphicsParser, FormsThatDrawThemselvesStop) {

@@ -56,7 +56,9 @@ class GraphicsParser {
   // few numbers, a line cap or join outside 0-2) and the errors of XColorSpace.
   void parse();
   // Runs the page's content streams in order, decoding each as it is read
-  // (`data` is not used). Throws as parse() and as PDFObject::readData.
+  // (`data` is not used). A content syntax error ends this page, told once
+  // past the message cap with the page marked incomplete; other errors
+  // throw as parse() and as PDFObject::readData.
   void parseStreams(const std::vector<PDFObject*>& contents);
 
   // Cuts content bytes into operators and their operand texts. Throws

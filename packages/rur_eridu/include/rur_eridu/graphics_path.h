@@ -20,7 +20,7 @@ class SvgPathOperation {
 };
 
 // A path of SVG-style operations; `scale` applies only to its text form.
-// The operations are kept as their letters and their points in two flat
+// The operations are kept as their letters and their points in two compact
 // lists: a long document keeps millions.
 class SvgPathGenerator {
  public:
@@ -34,9 +34,7 @@ class SvgPathGenerator {
   std::vector<SvgPathOperation> operations() const;
   std::size_t operationCount() const { return commands_.size(); }
   // Memory the operations hold beside the path itself.
-  std::size_t heldBytes() const {
-    return commands_.capacity() + points_.capacity() * sizeof(PPoint);
-  }
+  std::size_t heldBytes() const;
   // Gives back the room the operations do not use.
   void shrink();
   // "M 10.0 20.0 L 30.0 40.0 C 1.0 2.0, 3.0 4.0 5.0 6.0 Z"
@@ -47,8 +45,16 @@ class SvgPathGenerator {
   bool onlyMove = false;
 
  private:
-  std::string commands_;        // "M", "L", "C" or "Z", one letter an operation
-  std::vector<PPoint> points_;  // one, one, three or none for each
+  // Points are held in blocks of at most kBlockPoints, so a long path grows
+  // by one block at a time: what it holds stays what it is charged, with no
+  // copy of the whole at twice its size on the way.
+  static constexpr std::size_t kBlockPoints = std::size_t{1} << 16;
+  void addPoint(const PPoint& p);
+  const PPoint& point(std::size_t i) const { return blocks_[i / kBlockPoints][i % kBlockPoints]; }
+  std::size_t pointCount() const;
+
+  std::string commands_;                     // "M", "L", "C" or "Z", one letter an operation
+  std::vector<std::vector<PPoint>> blocks_;  // one, one, three or none for each
 };
 
 // A painted path with the colours it was drawn in.

@@ -48,7 +48,12 @@ struct ReaderLimits {
   // runs streamed from its stream instead, as page content does.
   std::size_t maxHeldFormBytes = std::size_t{48} << 20;
   std::size_t maxOperandBytes = std::size_t{1} << 20;  // operand text of one operator
-  std::size_t maxResourceWalks = 4096;                 // resource dictionaries walked
+  // Resource dictionaries first walked for one page (its own, its forms'):
+  // past it the walk stops, told, and the page is marked incomplete.
+  std::size_t maxResourceWalks = 4096;
+  // What walking one entry of a resource dictionary costs the view's content
+  // byte budget; each dictionary is walked once per view.
+  std::size_t bytesPerResourceEntry = 64;
   std::size_t maxMessages = 100;
   std::size_t maxMessageLength = 300;
 };

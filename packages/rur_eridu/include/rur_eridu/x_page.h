@@ -48,18 +48,19 @@ class XPage {
   // Filled by the content steps (PageContentReader) when they run; empty otherwise.
   // The painted paths, inside the bleed box when the page has one.
   std::vector<GraphicsPath> paths;
-  // Separations of the resources (forms' first), then the device colours the
-  // content set. Shared, so graphics states and paths can point at them.
+  // Separations of the resources the content used (the page's, then each
+  // form's as it is first drawn) and the device colours the content set, in
+  // the order met. Shared, so graphics states and paths can point at them.
   std::vector<ColorSpaceRef> colorSpaces;
-  // One list per resource dictionary walked (each form's, then the page's).
+  // One list per resource dictionary used (the page's, then the forms').
   std::vector<std::vector<ColorSpaceRef>> colorSpaceSets;
   std::vector<XExtGState> extGStates;
   // Names of the device colour spaces the content added.
   std::set<std::string> deviceColorNames;
-  // What each resource dictionary walked (the page's, its forms') names, so
-  // the content looks a name up in the resources of what is running. The
-  // /ColorSpace and /ExtGState dictionaries are read once per document view
-  // and their names shared by its pages; the first that names a key wins.
+  // What each resource dictionary used (the page's, the forms' drawn) names,
+  // so the content looks a name up in the resources of what is running. A
+  // dictionary is read once per document view and its names shared by the
+  // pages that use it; the first that names a key wins.
   struct ResourceNames {
     using ColorSpaceNames = std::unordered_map<std::string, ColorSpaceRef>;
     using ExtGStateNames = std::unordered_map<std::string, XExtGState>;
