@@ -1,10 +1,7 @@
 #include "rur_eridu/graphics_parser.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
-#include <stdexcept>
 
 #include "content_caches.h"
 #include "content_cutter.h"
