@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "hostile_documents.h"
 #include "pdf_fixture_builder.h"
 #include "pdf_fixtures.h"
 #include "rur_eridu/page_content_reader.h"
@@ -145,192 +146,6 @@ void BM_PageInfoCorpus(benchmark::State& state) {
 }
 BENCHMARK(BM_PageInfoCorpus)->Unit(benchmark::kMillisecond);
 
-// Documents whose content would cost without bounds: each ends at a limit
-// with a warning. Peak memory is the process's, so run one at a time to read
-// it (--benchmark_filter=BM_HostileContent/3/); it is measured from after the
-// document was generated.
-enum Hostile {
-  subpaths,        // one page of 10 M subpaths in one open path
-  formFanOut,      // one page drawing nine levels of forms, each drawing the next ten times
-  colours,         // one page of 100,000 open paths, each in a colour of its own
-  fanOutPages,     // 20 pages, each drawing the form fan-out
-  sharedSubpaths,  // 8 pages sharing the stream of 10 M subpaths
-  blanks,          // one page whose /Contents are three streams of 250 MB of blanks
-  manyStates,      // 20,000 graphics states and 1 M gs
-  uncoloured,      // one page of 10 M subpaths in no colour: nothing kept, every operator run
-  sharedGreys,     // 1,000 pages sharing one stream of 10,000 distinct greys
-  sharedGreys3k,   // the same with 3,000 pages
-  sharedSaves,     // 5,000 pages sharing one stream of 10,000 "q Q"
-  lastPageString,  // 4,000 pages, the last drawing five times a stream that opens a 250 MB string
-  blanksFanOut,    // one page: 128 MB of blanks, then the form fan-out
-  openString,      // one page: a 250 MB unclosed string
-  openImage,       // one page: a 250 MB unclosed inline image
-  sharedSpaces,    // 100 pages sharing a /ColorSpace dictionary of 50,000 names
-  sharedStates,    // 100 pages sharing an /ExtGState dictionary of 50,000 names
-  greyPaths,       // 800,000 two-point paths, each in a grey of its own
-};
-
-// "0.000001 g" up to `count`, each grey its own.
-std::string greys(int count) {
-  std::string out;
-  char buf[32];
-  for (int i = 1; i <= count; ++i) {
-    std::snprintf(buf, sizeof buf, "0.%06d g\n", i);
-    out += buf;
-  }
-  return out;
-}
-
-std::string subpathContent(bool coloured = true) {
-  std::string content;
-  content.reserve(121'000'000);
-  content = coloured ? "0 G " : "";
-  for (int i = 0; i < 10'000'000; ++i) content += "0 0 m 1 1 l ";
-  content += "S";
-  return content;
-}
-
-// Forms 11-19 draw the next ten times; form 20 draws a line.
-void fanOutForms(pdf_fixtures::PdfFixtureBuilder& b) {
-  for (int level = 1; level <= 9; ++level) {
-    std::string body;
-    for (int i = 0; i < 10; ++i) body += "/Fm" + std::to_string(level + 1) + " Do ";
-    b.stream(10 + level,
-             "/Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Fm" +
-                 std::to_string(level + 1) + " " + std::to_string(11 + level) + " 0 R >> >>",
-             body);
-  }
-  b.stream(20, "/Subtype /Form /BBox [0 0 1 1]", "0 G 0 0 m 1 1 l S");
-}
-
-// Pages from object 100 on, each with the given /Contents and resources.
-std::string hostileDocument(Hostile which) {
-  pdf_fixtures::PdfFixtureBuilder b;
-  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  int pages = 1;
-  std::string contents = "4 0 R", resources;
-  int firstPageContents = -1;  // pages without content but the last (lastPageString)
-  switch (which) {
-    case subpaths:
-    case sharedSubpaths:
-      pages = which == subpaths ? 1 : 8;
-      b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(subpathContent()));
-      break;
-    case uncoloured:
-      b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(subpathContent(false)));
-      break;
-    case formFanOut:
-    case fanOutPages:
-      pages = which == formFanOut ? 1 : 20;
-      resources = "/XObject << /Fm1 11 0 R >>";
-      fanOutForms(b);
-      b.stream(4, "", "/Fm1 Do");
-      break;
-    case colours: {
-      std::string content;
-      for (int i = 0; i < 100'000; ++i) {
-        content += "0 0 0." + std::to_string(i) + " RG 0 0 m 1 1 l ";
-      }
-      b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(content + "S"));
-      break;
-    }
-    case blanks: {
-      const std::string deflated = pdf_fixtures::deflate(std::string(250'000'000, ' '));
-      b.stream(4, "/Filter /FlateDecode", deflated);
-      b.stream(5, "/Filter /FlateDecode", deflated);
-      b.stream(6, "/Filter /FlateDecode",
-               pdf_fixtures::deflate(std::string(250'000'000, ' ') + "0 G 0 0 m 1 1 l S"));
-      contents = "[4 0 R 5 0 R 6 0 R]";
-      break;
-    }
-    case manyStates: {
-      std::string states;
-      for (int i = 0; i < 20'000; ++i) {
-        states += "/GS" + std::to_string(i) + " " + std::to_string(1000 + i) + " 0 R ";
-        b.object(1000 + i, "<< /Type /ExtGState /LW " + std::to_string(i % 7) + " >>");
-      }
-      b.object(7, "<< " + states + ">>");
-      resources = "/ExtGState 7 0 R";
-      std::string content;
-      content.reserve(14'000'000);
-      for (int i = 0; i < 1'000'000; ++i)
-        content += "/GS" + std::to_string(19'999 - i % 50) + " gs ";
-      b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(content));
-      break;
-    }
-    case sharedGreys:
-    case sharedGreys3k:
-      pages = which == sharedGreys ? 1'000 : 3'000;
-      b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(greys(10'000)));
-      break;
-    case sharedSaves: {
-      pages = 5'000;
-      std::string content;
-      for (int i = 0; i < 10'000; ++i) content += "q Q ";
-      b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(content));
-      break;
-    }
-    case lastPageString:
-      pages = 4'000;
-      firstPageContents = pages - 1;
-      contents = "[4 0 R 4 0 R 4 0 R 4 0 R 4 0 R]";
-      b.stream(4, "/Filter /FlateDecode",
-               pdf_fixtures::deflate("(" + std::string(250'000'000, 'a')));
-      break;
-    case blanksFanOut:
-      resources = "/XObject << /Fm1 11 0 R >>";
-      fanOutForms(b);
-      b.stream(4, "/Filter /FlateDecode",
-               pdf_fixtures::deflate(std::string(128'000'000, ' ') + "/Fm1 Do"));
-      break;
-    case openString:
-    case openImage:
-      b.stream(4, "/Filter /FlateDecode",
-               pdf_fixtures::deflate((which == openString ? "0 G (" : "0 G BI /W 1 /H 1 ID ") +
-                                     std::string(250'000'000, 'a')));
-      break;
-    case sharedSpaces:
-    case sharedStates: {
-      pages = 100;
-      std::string names;
-      for (int i = 0; i < 50'000; ++i) {
-        names +=
-            (which == sharedSpaces ? "/CS" : "/GS") + std::to_string(i) +
-            (which == sharedSpaces ? " [/Separation /S" + std::to_string(i) + " /DeviceCMYK 8 0 R] "
-                                   : " 9 0 R ");
-      }
-      b.object(7, "<< " + names + ">>");
-      b.object(8, "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0 0 1] /N 1 >>");
-      b.object(9, "<< /Type /ExtGState /LW 2 >>");
-      resources = which == sharedSpaces ? "/ColorSpace 7 0 R" : "/ExtGState 7 0 R";
-      b.stream(4, "", which == sharedSpaces ? "/CS1 CS 0 0 m 1 1 l S" : "/GS1 gs");
-      break;
-    }
-    case greyPaths: {
-      std::string content;
-      content.reserve(30'000'000);
-      char buf[64];
-      for (int i = 0; i < 800'000; ++i) {
-        std::snprintf(buf, sizeof buf, "0.%06d G %d 0 m %d 1 l S\n", i + 1, i % 500, i % 500);
-        content += buf;
-      }
-      b.stream(4, "/Filter /FlateDecode", pdf_fixtures::deflate(content));
-      break;
-    }
-  }
-  std::string kids;
-  for (int i = 0; i < pages; ++i) {
-    kids += std::to_string(100 + i) + " 0 R ";
-    const std::string own = i >= firstPageContents ? " /Contents " + contents : "";
-    b.object(100 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842]" + own +
-                          " /Resources << " + resources + " >> >>");
-  }
-  b.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  b.classicXref("/Size " + std::to_string(which == manyStates ? 21'000 : 100 + pages) +
-                " /Root 1 0 R");
-  return b.bytes();
-}
-
 // Peak resident memory since the last reset, in MB (Linux: VmHWM).
 double peakSinceResetMb() {
   std::ifstream status("/proc/self/status");
@@ -343,11 +158,20 @@ double peakSinceResetMb() {
 
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// Documents whose content would cost without bounds (pdf_fixtures::Hostile):
+// each ends at a limit, told. Peak memory is the process's, so run one at a
+// time to read it (--benchmark_filter=BM_HostileContent/3/); it is measured
+// from after the document was generated. Counters: what the budgets charged
+// (charged_mb) beside the work done (stage_mb decoded at every filter stage,
+// operand_mb of operand text read).
 void BM_HostileContent(benchmark::State& state) {
-  const std::string pdf = hostileDocument(static_cast<Hostile>(state.range(0)));
+  const auto which = static_cast<pdf_fixtures::Hostile>(state.range(0));
+  state.SetLabel(pdf_fixtures::hostileName(which));
+  const std::string pdf = pdf_fixtures::hostileDocument(which);
   // The generator's own peak is not the reader's.
   resetPeak();
   std::size_t warnings = 0, pages = 0, paths = 0, cut = 0;
+  rur_eridu::ContentBudget budget;
   for (auto _ : state) {
     Byter bytes = Byter::borrow(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
     rur_eridu::PDFTokenizer tokenizer(bytes);
@@ -361,16 +185,20 @@ void BM_HostileContent(benchmark::State& state) {
     paths = 0;
     for (const auto& page : doc.pages) paths += page.paths.size();
     cut = doc.contentIncompleteFrom ? *doc.contentIncompleteFrom + 1 : 0;
+    budget = doc.contentBudget;
   }
   state.counters["file_kb"] = static_cast<double>(pdf.size()) / 1024;
   state.counters["pages"] = static_cast<double>(pages);
   state.counters["paths"] = static_cast<double>(paths);
   state.counters["warnings"] = static_cast<double>(warnings);
+  state.counters["charged_mb"] = static_cast<double>(budget.bytes) / 1e6;
+  state.counters["stage_mb"] = static_cast<double>(budget.work.stageBytes) / 1e6;
+  state.counters["operand_mb"] = static_cast<double>(budget.work.operandBytes) / 1e6;
   state.counters["cut_page"] = static_cast<double>(cut);
   state.counters["peak_rss_mb"] = peakSinceResetMb();
 }
 BENCHMARK(BM_HostileContent)
-    ->DenseRange(subpaths, greyPaths)
+    ->DenseRange(0, static_cast<int>(pdf_fixtures::allHostile().size()) - 1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

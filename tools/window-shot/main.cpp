@@ -10,7 +10,8 @@
 // The first form starts the program as the host does (main window, plug-ins, libApp.so),
 // answers the two file dialogs through the platform channels instead of the
 // desktop, and then works the window as a user would: choose the output
-// folder, click the drop zone to open three generated PDF files, press
+// folder (~/Documents/Imposed), click the drop zone to open three generated
+// PDF files (written to ~/Documents/Jobs), press
 // Start, wait for the run's log file. Saves OUT_DIR/before-run.png and
 // OUT_DIR/after-run.png, then closes the window. Exit status 0 when the run
 // wrote its output. ARDENTIS_SHOT_INPUTS names more files for the open
@@ -165,8 +166,10 @@ int main(int argc, char** argv) {
     stored.setValue(QStringLiteral("userlocale"), QString::fromLocal8Bit(argv[5]));
     stored.sync();
   }
-  const QString inputs = outDir + QStringLiteral("/inputs");
-  const QString output = outDir + QStringLiteral("/output");
+  // In the user's own folders, as a user would have them: the pictures show
+  // the output folder's path.
+  const QString inputs = QDir::homePath() + QStringLiteral("/Documents/Jobs");
+  const QString output = QDir::homePath() + QStringLiteral("/Documents/Imposed");
   QDir().mkpath(inputs);
   QDir().mkpath(output);
   const std::string in = inputs.toStdString();

@@ -1,14 +1,12 @@
 #include "rur_eridu/graphics_parser.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
-#include <stdexcept>
 
 #include "content_caches.h"
 #include "content_cutter.h"
 #include "content_text.h"
+#include "graphics_operators.h"
 #include "pkg_core/string_extension.h"
 #include "rur_eridu/page_content_reader.h"
 #include "rur_eridu/pdf_objecter.h"
@@ -16,72 +14,6 @@
 namespace rur_eridu {
 
 namespace {
-
-using namespace content_text;
-using pkg_core::StringExtension::toDouble;
-using pkg_core::StringExtension::toInt;
-
-std::string excerpt(std::string_view text) {
-  constexpr std::size_t kMax = 200;
-  return text.size() <= kMax ? std::string(text) : std::string(text.substr(0, kMax)) + "...";
-}
-
-std::vector<double> numbers(const std::string& operands, std::size_t need, const char* op) {
-  const auto parts = words(operands);
-  if (parts.size() < need) {
-    throw std::out_of_range(std::string("RangeError (index): ") + op + " needs " +
-                            std::to_string(need) + " numbers, got \"" + excerpt(operands) + "\"");
-  }
-  std::vector<double> out;
-  out.reserve(parts.size());
-  for (auto p : parts) out.push_back(toDouble(p));
-  return out;
-}
-
-// Operands in pairs, each pair read as a point; fewer than `need` pairs throw.
-std::vector<PPoint> pairs(const std::string& operands, std::size_t need, const char* op) {
-  const auto parts = words(operands);
-  std::vector<PPoint> out;
-  for (std::size_t i = 0; i < parts.size(); i += 2) {
-    std::string pair(parts[i]);
-    if (i + 1 < parts.size()) pair += " " + std::string(parts[i + 1]);
-    out.push_back(PPoint::fromString(pair));
-  }
-  if (out.size() < need) {
-    throw std::out_of_range(std::string("RangeError (index): ") + op + " needs " +
-                            std::to_string(need) + " points, got \"" + excerpt(operands) + "\"");
-  }
-  return out;
-}
-
-// The point of an m or l: the first and the last number. Plain numbers with
-// single blanks between them (nearly every file) are read in place.
-PPoint pointOf(const std::string& operands) {
-  const bool plain =
-      std::all_of(operands.begin(), operands.end(),
-                  [](char c) {
-                    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == ' ';
-                  }) &&
-      operands.find("  ") == std::string::npos;
-  if (!plain) return PPoint::fromString(squeeze(operands));
-  const std::string_view text(operands);
-  const auto firstEnd = text.find(' ');
-  const auto lastStart = text.rfind(' ');
-  if (text.empty()) return {};
-  return PPoint(toDouble(text.substr(0, firstEnd)),
-                toDouble(lastStart == std::string_view::npos ? text : text.substr(lastStart + 1)));
-}
-
-// Near enough to a page box to be the page's own background (not drawn).
-bool isMatch(double x, double y, double w, double h, const PRect& box) {
-  return std::abs(x - box.x) < 1 && std::abs(y - box.y) < 1 && std::abs(w - box.width) < 1 &&
-         std::abs(h - box.height) < 0.5;
-}
-
-// What a path costs beside its points: itself and its index entry.
-constexpr std::size_t kPathCost = sizeof(GraphicsPath) + 64;
-
-std::size_t pathBytes(const GraphicsPath& p) { return kPathCost + p.heldBytes(); }
 
 void removeUnpainted(std::vector<GraphicsPath>& paths) {
   std::erase_if(paths, [](const GraphicsPath& p) { return p.onlyMove; });
@@ -141,7 +73,7 @@ void GraphicsParser::end() {
   forms_.clear();
   removeUnpainted(page.paths);
   // What is still open is not kept.
-  for (const GraphicsPath& p : openPaths) releaseBytes(*budget_, pathBytes(p));
+  for (const GraphicsPath& p : openPaths) releaseBytes(*budget_, GraphicsOperators::pathBytes(p));
   removeUnpainted(openPaths);
   if (!openPaths.empty() && !stopped_) warn("Unclosed path (no fill/stroke)");
   if ((stack.size() != 1 || suppressedSaves_ > 0) && !stopped_) {
@@ -216,10 +148,15 @@ void GraphicsParser::readContent(PDFObject& stream, const ByteSink& take) {
   ContentBudget& budget = *budget_;
   const std::size_t allowed = budget.byteAllowance(limits);
   const std::size_t left = allowed - std::min(budget.bytes, allowed);
-  const ChunkOutcome read = stream.readData(left, [&](std::span<const std::uint8_t> piece) {
-    budget.bytes += piece.size();
-    return take(piece);
-  });
+  // Every filter stage's output counts, not only what reaches the cutter.
+  const ChunkOutcome read = stream.readData(
+      left,
+      [&](std::span<const std::uint8_t> piece) {
+        budget.bytes += piece.size();
+        return take(piece);
+      },
+      &budget.work.stageBytes);
+  budget.bytes += read.staged;
   if (!read.capped || stopped_) return;
   if (left < limits.maxStreamOutput) {
     spend("more than " + std::to_string(allowed) + " bytes of content (content byte budget)");
@@ -246,11 +183,21 @@ bool GraphicsParser::countOperator() {
   return false;
 }
 
-bool GraphicsParser::checkOperands(const GraphicsToken& token) const {
+bool GraphicsParser::checkOperands(const GraphicsToken& token) {
   const std::size_t limit = objecter.diagnostics().limits().maxOperandBytes;
   if (token.operands.size() <= limit) return true;
-  warn("operands of \"" + token.operatorName + "\" longer than " + std::to_string(limit) +
-       " bytes (operand limit); skipped");
+  tellLeftOut(*budget_, objecter, page,
+              "operands of \"" + token.operatorName + "\" longer than " + std::to_string(limit) +
+                  " bytes (operand limit); skipped");
+  return false;
+}
+
+bool GraphicsParser::chargeOperands(const GraphicsToken& token) {
+  ContentBudget& budget = *budget_;
+  const std::size_t allowed = budget.byteAllowance(objecter.diagnostics().limits());
+  budget.bytes += token.operands.size();
+  if (budget.bytes <= allowed) return true;
+  spend("more than " + std::to_string(allowed) + " bytes of content (content byte budget)");
   return false;
 }
 
@@ -272,335 +219,13 @@ void GraphicsParser::runForms(std::size_t base) {
     // The frame may move when the token draws a form; its tokens do not.
     const Tokens tokens = frame.tokens;
     const GraphicsToken& token = (*tokens)[frame.index++];
-    if (!countOperator()) return;
+    // A held token's operands are read again: they count like content read again.
+    if (!countOperator() || !chargeOperands(token)) return;
     if (checkOperands(token)) dispatch(token);
   }
 }
 
-void GraphicsParser::dispatch(const GraphicsToken& t) {
-  using Handler = void (GraphicsParser::*)(const GraphicsToken&);
-  static const std::unordered_map<std::string_view, Handler> handlers = {
-      {"w", &GraphicsParser::setLineWidth},
-      {"J", &GraphicsParser::setLineCap},
-      {"j", &GraphicsParser::setLineJoin},
-      {"M", &GraphicsParser::setMiterLimit},
-      {"gs", &GraphicsParser::setGraphicsState},
-      {"q", &GraphicsParser::doGraphicsStateStore},
-      {"Q", &GraphicsParser::doGraphicsStateRestore},
-      {"cm", &GraphicsParser::setTransformationMatrix},
-      {"m", &GraphicsParser::setCurrentPoint},
-      {"l", &GraphicsParser::drawLine},
-      {"c", &GraphicsParser::drawCurveC},
-      {"v", &GraphicsParser::drawCurveV},
-      {"y", &GraphicsParser::drawCurveY},
-      {"h", &GraphicsParser::drawCurveH},
-      {"re", &GraphicsParser::drawRectangle},
-      {"S", &GraphicsParser::doStroke},
-      {"s", &GraphicsParser::doCloseAndStroke},
-      {"f", &GraphicsParser::doFillNonZero},
-      {"F", &GraphicsParser::doFillNonZero},
-      {"B", &GraphicsParser::doStrokeAndFillNonZero},
-      {"b", &GraphicsParser::doCloseStrokeAndFillNonZero},
-      {"f*", &GraphicsParser::doStrokeFillNoOp},
-      {"B*", &GraphicsParser::doStrokeFillNoOp},
-      {"b*", &GraphicsParser::doStrokeFillNoOp},
-      {"n", &GraphicsParser::doStrokeFillNoOp},
-      {"CS", &GraphicsParser::setStrokeColorSpace},
-      {"cs", &GraphicsParser::setFillColorSpace},
-      {"SC", &GraphicsParser::setStrokeColor},
-      {"SCN", &GraphicsParser::setStrokeColor},
-      {"sc", &GraphicsParser::setFillColor},
-      {"scn", &GraphicsParser::setFillColor},
-      {"Do", &GraphicsParser::doXObject},
-      {"BMC", &GraphicsParser::doMarkedContentStart},
-      {"BDC", &GraphicsParser::doMarkedContentStart},
-      {"EMC", &GraphicsParser::doMarkedContentEnd},
-  };
-  const std::string& op = t.operatorName;
-  if (op == "G") return setDeviceColor(t, "_gray(", true);
-  if (op == "RG") return setDeviceColor(t, "_rgb(", true);
-  if (op == "K") return setDeviceColor(t, "_cmyk(", true);
-  if (op == "g") return setDeviceColor(t, "_gray(", false);
-  if (op == "rg") return setDeviceColor(t, "_rgb(", false);
-  if (op == "k") return setDeviceColor(t, "_cmyk(", false);
-  const auto it = handlers.find(op);
-  (this->*(it == handlers.end() ? &GraphicsParser::ignore : it->second))(t);
-}
-
-void GraphicsParser::replaceState(const GraphicsState::Changes& changes) {
-  // top() first: an empty stack reports the "top" error, as a reader of the state.
-  GraphicsState next = stack.top().copyWith(changes);
-  stack.pop();
-  stack.push(std::move(next));
-}
-
-void GraphicsParser::setLineWidth(const GraphicsToken& t) {
-  GraphicsState::Changes c;
-  c.lineWidth = toDouble(t.operands);
-  replaceState(c);
-}
-
-void GraphicsParser::setLineCap(const GraphicsToken& t) {
-  GraphicsState::Changes c;
-  c.lineCap = pkg_pdflib_enums::lineCapAt(toInt(t.operands));
-  replaceState(c);
-}
-
-void GraphicsParser::setLineJoin(const GraphicsToken& t) {
-  GraphicsState::Changes c;
-  c.lineJoin = pkg_pdflib_enums::lineJoinAt(toInt(t.operands));
-  replaceState(c);
-}
-
-void GraphicsParser::setMiterLimit(const GraphicsToken& t) {
-  GraphicsState::Changes c;
-  c.miterLimit = toDouble(t.operands);
-  replaceState(c);
-}
-
-void GraphicsParser::setGraphicsState(const GraphicsToken& t) {
-  const XExtGState* it = nullptr;
-  for (const PdfValue* scope : scopes()) {
-    const XPage::ResourceNames* names = namesOf(scope);
-    if (!names) continue;
-    it = names->extGState(t.operands);
-    if (it) break;
-  }
-  if (!it) {
-    warn("ExtGState \"" + t.operands + "\" not found.");
-    return;
-  }
-  const GraphicsState& s = stack.top();
-  GraphicsState::Changes c;
-  c.lineWidth = it->LW.value_or(s.lineWidth);
-  c.lineCap = it->LC ? pkg_pdflib_enums::lineCapAt(*it->LC) : s.lineCap;
-  c.lineJoin = it->LJ ? pkg_pdflib_enums::lineJoinAt(*it->LJ) : s.lineJoin;
-  c.miterLimit = it->ML.value_or(s.miterLimit);
-  replaceState(c);
-}
-
-void GraphicsParser::doGraphicsStateStore(const GraphicsToken&) {
-  const int limit = objecter.diagnostics().limits().maxGraphicsStateDepth;
-  if (static_cast<long long>(stack.size()) >= limit) {
-    if (!depthWarned_) {
-      warn("q nested deeper than " + std::to_string(limit) +
-           " (graphics state limit); further levels are not saved");
-      depthWarned_ = true;
-    }
-    ++suppressedSaves_;
-    return;
-  }
-  stack.push(stack.top());
-}
-
-void GraphicsParser::doGraphicsStateRestore(const GraphicsToken&) {
-  if (suppressedSaves_ > 0) {
-    --suppressedSaves_;
-    return;
-  }
-  // The state a form or the page started with stays: viewers ignore such a Q.
-  const std::size_t floor = forms_.empty() ? 1 : forms_.back().stackDepth;
-  if (stack.size() <= floor) {
-    if (!restoreWarned_) {
-      warn(forms_.empty() ? "Q without a q; ignored"
-                          : "Q in form " + forms_.back().form->ref() + " without a q; ignored");
-      restoreWarned_ = true;
-    }
-    return;
-  }
-  stack.pop();
-}
-
-void GraphicsParser::setTransformationMatrix(const GraphicsToken& t) {
-  const auto n = numbers(t.operands, 6, "cm");
-  GraphicsState::Changes c;
-  c.currentTransformationMatrix =
-      stack.top().currentTransformationMatrix * pdfMatrix(n[0], n[1], n[2], n[3], n[4], n[5]);
-  replaceState(c);
-}
-
-PPoint GraphicsParser::patchPoint(const PPoint& p) const {
-  const PPoint u = stack.top().transformPoint(p);
-  const PRect& media = page.mediabox;
-  return {u.x - media.x, media.height - u.y + media.y};
-}
-
-GraphicsPath* GraphicsParser::getPathFragment() {
-  const GraphicsState& s = stack.top();
-  const ColorSpaceRef& S = s.strokingColor;
-  const ColorSpaceRef& F = s.nonStrokingColor;
-  if (!S && !F) return nullptr;
-  if (stopped_) return nullptr;
-  // Drawing goes on in the colours of the operator before, mostly.
-  if (last_.valid && last_.stroke == S.get() && last_.fill == F.get()) {
-    return &openPaths[last_.index];
-  }
-  // By the pair of colour names: a page may hold many open paths at once.
-  std::string key = S ? S->name : std::string();
-  key += '\0';
-  if (F) key += F->name;
-  if (!S) key.insert(0, 1, '\1');  // "no stroke colour" is no name
-  if (!F) key += '\1';
-  const auto found = openByColours_.find(key);
-  if (found == openByColours_.end() && !keep(kPathCost)) return nullptr;
-  const auto [it, added] = openByColours_.try_emplace(std::move(key), openPaths.size());
-  if (added) openPaths.emplace_back(S, F, page.userunit);
-  last_ = {true, S.get(), F.get(), it->second};
-  return &openPaths[it->second];
-}
-
-bool GraphicsParser::keep(std::size_t bytes) {
-  if (stopped_) return false;
-  if (keepBytes(*budget_, bytes, objecter, page)) return true;
-  stopped_ = true;
-  return false;
-}
-
-template <class Draw>
-void GraphicsParser::draw(Draw&& drawing) {
-  GraphicsPath* target = getPathFragment();
-  if (!target) return;
-  const std::size_t before = target->heldBytes();
-  drawing(*target);
-  const std::size_t after = target->heldBytes();
-  if (after > before) keep(after - before);
-}
-
-void GraphicsParser::clearOpenPaths() {
-  for (const GraphicsPath& p : openPaths) releaseBytes(*budget_, pathBytes(p));
-  openPaths.clear();
-  openByColours_.clear();
-  last_.valid = false;
-}
-
-void GraphicsParser::setCurrentPoint(const GraphicsToken& t) {
-  const PPoint p = pointOf(t.operands);
-  draw([&](GraphicsPath& target) { target.opMoveTo(patchPoint(p)); });
-  GraphicsState::Changes c;
-  c.current = p;
-  replaceState(c);
-}
-
-void GraphicsParser::drawLine(const GraphicsToken& t) {
-  const PPoint p = pointOf(t.operands);
-  draw([&](GraphicsPath& target) { target.opLineTo(patchPoint(p)); });
-  GraphicsState::Changes c;
-  c.current = p;
-  replaceState(c);
-}
-
-void GraphicsParser::drawCurveC(const GraphicsToken& t) {
-  const auto p = pairs(t.operands, 3, "c");
-  draw([&](GraphicsPath& target) {
-    target.opCurveTo(patchPoint(p[0]), patchPoint(p[1]), patchPoint(p[2]));
-  });
-  GraphicsState::Changes c;
-  c.current = p[2];
-  replaceState(c);
-}
-
-void GraphicsParser::drawCurveV(const GraphicsToken& t) {
-  const auto p = pairs(t.operands, 2, "v");
-  draw([&](GraphicsPath& target) {
-    target.opCurveTo(patchPoint(stack.top().current), patchPoint(p[0]), patchPoint(p[1]));
-  });
-  GraphicsState::Changes c;
-  c.current = p[1];
-  replaceState(c);
-}
-
-void GraphicsParser::drawCurveY(const GraphicsToken& t) {
-  const auto p = pairs(t.operands, 2, "y");
-  draw([&](GraphicsPath& target) {
-    target.opCurveTo(patchPoint(p[0]), patchPoint(p[1]), patchPoint(p[1]));
-  });
-  GraphicsState::Changes c;
-  c.current = p[1];
-  replaceState(c);
-}
-
-void GraphicsParser::closeTarget() {
-  draw([](GraphicsPath& target) { target.opClose(); });
-}
-
-void GraphicsParser::drawCurveH(const GraphicsToken&) { closeTarget(); }
-
-void GraphicsParser::drawRectangle(const GraphicsToken& t) {
-  clearOpenPaths();
-  const auto p = pairs(t.operands, 2, "re");
-  const double x = p[0].x, y = p[0].y, w = p[1].x, h = p[1].y;
-  const PPoint P = patchPoint({x, y});
-  const PPoint Q = patchPoint({x + w, y + h});
-  const bool background = isMatch(x, y, w, h, page.trimbox) || isMatch(x, y, w, h, page.bleedbox) ||
-                          isMatch(x, y, w, h, page.mediabox);
-  draw([&](GraphicsPath& target) {
-    if (background) return;
-    target.opMoveTo(P);
-    target.opLineTo({Q.x, P.y});
-    target.opLineTo(Q);
-    target.opLineTo({P.x, Q.y});
-    target.opClose();
-  });
-}
-
-void GraphicsParser::commit(Need need) {
-  std::size_t released = 0;
-  for (GraphicsPath& p : openPaths) {
-    const bool noStroke = !p.strokeColorSpace;
-    const bool noFill = !p.fillColorSpace;
-    const bool lacking = need == Need::stroke ? noStroke
-                         : need == Need::fill ? noFill
-                                              : noStroke || noFill;
-    if (lacking || p.onlyMove || p.isEmpty()) {
-      released += pathBytes(p);
-      continue;
-    }
-    // Kept to the end of the view: no more room than its points need.
-    const std::size_t before = p.heldBytes();
-    p.shrink();
-    released += before - p.heldBytes();
-    page.paths.push_back(std::move(p));
-  }
-  openPaths.clear();
-  openByColours_.clear();
-  last_.valid = false;
-  releaseBytes(*budget_, released);
-}
-
-void GraphicsParser::doStroke(const GraphicsToken&) { commit(Need::stroke); }
-
-void GraphicsParser::doCloseAndStroke(const GraphicsToken&) {
-  closeTarget();
-  commit(Need::stroke);
-}
-
-void GraphicsParser::doFillNonZero(const GraphicsToken&) {
-  closeTarget();
-  commit(Need::fill);
-}
-
-void GraphicsParser::doStrokeAndFillNonZero(const GraphicsToken&) { commit(Need::both); }
-
-void GraphicsParser::doCloseStrokeAndFillNonZero(const GraphicsToken&) {
-  closeTarget();
-  commit(Need::both);
-}
-
-void GraphicsParser::doStrokeFillNoOp(const GraphicsToken&) { clearOpenPaths(); }
-
-ColorSpaceRef GraphicsParser::colorSpaceByKey(const std::string& key) const {
-  for (const PdfValue* scope : scopes()) {
-    const XPage::ResourceNames* names = namesOf(scope);
-    if (!names) continue;
-    if (ColorSpaceRef found = names->colorSpace(key)) return found;
-  }
-  return nullptr;
-}
-
-void GraphicsParser::addColorSpace(ColorSpaceRef space) {
-  deviceByKey_.try_emplace(space->key, space);
-  page.colorSpaces.push_back(std::move(space));
-}
+void GraphicsParser::dispatch(const GraphicsToken& t) { GraphicsOperators(*this).run(t); }
 
 std::vector<const PdfValue*> GraphicsParser::scopes() const {
   std::vector<const PdfValue*> out;
@@ -614,65 +239,6 @@ std::vector<const PdfValue*> GraphicsParser::scopes() const {
 const XPage::ResourceNames* GraphicsParser::namesOf(const PdfValue* resources) const {
   const auto it = page.namesByResources.find(resources);
   return it == page.namesByResources.end() ? nullptr : it->second.get();
-}
-
-void GraphicsParser::chooseColorSpace(const GraphicsToken& t, bool stroking) {
-  const ColorSpaceRef found = colorSpaceByKey(t.operands);
-  GraphicsState::Changes c;
-  (stroking ? c.stroke : c.fill) = true;
-  if (found) (stroking ? c.strokingColor : c.nonStrokingColor) = found;
-  replaceState(c);
-}
-
-void GraphicsParser::setStrokeColorSpace(const GraphicsToken& t) { chooseColorSpace(t, true); }
-void GraphicsParser::setFillColorSpace(const GraphicsToken& t) { chooseColorSpace(t, false); }
-void GraphicsParser::setStrokeColor(const GraphicsToken&) {
-  GraphicsState::Changes c;
-  c.stroke = true;
-  replaceState(c);
-}
-
-void GraphicsParser::setFillColor(const GraphicsToken&) {
-  GraphicsState::Changes c;
-  c.fill = true;
-  replaceState(c);
-}
-
-void GraphicsParser::setDeviceColor(const GraphicsToken& t, const char* prefix, bool stroking) {
-  // Any run of white space counts as one blank, so "0  0 0 1 k" is the colour of "0 0 0 1 k".
-  const std::string values = squeeze(t.operands);
-  const std::string key = "/" + XColorSpace::deviceTag(prefix, values);
-  const auto known = deviceByKey_.find(key);
-  ColorSpaceRef space = known == deviceByKey_.end() ? nullptr : known->second;
-  if (!space) {
-    // One entry per colour for the whole view; each page lists those it sets.
-    auto& known = cachesOf(*budget_).deviceColours;
-    const auto cached = known.find(key);
-    if (cached != known.end()) {
-      space = cached->second;
-    } else {
-      const std::string_view p(prefix);
-      auto made = std::make_shared<const XColorSpace>(
-          p == "_gray("  ? XColorSpace::forDeviceGray(values, objecter)
-          : p == "_rgb(" ? XColorSpace::forDeviceRGB(values, objecter)
-                         : XColorSpace::forDeviceCMYK(values, objecter));
-      if (!keep(sizeof(XColorSpace) + made->key.capacity() + made->name.capacity() +
-                made->alternate.capacity() + key.capacity() + 160)) {
-        return;
-      }
-      space = known.emplace(key, std::move(made)).first->second;
-    }
-    // The page's list entry and its name in a set.
-    if (!keep(sizeof(ColorSpaceRef) + sizeof(std::string) + space->name.capacity() + 64)) {
-      return;
-    }
-    page.deviceColorNames.insert(space->name);
-    addColorSpace(space);
-  }
-  GraphicsState::Changes c;
-  (stroking ? c.stroke : c.fill) = true;
-  (stroking ? c.strokingColor : c.nonStrokingColor) = space;
-  replaceState(c);
 }
 
 const PdfValue* GraphicsParser::findXObject(const std::string& name) const {
@@ -857,9 +423,5 @@ void GraphicsParser::endForm() {
   forms_.pop_back();
   while (stack.size() >= saved && stack.size() > 1) stack.pop();
 }
-
-void GraphicsParser::doMarkedContentStart(const GraphicsToken&) { ++markedContentDepth; }
-void GraphicsParser::doMarkedContentEnd(const GraphicsToken&) { --markedContentDepth; }
-void GraphicsParser::ignore(const GraphicsToken&) {}
 
 }  // namespace rur_eridu

@@ -40,10 +40,14 @@ ChunkOutcome inflateWith(std::span<const std::uint8_t> in, int windowBits, std::
       zs.avail_in = static_cast<uInt>(take);
       remaining -= take;
     }
+    // No more than one byte past the cap is inflated: that byte tells that
+    // there was more.
+    const std::size_t room = maxOutput - out.produced;
+    const std::size_t window = room < sizeof chunk ? room + 1 : sizeof chunk;
     zs.next_out = chunk;
-    zs.avail_out = sizeof chunk;
+    zs.avail_out = static_cast<uInt>(window);
     rc = inflate(&zs, Z_NO_FLUSH);
-    std::size_t produced = sizeof chunk - zs.avail_out;
+    std::size_t produced = window - zs.avail_out;
     const bool capped = out.produced + produced > maxOutput;
     if (capped) produced = maxOutput - out.produced;
     out.produced += produced;

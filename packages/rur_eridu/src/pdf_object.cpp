@@ -303,12 +303,12 @@ const PdfValue& PDFObject::filterParms(std::size_t i) const {
   return i < all.items().size() ? context_->resolve(all.items()[i]) : none;
 }
 
-ChunkOutcome PDFObject::readData(std::size_t maxOutput, const ByteSink& take) {
+ChunkOutcome PDFObject::readData(std::size_t maxOutput, const ByteSink& take,
+                                 std::size_t* decoded) {
   ChunkOutcome out;
   if (!stream_.present()) return out;
   ReaderDiagnostics& diag = context_->diagnostics;
   const std::size_t streamCap = diag.limits().maxStreamOutput;
-  const std::size_t cap = std::min(maxOutput, streamCap);
   const std::uint8_t* base = stream_.buffer->data() + stream_.start;
   const bool filtered = value().get("Filter") != nullptr;
   ByteList own;
@@ -317,40 +317,56 @@ ChunkOutcome PDFObject::readData(std::size_t maxOutput, const ByteSink& take) {
     own = decryptedData();
     data = own;
   }
-  bool viewCut = false;
+  ViewRead view{maxOutput, 0, decoded, false};
   auto hand = [&](std::span<const std::uint8_t> bytes) {
-    out.capped = viewCut || bytes.size() > maxOutput;
-    if (bytes.size() > maxOutput) bytes = bytes.first(maxOutput);
+    out.capped = view.cut || bytes.size() > view.left;
+    if (bytes.size() > view.left) bytes = bytes.first(view.left);
     out.produced = bytes.size();
+    out.staged = view.staged;
     if (!bytes.empty() && !take(bytes)) out.stopped = true;
     return out;
   };
-  if (!filtered) return hand(data);
+  if (!filtered) {
+    if (decoded) *decoded += std::min(data.size(), view.left);
+    return hand(data);
+  }
   const std::vector<std::string> names = filterNames();
   const std::size_t last = names.size() - 1;
-  // One byte past the caller's cap tells that there was more.
-  const std::size_t stageCap = maxOutput < streamCap ? maxOutput + 1 : streamCap;
   if (names.empty() || !isFlate(names[last]) ||
       predictorOf(filterParms(last), *context_).predictor > 1) {
-    return hand(decode(data, names.size(), stageCap, &viewCut));
+    // The last stage's output is handed on, not staged.
+    ByteList all = decode(data, names.size(), streamCap, &view);
+    view.left += all.size();
+    view.staged -= all.size();
+    return hand(all);
   }
   // The usual content stream: inflated piece by piece, so a reader that has
   // had enough stops the inflation.
   ByteList before;
   if (last > 0) {
-    before = decode(data, last, stageCap, &viewCut);
+    before = decode(data, last, streamCap, &view);
     data = before;
   }
-  out = flateDecodeChunks(data, cap, take);
-  if (viewCut) out.capped = true;
+  out.staged = view.staged;
+  if (view.cut) {
+    out.capped = true;
+    return out;
+  }
+  const std::size_t cap = std::min(view.left, streamCap);
+  const ChunkOutcome inflated = flateDecodeChunks(data, cap, take);
+  if (decoded) *decoded += inflated.produced;
+  out.produced = inflated.produced;
+  out.stopped = inflated.stopped;
+  out.capped = inflated.capped;
   // A cap, the caller's budget or the stream limit, is a cut the caller names.
-  if (out.capped) out.problem.clear();
-  if (!out.problem.empty()) diag.message("object " + ref() + ": " + out.problem);
+  if (!out.capped && !inflated.problem.empty()) {
+    diag.message("object " + ref() + ": " + inflated.problem);
+  }
   return out;
 }
 
 ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count, std::size_t cap,
-                           bool* viewCut) {
+                           ViewRead* view) {
   DocumentContext& ctx = *context_;
   ReaderDiagnostics& diag = ctx.diagnostics;
   std::vector<std::string> names = filterNames();
@@ -363,6 +379,8 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
   };
   for (std::size_t i = 0; i < names.size() && !image; ++i) {
     const std::string& n = names[i];
+    // A view's stages share what it has left; one byte more tells that there was more.
+    if (view) cap = std::min(cap, view->left < SIZE_MAX ? view->left + 1 : SIZE_MAX);
     FilterOutcome out;
     if (isFlate(n)) {
       out = flateDecode(result, cap);
@@ -389,10 +407,8 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
     } else {
       throw ReaderError(ReaderError::Kind::filter, "Unsupported filter:/" + n);
     }
-    if (viewCut && out.capped) {
-      *viewCut = true;
-      out.problem.clear();
-    }
+    const bool capped = out.capped;
+    if (view && capped) out.problem.clear();
     report(out.problem);
     if (isFlate(n) || n == "LZWDecode" || n == "LZW") {
       const PredictorParams p = predictorOf(filterParms(i), ctx);
@@ -401,8 +417,24 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
         report(out.problem);
       }
     }
-    if (!viewCut) diag.chargeOutput(out.data.size());
     result = std::move(out.data);
+    if (!view) {
+      diag.chargeOutput(result.size());
+      continue;
+    }
+    if (view->decoded) *view->decoded += result.size();
+    if (capped || result.size() > view->left) {
+      // What the view has left, or the stream limit: the read ends here.
+      view->cut = true;
+      result.resize(std::min(result.size(), view->left));
+    }
+    view->left -= result.size();
+    view->staged += result.size();
+    if (view->cut) {
+      // A stage before the last gives nothing to hand on.
+      if (i + 1 < names.size()) result.clear();
+      break;
+    }
   }
   if (!image && imageDump && value().isDictOfSubtype("Image")) {
     dumpFile = dumpImage(result, diag);

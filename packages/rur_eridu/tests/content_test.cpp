@@ -710,12 +710,13 @@ TEST(GraphicsParser, BudgetsHoldForTheWholeDocument) {
        {4, 0, 0, 0},
        "content byte budget",
        0},
-      // The inflated text is cut at 61 bytes, 48 once decoded: three lines.
+      // Every stage counts: the inflated text (over 90 bytes) is cut at 60,
+      // before ASCII85 gives any line.
       {"inflated, then ASCII85",
        &ReaderLimits::maxContentBytes,
        60,
        "[/FlateDecode /ASCII85Decode]",
-       {3, 0, 0, 0},
+       {0, 0, 0, 0},
        "content byte budget",
        0},
   };

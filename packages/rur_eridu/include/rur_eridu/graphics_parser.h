@@ -37,15 +37,15 @@ class PDFObjecter;
 //
 // Limits (ReaderLimits): q nesting past the limit is a warning and the q is
 // not saved (its Q then restores nothing); a form that is already being drawn,
-// or forms nested too deep, are not drawn and the view is marked incomplete
-// (told once past the message cap); an operator whose operands pass the
-// operand limit is skipped (warning). A form is cut once per page and held,
-// or, when it does not fit beside the forms held, run streamed from its
-// stream. The operators run, the decoded content bytes (also a stream cut at
-// the stream limit) and the memory kept are budgets of the document view
-// (ContentBudget): when one runs out, one line that passes the message cap
-// ends the content of this page and every later one, and what was drawn
-// stays.
+// forms nested too deep, and an operator whose operands pass the operand
+// limit are left out and the view is marked incomplete (told once past the
+// message cap). A form is cut once per page and held, or, when it does not
+// fit beside the forms held, run streamed from its stream. The operators run,
+// the content bytes (the output of every filter stage of every read, also a
+// stream cut at the stream limit, and the operand text of every run of a held
+// form) and the memory kept are budgets of the document view (ContentBudget):
+// when one runs out, one line that passes the message cap ends the content of
+// this page and every later one, and what was drawn stays.
 class GraphicsParser {
  public:
   // Without a budget the parser draws on one of its own.
@@ -85,7 +85,6 @@ class GraphicsParser {
     std::size_t stackDepth = 0;           // with the state saved for the form
     const PdfValue* resources = nullptr;  // the form's own /Resources (resolved), if any
   };
-  enum class Need { stroke, fill, both };
 
   void begin();
   void end();
@@ -97,7 +96,6 @@ class GraphicsParser {
   std::size_t operatorsLeft() const;
   // Drops the cut forms that are not running, to make room for another.
   void dropIdleForms();
-  bool checkOperands(const GraphicsToken& token) const;
   // How many of this stream's operators grow the budget: none when the view
   // read it before, else as many as its size in the file allows.
   std::size_t firstRead(const PDFObject& stream);
@@ -113,36 +111,14 @@ class GraphicsParser {
   void pushForm(const PDFObject& form, Tokens tokens);
   // A budget of the view has run out: one line, and no further content.
   void spend(const std::string& what);
+  // Runs one operator (GraphicsOperators; Do here).
   void dispatch(const GraphicsToken& token);
-  void replaceState(const GraphicsState::Changes& changes);
   void warn(const std::string& text) const;
+  // False (the operator skipped, told) when its operands pass the operand limit.
+  bool checkOperands(const GraphicsToken& token);
+  // Charges a held token's operand text, read again, to the byte budget.
+  bool chargeOperands(const GraphicsToken& token);
 
-  void setLineWidth(const GraphicsToken& t);
-  void setLineCap(const GraphicsToken& t);
-  void setLineJoin(const GraphicsToken& t);
-  void setMiterLimit(const GraphicsToken& t);
-  void setGraphicsState(const GraphicsToken& t);
-  void doGraphicsStateStore(const GraphicsToken& t);
-  void doGraphicsStateRestore(const GraphicsToken& t);
-  void setTransformationMatrix(const GraphicsToken& t);
-  void setCurrentPoint(const GraphicsToken& t);
-  void drawLine(const GraphicsToken& t);
-  void drawCurveC(const GraphicsToken& t);
-  void drawCurveV(const GraphicsToken& t);
-  void drawCurveY(const GraphicsToken& t);
-  void drawCurveH(const GraphicsToken& t);
-  void drawRectangle(const GraphicsToken& t);
-  void doStroke(const GraphicsToken& t);
-  void doCloseAndStroke(const GraphicsToken& t);
-  void doFillNonZero(const GraphicsToken& t);
-  void doStrokeAndFillNonZero(const GraphicsToken& t);
-  void doCloseStrokeAndFillNonZero(const GraphicsToken& t);
-  void doStrokeFillNoOp(const GraphicsToken& t);
-  void setStrokeColorSpace(const GraphicsToken& t);
-  void setFillColorSpace(const GraphicsToken& t);
-  void setStrokeColor(const GraphicsToken& t);
-  void setFillColor(const GraphicsToken& t);
-  void setDeviceColor(const GraphicsToken& t, const char* prefix, bool stroking);
   void doXObject(const GraphicsToken& t);
   const PdfValue* findXObject(const std::string& name) const;
   // The resources of what is running, innermost first, the page's last.
@@ -150,22 +126,8 @@ class GraphicsParser {
   const XPage::ResourceNames* namesOf(const PdfValue* resources) const;
   glm::dmat4 formMatrix(const PDFObject& form) const;
   void endForm();
-  void doMarkedContentStart(const GraphicsToken& t);
-  void doMarkedContentEnd(const GraphicsToken& t);
-  void ignore(const GraphicsToken& t);
 
-  PPoint patchPoint(const PPoint& p) const;
-  GraphicsPath* getPathFragment();
-  // Charges what a drawing added to its path; false once the view's memory is spent.
-  bool keep(std::size_t bytes);
-  template <class Draw>
-  void draw(Draw&& drawing);
-  void clearOpenPaths();
-  void closeTarget();
-  void commit(Need need);
-  void chooseColorSpace(const GraphicsToken& t, bool stroking);
-  ColorSpaceRef colorSpaceByKey(const std::string& key) const;
-  void addColorSpace(ColorSpaceRef space);
+  friend class GraphicsOperators;
 
   ContentBudget ownBudget_;
   ContentBudget* budget_;

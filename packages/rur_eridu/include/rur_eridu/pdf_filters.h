@@ -26,6 +26,7 @@ using ByteSink = std::function<bool(std::span<const std::uint8_t>)>;
 
 struct ChunkOutcome {
   std::size_t produced = 0;  // bytes handed to the sink
+  std::size_t staged = 0;    // given by the filter stages before these (a view's read)
   bool stopped = false;      // the sink asked to stop
   bool capped = false;       // output reached the cap
   std::string problem;       // empty when the filter ran clean (or was stopped)

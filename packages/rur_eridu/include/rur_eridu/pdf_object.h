@@ -115,11 +115,15 @@ class PDFObject : public PDFParsedObject {
   // ReaderError (filter) for a filter it does not know.
   ByteList getData(bool decode);
   // The decoded data of a document view's read in pieces handed to `take`
-  // (false stops), at most maxOutput bytes in all (`capped` when any filter
-  // met that cap); a last FlateDecode hands its output on as it inflates, so
-  // stopping early saves the rest of the inflation. The view's budget, not
-  // the document's output limit, bounds it. Throws as getData does.
-  ChunkOutcome readData(std::size_t maxOutput, const ByteSink& take);
+  // (false stops). Every filter stage's output counts: all stages together
+  // give at most maxOutput bytes (`capped` when one met that cap or the
+  // stream limit), the stages before the last `staged` of them; a last
+  // FlateDecode hands its output on as it inflates, so stopping early saves
+  // the rest of the inflation. The view's budget, not the document's output
+  // limit, bounds it. Every byte decoded is added to *decoded when given.
+  // Throws as getData does.
+  ChunkOutcome readData(std::size_t maxOutput, const ByteSink& take,
+                        std::size_t* decoded = nullptr);
   std::string toString() const override;
 
   // For an object taken from an object stream: that stream's number; -1 otherwise.
@@ -147,12 +151,19 @@ class PDFObject : public PDFParsedObject {
     std::string ref;
   };
   Details& details() const;
+  // What the stages of a view's read have used of the bytes it may decode.
+  struct ViewRead {
+    std::size_t left = 0;  // bytes the stages may still give, in all
+    std::size_t staged = 0;
+    std::size_t* decoded = nullptr;  // every byte decoded (work), when given
+    bool cut = false;                // a stage met `left` or its cap
+  };
   // The first `count` filters, each output capped at `cap` bytes. A view's
-  // read (`viewCut` given) is charged to the view's budget, not to the
-  // document, and a stage cut at its cap (the caller's budget or the stream
-  // limit, which the caller names) sets *viewCut instead of a message.
+  // read (`view` given) is charged to the view's budget, not to the
+  // document; a stage cut at its cap or at what the view has left (which the
+  // caller names) sets view->cut instead of a message, and ends the decoding.
   ByteList decode(std::span<const std::uint8_t> data, std::size_t count, std::size_t cap,
-                  bool* viewCut = nullptr);
+                  ViewRead* view = nullptr);
   std::vector<std::string> filterNames() const;
   const PdfValue& filterParms(std::size_t i) const;
   // Whether this object's strings and stream are encrypted (the file's

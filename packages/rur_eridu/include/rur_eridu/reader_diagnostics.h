@@ -37,7 +37,9 @@ struct ReaderLimits {
   // a few KB that inflate to millions of operators buy little. A caller that must read long shared
   // content whole raises the fixed allowances.
   std::size_t maxContentOperators = 2'000'000;
-  std::size_t maxContentBytes = std::size_t{128} << 20;  // decoded, every read counted
+  // Every filter stage's output of every read, and the operand text of every
+  // run of a held form.
+  std::size_t maxContentBytes = std::size_t{128} << 20;
   std::size_t contentBytesPerOperator = 64;
   std::size_t contentOperatorsPerFileByte = 4;
   // Ceiling on the memory a view keeps, whatever the document's size: its
@@ -81,7 +83,7 @@ struct ContentCaches;
 struct ContentBudget {
   std::size_t operators = 0;     // run
   std::size_t ownOperators = 0;  // cut the first time from each stream
-  std::size_t bytes = 0;         // decoded, every read
+  std::size_t bytes = 0;         // decoded at every stage of every read; held operands run
   std::size_t keptBytes = 0;     // held by the view's pages (ReaderLimits::maxKeptBytes)
   std::size_t pages = 0;         // pages begun
   std::unordered_set<const PDFObject*> streamsRead;
