@@ -87,7 +87,8 @@ std::string hostileDocument(Hostile which, int scale) {
     }
     case manyStates: {
       std::string states;
-      for (int i = 0; i < 20'000; ++i) {
+      const int count = std::max(50, 20'000 / scale);
+      for (int i = 0; i < count; ++i) {
         states += "/GS" + std::to_string(i) + " " + std::to_string(1000 + i) + " 0 R ";
         b.object(1000 + i, "<< /Type /ExtGState /LW " + std::to_string(i % 7) + " >>");
       }
@@ -95,7 +96,7 @@ std::string hostileDocument(Hostile which, int scale) {
       resources = "/ExtGState 7 0 R";
       std::string content;
       for (int i = 0; i < 1'000'000 / scale; ++i)
-        content += "/GS" + std::to_string(19'999 - i % 50) + " gs ";
+        content += "/GS" + std::to_string(count - 1 - i % 50) + " gs ";
       b.stream(4, "/Filter /FlateDecode", deflate(content));
       break;
     }

@@ -66,12 +66,17 @@ void cutContent(ContentBudget& budget, const PDFObjecter& objecter, const XPage&
 
 bool chargeEntries(ContentBudget& budget, std::size_t entries, const PDFObjecter& objecter,
                    const XPage& page) {
+  if (budget.spent) return false;
   const ReaderLimits& limits = objecter.diagnostics().limits();
-  budget.work.entriesWalked += entries;
-  const std::size_t cost = entries * limits.bytesPerResourceEntry;
-  budget.bytes = cost > SIZE_MAX - budget.bytes ? SIZE_MAX : budget.bytes + cost;
   const std::size_t allowed = budget.byteAllowance(limits);
-  if (budget.bytes <= allowed) return !budget.spent;
+  const std::size_t left = allowed - std::min(budget.bytes, allowed);
+  // Charged before the walk: entries the budget cannot pay for are not walked.
+  const std::size_t each = limits.bytesPerResourceEntry;
+  if (each == 0 || entries <= left / each) {
+    budget.work.entriesWalked += entries;
+    budget.bytes += entries * each;
+    return true;
+  }
   cutContent(budget, objecter, page,
              "more than " + std::to_string(allowed) + " bytes of content (content byte budget)");
   return false;
