@@ -364,33 +364,32 @@ void PageImageHelperSchedule::reportDone() {
   }
 }
 
-HelperBatchResult PageImageHelperSchedule::answer() {
+std::vector<PageImagesOfFile> PageImageHelperSchedule::answer() {
   reportDone();
-  HelperBatchResult made;
-  made.made.reserve(work_.size());
-  for (FileWork& file : work_) made.made.push_back(std::move(file.result));
+  std::vector<PageImagesOfFile> made;
+  made.reserve(work_.size());
+  for (FileWork& file : work_) made.push_back(std::move(file.result));
   return made;
 }
 
-HelperBatchResult PageImageHelperSchedule::givenUp(const PageImageProblem& why) {
-  HelperBatchResult result;
+std::vector<PageImagesOfFile> PageImageHelperSchedule::givenUp() {
+  std::vector<PageImagesOfFile> made;
   for (std::size_t i = 0; i < work_.size(); ++i) {
     if (i < reported_) {
-      result.made.push_back(std::move(work_[i].result));
+      made.push_back(std::move(work_[i].result));
     } else {
       folder_.remove(work_[i].result.images);
     }
   }
-  result.rest = why;
-  return result;
+  return made;
 }
 
-HelperBatchResult PageImageHelperSchedule::stopped() {
-  HelperBatchResult made;
+std::vector<PageImagesOfFile> PageImageHelperSchedule::stopped() {
+  std::vector<PageImagesOfFile> made;
   for (FileWork& file : work_) {
     if (!file.begun) break;
     if (!file.done) file.result.cancelled = true;
-    made.made.push_back(std::move(file.result));
+    made.push_back(std::move(file.result));
   }
   return made;
 }

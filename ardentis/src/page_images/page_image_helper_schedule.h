@@ -29,7 +29,6 @@
 #include "page_images/page_image_folder.h"
 #include "page_images/page_image_helper_link.h"
 #include "page_images/page_image_helper_memory.h"
-#include "page_images/page_image_helpers.h"
 #include "page_images/page_image_renderer.h"
 #include "page_images/page_region.h"
 #include "page_images/sealed_file_copy.h"
@@ -76,14 +75,14 @@ class PageImageHelperSchedule {
 
   // Tells of the files that are done, in the order given.
   void reportDone();
-  // The batch's answer: every file's result.
-  HelperBatchResult answer();
-  // No helper can take the files not yet reported, for `why`: they are made
-  // in the program, from the first of them, so what the helpers wrote of
-  // them goes. Answers the result of those reported.
-  HelperBatchResult givenUp(const PageImageProblem& why);
+  // Every file's result, in the order given.
+  std::vector<PageImagesOfFile> answer();
+  // No helper can take the files not yet reported: they are made in the
+  // program, from the first of them, so what the helpers wrote of them
+  // goes. Answers the results of those reported.
+  std::vector<PageImagesOfFile> givenUp();
   // The batch was stopped: the files begun, the one cut short cancelled.
-  HelperBatchResult stopped();
+  std::vector<PageImagesOfFile> stopped();
 
  private:
   using Helper = PageImageHelperLink;

@@ -79,7 +79,7 @@ class HelperBatch {
       return giveUp({PageImageProblemKind::helperNotInstalled, {}, "", kPageImageHelperProgram});
     }
     const std::optional<int> wanted = schedule_.begin(count_);
-    if (!wanted) return schedule_.answer();
+    if (!wanted) return {schedule_.answer(), std::nullopt};
     for (PageImageHelperProcess& process : loan_.takeReady()) {
       started_ = started_ || process.greeted;
       helpers_.emplace_back(std::move(process), settings_, folder_);
@@ -105,7 +105,7 @@ class HelperBatch {
       schedule_.reportDone();
     }
     endAll();
-    return schedule_.answer();
+    return {schedule_.answer(), std::nullopt};
   }
 
  private:
@@ -115,7 +115,7 @@ class HelperBatch {
     schedule_.reportDone();
     endInFlight();
     endAll();
-    return schedule_.givenUp(why);
+    return {schedule_.givenUp(), why};
   }
 
   // Another helper while pages wait for one, up to the batch's number.
@@ -293,7 +293,7 @@ class HelperBatch {
     endInFlight();
     for (Helper& helper : helpers_) helper.end();
     helpers_.clear();
-    return schedule_.stopped();
+    return {schedule_.stopped(), std::nullopt};
   }
 
   const PageImageFolder& folder_;
