@@ -110,7 +110,8 @@ class FormFixture : public ::testing::Test {
     });
     opener_.answer(ch::folder_opener::kOpenFolder, QCborValue(true));
 
-    parameters_ = std::make_shared<KorvoVantorFormParametersProvider>(images());
+    parameters_ =
+        std::make_shared<KorvoVantorFormParametersProvider>(images(), GatedUnlink::through(gate_));
     // Page images come from helper processes, as on a machine of 4 cores or
     // more, on any machine the tests run on.
     PageImageHelperSettings helpers;
@@ -173,6 +174,7 @@ class FormFixture : public ::testing::Test {
     waitUntil([this] { return preventClose_; });
   }
   ~FormFixture() override {
+    gate_->open();  // the form parameters wait for their deletions when they go
     runner_.reset();
     root_.reset();
   }
@@ -272,6 +274,8 @@ class FormFixture : public ::testing::Test {
   bool destroyed_ = false;
   bool runEnded_ = false;
   bool aborted_ = false;
+  // Before the page images are deleted; open unless a test shuts it.
+  std::shared_ptr<GatedUnlink> gate_ = GatedUnlink::make();
   std::shared_ptr<KorvoVantorFormParametersProvider> parameters_;
   std::shared_ptr<FakeApplication> application_;
   std::unique_ptr<QWidget> root_;

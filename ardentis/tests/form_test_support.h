@@ -1,17 +1,25 @@
 #pragma once
 
-// Shared by the form tests: the preferences channel answered from a map, and
-// small files to stand for page images.
+// Shared by the form tests: the preferences channel answered from a map,
+// small files to stand for page images, and a gate before their deletion.
 
 #include <QCborValue>
 #include <QString>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "page_images/page_image_deleter.h"
 #include "platform_engine/channels.h"
 #include "platform_engine/testing.h"
 
@@ -58,5 +66,68 @@ class FakePreferences {
 };
 
 inline void touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+// Deletes page images for the form parameters; while shut, each deletion
+// waits at the gate, as on a disk too busy to answer. A deletion asked for
+// on the thread that made the gate (the window thread) never waits, so a
+// test that finds one fails instead of hanging.
+class GatedUnlink {
+ public:
+  static std::shared_ptr<GatedUnlink> make() { return std::make_shared<GatedUnlink>(); }
+  static PageImageDeleter::Unlink through(std::shared_ptr<GatedUnlink> gate) {
+    return [gate](const std::string& path) { return gate->unlink(path); };
+  }
+
+  std::error_code unlink(const std::string& path) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (std::this_thread::get_id() == window_) {
+        onWindowThread_ = true;
+      } else {
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+        --waiting_;
+      }
+    }
+    std::error_code error;
+    const bool removed = std::filesystem::remove(path, error);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (removed) ++deleted_;
+    return error;
+  }
+  void shut() { set(false); }
+  void open() { set(true); }
+  // Waits until a deletion stands at the shut gate: it was handed off.
+  bool waitForOneWaiting() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return waiting_ > 0; });
+  }
+  int deleted() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return deleted_;
+  }
+  bool onWindowThread() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return onWindowThread_;
+  }
+
+ private:
+  void set(bool open) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = open;
+    }
+    changed_.notify_all();
+  }
+
+  const std::thread::id window_ = std::this_thread::get_id();
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = true;
+  int waiting_ = 0;
+  int deleted_ = 0;
+  bool onWindowThread_ = false;
+};
 
 }  // namespace ardentis::testing

@@ -61,8 +61,9 @@ class FormParametersTest : public ::testing::Test {
     return path;
   }
   // A provider below a scope that has the form-valid flag.
-  std::shared_ptr<KorvoVantorFormParametersProvider> make() {
-    auto provider = std::make_shared<KorvoVantorFormParametersProvider>(images());
+  std::shared_ptr<KorvoVantorFormParametersProvider> make(PageImageDeleter::Unlink unlink = {}) {
+    auto provider =
+        std::make_shared<KorvoVantorFormParametersProvider>(images(), std::move(unlink));
     platform_engine::testing::await(provider->restored());
     scope_ = std::make_unique<RVMultiProvider>(std::vector<pkg_state_management::RVProviderEntry>{
         RVProvider<MyFormIsValidProvider>::make()});
@@ -155,6 +156,7 @@ TEST_F(FormParametersTest, OnlyImagesInTheProcessFolderThatLeaveTheMapAreDeleted
   provider->addListener([&] { ++notified; });
   provider->setTaken(recordOf({{"/in/b.pdf", {kept}}}));
   EXPECT_EQ(notified, 1);
+  provider->waitForDeletions();
   EXPECT_TRUE(fs::exists(kept));
   EXPECT_FALSE(fs::exists(dropped));
   EXPECT_TRUE(fs::exists(lookalike));
@@ -165,6 +167,7 @@ TEST_F(FormParametersTest, OnlyImagesInTheProcessFolderThatLeaveTheMapAreDeleted
 
   provider->setTaken(recordOf({{"/in/c.pdf", {lookalike, outside}}}));
   provider->dispose();
+  provider->waitForDeletions();
   EXPECT_FALSE(fs::exists(kept));
   EXPECT_TRUE(fs::exists(lookalike));
   EXPECT_TRUE(fs::exists(outside));
@@ -211,6 +214,7 @@ TEST_F(FormParametersTest, ManyFilesMadeAgainReachTheRecordInOnePass) {
   remade[1].made.error = PageImageProblem(PageImageProblemKind::invalidFileFormat);
   remade[2].before = now;  // not the version the record holds
   provider->takeAgain(remade);
+  provider->waitForDeletions();
 
   EXPECT_EQ(notified, 1);
   EXPECT_EQ(provider->files().size(), static_cast<std::size_t>(kFiles));
@@ -231,6 +235,51 @@ TEST_F(FormParametersTest, ManyFilesMadeAgainReachTheRecordInOnePass) {
   EXPECT_FALSE(fs::exists(remade[2].made.images[0]));
   EXPECT_EQ(provider->taken().madeFrom().at(files[2].first), before);
   EXPECT_EQ(testing::filesUnder(images()).size(), static_cast<std::size_t>(kFiles));
+}
+
+// However many images a new record, a remake or the close lets go, the window
+// thread only swaps the record: the deletions wait on a thread of their own
+// (here at a shut gate, as on a disk too busy to answer), and every one is
+// done once the form parameters are gone.
+TEST_F(FormParametersTest, ReplacedImagesAreDeletedAwayFromTheWindowThreadAndAllByTheEnd) {
+  auto gate = testing::GatedUnlink::make();
+  auto provider = make(testing::GatedUnlink::through(gate));
+  constexpr int kFiles = 1000;
+  const FileIdentity before{1, 1, 1, 1, 1};
+  const FileIdentity now{2, 2, 2, 2, 2};
+  std::vector<std::pair<std::string, std::vector<std::string>>> first, second;
+  std::vector<RemadeFile> remade;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string n = std::to_string(i);
+    first.push_back({"/in/a" + n + ".pdf", {image("a" + n + "_0.png")}});
+    second.push_back({"/in/b" + n + ".pdf", {image("b" + n + "_0.png")}});
+    PageImagesOfFile made;
+    made.file = second.back().first;
+    made.place = static_cast<std::size_t>(i);
+    made.images = {image("b" + n + " (2)_0.png")};
+    remade.push_back({made, now, before});
+  }
+  provider->setTaken(recordOf(first, before));
+  int notified = 0;
+  provider->addListener([&] { ++notified; });
+  gate->shut();
+
+  provider->setTaken(recordOf(second, before));  // a drop
+  EXPECT_EQ(notified, 1);
+  EXPECT_EQ(provider->files().front(), second.front().first);
+  ASSERT_TRUE(gate->waitForOneWaiting());
+  provider->takeAgain(remade);  // Start's remake of every file
+  EXPECT_EQ(notified, 2);
+  EXPECT_EQ(provider->pages().at(second.front().first), remade.front().made.images);
+  provider->dispose();  // the close
+  EXPECT_EQ(gate->deleted(), 0);
+  EXPECT_EQ(testing::filesUnder(images()).size(), static_cast<std::size_t>(3 * kFiles));
+
+  gate->open();
+  provider.reset();
+  EXPECT_EQ(gate->deleted(), 3 * kFiles);
+  EXPECT_TRUE(testing::filesUnder(images()).empty());
+  EXPECT_FALSE(gate->onWindowThread());
 }
 
 // --- parameters of a run and the texts -----------------------------------------

@@ -106,6 +106,7 @@ TEST_F(FormTest, ChooseOpenStartCloseGivesImposedFilesALogAndNoImagesLeft) {
   const std::vector<std::string> firstImages = imageFiles();
   drop({dropped(a4), dropped(a5), withoutPath(QStringLiteral("clipping.pdf"))});
   EXPECT_EQ(parameters_->files(), (std::vector<std::string>{a4, a5}));
+  parameters_->waitForDeletions();
   for (const std::string& image : firstImages) EXPECT_FALSE(fs::exists(image)) << image;
   EXPECT_EQ(imageFiles().size(), 3u);
   EXPECT_EQ(logTexts(ErrorSeverity::warning),
@@ -146,6 +147,7 @@ TEST_F(FormTest, ChooseOpenStartCloseGivesImposedFilesALogAndNoImagesLeft) {
 
   closeWindow();  // no run: closes at once
   ASSERT_TRUE(waitUntil([this] { return destroyed_; }));
+  parameters_->waitForDeletions();
   EXPECT_TRUE(imageFiles().empty());
   EXPECT_TRUE(parameters_->disposed());
 }
@@ -162,9 +164,40 @@ TEST_F(FormTest, ClosingWhileAFileRendersCancelsItAndLeavesNoImages) {
   EXPECT_TRUE(busy().busy());
   form_->onWindowClose();
   ASSERT_TRUE(waitUntil([this] { return destroyed_; }));
+  parameters_->waitForDeletions();
   EXPECT_TRUE(imageFiles().empty());
   EXPECT_FALSE(busy().busy());
   EXPECT_TRUE(parameters_->files().empty());
+}
+
+// A drop that replaces a record and the close leave the deletions to their
+// own thread: with the disk held (a shut gate), the drop ends and the window
+// goes; the images go once the disk answers.
+TEST_F(FormTest, ADropAndTheCloseLeaveTheDeletionsToTheirOwnThread) {
+  TempFolder inputs("form_inputs");
+  const std::string a = writePdf(inputs, "a.pdf", 3);
+  const std::string b = writePdf(inputs, "b.pdf", 2);
+  chooseFolder();
+  openFiles({a});
+  ASSERT_EQ(imageFiles().size(), 3u);
+  gate_->shut();
+  dropPaths({b});
+  EXPECT_EQ(parameters_->files(), std::vector<std::string>{b});
+  EXPECT_FALSE(busy().busy());
+  ASSERT_TRUE(gate_->waitForOneWaiting());
+  EXPECT_EQ(imageFiles().size(), 5u);  // the first record's wait at the gate
+
+  closeWindow();
+  ASSERT_TRUE(waitUntil([this] { return destroyed_; }));
+  EXPECT_TRUE(parameters_->disposed());
+  EXPECT_EQ(gate_->deleted(), 0);
+  EXPECT_EQ(imageFiles().size(), 5u);
+
+  gate_->open();
+  parameters_->waitForDeletions();
+  EXPECT_TRUE(imageFiles().empty());
+  EXPECT_EQ(gate_->deleted(), 5);
+  EXPECT_FALSE(gate_->onWindowThread());
 }
 
 TEST_F(FormTest, PagesComeFromHelpersAndAPageOneOfThemLostIsNamed) {
@@ -707,6 +740,7 @@ TEST_F(FormTest, ClosingDuringARunAsksAndStopsOnlyWhenTold) {
   release->set_value();
   ASSERT_TRUE(waitUntil([this] { return destroyed_; }, 60000));
   EXPECT_TRUE(runEnded_);
+  parameters_->waitForDeletions();
   EXPECT_TRUE(imageFiles().empty());
   EXPECT_TRUE(parameters_->disposed());
   // Stopped before its first sheet: no output, not even a temporary file.

@@ -123,11 +123,41 @@ TEST_F(TakenFilesFormTest, AFileReplacedAfterItWasTakenIsImposedWithItsNewPages)
 
     // The form parameters hold the new images from then on; the old ones go.
     ASSERT_TRUE(waitUntil([&] { return parameters_->pages().at(job).size() == 0u + pages; }));
+    parameters_->waitForDeletions();
     for (const std::string& image : oldImages) EXPECT_FALSE(fs::exists(image)) << image;
     ASSERT_TRUE(start());
     EXPECT_EQ(count(runLog(), "Changed since it was taken, page images made again: " + job), 0);
     EXPECT_TRUE(fs::exists(pdf));
   }
+}
+
+// Start's remake replaces a file's images: the run and the window go on while
+// the old images wait to be deleted (a disk held at a shut gate); they go
+// once it answers, and the new ones stay.
+TEST_F(TakenFilesFormTest, ImagesReplacedAtStartAreDeletedAwayFromTheWindowThread) {
+  TempFolder inputs("taken_form_inputs");
+  const std::string job = testing::writeFixture(inputs, "job.pdf", pagesFrom(2, 0));
+  dropPaths({job});
+  const std::vector<std::string> oldImages = parameters_->pages().at(job);
+  ASSERT_EQ(oldImages.size(), 2u);
+  fs::copy_file(testing::writeFixture(inputs, "corrected.pdf", pagesFrom(4, 10)), job,
+                fs::copy_options::overwrite_existing);
+
+  gate_->shut();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(waitUntil([&] { return parameters_->pages().at(job).size() == 4u; }));
+  const std::vector<std::string> newImages = parameters_->pages().at(job);
+  ASSERT_TRUE(gate_->waitForOneWaiting());
+  for (const std::string& image : oldImages) EXPECT_TRUE(fs::exists(image)) << image;
+  const auto info = rur_eridu::readPageInfo((fs::path(out()) / "job_vantor.pdf").string());
+  ASSERT_TRUE(info.ok()) << info.message;
+  EXPECT_EQ(info.pages.size(), 2u);  // the four new pages, two to a sheet
+
+  gate_->open();
+  parameters_->waitForDeletions();
+  for (const std::string& image : oldImages) EXPECT_FALSE(fs::exists(image)) << image;
+  for (const std::string& image : newImages) EXPECT_TRUE(fs::exists(image)) << image;
+  EXPECT_FALSE(gate_->onWindowThread());
 }
 
 TEST_F(TakenFilesFormTest, AFileGoneOrUnreadableAtStartIsLeftOutWithItsReasonAndTheOthersRun) {

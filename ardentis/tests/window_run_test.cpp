@@ -356,7 +356,8 @@ TEST_F(WindowTest, StartAlwaysAnswersAndClosingDuringARunAsksFirst) {
     ASSERT_TRUE(qpdf.waitForFinished(60000));
     EXPECT_EQ(qpdf.exitCode(), 0) << name;
   }
-  // The page images went with the window.
+  // The page images went with the window, deleted away from it.
+  EXPECT_TRUE(waitFor([] { return pageImages().empty(); }, 60000));
   const std::vector<std::string> left = pageImages();
   EXPECT_TRUE(left.empty()) << left.front();
 }

@@ -130,8 +130,7 @@ int PageImageFolder::remove(
   return removed;
 }
 
-int PageImageFolder::clear(
-    const std::function<void(const std::string&, std::error_code)>& onFailure) const {
+std::vector<std::string> PageImageFolder::files() const {
   std::vector<std::string> files;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(path_, error)) {
@@ -139,7 +138,12 @@ int PageImageFolder::clear(
     if (entry.is_regular_file(kind) || entry.is_symlink(kind))
       files.push_back(entry.path().string());
   }
-  return remove(files, onFailure);
+  return files;
+}
+
+int PageImageFolder::clear(
+    const std::function<void(const std::string&, std::error_code)>& onFailure) const {
+  return remove(files(), onFailure);
 }
 
 }  // namespace ardentis

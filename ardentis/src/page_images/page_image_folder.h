@@ -43,6 +43,8 @@ class PageImageFolder {
   // Deletes every file in the folder: also images whose writing was cut
   // short, which no list holds yet. Answers how many.
   int clear(const std::function<void(const std::string&, std::error_code)>& onFailure = {}) const;
+  // The files in the folder now, images or not.
+  std::vector<std::string> files() const;
 
   // Removes the folders under root of processes that no longer run;
   // answers how many.

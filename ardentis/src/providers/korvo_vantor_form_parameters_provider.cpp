@@ -34,7 +34,8 @@ void store(const char* key, const QVariant& value) {
 }  // namespace
 
 KorvoVantorFormParametersProvider::KorvoVantorFormParametersProvider(
-    std::optional<std::string> imageFolder) {
+    std::optional<std::string> imageFolder, PageImageDeleter::Unlink unlink)
+    : unlink_(std::move(unlink)) {
   if (imageFolder) {
     givenFolder_ = std::make_unique<PageImageFolder>(*imageFolder, PageImageFolder::Existing{});
   }
@@ -140,7 +141,7 @@ void KorvoVantorFormParametersProvider::takeAgain(const std::vector<RemadeFile>&
     taken_.takeAgain(file.made, file.madeFrom, &gone);
     taken = true;
   }
-  deleteOwned(gone);
+  deleteImages(std::move(gone));
   if (taken) notifyListeners();
 }
 
@@ -151,7 +152,7 @@ void KorvoVantorFormParametersProvider::deleteUnlisted(const std::vector<std::st
   for (const std::string& image : old) {
     if (!listed.count(image)) gone.push_back(image);
   }
-  deleteOwned(gone);
+  deleteImages(std::move(gone));
 }
 
 bool KorvoVantorFormParametersProvider::doValidate(QWidget* context) {
@@ -188,7 +189,7 @@ std::optional<std::string> KorvoVantorFormParametersProvider::startNeeds(QWidget
 
 void KorvoVantorFormParametersProvider::dispose() {
   if (disposed()) return;
-  deleteOwned(taken_.images());
+  deleteImages(taken_.images());
   FormParametersProvider::dispose();
 }
 
@@ -196,10 +197,25 @@ const PageImageFolder& KorvoVantorFormParametersProvider::pageImageFolder() cons
   return givenFolder_ ? *givenFolder_ : PageImageFolder::forThisProcess();
 }
 
-void KorvoVantorFormParametersProvider::deleteOwned(const std::vector<std::string>& images) const {
-  pageImageFolder().remove(images, [](const std::string& image, std::error_code error) {
-    log().severe("Deleting the page image " + image + " failed", error.message());
-  });
+PageImageDeleter& KorvoVantorFormParametersProvider::deleter() const {
+  if (!deleter_) {
+    deleter_ = std::make_unique<PageImageDeleter>(
+        pageImageFolder(), unlink_, [](const std::string& image, std::error_code error) {
+          log().severe("Deleting the page image " + image + " failed", error.message());
+        });
+  }
+  return *deleter_;
+}
+
+void KorvoVantorFormParametersProvider::deleteImages(std::vector<std::string> images) const {
+  if (images.empty()) return;
+  deleter().remove(std::move(images));
+}
+
+void KorvoVantorFormParametersProvider::deleteEveryImage() const { deleter().clear(); }
+
+void KorvoVantorFormParametersProvider::waitForDeletions() const {
+  if (deleter_) deleter_->drain();
 }
 
 }  // namespace ardentis

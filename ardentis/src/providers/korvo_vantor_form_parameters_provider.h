@@ -6,7 +6,9 @@
 //
 // The provider owns the page images it lists that this process wrote into its
 // own page-image folder: it deletes them when they leave the map and when it
-// is disposed. Any other listed file is never deleted.
+// is disposed. Any other listed file is never deleted. The deletions run on
+// a thread of their own (PageImageDeleter): the window thread only swaps the
+// record; they are all done once the provider is gone.
 #pragma once
 
 #include <QFuture>
@@ -18,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "page_images/page_image_deleter.h"
 #include "page_images/page_image_job.h"
 #include "pkg_simple_runner/form_parameters_provider.h"
 #include "providers/taken_files.h"
@@ -39,8 +42,10 @@ class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParamete
 
   // Starts restoring the three stored values (not awaited). `imageFolder` is
   // the folder whose images this provider may delete; by default this
-  // process's page-image folder.
-  explicit KorvoVantorFormParametersProvider(std::optional<std::string> imageFolder = {});
+  // process's page-image folder. `unlink` deletes one image (tests hand in a
+  // slow or counting one).
+  explicit KorvoVantorFormParametersProvider(std::optional<std::string> imageFolder = {},
+                                             PageImageDeleter::Unlink unlink = {});
   ~KorvoVantorFormParametersProvider() override;
 
   bool duplicatePerPage() const { return duplicatePerPage_; }
@@ -76,8 +81,17 @@ class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParamete
   // The output folder, input files, or both, in the language of `context`.
   std::optional<std::string> startNeeds(QWidget* context) const override;
 
-  // Deletes the owned page images, then disposes as a notifier.
+  // Hands the owned page images over to be deleted, then disposes as a notifier.
   void dispose() override;
+
+  // Images nothing lists or reads any more (a batch's leftovers), deleted
+  // away from the calling thread; only those in the page-image folder go.
+  void deleteImages(std::vector<std::string> images) const;
+  // Every file in the page-image folder, once those handed in before are
+  // gone (at close: also the images of a batch cut short).
+  void deleteEveryImage() const;
+  // Waits until every deletion handed in so far is done.
+  void waitForDeletions() const;
 
   // Completes once the three restores have been applied (or failed).
   QFuture<void> restored() const { return restored_; }
@@ -96,7 +110,7 @@ class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParamete
   const std::shared_ptr<PageImageNames>& pageImageNames() const { return names_; }
 
  private:
-  void deleteOwned(const std::vector<std::string>& images) const;
+  PageImageDeleter& deleter() const;
   // Deletes the owned images of `old` that the record no longer lists.
   void deleteUnlisted(const std::vector<std::string>& old) const;
   void startRestore();
@@ -107,6 +121,10 @@ class KorvoVantorFormParametersProvider : public pkg_simple_runner::FormParamete
   std::shared_ptr<PageImageNames> names_ = std::make_shared<PageImageNames>();
   // Set when a folder was handed in; else this process's own.
   std::unique_ptr<PageImageFolder> givenFolder_;
+  PageImageDeleter::Unlink unlink_;
+  // Made on the first deletion, so the folder is only made when needed; goes
+  // before the folder it deletes in.
+  mutable std::unique_ptr<PageImageDeleter> deleter_;
   PageImageHelperSettings pageImageHelpers_;
   // Set by the user's own changes, so a late restore leaves them alone.
   bool fileChosen_ = false;

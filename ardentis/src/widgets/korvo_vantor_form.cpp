@@ -10,8 +10,8 @@
 //                              parameters and shows a warning answer in a
 //                              snack bar;
 //   window close               during a run: ask, stop, wait for its end;
-//                              then cancel renders, delete page images,
-//                              destroy.
+//                              then cancel renders, hand the page images
+//                              over to be deleted, destroy.
 #include "widgets/korvo_vantor_form.h"
 
 #include <QCborMap>
@@ -35,7 +35,6 @@
 #include <exception>
 #include <filesystem>
 #include <map>
-#include <system_error>
 
 #include <sys/stat.h>
 
@@ -130,10 +129,6 @@ LeftOutReason dropRefusalOf(const pkg_core_ui::RVDropSkipped& skipped) {
       break;
   }
   return LeftOutReason(Kind::dropFailed, skipped.reason.toStdString());
-}
-
-void logDeleteFailure(const std::string& image, std::error_code error) {
-  log().severe("Deleting the page image " + image + " failed", error.message());
 }
 
 std::optional<QString> folderOf(const std::optional<std::string>& file) {
@@ -317,7 +312,7 @@ KorvoVantorForm::~KorvoVantorForm() {
   cancel_->store(true);
   renders_.waitForDone();
   pkg_simple_runner::RVWindowManager::instance().removeListener(this);
-  if (intake_) parameters_->pageImageFolder().remove(intake_->written());
+  if (intake_) parameters_->deleteImages(intake_->written());
 }
 
 void KorvoVantorForm::build() {
@@ -680,8 +675,8 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Intake>& intake,
   if (!current(intake)) {
     // Abandoned: its images go with it.
     if (parameters_) {
-      parameters_->pageImageFolder().remove(intake->written());
-      parameters_->pageImageFolder().remove(imagesOf(made));
+      parameters_->deleteImages(intake->written());
+      parameters_->deleteImages(imagesOf(made));
     }
     return;
   }
@@ -706,7 +701,7 @@ void KorvoVantorForm::ended(const std::shared_ptr<Intake>& intake, IntakeEnd end
   if (!current(intake)) return;
   intake_.reset();
   if (end.record) parameters().setTaken(std::move(*end.record));
-  parameters().pageImageFolder().remove(end.unlisted, logDeleteFailure);
+  parameters().deleteImages(std::move(end.unlisted));
   guarded("Validating the form", [&] { parameters().doValidate(this); });
   if (end.warning) showWarning(*end.warning);
   endTaking();
@@ -833,8 +828,10 @@ void KorvoVantorForm::cleanUp() {
   intake_.reset();
   if (busyProvider_) busyProvider_->setBusy(false);
   if (parameters_ && !parameters_->disposed()) parameters_->dispose();
-  // Also the images of a batch cut short, which no list holds yet.
-  parameters_->pageImageFolder().clear(logDeleteFailure);
+  // Also the images of a batch cut short, which no list holds yet. Deleted
+  // away from the window, which goes at once; all are gone before the
+  // program ends (the form parameters wait for them).
+  parameters_->deleteEveryImage();
 }
 
 }  // namespace ardentis

@@ -71,8 +71,8 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   void onDragExited();
   // The window manager's close event. During a run it asks whether to stop
   // it; "Stop" stops the run and closes once the run has ended and written
-  // its log file. Otherwise it cancels running renders, deletes the page
-  // images and destroys the window.
+  // its log file. Otherwise it cancels running renders, hands the page
+  // images over to be deleted and destroys the window.
   void onWindowClose() override;
   // The program is told to end (a signal): as a close, without asking; a
   // run is stopped, and the window closes once it has ended.
