@@ -151,8 +151,17 @@ class HelperBatch {
     }
   }
 
+  // Also the way out of a batch that failed as a whole: what the helpers were
+  // writing and the images of files never handed back go with it (those
+  // handed back were moved out and list none here).
   ~HelperBatch() {
-    for (Helper& helper : helpers_) end(helper);
+    try {
+      endInFlight();
+      for (Helper& helper : helpers_) end(helper);
+      for (const FileWork& file : work_) folder_.remove(file.result.images);
+    } catch (...) {
+      for (Helper& helper : helpers_) end(helper);
+    }
   }
 
   HelperBatchResult run() {
