@@ -405,6 +405,37 @@ TEST_F(ImpositionRun, AStoppedRunKeepsOnlyCompleteOutputsAndSaysWhich) {
   }
 }
 
+// The files are read before any sheet: a stop then ends the run before the
+// next file is read, however many are left (each gone file below would get
+// its line if it were read).
+TEST_F(ImpositionRun, AStopWhileTheFilesAreReadEndsTheRunBeforeTheNextFile) {
+  const std::string gone = folder_.file("in/gone.pdf");
+  files_.push_back(gone);
+  input("a.pdf", pagesMm(2, 148, 210));
+  files_.push_back(folder_.file("in/gone too.pdf"));
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  std::vector<std::string> warnings, progress;
+  RunReporter reporter = RunReporter::quiet();
+  reporter.warning = [&](const std::string& line) {
+    warnings.push_back(line);
+    *stop = true;
+  };
+  reporter.progress = [&](int current, int total) {
+    progress.push_back(std::to_string(current) + "/" + std::to_string(total));
+  };
+  BuildRunnable job(files_, pages_, PrintProperties(folder_.file("out"), false, false), reporter,
+                    std::make_shared<KorvoVantorTextEn>());
+  job.stopWhen(stop);
+  job.run();
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "Left out: " + gone + " (no longer exists)",
+                          "Stopped before the end: no output was completed",
+                      }));
+  EXPECT_TRUE(progress.empty()) << ::testing::PrintToString(progress);
+  EXPECT_FALSE(job.complete());
+  EXPECT_EQ(filesUnder(folder_.file("out")), std::vector<std::string>{});
+}
+
 TEST_F(ImpositionRun, AnOutputIsNamedOnlyOnceItIsInPlace) {
   input("a.pdf", pagesMm(3, 148, 210));
   std::vector<std::string> named;
@@ -812,7 +843,7 @@ TEST_F(ImpositionRun, EncryptedInputsOpenWithoutAPasswordOrAreRefused) {
   const RunResult r = run(false, false);
   ASSERT_FALSE(r.failed) << r.failure;
   EXPECT_EQ(r.textsOf(ErrorSeverity::error),
-            std::vector<std::string>{closed + ": needs a password"});
+            std::vector<std::string>{"Left out: " + closed + " (needs a password)"});
   EXPECT_TRUE(r.textsOf(ErrorSeverity::warning).empty()) << "encryption is no repair";
   const auto infos = r.textsOf(ErrorSeverity::info);
   EXPECT_EQ(std::count(infos.begin(), infos.end(),
@@ -847,7 +878,7 @@ TEST_F(ImpositionRun, AFileNoPasswordOpensIsNamedForItsSecurityScheme) {
     pages_ = {{file, {}}};
     const RunResult r = run(false, false);
     EXPECT_EQ(r.textsOf(ErrorSeverity::error),
-              std::vector<std::string>{file + ": unsupported security scheme"});
+              std::vector<std::string>{"Left out: " + file + " (unsupported security scheme)"});
   }
 }
 

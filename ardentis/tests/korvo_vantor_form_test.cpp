@@ -247,7 +247,7 @@ TEST_F(FormTest, WhenNoHelperStartsEveryFileIsToldOnce) {
   parameters_->setPageImageHelpers(helpers);
   openFiles({locked, a, b});
   EXPECT_EQ(logTexts(ErrorSeverity::error),
-            std::vector<std::string>{locked + ": needs a password"});
+            std::vector<std::string>{"Left out: " + locked + " (needs a password)"});
   EXPECT_EQ(logTexts(ErrorSeverity::info),
             (std::vector<std::string>{
                 "Page images are made in the program itself: the page renderer ended (exit code 3)",
@@ -629,11 +629,9 @@ TEST_F(FormTest, LeftOutFilesAreRepeatedAtStartInTheLanguageOfStart) {
     // The lines of the drop, in its language.
     std::vector<std::string> shown;
     for (const auto& [line, severity] : lines_) shown.push_back(line);
+    // Every refusal in one shape, a password as any other reason.
     for (const Refused& r : refused) {
-      const std::string line =
-          r.name == secret
-              ? secret + (sw.dutchAtStart ? ": needs a password" : ": heeft een wachtwoord nodig")
-              : lineOf(r, !sw.dutchAtStart);
+      const std::string line = lineOf(r, !sw.dutchAtStart);
       EXPECT_NE(std::find(shown.begin(), shown.end(), line), shown.end()) << line;
     }
 
@@ -765,7 +763,7 @@ TEST_F(FormTest, AFileNeedingAPasswordGetsOneLineAndAPermissionsOnlyFileIsTaken)
   chooseFolder();
   drop({dropped(secret), dropped(locked)});
   EXPECT_EQ(logTexts(ErrorSeverity::error),
-            std::vector<std::string>{secret + ": needs a password"});
+            std::vector<std::string>{"Left out: " + secret + " (needs a password)"});
   EXPECT_EQ(parameters_->files(), (std::vector<std::string>{locked}));
   EXPECT_EQ(imageFiles().size(), 1u);
 }

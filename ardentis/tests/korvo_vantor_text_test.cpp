@@ -62,10 +62,19 @@ TEST(KorvoVantorText, BothLanguages) {
       {nl->pagesMadeHere({PageImageProblemKind::helperNotStarted, {}, "Permission denied", "/x"}),
        "Paginabeelden worden in het programma zelf gemaakt: de paginarenderer /x kon niet worden "
        "gestart: Permission denied"},
-      {en->needsPassword("a.pdf"), "a.pdf: needs a password"},
-      {nl->needsPassword("a.pdf"), "a.pdf: heeft een wachtwoord nodig"},
-      {en->unsupportedSecurity("a.pdf"), "a.pdf: unsupported security scheme"},
-      {nl->unsupportedSecurity("a.pdf"), "a.pdf: niet-ondersteunde beveiligingsmethode"},
+      // A refusal reads as every other one.
+      {en->needsPassword("a.pdf"), "Left out: a.pdf (needs a password)"},
+      {nl->needsPassword("a.pdf"), "Overgeslagen: a.pdf (heeft een wachtwoord nodig)"},
+      {en->unsupportedSecurity("a.pdf"), "Left out: a.pdf (unsupported security scheme)"},
+      {nl->unsupportedSecurity("a.pdf"),
+       "Overgeslagen: a.pdf (niet-ondersteunde beveiligingsmethode)"},
+      {en->stoppedRun(false), "Stopped before the end: no output was completed"},
+      {nl->stoppedRun(false), "Gestopt v\u00f3\u00f3r het einde: er is geen uitvoer voltooid"},
+      {nl->stoppedRun(true),
+       "Gestopt v\u00f3\u00f3r het einde: de uitvoer hieronder is volledig, andere uitvoer is "
+       "niet geschreven"},
+      {en->completeOutput("/o/a_vantor.pdf"), "Complete: /o/a_vantor.pdf"},
+      {nl->completeOutput("/o/a_vantor.pdf"), "Voltooid: /o/a_vantor.pdf"},
       {en->openedWithoutPassword("a.pdf"), "a.pdf: opened without a password (permissions only)"},
       {nl->openedWithoutPassword("a.pdf"), "a.pdf: geopend zonder wachtwoord (alleen beperkingen)"},
       // A failed write names the output once, and claims an earlier file
@@ -278,9 +287,14 @@ TEST(KorvoVantorText, LeftOutReasonsAreWordedInTheLanguageAsked) {
   const std::vector<Case> cases = {
       {{Kind::noFilePath}, "no file path", "geen bestandspad"},
       {{Kind::noLongerExists}, "no longer exists", "bestaat niet meer"},
+      // What the system refused reads the same from every road; what the
+      // reader could not make of the content, below, is another fact.
       {{Kind::unreadable, "Permission denied"},
-       "unreadable: Permission denied",
-       "onleesbaar: Permission denied"},
+       "the file cannot be read: Permission denied",
+       "het bestand kan niet worden gelezen: Permission denied"},
+      {{Kind::unreadable}, "the file cannot be read", "het bestand kan niet worden gelezen"},
+      {PageImageProblem(PageImageProblemKind::fileUnreadable), "the file cannot be read",
+       "het bestand kan niet worden gelezen"},
       {{Kind::aFolder}, "a folder, not a file", "een map, geen bestand"},
       {{Kind::notRegularFile}, "not a regular file", "geen gewoon bestand"},
       {{Kind::notAPdfFile}, "not a PDF file", "geen PDF-bestand"},
@@ -368,7 +382,8 @@ TEST(ReaderWordings, LinesAreWordedWholeOrNotAtAll) {
   const Case cases[] = {
       // Among the commonest repairs in real files.
       {"12 0 obj at 3456: /Length 80 does not end at \"endstream\"; searching for it",
-       "12 0 obj op byte 3456: /Length 80 eindigt niet bij \"endstream\"; er wordt naar gezocht",
+       "12 0 obj op byte 3456: /Length 80 eindigt niet bij \"endstream\"; het einde van de stroom "
+       "wordt gezocht",
        true},
       {"cross-reference table damaged: startxref points at byte -1, where no cross-reference "
        "section is; the object table was rebuilt by scanning the file",

@@ -174,6 +174,10 @@ TEST_F(TakenFilesFormTest, AFileGoneOrUnreadableAtStartIsLeftOutWithItsReasonAnd
       // A chmod moves the change time: its images are made again, and that fails.
       {"unreadable", [](const std::string& f) { ::chmod(f.c_str(), 0); },
        "the file cannot be read"},
+      // Not made again (it cannot be looked at), but the same fact in the same words.
+      {"in a closed folder",
+       [](const std::string& f) { ::chmod(fs::path(f).parent_path().c_str(), 0); },
+       "the file cannot be read"},
       {"a pipe now",
        [](const std::string& f) {
          fs::remove(f);
@@ -183,14 +187,18 @@ TEST_F(TakenFilesFormTest, AFileGoneOrUnreadableAtStartIsLeftOutWithItsReasonAnd
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // A folder of its own, which only the case may close.
+    fs::create_directory(inputs.file(c.name));
     const std::string changed =
-        testing::writeFixture(inputs, std::string(c.name) + ".pdf", pagesFrom(2, 0));
+        testing::writeFixture(inputs, std::string(c.name) + "/" + c.name + ".pdf", pagesFrom(2, 0));
     const std::string kept =
         testing::writeFixture(inputs, std::string("kept ") + c.name + ".pdf", pagesFrom(2, 0));
     dropPaths({changed, kept});
     ASSERT_EQ(parameters_->files(), (std::vector<std::string>{changed, kept}));
     c.change(changed);
-    ASSERT_TRUE(start());
+    const bool started = start();
+    ::chmod(inputs.file(c.name).c_str(), 0700);
+    ASSERT_TRUE(started);
     const std::vector<std::string> log = runLog();
     EXPECT_EQ(count(log, "Left out: " + changed + " (" + c.reason + ")"), 1)
         << ::testing::PrintToString(log);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <stdexcept>
 
 #include "imposition_test_support.h"
 #include "page_images/page_image_failure.h"
@@ -319,6 +320,101 @@ TEST(PageImagesAgain, AFailedRemakeLeavesEveryChangedFileOutOnceWithItsPresentRe
         << ::testing::PrintToString(lines);
     EXPECT_TRUE(job.writtenFiles().empty());
   }
+}
+
+// Files in `folder`, at its top.
+std::size_t filesIn(const std::string& folder) {
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) files += entry.is_regular_file();
+  return files;
+}
+
+// A remake that fails as a whole after some files are done deletes what it
+// wrote, reported or not: three failing Starts leave the folder as it was.
+TEST(PageImagesAgain, ARemakeThatFailsAsAWholeLeavesNoImageBehind) {
+  TempFolder folder("taken_again_failed");
+  const KorvoVantorTextEn text;
+  fs::create_directory(folder.file("images"));
+  std::vector<std::string> files;
+  std::map<std::string, std::vector<std::string>> pages;
+  std::map<std::string, FileIdentity> madeFrom;
+  for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) {
+    const std::string file =
+        testing::writeFixture(folder, name, impose_fixtures::pagesMm(2, 148, 210));
+    const std::string image = folder.file(std::string(name) + "_0.png");
+    writeText(image, "not read");
+    FileIdentity earlier = identityOf(file).value();
+    earlier.modified -= 1;
+    files.push_back(file);
+    pages[file] = {image, image};
+    madeFrom[file] = earlier;
+  }
+  for (int start = 1; start <= 3; ++start) {
+    SCOPED_TRACE(start);
+    TakenFiles taken(files, pages, madeFrom);
+    std::vector<std::string> errors;
+    RunReporter reporter = RunReporter::quiet();
+    reporter.error = [&](const std::string& line) { errors.push_back(line); };
+    // Strikes once the first file is told and the last one is under way.
+    reporter.progress = [](int done, int total) {
+      if (3 * done > 2 * total) throw std::runtime_error("the port is gone");
+    };
+    PageImagesAgain again;
+    again.folder = folder.file("images");
+    again.helpers.program = ARDENTIS_PAGE_HELPER;
+    again.helpers.count = 1;
+    bool told = false;
+    again.onMade = [&](std::vector<RemadeFile>) { told = true; };
+    makeChangedAgain(taken, again, nullptr, reporter, text);
+    EXPECT_FALSE(told);
+    EXPECT_EQ(errors, std::vector<std::string>{"No page images were made: the port is gone"});
+    EXPECT_EQ(filesIn(folder.file("images")), 0u);
+  }
+}
+
+// A file written anew while its images are made again gets one line: the
+// run's, which leaves it out as another version than its images show.
+TEST(PageImagesAgain, AFileChangedOnceMoreDuringItsRemakeIsNamedOnceWithTheOutcome) {
+  TempFolder folder("taken_again_twice");
+  const KorvoVantorTextEn text;
+  fs::create_directory(folder.file("images"));
+  const std::string job =
+      testing::writeFixture(folder, "job.pdf", impose_fixtures::pagesMm(1, 148, 210));
+  const std::string image = folder.file("job_0.png");
+  writeText(image, "not read");
+  FileIdentity earlier = identityOf(job).value();
+  earlier.modified -= 1;
+  TakenFiles taken({job}, {{job, {image}}}, {{job, earlier}});
+
+  std::vector<std::string> lines;
+  RunReporter reporter = RunReporter::quiet();
+  reporter.info = [&](const std::string& line) { lines.push_back("info: " + line); };
+  reporter.warning = [&](const std::string& line) { lines.push_back("warning: " + line); };
+  reporter.error = [&](const std::string& line) { lines.push_back("error: " + line); };
+  bool rewritten = false;
+  reporter.progress = [&](int, int) {
+    if (rewritten) return;
+    rewritten = true;
+    // Another version, two pages long: another size whatever the clock.
+    impose_fixtures::writeFile(job,
+                               impose_fixtures::makePdf(impose_fixtures::pagesMm(2, 148, 210)));
+  };
+  PageImagesAgain again;
+  again.folder = folder.file("images");
+  again.helpers.count = -1;
+  const ChangedAgain answer = makeChangedAgain(taken, again, nullptr, reporter, text);
+  ASSERT_TRUE(rewritten);
+  EXPECT_TRUE(answer.complete);
+
+  BuildRunnable run(taken.withImages(), taken.pages(),
+                    PrintProperties(folder.file("out"), false, false), reporter,
+                    std::make_shared<KorvoVantorTextEn>());
+  run.expect(taken.madeFrom());
+  run.run();
+  EXPECT_EQ(lines, (std::vector<std::string>{"warning: Left out: " + job +
+                                             " (changed after its page images were made)"}))
+      << ::testing::PrintToString(lines);
+  EXPECT_TRUE(run.writtenFiles().empty());
 }
 
 }  // namespace

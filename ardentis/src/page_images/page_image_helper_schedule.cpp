@@ -394,4 +394,8 @@ std::vector<PageImagesOfFile> PageImageHelperSchedule::stopped() {
   return made;
 }
 
+void PageImageHelperSchedule::removeUnreported() const {
+  for (const FileWork& file : work_) folder_.remove(file.result.images);
+}
+
 }  // namespace ardentis

@@ -83,6 +83,9 @@ class PageImageHelperSchedule {
   std::vector<PageImagesOfFile> givenUp();
   // The batch was stopped: the files begun, the one cut short cancelled.
   std::vector<PageImagesOfFile> stopped();
+  // The batch failed as a whole: the images of the files it holds go (those
+  // handed back were moved out and list none here).
+  void removeUnreported() const;
 
  private:
   using Helper = PageImageHelperLink;

@@ -70,8 +70,17 @@ class HelperBatch {
               count),
         schedule_(files, folder, names, calls, memory_, helpers_) {}
 
+  // Also the way out of a batch that failed as a whole: what the helpers were
+  // writing and the images of files never handed back go with it (those
+  // handed back were moved out and list none here).
   ~HelperBatch() {
-    for (Helper& helper : helpers_) helper.end();
+    try {
+      endInFlight();
+      for (Helper& helper : helpers_) helper.end();
+      schedule_.removeUnreported();
+    } catch (...) {
+      for (Helper& helper : helpers_) helper.end();
+    }
   }
 
   HelperBatchResult run() {

@@ -61,7 +61,7 @@ std::string BuildRunnable::leftOutReason(const PageInfoCache::Lookup& lookup) co
     case InputState::notRegular:
       return text_->notARegularFile();
     case InputState::unreadable:
-      return text_->unreadable("");
+      return text_->cannotBeRead("");
     case InputState::regular:
       break;
   }
@@ -101,17 +101,21 @@ void BuildRunnable::run() {
   std::vector<OutputDocument> documents;
   for (const Group& group : groups) {
     if (properties_.outputPerFile) {
-      for (const std::string& file : group.files) plan({file}, documents);
-    } else {
+      for (const std::string& file : group.files) {
+        if (stopped()) break;
+        plan({file}, documents);
+      }
+    } else if (!stopped()) {
       plan(group.files, documents);
     }
   }
   Progress progress;
   for (const OutputDocument& document : documents) progress.total += document.sheets + 1;
   if (progress.total > 0) reporter_.progress(0, progress.total);
-  bool cutShort = false;
+  // Stopped while the files were read or planned: nothing is written.
+  bool cutShort = stopped();
   for (const OutputDocument& document : documents) {
-    if (stopped() || !write(document, progress)) {
+    if (cutShort || stopped() || !write(document, progress)) {
       cutShort = true;
       break;
     }
@@ -128,6 +132,8 @@ void BuildRunnable::run() {
 std::vector<BuildRunnable::Group> BuildRunnable::getFilesByPageSize() {
   std::vector<Group> groups;
   for (const std::string& file : files_) {
+    // Thousands of files, or a few large ones, take seconds to read.
+    if (stopped()) break;
     const PageInfoCache::Lookup lookup = infos_.lookup(file);
     if (lookup.info && lookup.info->status == rur_eridu::PageInfoStatus::encrypted) {
       const bool password = lookup.info->encryption == rur_eridu::EncryptionReason::needsPassword;
@@ -237,6 +243,7 @@ std::vector<PlacedCell> BuildRunnable::place(const std::vector<std::string>& fil
   double x = 0, y = 0;
   int cellsLeft = 0;
   for (const std::string& file : files) {
+    if (stopped()) break;
     const PageInfoCache::Lookup lookup = infos_.lookup(file);
     const std::string why = leftOutReason(lookup);
     if (!why.empty()) {

@@ -9,8 +9,9 @@
 //      cut marks, streamed into the output file while the next images are
 //      prepared. Progress counts the sheets of the whole run plus one step
 //      per document for finishing its file, so it only goes forward.
-// A stop flag is looked at between documents and between sheets; a stopped
-// document leaves no file under its name.
+// A stop flag is looked at between input files while they are read and
+// planned, between documents and between sheets; a stopped document leaves no
+// file under its name.
 
 #include <atomic>
 #include <map>

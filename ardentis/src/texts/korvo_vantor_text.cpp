@@ -63,7 +63,7 @@ std::string KorvoVantorText::leftOutReason(const LeftOutReason& why) const {
     case Kind::noLongerExists:
       return noLongerExists();
     case Kind::unreadable:
-      return unreadable(why.detail);
+      return cannotBeRead(why.detail);
     case Kind::aFolder:
       return aFolder();
     case Kind::notRegularFile:
@@ -88,6 +88,14 @@ std::string KorvoVantorText::leftOutReason(const LeftOutReason& why) const {
   return why.detail;
 }
 
+std::string KorvoVantorText::needsPassword(const std::string& file) const {
+  return leftOut(file, encrypted());
+}
+
+std::string KorvoVantorText::unsupportedSecurity(const std::string& file) const {
+  return leftOut(file, pageImageReason({PageImageProblemKind::unsupportedSecurity}));
+}
+
 std::string KorvoVantorTextEn::pageImageReason(const PageImageProblem& p) const {
   using Kind = PageImageProblemKind;
   switch (p.kind) {
@@ -96,7 +104,7 @@ std::string KorvoVantorTextEn::pageImageReason(const PageImageProblem& p) const 
     case Kind::fileNotFound:
       return "file not found";
     case Kind::fileUnreadable:
-      return "the file cannot be read";
+      return cannotBeRead(p.detail);
     case Kind::readerRefused:
       return unreadable(p.detail);
     case Kind::needsPassword:
@@ -216,7 +224,7 @@ std::string KorvoVantorTextNl::pageImageReason(const PageImageProblem& p) const 
     case Kind::fileNotFound:
       return "bestand niet gevonden";
     case Kind::fileUnreadable:
-      return "het bestand kan niet worden gelezen";
+      return cannotBeRead(p.detail);
     case Kind::readerRefused:
       return unreadable(p.detail);
     case Kind::needsPassword:

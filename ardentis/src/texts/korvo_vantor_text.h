@@ -36,7 +36,10 @@ class KorvoVantorText {
   virtual std::string noPages() const = 0;
   virtual std::string noPageBox() const = 0;
   virtual std::string encrypted() const = 0;
+  // What the reader could not make of a file's content (why: its message).
   virtual std::string unreadable(const std::string& why) const = 0;
+  // A file the system does not let the program read (why: its message, or "").
+  virtual std::string cannotBeRead(const std::string& why) const = 0;
   // A file read at Start as another version than its page images show.
   virtual std::string changedSinceImages() const = 0;
   // A file changed after it was taken: its page images were made again; or,
@@ -111,10 +114,11 @@ class KorvoVantorText {
   virtual std::string stopRun() const = 0;
   virtual std::string keepRunning() const = 0;
   // Encrypted inputs: one that needs a password is refused, and so is one no
-  // password opens (a scheme the reader lacks, a broken /Encrypt); one
-  // encrypted with the empty password (permissions only) is imposed.
-  virtual std::string needsPassword(const std::string& file) const = 0;
-  virtual std::string unsupportedSecurity(const std::string& file) const = 0;
+  // password opens (a scheme the reader lacks, a broken /Encrypt), each as
+  // any refusal reads; one encrypted with the empty password (permissions
+  // only) is imposed.
+  std::string needsPassword(const std::string& file) const;
+  std::string unsupportedSecurity(const std::string& file) const;
   virtual std::string openedWithoutPassword(const std::string& file) const = 0;
 
   const std::string localeName;
@@ -152,6 +156,9 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   std::string encrypted() const override { return "needs a password"; }
   std::string unreadable(const std::string& why) const override {
     return "unreadable" + (why.empty() ? std::string() : ": " + why);
+  }
+  std::string cannotBeRead(const std::string& why) const override {
+    return "the file cannot be read" + (why.empty() ? std::string() : ": " + why);
   }
   std::string noPageImages() const override { return "no page images"; }
   std::string pageWithoutImage(const std::string& file, int page) const override {
@@ -252,12 +259,6 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   }
   std::string stopRun() const override { return "Stop"; }
   std::string keepRunning() const override { return "Keep running"; }
-  std::string needsPassword(const std::string& file) const override {
-    return file + ": needs a password";
-  }
-  std::string unsupportedSecurity(const std::string& file) const override {
-    return file + ": unsupported security scheme";
-  }
   std::string openedWithoutPassword(const std::string& file) const override {
     return file + ": opened without a password (permissions only)";
   }
@@ -295,6 +296,9 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   std::string noPageBox() const override { return "geen bruikbare paginagrootte"; }
   std::string encrypted() const override { return "heeft een wachtwoord nodig"; }
   std::string unreadable(const std::string& why) const override;
+  std::string cannotBeRead(const std::string& why) const override {
+    return "het bestand kan niet worden gelezen" + (why.empty() ? std::string() : ": " + why);
+  }
   std::string noPageImages() const override { return "geen paginabeelden"; }
   std::string pageWithoutImage(const std::string& file, int page) const override {
     return file + ", pagina " + std::to_string(page) + ": geen paginabeeld, de plaats blijft leeg";
@@ -337,12 +341,13 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   std::string cannotWrite(pkg_core::FileOutputStep step, const std::string& why) const override;
   std::string repaired(const std::string& file, const std::string& detail) const override;
   std::string stoppedRun(bool anyComplete) const override {
-    return anyComplete ? "Gestopt voor het einde: de uitvoer hieronder is volledig, andere "
-                         "uitvoer is niet geschreven"
-                       : "Gestopt voor het einde: er is geen uitvoer voltooid";
+    return anyComplete
+               ? "Gestopt v\u00f3\u00f3r het einde: de uitvoer hieronder is volledig, andere "
+                 "uitvoer is niet geschreven"
+               : "Gestopt v\u00f3\u00f3r het einde: er is geen uitvoer voltooid";
   }
   std::string completeOutput(const std::string& output) const override {
-    return "Volledig: " + output;
+    return "Voltooid: " + output;
   }
   std::string outputFolderFromFormFile(const std::string& formFile) const override {
     return "De uitvoer map komt uit het formulierbestand " + formFile;
@@ -394,12 +399,6 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   }
   std::string stopRun() const override { return "Stoppen"; }
   std::string keepRunning() const override { return "Laten doorlopen"; }
-  std::string needsPassword(const std::string& file) const override {
-    return file + ": heeft een wachtwoord nodig";
-  }
-  std::string unsupportedSecurity(const std::string& file) const override {
-    return file + ": niet-ondersteunde beveiligingsmethode";
-  }
   std::string openedWithoutPassword(const std::string& file) const override {
     return file + ": geopend zonder wachtwoord (alleen beperkingen)";
   }

@@ -19,7 +19,8 @@ constexpr ReaderWording wordings[] = {
      "objectnummer buiten bereik: {1} obj op byte {2}"},
     {"{t} obj at {n}: no \"endobj\"", "{1} obj op byte {2}: geen \"endobj\""},
     {"{t} obj at {n}: /Length {n} does not end at \"endstream\"; searching for it",
-     "{1} obj op byte {2}: /Length {3} eindigt niet bij \"endstream\"; er wordt naar gezocht"},
+     "{1} obj op byte {2}: /Length {3} eindigt niet bij \"endstream\"; het einde van de stroom "
+     "wordt gezocht"},
     {"{t} obj at {n}: stream without \"endstream\"",
      "{1} obj op byte {2}: stroom zonder \"endstream\""},
     {"{t} obj at {n}: {d}; dictionary read as null",

@@ -86,10 +86,7 @@ ChangedAgain makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
     if (without == taken.withoutImages().end()) continue;  // the run reads or leaves it out
     // No images, and nothing new to make them from: its present reason.
     const LeftOutReason why = now ? without->second : reasonOf(state);
-    reporter.error(why.kind == LeftOutKind::pageImages &&
-                           why.problem.kind == PageImageProblemKind::needsPassword
-                       ? text.needsPassword(file)
-                       : text.leftOut(file, text.leftOutReason(why)));
+    reporter.error(text.leftOut(file, text.leftOutReason(why)));
   }
   if (changed.empty()) return answer;
 
@@ -106,7 +103,15 @@ ChangedAgain makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
   calls.onPage = [&](int file, int done, int pages) {
     progress.page(static_cast<std::size_t>(file), done, pages);
   };
-  calls.onFile = [&](const PageImagesOfFile& made) { progress.fileDone(made.place); };
+  // Every image the batch told of, noted before anything that can throw: a
+  // batch that fails as a whole deletes them, as no record will list them.
+  std::vector<std::string> written;
+  calls.onFile = [&](const PageImagesOfFile& made) {
+    for (const std::string& image : made.images) {
+      if (!image.empty()) written.push_back(image);
+    }
+    progress.fileDone(made.place);
+  };
   calls.onInProcess = [&](InProcessReason, const PageImageProblem& why) {
     reporter.info(text.pagesMadeHere(why));
   };
@@ -114,6 +119,7 @@ ChangedAgain makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
   // (another version) with its line; those without images it never sees, so
   // they get theirs here, with this failure as their present reason.
   const auto noneMade = [&](const std::string& why) {
+    folder.remove(written);
     reporter.error(text.pageImagesFailed(why));
     for (const std::string& file : changed) {
       if (taken.withoutImages().count(file) == 0) continue;
@@ -140,8 +146,10 @@ ChangedAgain makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
     const std::optional<LeftOutReason> why = taken.takeAgain(file, madeFrom[file.place]);
     if (why) {
       reporter.info(text.changedSinceTaken(file.file));
-      reporter.error(file.needsPassword() ? text.needsPassword(file.file)
-                                          : text.leftOut(file.file, text.leftOutReason(*why)));
+      reporter.error(text.leftOut(file.file, text.leftOutReason(*why)));
+    } else if (identityOf(file.file) != madeFrom[file.place]) {
+      // Changed once more while its images were made: the run leaves it out
+      // as another version than they show, and that is its one line.
     } else {
       reporter.info(text.madeAgain(file.file));
       for (const auto& [line, severity] : pageLinesOf(file, text)) {

@@ -7,8 +7,10 @@
 // says that it changed, and the outcome follows (images made again, or left
 // out with the reason). The run then reads only the version its images show
 // (BuildRunnable::expect), so a file that changes once more is left out
-// rather than imposed with the pixels of another version. A file gone or no
-// longer readable is left out by the run with its reason.
+// rather than imposed with the pixels of another version; one that changed
+// once more while its images were made gets only that line of the run. A
+// file gone or no longer readable is left out by the run with its reason. A
+// remake that fails as a whole deletes the images it wrote.
 //
 // A file whose images could not be made stays taken without images and is
 // looked at again at every Start: made again when it changed since, else left
