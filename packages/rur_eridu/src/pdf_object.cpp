@@ -85,13 +85,9 @@ const PDFDictionary& PDFObject::dictionary() const {
     TokenizerSource tokens(tokenizer);
     ReaderDiagnostics& diag = context_->diagnostics;
     ValueParser parser(tokens, diag.limits().maxDepth);
-    try {
-      if (auto v = parser.parse()) d.dictionary = PDFDictionary(std::move(*v));
-    } catch (const ReaderError& e) {
-      if (e.kind() != ReaderError::Kind::limit) throw;
-      diag.message("object " + ref() + ": " + e.what() + "; read as null");
-    }
+    if (auto v = parser.parse()) d.dictionary = PDFDictionary(std::move(*v));
     d.dictionary.empty_ = false;
+    if (parser.tooDeep) diag.message("object " + ref() + ": " + *parser.tooDeep);
     if (!parser.problems.empty()) diag.message("object " + ref() + ": " + parser.problems.front());
     if (encryptedInFile()) decryptStrings(d.dictionary.value_, *context_->security, pdfRef());
   }

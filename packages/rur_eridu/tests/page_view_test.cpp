@@ -210,6 +210,25 @@ TEST(PageInfo, DeepPageTreeIsALimitNotACrash) {
   EXPECT_NE(r.message.find("page tree deeper than"), std::string::npos) << r.message;
 }
 
+// An unused private entry nested past the limit costs only itself: the page
+// keeps its boxes and one warning names the entry.
+TEST(PageInfo, PageWithAnOverDeepPrivateEntryKeepsItsBoxes) {
+  const std::string deep = std::string(300, '[') + std::string(300, ']');
+  const std::string pdf = pdf_fixtures::pagesDocument(
+      {"/MediaBox [0 0 612 792] /PieceInfo << /X " + deep + " >> /TrimBox [10 10 602 782]",
+       "/MediaBox [0 0 200 300]"});
+  const PageInfoResult r = infoOf(pdf);
+  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_EQ(r.pages.size(), 2u);
+  EXPECT_EQ(r.pages[0].media, (PageBox{0, 0, 612, 792}));
+  EXPECT_EQ(r.pages[0].trim, (PageBox{10, 10, 602, 782}));
+  EXPECT_EQ(r.pages[1].media, (PageBox{0, 0, 200, 300}));
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_EQ(r.warnings[0], "object 3 0 R: /PieceInfo /X holds a value nested deeper than " +
+                               std::to_string(ReaderLimits{}.maxDepth) +
+                               "; that value read as null");
+}
+
 // Two pages under a classic section written by hand, so that an entry, the
 // startxref or the declared page count can be made wrong.
 std::string twoPageFile(int declaredPages, std::int64_t entryShift, std::int64_t startxrefShift,
