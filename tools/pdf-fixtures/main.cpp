@@ -1,13 +1,25 @@
 // pdf-fixtures DIR [PAGES]: writes every named fixture as DIR/<name>.pdf, and
 // with PAGES also DIR/large-<PAGES>.pdf.
+// pdf-fixtures --page-table FILE PAGES shared|own [KIDS]: one document of many
+// pages for the page table's memory (pdf_fixtures::pageTableDocument).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "pdf_fixtures.h"
 
 int main(int argc, char** argv) {
+  if (argc >= 5 && std::string(argv[1]) == "--page-table") {
+    const auto shape = std::string(argv[4]) == "own" ? pdf_fixtures::PageTableShape::ownContent
+                                                     : pdf_fixtures::PageTableShape::sharedContent;
+    const std::string bytes = pdf_fixtures::pageTableDocument(std::atoi(argv[3]), shape,
+                                                              argc > 5 ? std::atoi(argv[5]) : 100);
+    std::ofstream out(argv[2], std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return out ? 0 : 1;
+  }
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s DIR [PAGES]\n", argv[0]);
     return 2;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 namespace pdf_fixtures {
@@ -65,13 +66,16 @@ std::int64_t PdfFixtureBuilder::objectStream(
     sinceSection_.push_back(n);
   }
   const std::string data = header + body;
-  // inStream_ entries survive object() erasing only the stream's own number.
-  const auto saved = inStream_;
+  // object() erases only the stream's own number from inStream_; a member of
+  // that number keeps its place (copying the whole map made many streams quadratic).
+  const auto own = inStream_.find(num);
+  const std::optional<std::pair<int, int>> kept =
+      own == inStream_.end() ? std::nullopt : std::optional(own->second);
   const std::int64_t at = stream(num,
                                  "/Type /ObjStm /N " + std::to_string(objects.size()) + " /First " +
                                      std::to_string(header.size()) + " /Filter /FlateDecode",
                                  deflate(data));
-  inStream_ = saved;
+  if (kept) inStream_[num] = *kept;
   return at;
 }
 

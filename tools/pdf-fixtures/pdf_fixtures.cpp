@@ -1,5 +1,6 @@
 #include "pdf_fixtures.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -121,6 +122,92 @@ std::string largeDocument(int pages) {
                             : "/MediaBox [0 0 612 792] /Rotate 90");
   }
   return pagesDocument(entries);
+}
+
+std::string pageTableDocument(int pages, PageTableShape shape, int kidsPerNode) {
+  const bool packed = shape == PageTableShape::sharedContent;
+  PdfFixtureBuilder b(packed ? "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n" : "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+  // Numbers: 1 catalog, 2 root node, 3 shared content, pages from 10 (with
+  // their own content after each), then the inner nodes.
+  const int step = packed ? 1 : 2;
+  const int firstPage = 10;
+  int next = firstPage + step * pages;
+  std::vector<std::pair<int, std::string>> packedObjects;
+  auto put = [&](int num, const std::string& body) {
+    if (!packed) {
+      b.object(num, body);
+      return;
+    }
+    packedObjects.emplace_back(num, body);
+    if (packedObjects.size() == 200) {
+      b.objectStream(next++, packedObjects);
+      packedObjects.clear();
+    }
+  };
+  if (packed) b.stream(3, "", kContent);
+  // Each level's nodes as (number, first kid, kid count) over the level below.
+  std::vector<int> level;
+  for (int i = 0; i < pages; ++i) level.push_back(firstPage + step * i);
+  std::vector<int> parentOf(static_cast<std::size_t>(pages), 2);
+  std::vector<std::pair<int, std::string>> nodes;  // written after the pages
+  const int fanOut = kidsPerNode > 1 ? kidsPerNode : pages;
+  std::vector<int> counts(level.size(), 1);
+  while (static_cast<int>(level.size()) > fanOut) {
+    std::vector<int> upper, upperCounts;
+    for (std::size_t i = 0; i < level.size(); i += static_cast<std::size_t>(fanOut)) {
+      const int node = next++;
+      std::string kids;
+      int count = 0;
+      for (std::size_t k = i; k < std::min(level.size(), i + fanOut); ++k) {
+        kids += std::to_string(level[k]) + " 0 R ";
+        count += counts[k];
+        if (level[k] >= firstPage && level[k] < firstPage + step * pages) {
+          parentOf[static_cast<std::size_t>((level[k] - firstPage) / step)] = node;
+        }
+      }
+      nodes.push_back({node, kids + "] /Count " + std::to_string(count)});
+      upper.push_back(node);
+      upperCounts.push_back(count);
+    }
+    level = std::move(upper);
+    counts = std::move(upperCounts);
+  }
+  // Parents of inner nodes: the node whose kids name them.
+  std::map<int, int> nodeParent;
+  for (const auto& [node, kids] : nodes) {
+    for (std::size_t at = 0; (at = kids.find(" 0 R", at)) != std::string::npos; at += 4) {
+      std::size_t from = kids.rfind(' ', at - 1);
+      from = from == std::string::npos ? 0 : from + 1;
+      nodeParent[std::stoi(kids.substr(from, at - from))] = node;
+    }
+  }
+  for (int i = 0; i < pages; ++i) {
+    const int num = firstPage + step * i;
+    const std::string contents = packed ? "3 0 R" : std::to_string(num + 1) + " 0 R";
+    put(num, "<< /Type /Page /Parent " + std::to_string(parentOf[static_cast<std::size_t>(i)]) +
+                 " 0 R /MediaBox " +
+                 (i % 2 ? "[0 0 595.28 841.89] /TrimBox [10 10 585.28 831.89]"
+                        : "[0 0 612 792] /Rotate 90") +
+                 " /Contents " + contents + " /Resources << >> >>");
+    if (!packed) b.stream(num + 1, "", kContent);
+  }
+  for (const auto& [node, kids] : nodes) {
+    const auto parent = nodeParent.find(node);
+    put(node, "<< /Type /Pages /Parent " +
+                  std::to_string(parent == nodeParent.end() ? 2 : parent->second) + " 0 R /Kids [" +
+                  kids + " >>");
+  }
+  std::string rootKids;
+  for (int kid : level) rootKids += std::to_string(kid) + " 0 R ";
+  put(2, "<< /Type /Pages /Kids [" + rootKids + "] /Count " + std::to_string(pages) + " >>");
+  put(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  if (packed) {
+    if (!packedObjects.empty()) b.objectStream(next++, packedObjects);
+    b.xrefStream(next, "/Size " + std::to_string(next + 1) + " /Root 1 0 R");
+  } else {
+    b.classicXref("/Size " + std::to_string(next) + " /Root 1 0 R");
+  }
+  return b.bytes();
 }
 
 namespace {

@@ -19,6 +19,14 @@ std::string pagesDocument(const std::vector<std::string>& pageEntries,
 // A document of n pages of alternating sizes (benchmarks).
 std::string largeDocument(int pages);
 
+// Many pages for the page table's memory: a page tree of nodes of
+// `kidsPerNode` kids (0: one flat /Kids), pages of alternating sizes.
+enum class PageTableShape {
+  sharedContent,  // pages in object streams sharing one content stream, cross-reference stream
+  ownContent,     // each page and its own content stream as plain objects, classic xref
+};
+std::string pageTableDocument(int pages, PageTableShape shape, int kidsPerNode = 100);
+
 struct NamedFixture {
   std::string name;
   std::string bytes;

@@ -23,12 +23,9 @@ constexpr ReaderWording wordings[] = {
      "wordt gezocht"},
     {"{t} obj at {n}: stream without \"endstream\"",
      "{1} obj op byte {2}: stroom zonder \"endstream\""},
-    {"{t} obj at {n}: {d}; dictionary read as null",
-     "{1} obj op byte {2}: {3}; woordenboek gelezen als null"},
     {"{t} obj at {n}: {d}", "{1} obj op byte {2}: {3}"},
     {"object {r}: /Length {n} does not end at \"endstream\"; kept the searched end",
      "object {1}: /Length {2} eindigt niet bij \"endstream\"; het gevonden einde is aangehouden"},
-    {"object {r}: {d}; read as null", "object {1}: {2}; gelezen als null"},
     {"object {r}: {d}", "object {1}: {2}"},
     // An object stream that holds nothing is no damage; one that declares
     // objects and holds no data lost them.
@@ -46,7 +43,10 @@ constexpr ReaderWording wordings[] = {
      "gedecodeerde gegevens overschrijden de documentlimiet van {1} bytes"},
 
     // Values.
-    {"nesting deeper than {n}", "dieper genest dan {1} niveaus"},
+    {"{t} holds a value nested deeper than {n}; that value read as null",
+     "{1} bevat een waarde die dieper genest is dan {2} niveaus; die waarde is gelezen als null"},
+    {"a value nested deeper than {n}; that value read as null",
+     "een waarde die dieper genest is dan {1} niveaus; die waarde is gelezen als null"},
     {"unexpected token '{t}' at {n}", "onverwacht teken '{1}' op {2}"},
     {"dictionary not closed at the end of the input",
      "woordenboek niet gesloten aan het einde van de invoer"},

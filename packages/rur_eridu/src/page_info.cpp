@@ -1,8 +1,11 @@
 #include "rur_eridu/page_info.h"
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
+#include "page_list.h"
+#include "page_tree_walk.h"
 #include "rur_eridu/pdf_objecter.h"
 #include "rur_eridu/x_document.h"
 
@@ -29,6 +32,48 @@ std::optional<PageBox> boxOf(const XPage& page, XPage::Box which, const PRect& r
   return PageBox{r.x, r.y, r.x + r.width, r.y + r.height};
 }
 
+PageInfo infoOf(const XPage& page) {
+  PageInfo info;
+  info.media = boxOf(page, XPage::media, page.mediabox);
+  info.crop = boxOf(page, XPage::crop, page.cropbox);
+  info.bleed = boxOf(page, XPage::bleed, page.bleedbox);
+  info.trim = boxOf(page, XPage::trim, page.trimbox);
+  info.userUnit = page.userunit;
+  info.rotateRaw = page.rotate;
+  info.rotate = page.normalizedRotate();
+  return info;
+}
+
+// The root's /Count, 0 when it states none; only a hint for the page list.
+std::size_t declaredPages(const PDFObject* catalog, const PDFObjecter& objecter) {
+  const PdfValue* root = catalog ? catalog->value().get("Pages") : nullptr;
+  if (!root) return 0;
+  const PdfValue& node = objecter.resolve(*root);
+  const PdfValue* count = node.isDict() ? node.get("Count") : nullptr;
+  if (!count) return 0;
+  const PdfValue& n = objecter.resolve(*count);
+  return n.kind() == PdfValue::Kind::integer && n.integer() > 0
+             ? static_cast<std::size_t>(n.integer())
+             : 0;
+}
+
+}  // namespace
+
+std::vector<PageInfo> readPages(const PDFObject* catalog, const PDFObjecter& objecter) {
+  std::vector<PageInfo> pages;
+  pages.reserve(std::min(declaredPages(catalog, objecter), objecter.objects().size()));
+  // Each page's record and value last only while its boxes are taken: the
+  // table keeps no more of a page than its place.
+  walkPageTree(catalog, objecter,
+               [&](const PDFObject& object, const InheritedAttributes& inherited) {
+                 pages.push_back(infoOf(XPage(object, objecter, inherited)));
+                 object.releaseValue();
+               });
+  return pages;
+}
+
+namespace {
+
 PageInfoResult readFrom(Byter bytes) {
   PageInfoResult result;
   ReaderOptions options;
@@ -46,24 +91,13 @@ PageInfoResult readFrom(Byter bytes) {
       return result;
     }
     result.permissionsOnly = objecter.openedWithoutPassword();
-    XDocument document = XExtractor(objecter).extract();
-    if (document.pages.empty()) {
+    const PDFObject* catalog = XExtractor(objecter).catalog();
+    result.pages = readPages(catalog, objecter);
+    if (result.pages.empty()) {
       result.status = PageInfoStatus::noPages;
-      result.message = document.catalog ? "no pages found in the file"
-                                        : "no pages found in the file (no document catalog)";
+      result.message = catalog ? "no pages found in the file"
+                               : "no pages found in the file (no document catalog)";
       return result;
-    }
-    result.pages.reserve(document.pages.size());
-    for (const XPage& page : document.pages) {
-      PageInfo info;
-      info.media = boxOf(page, XPage::media, page.mediabox);
-      info.crop = boxOf(page, XPage::crop, page.cropbox);
-      info.bleed = boxOf(page, XPage::bleed, page.bleedbox);
-      info.trim = boxOf(page, XPage::trim, page.trimbox);
-      info.userUnit = page.userunit;
-      info.rotateRaw = page.rotate;
-      info.rotate = page.normalizedRotate();
-      result.pages.push_back(info);
     }
     result.status = PageInfoStatus::ok;
   } catch (const ReaderError& e) {

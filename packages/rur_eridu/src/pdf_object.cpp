@@ -71,28 +71,37 @@ const std::string& PDFObject::ref() const {
 void PDFObject::setLazyValue(std::shared_ptr<const ByteStore> source, std::size_t start) {
   lazySource_ = std::move(source);
   lazyStart_ = start;
+  lazyRead_ = false;
   if (details_) details_->type.reset();
+}
+
+void PDFObject::releaseValue() const {
+  if (lazySource_ && lazyRead_) {
+    details_.reset();
+    lazyRead_ = false;
+  }
 }
 
 const PDFDictionary& PDFObject::dictionary() const {
   Details& d = details();
-  if (lazySource_) {
-    auto source = std::move(lazySource_);
-    lazySource_.reset();
-    Byter bytes(source);
+  if (lazySource_ && !lazyRead_) {
+    lazyRead_ = true;
+    Byter bytes(lazySource_);
     PDFTokenizer tokenizer(bytes);
     tokenizer.seek(static_cast<std::int64_t>(lazyStart_));
     TokenizerSource tokens(tokenizer);
     ReaderDiagnostics& diag = context_->diagnostics;
     ValueParser parser(tokens, diag.limits().maxDepth);
-    try {
-      if (auto v = parser.parse()) d.dictionary = PDFDictionary(std::move(*v));
-    } catch (const ReaderError& e) {
-      if (e.kind() != ReaderError::Kind::limit) throw;
-      diag.message("object " + ref() + ": " + e.what() + "; read as null");
-    }
+    if (auto v = parser.parse()) d.dictionary = PDFDictionary(std::move(*v));
     d.dictionary.empty_ = false;
-    if (!parser.problems.empty()) diag.message("object " + ref() + ": " + parser.problems.front());
+    // A value read again after releaseValue was told the first time.
+    if (!lazyTold_) {
+      lazyTold_ = true;
+      if (parser.tooDeep) diag.message("object " + ref() + ": " + *parser.tooDeep);
+      if (!parser.problems.empty()) {
+        diag.message("object " + ref() + ": " + parser.problems.front());
+      }
+    }
     if (encryptedInFile()) decryptStrings(d.dictionary.value_, *context_->security, pdfRef());
   }
   return d.dictionary;
@@ -133,7 +142,7 @@ bool PDFObject::encryptedInFile() const {
 }
 
 void PDFObject::decryptParsedValue() {
-  if (lazySource_ || !details_ || !encryptedInFile()) return;
+  if ((lazySource_ && !lazyRead_) || !details_ || !encryptedInFile()) return;
   decryptStrings(details_->dictionary.value_, *context_->security, pdfRef());
   details_->dictionary.parsed_.reset();
   details_->type.reset();

@@ -150,15 +150,13 @@ void PDFObjecter::scan(PDFTokenizer& tokenizer) {
     } else if (v.starts_with("trailer")) {
       TokenizerSource source(tokenizer);
       ValueParser parser(source, context_->diagnostics.limits().maxDepth);
-      try {
-        auto value = parser.parse();
-        if (value && value->isDict()) {
-          addObject(std::make_unique<PDFTrailer>(baseOffset_ + t->position, std::move(*value)));
-        }
-      } catch (const ReaderError& e) {
-        if (e.kind() != ReaderError::Kind::limit) throw;
+      auto value = parser.parse();
+      if (parser.tooDeep) {
         context_->diagnostics.message("trailer at " + std::to_string(t->position) + ": " +
-                                      e.what());
+                                      *parser.tooDeep);
+      }
+      if (value && value->isDict()) {
+        addObject(std::make_unique<PDFTrailer>(baseOffset_ + t->position, std::move(*value)));
       }
     } else if (v.starts_with("xref")) {
       readXrefSection(tokenizer, *t);
@@ -242,12 +240,8 @@ PdfValue PDFObjecter::readStreamDictionary(std::size_t valueStart,
   TokenizerSource source(valueTokens);
   ValueParser parser(source, diag.limits().maxDepth);
   PdfValue value;
-  try {
-    if (auto v = parser.parse()) value = std::move(*v);
-  } catch (const ReaderError& e) {
-    if (e.kind() != ReaderError::Kind::limit) throw;
-    diag.message(where() + ": " + e.what() + "; dictionary read as null");
-  }
+  if (auto v = parser.parse()) value = std::move(*v);
+  if (parser.tooDeep) diag.message(where() + ": " + *parser.tooDeep);
   if (!parser.problems.empty()) diag.message(where() + ": " + parser.problems.front());
   return value;
 }

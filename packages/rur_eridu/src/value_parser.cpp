@@ -146,19 +146,12 @@ std::optional<PdfValue> ValueParser::parse(int depth) {
     if (!t) return std::nullopt;
     const std::string_view v = t->view();
     if (t->type == CharType::delimiter) {
-      if (v == "<<") {
+      if (v == "<<" || v == "[") {
         if (depth >= maxDepth_) {
-          throw ReaderError(ReaderError::Kind::limit,
-                            "nesting deeper than " + std::to_string(maxDepth_));
+          skipNested();
+          return PdfValue();
         }
-        return parseDict(depth + 1);
-      }
-      if (v == "[") {
-        if (depth >= maxDepth_) {
-          throw ReaderError(ReaderError::Kind::limit,
-                            "nesting deeper than " + std::to_string(maxDepth_));
-        }
-        return parseArray(depth + 1);
+        return v == "<<" ? parseDict(depth + 1) : parseArray(depth + 1);
       }
       if (v[0] == '(') return PdfValue::makeString(decodeLiteralString(v), false);
       if (v[0] == '<' && v != "<") return PdfValue::makeString(decodeHexString(v), true);
@@ -169,6 +162,51 @@ std::optional<PdfValue> ValueParser::parse(int depth) {
       return std::nullopt;
     }
     return parseRegular(*t);
+  }
+}
+
+// Past the value whose opener was just read, counting openers and closers
+// in a loop (no recursion, each token read once). A keyword that ends an
+// object ends it too, "n g obj" left for the caller.
+void ValueParser::skipNested() {
+  if (!tooDeep) {
+    // The outer keys say where it is; a long chain of them would say no more.
+    std::string path;
+    for (std::size_t i = 0; i < keys_.size() && i < 4; ++i) {
+      path += (i == 0 ? "/" : " /") + *keys_[i];
+    }
+    if (keys_.size() > 4) path += " ...";
+    tooDeep = (path.empty() ? "a value" : path + " holds a value") + " nested deeper than " +
+              std::to_string(maxDepth_) + "; that value read as null";
+  }
+  std::size_t open = 1;
+  std::optional<PDFToken> last, beforeLast;  // regular tokens, for "n g obj"
+  while (open > 0) {
+    auto t = source_.next();
+    if (!t) return;
+    const std::string_view v = t->view();
+    if (t->type == CharType::delimiter) {
+      if (v == "<<" || v == "[") {
+        ++open;
+      } else if (v == ">>" || v == "]") {
+        --open;
+      }
+      last.reset();
+      beforeLast.reset();
+      continue;
+    }
+    const bool objectStarts = t->isContains("obj") && last && beforeLast &&
+                              parseInteger(last->view()) && parseInteger(beforeLast->view());
+    if (objectStarts || isStructuralKeyword(v)) {
+      source_.unget(*t);
+      if (objectStarts) {
+        source_.unget(*last);
+        source_.unget(*beforeLast);
+      }
+      return;
+    }
+    beforeLast = std::move(last);
+    last = std::move(t);
   }
 }
 
@@ -240,7 +278,9 @@ PdfValue ValueParser::parseDict(int depth) {
     if (t->type == CharType::delimiter && v == ">>") return dict;
     if (t->type == CharType::delimiter && v == "/") {
       std::string key = readName();
+      keys_.push_back(&key);
       auto value = parse(depth);
+      keys_.pop_back();
       if (!value) {
         auto closer = source_.next();
         if (closer && closer->type == CharType::delimiter && closer->view() == ">>") return dict;

@@ -52,9 +52,15 @@ class ValueParser {
   ValueParser(TokenSource& source, int maxDepth) : source_(source), maxDepth_(maxDepth) {}
 
   // nullopt when the next token does not start a value (it is left unread).
+  // An array or dictionary nested deeper than maxDepth is read past without
+  // being built and reads as null; its parents keep their other entries.
   std::optional<PdfValue> parse() { return parse(0); }
   // Problems met while parsing (unterminated dictionary, stray tokens).
   std::vector<std::string> problems;  // the first few only
+  // The first value cut by the nesting limit, named by the keys above it
+  // ("/PieceInfo /X holds a value nested deeper than 200; ..."); for the
+  // caller to tell once, whatever else went wrong.
+  std::optional<std::string> tooDeep;
 
  private:
   void note(std::string problem) {
@@ -63,11 +69,13 @@ class ValueParser {
   std::optional<PdfValue> parse(int depth);
   PdfValue parseDict(int depth);
   PdfValue parseArray(int depth);
+  void skipNested();
   std::string readName();
   std::optional<PdfValue> parseRegular(const PDFToken& token);
 
   TokenSource& source_;
   int maxDepth_;
+  std::vector<const std::string*> keys_;  // of the dictionaries being read, outermost first
 };
 
 bool isStructuralKeyword(std::string_view text);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -290,16 +291,80 @@ TEST(PDFObjecter, ObjectStartsAcrossLineBreaksAndStrayReferencesStartNothing) {
   EXPECT_EQ(t.objecter.find("7 0 R").front()->value().get("A")->integer(), 1);
 }
 
-TEST(PDFObjecter, NestingLimitReadsTheValueAsNull) {
-  pdf_fixtures::PdfFixtureBuilder b;
-  b.object(1, std::string(5000, '[') + std::string(5000, ']'));
-  b.object(2, "<< /Ok true >>");
-  Table t(b.bytes());
-  ASSERT_EQ(t.objecter.find("1 0 R").size(), 1u);
-  EXPECT_TRUE(t.objecter.find("1 0 R").front()->value().isNull());
-  EXPECT_TRUE(t.said("nesting deeper than"));
-  ASSERT_EQ(t.objecter.find("2 0 R").size(), 1u);
-  EXPECT_TRUE(t.objecter.find("2 0 R").front()->value().get("Ok")->boolean());
+// Arrays `depth` deep around `inner`.
+std::string nested(int depth, const std::string& inner = "") {
+  return std::string(static_cast<std::size_t>(depth), '[') + inner +
+         std::string(static_cast<std::size_t>(depth), ']');
+}
+
+// The innermost value of `depth` arrays nested one in another.
+const PdfValue* innermost(const PdfValue* v, int depth) {
+  for (int i = 0; i < depth && v; ++i) {
+    if (!v->isArray() || v->items().size() != 1) return nullptr;
+    v = &v->items().front();
+  }
+  return v;
+}
+
+// A value past the nesting limit reads as null, alone: the object, its other
+// entries and the objects after it stay, and one message names where it was.
+TEST(PDFObjecter, NestingLimitNullsOnlyTheOverDeepValue) {
+  const int limit = ReaderLimits{}.maxDepth;
+  std::string dictionaries = "<< /A 1 /D ";
+  for (int i = 0; i < 300; ++i) dictionaries += "<< /D ";
+  dictionaries += "1 ";
+  for (int i = 0; i < 300; ++i) dictionaries += ">> ";
+  dictionaries += "/B 2 >>";
+  struct Case {
+    const char* name;
+    std::function<void(pdf_fixtures::PdfFixtureBuilder&)> object1;
+    std::string where;  // the keys the message names, or "a value"
+    int arraysKept;     // arrays kept above the null, from `entry` (-1: not looked at)
+    const char* entry;  // the entry of object 1 that holds them ("" for the object)
+  };
+  const std::vector<Case> cases = {
+      {"bare array", [](auto& b) { b.object(1, nested(5000)); }, "a value", limit, ""},
+      {"in an unused entry",
+       [](auto& b) {
+         b.object(1, "<< /A 1 /PieceInfo << /X " + nested(300, "/Y") + " >> /B 2 >>");
+       },
+       "/PieceInfo /X holds a value", limit - 2, "PieceInfo"},
+      {"dictionaries", [&](auto& b) { b.object(1, dictionaries); }, "/D /D /D /D ... holds a value",
+       -1, ""},
+      {"unclosed before the next object",
+       [](auto& b) { b.raw("1 0 obj\n<< /A 1 /B 2 /Deep " + std::string(400, '[') + "\n"); },
+       "/Deep holds a value", -1, ""},
+      {"in a stream dictionary",
+       [](auto& b) { b.stream(1, "/A 1 /Deep " + nested(250) + " /B 2", "0 0 m 1 1 l S"); },
+       "/Deep holds a value", -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pdf_fixtures::PdfFixtureBuilder b;
+    c.object1(b);
+    b.object(2, "<< /Ok true >>");
+    Table t(b.bytes());
+    ASSERT_EQ(t.objecter.find("1 0 R").size(), 1u);
+    const PdfValue& v = t.objecter.find("1 0 R").front()->value();
+    if (v.isDict()) {
+      EXPECT_EQ(v.get("A")->integer(), 1);
+      EXPECT_EQ(v.get("B")->integer(), 2);
+    }
+    if (c.arraysKept >= 0) {
+      const PdfValue* arrays = *c.entry ? v.get(c.entry)->get("X") : &v;
+      const PdfValue* bottom = innermost(arrays, c.arraysKept);
+      ASSERT_NE(bottom, nullptr);
+      EXPECT_TRUE(bottom->isNull());
+    }
+    const auto deep = std::count_if(t.messages.begin(), t.messages.end(), [](const auto& m) {
+      return m.find("nested deeper than") != std::string::npos;
+    });
+    EXPECT_EQ(deep, 1);
+    EXPECT_TRUE(t.said(c.where + " nested deeper than " + std::to_string(limit) +
+                       "; that value read as null"));
+    ASSERT_EQ(t.objecter.find("2 0 R").size(), 1u);
+    EXPECT_TRUE(t.objecter.find("2 0 R").front()->value().get("Ok")->boolean());
+  }
 }
 
 TEST(PDFObjecter, MessagesAreCapped) {

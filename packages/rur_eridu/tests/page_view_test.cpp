@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "page_list.h"
 #include "pdf_fixture_builder.h"
 #include "pdf_fixtures.h"
 #include "rur_eridu/p_rect.h"
@@ -208,6 +209,64 @@ TEST(PageInfo, DeepPageTreeIsALimitNotACrash) {
   const PageInfoResult r = infoOf(b.bytes());
   EXPECT_EQ(r.status, PageInfoStatus::unreadable);
   EXPECT_NE(r.message.find("page tree deeper than"), std::string::npos) << r.message;
+}
+
+// An unused private entry nested past the limit costs only itself: the page
+// keeps its boxes and one warning names the entry.
+TEST(PageInfo, PageWithAnOverDeepPrivateEntryKeepsItsBoxes) {
+  const std::string deep = std::string(300, '[') + std::string(300, ']');
+  const std::string pdf = pdf_fixtures::pagesDocument(
+      {"/MediaBox [0 0 612 792] /PieceInfo << /X " + deep + " >> /TrimBox [10 10 602 782]",
+       "/MediaBox [0 0 200 300]"});
+  const PageInfoResult r = infoOf(pdf);
+  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_EQ(r.pages.size(), 2u);
+  EXPECT_EQ(r.pages[0].media, (PageBox{0, 0, 612, 792}));
+  EXPECT_EQ(r.pages[0].trim, (PageBox{10, 10, 602, 782}));
+  EXPECT_EQ(r.pages[1].media, (PageBox{0, 0, 200, 300}));
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_EQ(r.warnings[0], "object 3 0 R: /PieceInfo /X holds a value nested deeper than " +
+                               std::to_string(ReaderLimits{}.maxDepth) +
+                               "; that value read as null");
+}
+
+std::size_t valuesHeld(const PDFObjecter& objecter) {
+  std::size_t held = 0;
+  for (const auto& p : objecter.objects()) {
+    const auto* o = parsedAs<PDFObject>(p.get());
+    held += o && o->holdsValue() ? 1 : 0;
+  }
+  return held;
+}
+
+// The page list keeps no page's value in the table: what it holds afterwards
+// is the tree's nodes and the catalog, whatever the number of pages; the
+// full view (which keeps its pages) holds every page's.
+TEST(PageInfo, PageListHoldsNoPageValues) {
+  const int pages = 1000, kidsPerNode = 10;
+  const std::string pdf = pdf_fixtures::pageTableDocument(
+      pages, pdf_fixtures::PageTableShape::sharedContent, kidsPerNode);
+  Byter bytes = Byter::borrow(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
+  PDFTokenizer tokenizer(bytes);
+  PDFObjecter objecter(0, tokenizer, false);
+  const std::size_t before = valuesHeld(objecter);
+  const PDFObject* catalog = XExtractor(objecter).catalog();
+  const std::vector<PageInfo> list = readPages(catalog, objecter);
+  ASSERT_EQ(list.size(), static_cast<std::size_t>(pages));
+  const std::size_t nodes = pages / kidsPerNode + pages / kidsPerNode / kidsPerNode + 1;
+  EXPECT_LE(valuesHeld(objecter) - before, nodes + 1);
+
+  const XDocument view = XExtractor(objecter).extract();
+  ASSERT_EQ(view.pages.size(), list.size());
+  EXPECT_GE(valuesHeld(objecter) - before, static_cast<std::size_t>(pages));
+  for (std::size_t i = 0; i < list.size(); i += 97) {
+    const XPage& page = view.pages[i];
+    EXPECT_EQ(list[i].media,
+              (PageBox{page.mediabox.x, page.mediabox.y, page.mediabox.x + page.mediabox.width,
+                       page.mediabox.y + page.mediabox.height}));
+    EXPECT_EQ(list[i].trim.has_value(), page.has(XPage::trim));
+    EXPECT_EQ(list[i].rotate, i % 2 ? 0 : 90);
+  }
 }
 
 // Two pages under a classic section written by hand, so that an entry, the

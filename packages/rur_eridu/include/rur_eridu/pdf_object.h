@@ -140,6 +140,14 @@ class PDFObject : public PDFParsedObject {
   void decryptParsedValue();
   // The value is read later from `source` at `start`.
   void setLazyValue(std::shared_ptr<const ByteStore> source, std::size_t start);
+  // Forgets a value read that way, to be read again when next used: a page
+  // read once then costs the table only its place. Nothing may keep a
+  // reference into the value (or the dictionary) across this call.
+  void releaseValue() const;
+  // Whether the object holds its parsed value (read, or given when built).
+  bool holdsValue() const {
+    return lazySource_ ? lazyRead_ : details_ && !details_->dictionary.value().isNull();
+  }
 
  private:
   // What only an object that is looked at needs, made on first use: a table
@@ -179,8 +187,11 @@ class PDFObject : public PDFParsedObject {
   StreamSpan stream_;
   std::shared_ptr<DocumentContext> context_;
   mutable std::unique_ptr<Details> details_;
-  mutable std::shared_ptr<const ByteStore> lazySource_;
+  // Kept after the value is read, so that it can be released and read again.
+  std::shared_ptr<const ByteStore> lazySource_;
   std::size_t lazyStart_ = 0;
+  mutable bool lazyRead_ = false;  // the value from lazySource_ is in details_
+  mutable bool lazyTold_ = false;  // its problems were told
 };
 
 struct XrefInfo {

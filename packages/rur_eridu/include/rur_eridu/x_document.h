@@ -34,8 +34,9 @@ class XExtractor {
  public:
   explicit XExtractor(const PDFObjecter& objecter, const PageContentSteps* steps = nullptr)
       : objecter(objecter), steps_(steps) {}
-  // The catalog is the trailer's /Root when that is a catalog, else the
-  // first object of type /Catalog in table order.
+  // The trailer's /Root when that is a catalog, else the first object of
+  // type /Catalog in table order; nullptr when there is none.
+  const PDFObject* catalog() const;
   XDocument extract() const;
 
   const PDFObjecter& objecter;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <vector>
+
+#include "rur_eridu/page_info.h"
+#include "rur_eridu/pdf_objecter.h"
+
+namespace rur_eridu {
+
+// The boxes of every page of the catalog's page tree, in document order
+// (readPageInfo's pages). A page's value is released once its boxes are
+// taken, so the table holds no page's value afterwards. Throws as the walk does.
+std::vector<PageInfo> readPages(const PDFObject* catalog, const PDFObjecter& objecter);
+
+}  // namespace rur_eridu
