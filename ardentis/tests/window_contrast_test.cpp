@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QThread>
@@ -115,6 +116,8 @@ class WindowContrastTest : public ::testing::TestWithParam<const char*> {
     stored.setValue(QStringLiteral("theme.mode"), QString::fromLatin1(GetParam()));
     stored.setValue(QStringLiteral("userlocale"), QStringLiteral("en_US"));
     stored.sync();
+    // A steady text cursor: a picture that blinks never settles.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
     window_ = std::make_unique<host::MainWindow>();
     window_->setGeometry(QRect(0, 0, 1280, 720));
     window_->awakeFromNib();
@@ -403,7 +406,10 @@ TEST_P(WindowContrastTest, PopUpsAndDialogsFollowTheTheme) {
   expectThemed(&question, "message box");
   question.close();
 
-  QFileDialog files(window_.get(), QStringLiteral("Open PDF files"));
+  // A folder of its own, which no other test changes while it is shown.
+  QTemporaryDir quiet;
+  ASSERT_TRUE(quiet.isValid());
+  QFileDialog files(window_.get(), QStringLiteral("Open PDF files"), quiet.path());
   files.setOption(QFileDialog::DontUseNativeDialog);
   files.show();
   expectThemed(&files, "file dialog");
