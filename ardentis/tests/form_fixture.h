@@ -231,7 +231,7 @@ class FormFixture : public ::testing::Test {
     return file;
   }
   std::vector<std::string> logTexts(ErrorSeverity severity) {
-    waitUntil([] { return false; }, 50);  // let the bus deliver
+    settle();  // the bus delivers on later turns
     std::vector<std::string> texts;
     for (const auto& [text, s] : lines_) {
       if (s == severity) texts.push_back(text);

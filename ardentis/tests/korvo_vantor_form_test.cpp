@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -38,6 +39,7 @@
 #include "pkg_state_management/rv_provider.h"
 #include "pkg_widgets/pkg_widgets_text.h"
 #include "pkg_widgets/rv_check_box.h"
+#include "pkg_widgets/rv_disabled.h"
 #include "pkg_widgets/rv_filled_button.h"
 #include "pkg_widgets/rv_icon_button.h"
 #include "pkg_widgets/rv_log_viewer_model.h"
@@ -678,8 +680,8 @@ TEST_F(FormTest, StartIsEnabledOnlyWithAFolderAndAUsableFile) {
   ASSERT_TRUE(waitUntil(
       [this] { return parameters_->startNeeds(form_) == "Choose the output folder first"; }, 5000));
   // The selector takes input again once the form has redrawn after the open.
-  waitUntil([this] { return !busy().busy(); });
-  waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(waitUntil([this] { return !busy().busy(); }));
+  ASSERT_TRUE(waitUntil([this] { return !form_->folderSelector()->row()->disabled(); }));
   chooseFolder();
   EXPECT_TRUE(valid());
   EXPECT_EQ(parameters_->startNeeds(form_), std::nullopt);
@@ -718,7 +720,7 @@ TEST_F(FormTest, ClosingDuringARunAsksAndStopsOnlyWhenTold) {
   EXPECT_EQ(keep->text(), "Laten doorlopen");
   keep->click();
   ASSERT_TRUE(waitUntil([this] { return form_->stopQuestion() == nullptr; }));
-  waitUntil([] { return false; }, 100);
+  settle();
   EXPECT_FALSE(destroyed_);
   EXPECT_TRUE(runner_->isRunning());
   EXPECT_EQ(imageFiles().size(), 3u);
@@ -732,7 +734,7 @@ TEST_F(FormTest, ClosingDuringARunAsksAndStopsOnlyWhenTold) {
   auto* stop = form_->stopQuestion()->findChild<QPushButton*>(QStringLiteral("stopRun"));
   ASSERT_NE(stop, nullptr);
   stop->click();
-  waitUntil([] { return false; }, 100);
+  settle();
   EXPECT_FALSE(destroyed_);
   EXPECT_EQ(imageFiles().size(), 3u);  // the job may still read them
   release->set_value();
@@ -955,7 +957,7 @@ TEST_F(FormTest, TabReachesTheDropZoneWhereEnterOrSpaceOpensTheDialog) {
   // Other keys do nothing to it.
   picks_ = {a};
   press(Qt::Key_A);
-  waitUntil([] { return false; }, 100);
+  settle();
   EXPECT_EQ(parameters_->files(), (std::vector<std::string>{b}));
 }
 
@@ -1008,6 +1010,78 @@ TEST_F(FormTest, ADropsRefusalsAreCountedInSightWhenItEnds) {
     EXPECT_EQ(snackBars_->currentBackground(), warningColour);
     EXPECT_EQ(parameters_->files().size(), c.taken);
     EXPECT_FALSE(busy().busy());
+  }
+}
+
+// Each answer has its own snack bar, and the bar of the answer before goes:
+// an open or drop that refuses nothing shows none, and an error the log
+// shows in red stands in a bar of its own colour, as a refused Start does.
+TEST_F(FormTest, EachAnswerTakesDownTheBarOfTheOneBefore) {
+  namespace fo = ch::folder_opener;
+  TempFolder inputs("form_inputs");
+  const std::string good = writePdf(inputs, "good.pdf", 1);
+  chooseFolder();
+  const QColor red = pkg_widgets::RVLogViewerModel::severityColor(ErrorSeverity::error);
+  const auto redLine = [this] {
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [](const auto& line) { return line.second == ErrorSeverity::error; });
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    bool redBar;  // else no bar at all
+  };
+  const std::vector<Case> cases = {
+      {"an open that refuses nothing", [&] { openFiles({good}); }, false},
+      {"a drop that refuses nothing", [&] { dropPaths({good}); }, false},
+      {"the folder opener fails",
+       [&] {
+         opener_.handle(fo::kOpenFolder, [](const MethodCall&, Reply reply) {
+           reply.error(fo::kOpenFailed, QStringLiteral("Permission denied"), QCborMap{});
+         });
+         form_->onOpenOutputFolder();
+         ASSERT_TRUE(waitUntil(redLine, 10000));
+       },
+       true},
+      {"the output folder is gone",
+       [&] {
+         fs::remove_all(out());
+         form_->onOpenOutputFolder();
+         ASSERT_TRUE(waitUntil(redLine, 10000));
+         fs::create_directories(out());
+       },
+       true},
+      {"the open dialog fails",
+       [&] {
+         dialogs_.handle(ch::file_selector::kOpenFiles, [](const MethodCall&, Reply reply) {
+           reply.error(QStringLiteral("dialog"), QStringLiteral("No dialog could be shown"));
+         });
+         click(form_->dropZone());
+         ASSERT_TRUE(waitUntil(redLine, 10000));
+         ASSERT_TRUE(waitUntil([this] { return !busy().busy(); }, 10000));
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The answer of a drop before, still in sight.
+    snackBars_->clearSnackBars();
+    snackBars_->show({QStringLiteral("1 of 6 files taken; 5 left out"),
+                      pkg_widgets::RVLogViewerModel::severityColor(ErrorSeverity::warning),
+                      std::chrono::seconds(15)});
+    lines_.clear();
+    c.act();
+    settle();
+    const std::vector<std::string> reds = logTexts(ErrorSeverity::error);
+    if (!c.redBar) {
+      EXPECT_TRUE(reds.empty());
+      EXPECT_FALSE(snackBars_->isShowing()) << snackBars_->currentText().toStdString();
+      continue;
+    }
+    ASSERT_EQ(reds.size(), 1u);
+    EXPECT_EQ(snackBars_->currentText().toStdString(), reds.front());
+    EXPECT_EQ(snackBars_->currentBackground(), red);
+    EXPECT_EQ(snackBars_->waiting(), 0u);
   }
 }
 

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QThread>
@@ -49,7 +50,7 @@ namespace {
 
 using platform_engine::testing::click;
 
-using ardentis::testing::pause;
+using ardentis::testing::settled;
 using ardentis::testing::waitFor;
 
 // WCAG 2 relative luminance and contrast ratio, alpha ignored.
@@ -115,13 +116,15 @@ class WindowContrastTest : public ::testing::TestWithParam<const char*> {
     stored.setValue(QStringLiteral("theme.mode"), QString::fromLatin1(GetParam()));
     stored.setValue(QStringLiteral("userlocale"), QStringLiteral("en_US"));
     stored.sync();
+    // A steady text cursor: a picture that blinks never settles.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
     window_ = std::make_unique<host::MainWindow>();
     window_->setGeometry(QRect(0, 0, 1280, 720));
     window_->awakeFromNib();
     ASSERT_EQ(window_->viewController()->runApplication(), 0);
     ASSERT_TRUE(waitFor([this] { return find("dropZone") != nullptr; }));
     QApplication::setActiveWindow(window_.get());  // focus goes only to the active window
-    pause(500);                                    // the theme's fade and the last repaints
+    ASSERT_TRUE(settled(window_.get()));
   }
   void TearDown() override {
     window_.reset();
@@ -142,10 +145,10 @@ class WindowContrastTest : public ::testing::TestWithParam<const char*> {
   // The window as it shows with `widget` focused from the keyboard, and without.
   std::pair<QImage, QImage> restingAndFocused(QWidget* widget) {
     if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-    pause(100);
+    EXPECT_TRUE(settled(window_.get()));
     const QImage resting = shot();
     widget->setFocus(Qt::TabFocusReason);
-    pause(100);
+    EXPECT_TRUE(settled(window_.get()));
     return {resting, shot()};
   }
 
@@ -160,10 +163,12 @@ class WindowContrastTest : public ::testing::TestWithParam<const char*> {
     mime.setUrls(urls);
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &enter);
-    pause(200);  // the application answers "over" through the channel
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &move);
-    pause(100);
+    // Moved over the zone until the application answers that it takes the drop.
+    ASSERT_TRUE(waitFor([&] {
+      QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(view, &move);
+      return move.isAccepted() && move.dropAction() == Qt::CopyAction;
+    }));
     QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &dropped);
   }
@@ -314,7 +319,7 @@ TEST_P(WindowContrastTest, TheLogsScrollBarShowsAThumbOnlyWhenThereIsSomethingTo
     c.reach();
     ASSERT_TRUE(waitFor([&] { return (bar->maximum() > 0) == c.scrolls; }, 20000))
         << bar->maximum();
-    pause(300);
+    ASSERT_TRUE(settled(window_.get()));
     const QImage image = shot();
     keep(image, c.scrolls ? "log past its view" : "empty log");
     const QRect area = areaOf(bar);
@@ -355,7 +360,7 @@ TEST_P(WindowContrastTest, PopUpsAndDialogsFollowTheTheme) {
   auto expectThemed = [this](QWidget* window, const char* what) {
     SCOPED_TRACE(what);
     ASSERT_TRUE(waitFor([window] { return window->isVisible(); }, 5000));
-    pause(200);
+    ASSERT_TRUE(settled(window));
     const QImage image = window->grab().toImage();
     // ARDENTIS_TEST_SHOT_DIR keeps the pictures for a person to look at.
     if (const QByteArray dir = qgetenv("ARDENTIS_TEST_SHOT_DIR"); !dir.isEmpty()) {
@@ -401,7 +406,10 @@ TEST_P(WindowContrastTest, PopUpsAndDialogsFollowTheTheme) {
   expectThemed(&question, "message box");
   question.close();
 
-  QFileDialog files(window_.get(), QStringLiteral("Open PDF files"));
+  // A folder of its own, which no other test changes while it is shown.
+  QTemporaryDir quiet;
+  ASSERT_TRUE(quiet.isValid());
+  QFileDialog files(window_.get(), QStringLiteral("Open PDF files"), quiet.path());
   files.setOption(QFileDialog::DontUseNativeDialog);
   files.show();
   expectThemed(&files, "file dialog");
@@ -440,7 +448,7 @@ TEST_P(WindowContrastTest, TheLicencePageReads) {
     return QRect(widget->mapTo(page, rect.topLeft()), rect.size());
   };
   const auto measure = [&](const std::string& when) {
-    pause(300);
+    ASSERT_TRUE(settled(page));
     const QImage image = page->grab().toImage();
     keep(image, ("licences " + when).c_str());
     const QRect row = areaIn(list->viewport(), list->visualItemRect(list->currentItem()));
@@ -526,20 +534,27 @@ TEST_P(WindowContrastTest, HoveredStartShowsAndItsLabelReads) {
   ASSERT_NE(chooser, nullptr);
   if (auto* button = chooser->findChild<QAbstractButton*>()) chooser = button;
   click(chooser);
-  pause(300);
+  // The form has the folder once the button that opens it takes input.
+  ASSERT_TRUE(waitFor([this] {
+    const QWidget* open = find("openOutputFolder");
+    return open != nullptr && open->isEnabled();
+  }));
   click(find("dropZone"));
-  QAbstractButton* start = nullptr;
-  ASSERT_TRUE(waitFor([&] {
-    start = nullptr;
+  const auto readyStart = [this]() -> QAbstractButton* {
     for (QWidget* holder : root()->findChildren<QWidget*>(QStringLiteral("startProcessing"))) {
       if (auto* button = holder->findChild<QAbstractButton*>();
           button && holder->isVisible() && button->isEnabled())
-        start = button;
+        return button;
     }
-    return start != nullptr;
-  })) << "Start never became ready";
-  pause(300);
+    return nullptr;
+  };
+  ASSERT_TRUE(waitFor([&] { return readyStart() != nullptr; })) << "Start never became ready";
+  // The runner builds Start anew on later turns (the open's last lines, the
+  // form's check): measured is the button that stays, laid out.
   if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  ASSERT_TRUE(settled(window_.get()));
+  QAbstractButton* start = readyStart();
+  ASSERT_NE(start, nullptr);
   const QRect area = areaOf(start);
   // The label: the middle band, clear of the rounded ends.
   const QRect text =
@@ -549,9 +564,8 @@ TEST_P(WindowContrastTest, HoveredStartShowsAndItsLabelReads) {
     return image.pixelColor(area.left() + 6, area.center().y());
   };
   const QImage resting = shot();
+  // The picture is painted as it is grabbed: the hover shows in it at once.
   start->setAttribute(Qt::WA_UnderMouse, true);
-  start->update();
-  pause(200);
   const QImage hovered = shot();
   start->setAttribute(Qt::WA_UnderMouse, false);
   keep(hovered.copy(area.adjusted(-8, -8, 8, 8)), "start hovered");

@@ -57,7 +57,7 @@ class WindowDropTest : public ::testing::Test {
     ASSERT_TRUE(waitFor([this] {
       return window_.windowHandle() != nullptr && window_.windowHandle()->isExposed();
     }));
-    waitFor([] { return false; }, 500);  // the layout settles
+    ASSERT_TRUE(ardentis::testing::settled(&window_));
   }
 
   QWidget* root() const { return window_.viewController()->rootView(); }

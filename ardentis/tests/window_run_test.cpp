@@ -56,7 +56,8 @@ void step(const char* what) {
   std::fflush(stderr);
 }
 
-using ardentis::testing::pause;
+using ardentis::testing::drain;
+using ardentis::testing::settled;
 using ardentis::testing::waitFor;
 
 std::string readAll(const std::string& path) {
@@ -167,10 +168,12 @@ class WindowTest : public ::testing::Test {
     mime.setUrls(urls);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &enter);
-    pause(200);  // the application answers "over" through the channel
-    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &move);
-    pause(100);
+    // Moved over the zone until the application answers that it takes the drop.
+    ASSERT_TRUE(waitFor([&] {
+      QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(view, &move);
+      return move.isAccepted() && move.dropAction() == Qt::CopyAction;
+    }));
     QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &dropped);
   }
@@ -193,8 +196,17 @@ class WindowTest : public ::testing::Test {
   void shoot(const QString& name) const {
     const QByteArray dir = qgetenv("ARDENTIS_TEST_SHOT_DIR");
     if (dir.isEmpty()) return;
-    pause(500);  // the screen shows what the window painted, a moment later
-    QApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(dir) + "/" + name);
+    // The screen shows what the window painted on a later turn: kept once
+    // two pictures of it in a row are the same.
+    QImage last;
+    waitFor([&] {
+      drain();
+      QImage now = QApplication::primaryScreen()->grabWindow(0).toImage();
+      const bool same = !last.isNull() && now == last;
+      last = std::move(now);
+      return same;
+    });
+    last.save(QString::fromLocal8Bit(dir) + "/" + name);
   }
 
   QTemporaryDir work_;
@@ -241,7 +253,7 @@ TEST_F(WindowTest, TabGoesThroughTheControlsInReadingOrder) {
     return names.join(QStringLiteral(", ")).toStdString();
   };
   // No folder and no files: the open-folder button and Start take no input.
-  pause(300);
+  ASSERT_TRUE(settled(&window_));
   if (QWidget* focused = window_.focusWidget()) focused->clearFocus();
   EXPECT_EQ(walk(Qt::NoModifier),
             joined({"languagePicker", "chooseOutputFolder", "duplicatePerPage", "outputPerFile",
@@ -250,7 +262,7 @@ TEST_F(WindowTest, TabGoesThroughTheControlsInReadingOrder) {
   ASSERT_TRUE(chooseOutputFolder());
   ASSERT_TRUE(taking([&] { openFiles({flyer}); }));
   ASSERT_TRUE(startEnabled());
-  pause(300);  // the controls built anew show on a later turn
+  ASSERT_TRUE(settled(&window_));  // the controls built anew show on a later turn
   if (QWidget* focused = window_.focusWidget()) focused->clearFocus();
   const QStringList all{"languagePicker",   "openOutputFolder", "chooseOutputFolder",
                         "duplicatePerPage", "outputPerFile",    "dropZone",
@@ -311,7 +323,7 @@ TEST_F(WindowTest, StartAlwaysAnswersAndClosingDuringARunAsksFirst) {
   }
   ASSERT_NE(duplicateLabel, nullptr);
   click(duplicateLabel);
-  pause(200);
+  ASSERT_TRUE(settled(&window_));
   ASSERT_TRUE(startEnabled());
   EXPECT_EQ(pageImages().size(), 300u);
   start()->click();
@@ -325,7 +337,7 @@ TEST_F(WindowTest, StartAlwaysAnswersAndClosingDuringARunAsksFirst) {
   ASSERT_NE(keep, nullptr);
   keep->click();
   ASSERT_TRUE(waitFor([this] { return question() == nullptr; }));
-  pause(50);
+  ASSERT_TRUE(drain());
   EXPECT_TRUE(window_.isVisible()) << "Keep running leaves the window open";
 
   window_.close();

@@ -5,10 +5,13 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QMetaObject>
 #include <QStringList>
 #include <QThread>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace ardentis::testing {
 
@@ -25,9 +28,29 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
   return true;
 }
 
-// Lets the window run for a while: repaints, fades, a settling layout.
-inline void pause(int ms) {
-  waitFor([] { return false; }, ms);
+// Runs the event loop until all that was queued before the call is handled.
+inline bool drain(int timeoutMs = 20000) {
+  auto done = std::make_shared<bool>(false);
+  QMetaObject::invokeMethod(
+      qApp, [done] { *done = true; }, Qt::QueuedConnection);
+  return waitFor([done] { return *done; }, timeoutMs);
+}
+
+// Waits until `window` shows what it goes on showing: no change of theme
+// fading over it, and a whole turn of the event loop (refreshes queued for a
+// later turn, the layouts they ask for, repaints) leaves its picture as it was.
+inline bool settled(QWidget* window, int timeoutMs = 20000) {
+  QImage last;
+  return waitFor(
+      [&] {
+        if (window->findChild<QWidget*>(QStringLiteral("themeFade")) != nullptr) return false;
+        if (!drain(timeoutMs)) return false;
+        QImage now = window->grab().toImage();
+        const bool same = !last.isNull() && now == last;
+        last = std::move(now);
+        return same;
+      },
+      timeoutMs);
 }
 
 // What the run log under `root` shows, line by line.

@@ -7,8 +7,8 @@
 //                              orders the lines; the form runs its batch of
 //                              makePageImages on a worker thread, posts each
 //                              answer back, hands the record to the form
-//                              parameters and shows a warning answer in a
-//                              snack bar;
+//                              parameters and shows its answer in a snack
+//                              bar, the next open or drop takes it down;
 //   window close               during a run: ask, stop, wait for its end;
 //                              then cancel renders, hand the page images
 //                              over to be deleted, destroy.
@@ -463,8 +463,8 @@ void KorvoVantorForm::onOpenOutputFolder() {
   auto texts = korvoVantorTextSharedOf(this);
   if (!QFileInfo(*folder).isDir()) {
     // Removed since the button was last drawn: say why nothing opens.
-    fire(texts->failedToOpenFolder(folder->toStdString(), texts->noLongerExists()),
-         ErrorSeverity::error);
+    answer(texts->failedToOpenFolder(folder->toStdString(), texts->noLongerExists()),
+           ErrorSeverity::error);
     refresh();
     return;
   }
@@ -474,7 +474,7 @@ void KorvoVantorForm::onOpenOutputFolder() {
       QCborMap{{QString::fromLatin1(ch::args::kPath), *folder}},
       [self, texts, folder = *folder](const platform_engine::MethodResult& result) {
         if (result.isSuccess() || !self) return;
-        self->fire(
+        self->answer(
             texts->failedToOpenFolder(folder.toStdString(), folderOpenerReason(*texts, result)),
             ErrorSeverity::error);
       });
@@ -541,7 +541,7 @@ void KorvoVantorForm::pick(std::optional<QString> initialDirectory) {
       .onFailed(this, [self](const std::exception& e) {
         if (!self) return;
         self->picking_ = false;
-        self->fire(e.what(), ErrorSeverity::error);
+        self->answer(e.what(), ErrorSeverity::error);
         self->endTaking();
       });
 }
@@ -564,7 +564,7 @@ void KorvoVantorForm::onDragDone(std::vector<pkg_core_ui::RVPlatformFile> files)
   }
   if (files.empty() && skipped.empty()) {
     // Told "copy", then handed nothing: the user learns that nothing came.
-    answer(texts->dropHeldNoFile());
+    answer(texts->dropHeldNoFile(), ErrorSeverity::warning);
     return;
   }
   busyProvider_->setBusy(true);
@@ -587,6 +587,8 @@ std::vector<IntakeItem> KorvoVantorForm::itemsOf(
 
 void KorvoVantorForm::take(std::vector<IntakeItem> items, std::vector<LeftOutFile> refused,
                            std::shared_ptr<const KorvoVantorText> texts) {
+  // The answer before goes with the log it closed.
+  if (auto* host = pkg_application_scaffold::RVSnackBarHost::of(this)) host->clearSnackBars();
   if (bus_) bus_->fire(pkg_simple_runner::FormClearEvent{});
   IntakeCalls calls;
   calls.line = [this](const std::string& line, ErrorSeverity severity) { fire(line, severity); };
@@ -694,7 +696,9 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Intake>& intake,
 void KorvoVantorForm::abandon(const std::shared_ptr<Intake>& intake, const std::string& why,
                               const std::vector<PageImagesOfFile>& made) {
   log().severe("Taking files failed", why);
+  const bool inSight = current(intake);
   ended(intake, intake->fail(why, made));
+  if (inSight) showAnswer(why, ErrorSeverity::error);
 }
 
 void KorvoVantorForm::ended(const std::shared_ptr<Intake>& intake, IntakeEnd end) {
@@ -703,23 +707,22 @@ void KorvoVantorForm::ended(const std::shared_ptr<Intake>& intake, IntakeEnd end
   if (end.record) parameters().setTaken(std::move(*end.record));
   parameters().deleteImages(std::move(end.unlisted));
   guarded("Validating the form", [&] { parameters().doValidate(this); });
-  if (end.warning) showWarning(*end.warning);
+  if (end.warning) showAnswer(*end.warning, ErrorSeverity::warning);
   endTaking();
 }
 
-void KorvoVantorForm::answer(const std::string& warning) {
-  fire(warning, ErrorSeverity::warning);
-  showWarning(warning);
+void KorvoVantorForm::answer(const std::string& text, ErrorSeverity severity) {
+  fire(text, severity);
+  showAnswer(text, severity);
 }
 
-void KorvoVantorForm::showWarning(const std::string& warning) {
+void KorvoVantorForm::showAnswer(const std::string& text, ErrorSeverity severity) {
   // The answer in sight, whatever the log shows: in the colour the log gives
-  // warnings, as the end of a run with warnings is shown.
+  // its line, as the end of a run and a refused Start are shown.
   if (auto* host = pkg_application_scaffold::RVSnackBarHost::of(this)) {
     host->clearSnackBars();
     host->show(
-        {QString::fromStdString(warning),
-         pkg_widgets::RVLogViewerModel::severityColor(ErrorSeverity::warning),
+        {QString::fromStdString(text), pkg_widgets::RVLogViewerModel::severityColor(severity),
          std::chrono::milliseconds(pkg_simple_runner::SimpleRunnerPageController::kSnackBarMs)});
   }
 }

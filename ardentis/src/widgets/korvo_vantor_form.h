@@ -126,9 +126,10 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   void abandon(const std::shared_ptr<Intake>& intake, const std::string& why,
                const std::vector<PageImagesOfFile>& made);
   void ended(const std::shared_ptr<Intake>& intake, IntakeEnd end);
-  // A warning answer in the log and in a snack bar.
-  void answer(const std::string& warning);
-  void showWarning(const std::string& warning);
+  // An answer in the log and in a snack bar of its own, in place of the bar
+  // of the answer before.
+  void answer(const std::string& text, pkg_core::ErrorSeverity severity);
+  void showAnswer(const std::string& text, pkg_core::ErrorSeverity severity);
   void endTaking();
   void askToStop();
   void stopAndClose();

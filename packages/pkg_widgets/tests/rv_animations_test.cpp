@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QMovie>
-#include <QTest>
 #include <QVariantAnimation>
 
 #include "pkg_themes/rv_theme_scope.h"
@@ -26,7 +25,7 @@ TEST(BlinkTextTest, StopsInItsFirstColourAfterItsCount) {
   EXPECT_EQ(text.completedForwardRuns(), 2);
   EXPECT_EQ(text.currentColor(), kBegin);
   // The delayed stop finds it resting and starts nothing.
-  QTest::qWait(650);
+  ASSERT_TRUE(waitUntil([&] { return !text.stopPending(); }));
   EXPECT_FALSE(text.isRunning());
   EXPECT_EQ(text.completedForwardRuns(), 2);
 }

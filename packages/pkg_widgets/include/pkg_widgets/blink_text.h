@@ -33,6 +33,8 @@ class BlinkText : public QWidget {
   QColor currentColor() const { return color_; }
   int completedForwardRuns() const { return forwardRuns_; }
   bool isRunning() const;
+  // The count is reached and the stop that follows it has not run yet.
+  bool stopPending() const { return stopPending_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -54,6 +56,7 @@ class BlinkText : public QWidget {
   QColor color_;
   int forwardRuns_ = 0;
   bool stopping_ = false;
+  bool stopPending_ = false;
 };
 
 }  // namespace pkg_widgets

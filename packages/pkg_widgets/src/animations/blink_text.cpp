@@ -42,7 +42,11 @@ void BlinkText::onFinished() {
     animation_->start();
     if (params_.times > 0 && forwardRuns_ >= params_.times && !stopping_) {
       stopping_ = true;
-      QTimer::singleShot(kStopDelayMs, this, [this] { animation_->stop(); });
+      stopPending_ = true;
+      QTimer::singleShot(kStopDelayMs, this, [this] {
+        stopPending_ = false;
+        animation_->stop();
+      });
     }
     return;
   }
