@@ -129,7 +129,8 @@ function(ardentis_test name)
   # binaries never look for a display, whoever runs ctest.
   set_target_properties(${name} PROPERTIES
     CROSSCOMPILING_EMULATOR "/usr/bin/env;QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${ARDENTIS_TEST_RUNTIME_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  # Listing the tests starts the binary; under load that can take seconds.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
 endfunction()
 
 # Adds every sub-folder of the current folder that has a CMakeLists.txt, in
