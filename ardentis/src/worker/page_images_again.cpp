@@ -66,21 +66,19 @@ ChangedAgain makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
                               const KorvoVantorText& text) {
   ChangedAgain answer;
   std::vector<std::string> changed;
-  std::vector<FileIdentity> madeFrom;
-  std::vector<FileIdentity> before;
+  std::vector<std::optional<FileIdentity>> before;
   std::set<std::string> seen;
   for (const std::string& file : taken.files()) {
     if (!seen.insert(file).second) continue;
     const auto without = taken.withoutImages().find(file);
     InputState state = InputState::regular;
-    // What the new images are made from: the file as it is now.
     const std::optional<FileIdentity> now = identityOf(file, &state);
     const auto recorded = taken.madeFrom().find(file);
-    if (recorded == taken.madeFrom().end()) continue;  // read as it is
-    if (now && *now != recorded->second) {
+    const bool known = recorded != taken.madeFrom().end();
+    // A version never read (not there or unreadable at the drop) counts as changed.
+    if (now && (!known || *now != recorded->second)) {
       changed.push_back(file);
-      madeFrom.push_back(*now);
-      before.push_back(recorded->second);
+      before.push_back(known ? std::optional(recorded->second) : std::nullopt);
       continue;
     }
     if (without == taken.withoutImages().end()) continue;  // the run reads or leaves it out
@@ -132,12 +130,12 @@ ChangedAgain makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
   bool cutShort = stop != nullptr && stop->load();
   std::vector<RemadeFile> remade;
   for (PageImagesOfFile& file : made) {
-    if (file.cancelled || file.place >= madeFrom.size()) {
+    if (file.cancelled || file.place >= before.size()) {
       folder.remove(file.images);
       cutShort = true;
       continue;
     }
-    const std::optional<LeftOutReason> why = taken.takeAgain(file, madeFrom[file.place]);
+    const std::optional<LeftOutReason> why = taken.takeAgain(file);
     if (why) {
       reporter.info(text.changedSinceTaken(file.file));
       reporter.error(file.needsPassword() ? text.needsPassword(file.file)
@@ -154,7 +152,7 @@ ChangedAgain makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
       for (int page : pagesNamedBy(file)) answer.pagesNamed.insert({file.file, page});
     }
     const std::size_t place = file.place;
-    remade.push_back({std::move(file), madeFrom[place], before[place]});
+    remade.push_back({std::move(file), before[place]});
   }
   if (again.onMade && !remade.empty()) again.onMade(std::move(remade));
   answer.complete = !cutShort;
