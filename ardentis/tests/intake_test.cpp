@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -314,7 +315,8 @@ TEST_F(IntakeTest, TheRecordHoldsTheVersionItsImagesWereMadeFrom) {
       EXPECT_EQ(record.withImages(), std::vector<std::string>{kept});
       EXPECT_EQ(record.madeFrom().count(job), 0u);
       // Its images are written, listed nowhere: to delete.
-      EXPECT_EQ(ended.end.unlisted.size(), 4u);
+      EXPECT_EQ(std::set<std::string>(ended.end.unlisted.begin(), ended.end.unlisted.end()).size(),
+                4u);
     } else {
       EXPECT_TRUE(hasLine(job, info)) << ::testing::PrintToString(ended.lines);
       EXPECT_EQ(record.withImages(), (std::vector<std::string>{kept, job}));

@@ -95,6 +95,7 @@ TEST(TakenFiles, ARefusalThatCanPassKeepsTheFileToLookAtAgain) {
       {"needs a password", LeftOutReason(PageImageProblem(Kind::needsPassword)), false},
       {"unsupported security", LeftOutReason(PageImageProblem(Kind::unsupportedSecurity)), false},
       {"a pipe", LeftOutReason(PageImageProblem(Kind::notRegularFile)), false},
+      {"a page too large", LeftOutReason(PageImageProblem(Kind::tooLarge)), false},
       {"a folder", LeftOutReason(LeftOutKind::aFolder), false},
       {"not a PDF name", LeftOutReason(LeftOutKind::notAPdfFile), false},
       {"no path", LeftOutReason(LeftOutKind::noFilePath), false},

@@ -59,12 +59,18 @@ bool canPass(const LeftOutReason& why) {
   switch (why.kind) {
     case Kind::noLongerExists:
     case Kind::unreadable:
-    case Kind::noPages:
       return true;
     case Kind::pageImages:
-      return why.problem.kind != Problem::needsPassword &&
-             why.problem.kind != Problem::unsupportedSecurity &&
-             why.problem.kind != Problem::notRegularFile;
+      switch (why.problem.kind) {
+        case Problem::fileNotFound:
+        case Problem::fileUnreadable:
+        case Problem::readerRefused:
+        case Problem::invalidFileFormat:
+        case Problem::cannotOpen:
+          return true;
+        default:
+          return false;
+      }
     default:
       return false;
   }

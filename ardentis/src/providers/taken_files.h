@@ -100,8 +100,8 @@ class TakenFiles {
 std::optional<LeftOutReason> refusalOf(const PageImagesOfFile& made);
 
 // Whether a file left out for `why` may be whole at the next look (it was not
-// there, could not be read, or was no valid PDF yet); a password, a folder or
-// a name that is no PDF's stand.
+// there, could not be read, or was no valid PDF yet); a password, a folder, a
+// name that is no PDF's or pages past the limits stand.
 bool canPass(const LeftOutReason& why);
 
 // The lines of a file's pages without an image, in page order, worded by `texts`.
