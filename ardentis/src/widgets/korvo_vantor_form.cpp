@@ -642,7 +642,7 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Intake>& intake,
     return;
   }
   try {
-    ended(intake, intake->end(made, parameters().files()));
+    ended(intake, intake->end(made, parameters().taken().withImages()));
   } catch (...) {
     abandon(intake, describe(std::current_exception()), made);
   }

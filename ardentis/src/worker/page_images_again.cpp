@@ -82,12 +82,13 @@ ChangedAgain makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
       continue;
     }
     if (without == taken.withoutImages().end()) continue;  // the run reads or leaves it out
-    // No images, and nothing new to make them from: its present reason.
+    // No images, and nothing new to make them from: left out with its present
+    // reason, a warning as the run gives its own.
     const LeftOutReason why = now ? without->second : reasonOf(state);
-    reporter.error(why.kind == LeftOutKind::pageImages &&
-                           why.problem.kind == PageImageProblemKind::needsPassword
-                       ? text.needsPassword(file)
-                       : text.leftOut(file, text.leftOutReason(why)));
+    reporter.warning(why.kind == LeftOutKind::pageImages &&
+                             why.problem.kind == PageImageProblemKind::needsPassword
+                         ? text.needsPassword(file)
+                         : text.leftOut(file, text.leftOutReason(why)));
   }
   if (changed.empty()) return answer;
 
