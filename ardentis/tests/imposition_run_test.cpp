@@ -83,6 +83,10 @@ class ImpositionRun : public ::testing::Test {
     ImpositionRequest request;
     request.files = files_;
     request.pages = pages_;
+    // As the program records them: what each file's images were made from.
+    for (const std::string& file : files_) {
+      if (const auto version = identityOf(file)) request.madeFrom[file] = *version;
+    }
     request.outputFolder = folder_.file(outputFolder);
     request.duplicatePerPage = duplicatePerPage;
     request.outputPerFile = outputPerFile;
@@ -481,6 +485,9 @@ TEST_F(ImpositionRun, LeftOutFilesAndTheFormFileFollowTheSettingsLines) {
     ImpositionRequest request;
     request.files = files_;
     request.pages = pages_;
+    for (const std::string& file : files_) {
+      if (const auto version = identityOf(file)) request.madeFrom[file] = *version;
+    }
     request.outputFolder = out;
     request.language = c.language;
     request.leftOut = {{"/in/notes.txt", {LeftOutKind::notAPdfFile}},

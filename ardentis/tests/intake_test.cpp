@@ -4,18 +4,28 @@
 
 #include <sys/stat.h>
 
+#include <QEventLoop>
+#include <QObject>
+#include <QThreadPool>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "imposition_test_support.h"
 #include "intake/intake.h"
+#include "intake/intake_batch.h"
 #include "page_images/page_image_folder.h"
 #include "page_images/page_image_job.h"
+#include "worker/page_images_again.h"
 
 namespace ardentis {
 namespace {
@@ -60,28 +70,56 @@ class IntakeTest : public ::testing::Test {
     return {path, fs::path(path).filename().string()};
   }
 
-  // The road of the form: judge, the batch on this thread, each file back in
-  // turn, the end.
+  // The road of the form: the drop area's refusals, the batch on a thread of
+  // its own (`make` may step in before makePageImages), each answer back on
+  // this thread in turn, the end.
+  using Make = std::function<std::vector<PageImagesOfFile>(const std::vector<std::string>&,
+                                                           const PageImageCalls&)>;
   Ended take(std::vector<IntakeItem> items, const std::vector<LeftOutFile>& refused,
-             const std::vector<std::string>& kept, const std::string& language) {
+             const std::vector<std::string>& kept, const std::string& language,
+             const std::function<std::vector<PageImagesOfFile>(
+                 Make, const std::vector<std::string>&, const PageImageCalls&)>& around = {},
+             int helpers = 2) {
     Ended ended;
     IntakeCalls calls;
     calls.line = [&](const std::string& line, ErrorSeverity severity) {
       ended.lines.emplace_back(line, severity);
     };
     calls.progress = [&](int done, int all) { ended.progress.emplace_back(done, all); };
-    Intake intake(std::move(items), lookupKorvoVantorText(language), calls);
-    const std::vector<std::string> files = intake.judge();
-    intake.refusedByDrop(refused);
-    PageImageCalls batch;
-    batch.helpers.program = ARDENTIS_PAGE_HELPER;
-    batch.helpers.count = 2;
-    batch.onFile = [&](const PageImagesOfFile& made) {
-      intake.fileMade(made, identityOf(made.file));
-    };
+    auto intake =
+        std::make_shared<Intake>(std::move(items), lookupKorvoVantorText(language), calls);
+    intake->refusedByDrop(refused);
     const PageImageFolder folder(images_, PageImageFolder::Existing{});
-    const std::vector<PageImagesOfFile> made = makePageImages(files, folder, names_, batch);
-    ended.end = intake.end(made, kept);
+    const Make make = [&](const std::vector<std::string>& files, const PageImageCalls& reports) {
+      PageImageCalls batch = reports;
+      batch.helpers.program = ARDENTIS_PAGE_HELPER;
+      batch.helpers.count = helpers;
+      return makePageImages(files, folder, names_, batch);
+    };
+    QObject receiver;
+    QThreadPool pool;
+    QEventLoop loop;
+    std::vector<PageImagesOfFile> made;
+    bool back = false;
+    IntakeBatchCalls batch;
+    batch.make = [&](const std::vector<std::string>& files, const PageImageCalls& reports) {
+      return around ? around(make, files, reports) : make(files, reports);
+    };
+    batch.wanted = [] { return true; };
+    batch.failed = [](const std::string& why) { ADD_FAILURE() << why; };
+    batch.ended = [&](const std::vector<PageImagesOfFile>& all, const std::string& failure) {
+      EXPECT_EQ(failure, "");
+      made = all;
+      back = true;
+      loop.quit();
+    };
+    startIntakeBatch(pool, &receiver, intake, std::move(batch));
+    // A bound for a batch that never ends, not the way out.
+    QTimer::singleShot(std::chrono::minutes(2), &loop, &QEventLoop::quit);
+    if (!back) loop.exec();
+    pool.waitForDone();
+    EXPECT_TRUE(back);
+    ended.end = intake->end(made, kept);
     return ended;
   }
 
@@ -109,6 +147,8 @@ TEST_F(IntakeTest, LinesComeInTheOrderGivenAndTheAnswerCountsWhatWasLeftOut) {
     std::vector<Line> lines;
     std::vector<std::string> taken;
     std::optional<std::string> answer;  // the warning in sight
+    // Left out for a reason that can pass: kept to look at again at Start.
+    std::vector<std::string> lookedAgain = {};
   };
   const std::vector<Case> cases = {
       {"all taken",
@@ -134,7 +174,8 @@ TEST_F(IntakeTest, LinesComeInTheOrderGivenAndTheAnswerCountsWhatWasLeftOut) {
         {previews, ok},
         {"2 of 6 files taken; 4 left out", warning}},
        {a, b},
-       "2 of 6 files taken; 4 left out"},
+       "2 of 6 files taken; 4 left out",
+       {gone}},
       {"the drop area's refusals first",
        {item(a), item(fake)},
        {{"https://example.com/x.pdf", LeftOutReason(LeftOutKind::notALocalFile)}},
@@ -147,7 +188,8 @@ TEST_F(IntakeTest, LinesComeInTheOrderGivenAndTheAnswerCountsWhatWasLeftOut) {
         {previews, ok},
         {"1 of 3 files taken; 2 left out", warning}},
        {a},
-       "1 of 3 files taken; 2 left out"},
+       "1 of 3 files taken; 2 left out",
+       {fake}},
       {"nothing taken: the files that stay, then the answer",
        {item(fake), item(notes)},
        {},
@@ -203,8 +245,12 @@ TEST_F(IntakeTest, LinesComeInTheOrderGivenAndTheAnswerCountsWhatWasLeftOut) {
     } else {
       ASSERT_TRUE(ended.end.record);
       const TakenFiles& record = *ended.end.record;
-      EXPECT_EQ(record.files(), c.taken);
-      EXPECT_EQ(record.leftOut().size(), c.items.size() + c.refused.size() - c.taken.size());
+      EXPECT_EQ(record.withImages(), c.taken);
+      std::vector<std::string> lookedAgain;
+      for (const auto& [file, why] : record.withoutImages()) lookedAgain.push_back(file);
+      EXPECT_EQ(lookedAgain, c.lookedAgain);
+      EXPECT_EQ(record.leftOut().size() + lookedAgain.size(),
+                c.items.size() + c.refused.size() - c.taken.size());
       for (const std::string& taken : c.taken) {
         EXPECT_EQ(record.madeFrom().at(taken), identityOf(taken).value()) << taken;
         for (const std::string& image : record.pages().at(taken)) {
@@ -212,6 +258,92 @@ TEST_F(IntakeTest, LinesComeInTheOrderGivenAndTheAnswerCountsWhatWasLeftOut) {
         }
       }
     }
+    for (const std::string& image : ended.end.unlisted) fs::remove(image);
+  }
+}
+
+// What a record holds is what its images were made from: the identity comes
+// with each file's answer from the descriptor its bytes were read from, never
+// from a look at the path. A file replaced after it was looked at is recorded
+// as the version rendered; a file whose answer has no identity is left out
+// with its line, and at Start, its version unknown, it is made again.
+TEST_F(IntakeTest, TheRecordHoldsTheVersionItsImagesWereMadeFrom) {
+  struct Case {
+    const char* name;
+    int helpers;
+    bool loseIdentity;  // else: replaced between the look and the batch
+  };
+  const std::vector<Case> cases = {
+      {"replaced, helpers", 2, false},
+      {"replaced, in this process", -1, false},
+      {"identity lost, helpers", 2, true},
+      {"identity lost, in this process", -1, true},
+  };
+  const auto text = lookupKorvoVantorText("en");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string kept = pdf(std::string("kept ") + c.name + ".pdf");
+    const std::string job = pdf(std::string(c.name) + ".pdf", 4);
+    const std::string replacement = pdf(std::string("new ") + c.name + ".pdf", 3);
+    const auto around = [&](const Make& make, const std::vector<std::string>& files,
+                            const PageImageCalls& reports) {
+      if (!c.loseIdentity) {
+        // Another file under the name: another inode, other pages.
+        fs::rename(replacement, job);
+        return make(files, reports);
+      }
+      const auto strip = [&](PageImagesOfFile made) {
+        if (made.file == job) made.madeFrom.reset();
+        return made;
+      };
+      PageImageCalls stripped = reports;
+      stripped.onFile = [&](const PageImagesOfFile& made) { reports.onFile(strip(made)); };
+      std::vector<PageImagesOfFile> all = make(files, stripped);
+      for (PageImagesOfFile& made : all) made = strip(made);
+      return all;
+    };
+    const Ended ended = take({item(kept), item(job)}, {}, {}, "en", around, c.helpers);
+    ASSERT_TRUE(ended.end.record);
+    TakenFiles record = *ended.end.record;
+    const auto hasLine = [&](const std::string& text, ErrorSeverity severity) {
+      return std::find(ended.lines.begin(), ended.lines.end(), std::make_pair(text, severity)) !=
+             ended.lines.end();
+    };
+    if (c.loseIdentity) {
+      EXPECT_TRUE(hasLine("Left out: " + job + " (the file cannot be read)", error))
+          << ::testing::PrintToString(ended.lines);
+      EXPECT_EQ(record.withImages(), std::vector<std::string>{kept});
+      EXPECT_EQ(record.madeFrom().count(job), 0u);
+      // Its images are written, listed nowhere: to delete.
+      EXPECT_EQ(std::set<std::string>(ended.end.unlisted.begin(), ended.end.unlisted.end()).size(),
+                4u);
+    } else {
+      EXPECT_TRUE(hasLine(job, info)) << ::testing::PrintToString(ended.lines);
+      EXPECT_EQ(record.withImages(), (std::vector<std::string>{kept, job}));
+      EXPECT_EQ(record.madeFrom().at(job), identityOf(job).value());
+      EXPECT_EQ(record.pages().at(job).size(), 3u);
+      // Corrected once more before Start.
+      impose_fixtures::writeFile(job,
+                                 impose_fixtures::makePdf(impose_fixtures::pagesMm(2, 148, 210)));
+    }
+
+    // Start: the file is made again, as the version it is now.
+    std::vector<std::string> lines;
+    RunReporter reporter = RunReporter::quiet();
+    reporter.info = [&](const std::string& line) { lines.push_back(line); };
+    reporter.error = [&](const std::string& line) { lines.push_back("error: " + line); };
+    PageImagesAgain again;
+    again.folder = images_;
+    again.helpers.program = ARDENTIS_PAGE_HELPER;
+    again.helpers.count = c.helpers;
+    makeChangedAgain(record, again, nullptr, reporter, *text);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "Changed since it was taken, page images made again: " + job),
+              1)
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(record.withImages(), (std::vector<std::string>{kept, job}));
+    EXPECT_EQ(record.pages().at(job).size(), c.loseIdentity ? 4u : 2u);
+    EXPECT_EQ(record.madeFrom().at(job), identityOf(job).value());
     for (const std::string& image : ended.end.unlisted) fs::remove(image);
   }
 }

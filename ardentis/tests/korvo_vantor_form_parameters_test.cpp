@@ -38,15 +38,16 @@ using testing::touch;
 // --- form parameters ---------------------------------------------------------
 
 // A record as an open or drop makes it: each file taken with its images, in
-// the order given, made from the version given (none: unknown).
+// the order given, made from the version given.
 TakenFiles recordOf(const std::vector<std::pair<std::string, std::vector<std::string>>>& files,
-                    std::optional<FileIdentity> madeFrom = std::nullopt) {
+                    FileIdentity madeFrom = {}) {
   TakenFiles record;
   for (const auto& [file, images] : files) {
     PageImagesOfFile made;
     made.file = file;
     made.images = images;
-    EXPECT_EQ(record.take(made, madeFrom), std::nullopt) << file;
+    made.madeFrom = madeFrom;
+    EXPECT_EQ(record.take(made), std::nullopt) << file;
   }
   return record;
 }
@@ -208,7 +209,8 @@ TEST_F(FormParametersTest, ManyFilesMadeAgainReachTheRecordInOnePass) {
     made.file = files[i].first;
     made.place = static_cast<std::size_t>(i);
     made.images = {image(std::to_string(i) + " (2)_0.png")};
-    remade.push_back({made, now, before});
+    made.madeFrom = now;
+    remade.push_back({made, before});
   }
   remade[1].made.images.clear();
   remade[1].made.error = PageImageProblem(PageImageProblemKind::invalidFileFormat);

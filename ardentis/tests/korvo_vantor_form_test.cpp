@@ -452,7 +452,7 @@ TEST_F(FormTest, AFileWithoutAnyPageImageIsLeftOutWithItsReason) {
     EXPECT_EQ(logTexts(ErrorSeverity::warning),
               c.taken.empty() ? std::vector<std::string>{"No file was taken (1 left out)"}
                               : std::vector<std::string>{"1 of 2 files taken; 1 left out"});
-    EXPECT_EQ(parameters_->files(), c.taken);
+    EXPECT_EQ(parameters_->taken().withImages(), c.taken);
     EXPECT_EQ(valid(), !c.taken.empty());
   }
 }
@@ -495,7 +495,9 @@ TEST_F(FormTest, RefusalsAtTheDropNameTheFileOnceWithItsReason) {
   drop(items);  // returns: the pipe is never opened
   const auto errors = logTexts(ErrorSeverity::error);
   ASSERT_EQ(errors.size(), cases.size());
-  ASSERT_EQ(parameters_->leftOut().size(), cases.size());
+  // Those that may be whole later are kept to look at again at Start.
+  const auto& again = parameters_->taken().withoutImages();
+  ASSERT_EQ(parameters_->leftOut().size() + again.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].file);
     const std::string prefix = "Left out: " + cases[i].file + " (";
@@ -505,9 +507,12 @@ TEST_F(FormTest, RefusalsAtTheDropNameTheFileOnceWithItsReason) {
     }
     // The file is named once: "x.pdf: x.pdf: ..." no more.
     EXPECT_EQ(errors[i].find(cases[i].file, prefix.size()), std::string::npos) << errors[i];
-    EXPECT_EQ(parameters_->leftOut()[i].file, cases[i].file);
+    const auto& standing = parameters_->leftOut();
+    EXPECT_TRUE(again.count(cases[i].file) ||
+                std::any_of(standing.begin(), standing.end(),
+                            [&](const LeftOutFile& left) { return left.file == cases[i].file; }));
   }
-  EXPECT_EQ(parameters_->files(), (std::vector<std::string>{good}));
+  EXPECT_EQ(parameters_->taken().withImages(), (std::vector<std::string>{good}));
 
   // At Start the run repeats them after its settings lines, ends with
   // warnings, and its log file holds them.
@@ -517,7 +522,12 @@ TEST_F(FormTest, RefusalsAtTheDropNameTheFileOnceWithItsReason) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const auto at = std::find(log.begin(), log.end(), errors[i]);
     ASSERT_NE(at, log.end()) << errors[i];
-    EXPECT_LT(at, dot);
+    // Looked at again after the settings, with its present reason.
+    if (again.count(cases[i].file)) {
+      EXPECT_GT(at, dot);
+    } else {
+      EXPECT_LT(at, dot);
+    }
   }
   EXPECT_EQ(log.back(), "Completed with warnings");
   std::ifstream logFile(fs::path(out()) / "KORVO vantor.log");
@@ -547,7 +557,7 @@ TEST_F(FormTest, ABadFileChosenInTheOpenDialogGetsItsLineAndTheOthersAreTaken) {
     openFiles({c.file, in.good});
     EXPECT_EQ(logTexts(ErrorSeverity::error),
               (std::vector<std::string>{"Left out: " + c.file + " (" + c.reason + ")"}));
-    EXPECT_EQ(parameters_->files(), (std::vector<std::string>{in.good}));
+    EXPECT_EQ(parameters_->taken().withImages(), (std::vector<std::string>{in.good}));
     EXPECT_TRUE(valid());
   }
 }
@@ -626,8 +636,9 @@ TEST_F(FormTest, LeftOutFilesAreRepeatedAtStartInTheLanguageOfStart) {
                     .toBool());
     ASSERT_TRUE(waitUntil(
         [this] { return !form_->taking() && !logTexts(ErrorSeverity::ok).empty(); }, 60000));
-    EXPECT_EQ(parameters_->files(), (std::vector<std::string>{good}));
-    ASSERT_EQ(parameters_->leftOut().size(), refused.size());
+    EXPECT_EQ(parameters_->taken().withImages(), (std::vector<std::string>{good}));
+    const auto& again = parameters_->taken().withoutImages();
+    ASSERT_EQ(parameters_->leftOut().size() + again.size(), refused.size());
     // The lines of the drop, in its language.
     std::vector<std::string> shown;
     for (const auto& [line, severity] : lines_) shown.push_back(line);
@@ -648,7 +659,13 @@ TEST_F(FormTest, LeftOutFilesAreRepeatedAtStartInTheLanguageOfStart) {
     const auto dot = std::find(settings, log.end(), ".");
     for (const Refused& r : refused) {
       const auto found = std::find(settings, log.end(), lineOf(r, sw.dutchAtStart));
-      EXPECT_LT(found, dot) << lineOf(r, sw.dutchAtStart);
+      ASSERT_NE(found, log.end()) << lineOf(r, sw.dutchAtStart);
+      // One looked at again comes after the settings, with its present reason.
+      if (again.count(r.name)) {
+        EXPECT_GT(found, dot) << lineOf(r, sw.dutchAtStart);
+      } else {
+        EXPECT_LT(found, dot) << lineOf(r, sw.dutchAtStart);
+      }
     }
     // No record line of the other language, and none mixed.
     const std::string other = sw.dutchAtStart ? "Left out: " : "Overgeslagen: ";
@@ -1008,7 +1025,7 @@ TEST_F(FormTest, ADropsRefusalsAreCountedInSightWhenItEnds) {
     EXPECT_EQ(lines_.back(), std::make_pair(c.answer, ErrorSeverity::warning));
     EXPECT_EQ(snackBars_->currentText().toStdString(), c.answer);
     EXPECT_EQ(snackBars_->currentBackground(), warningColour);
-    EXPECT_EQ(parameters_->files().size(), c.taken);
+    EXPECT_EQ(parameters_->taken().withImages().size(), c.taken);
     EXPECT_FALSE(busy().busy());
   }
 }

@@ -303,6 +303,78 @@ TEST_F(TakenFilesFormTest, AFileCaughtHalfCopiedAtStartIsTakenOnceItIsComplete) 
   EXPECT_EQ(parameters_->taken().withoutImages().count(job), 0u);
 }
 
+// A file refused at the drop for a reason that can pass (caught half copied,
+// not there yet) is looked at again at Start: imposed once it is whole, with
+// no line left from the drop. A refusal that cannot pass (a password) stands
+// with its reason at every Start.
+TEST_F(TakenFilesFormTest, AFileRefusedAtTheDropIsLookedAtAgainAtStart) {
+  TempFolder inputs("taken_form_refused");
+  const std::string whole = impose_fixtures::makePdf(pagesFrom(2, 10));
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& job)> atDrop;
+    bool stands;
+  };
+  const std::vector<Case> cases = {
+      {"half copied",
+       [&](const std::string& job) {
+         impose_fixtures::writeFile(job, whole.substr(0, whole.size() / 2));
+       },
+       false},
+      {"not there yet", [](const std::string&) {}, false},
+      {"locked",
+       [&](const std::string& job) {
+         const std::string plain = inputs.file("plain.pdf");
+         impose_fixtures::writeFile(plain, whole);
+         ASSERT_EQ(
+             testing::runTool({"qpdf", "--encrypt", "secret", "owner", "256", "--", plain, job}),
+             0);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string job = inputs.file(std::string(c.name) + ".pdf");
+    const std::string kept =
+        testing::writePdf(inputs, std::string("kept ") + c.name + ".pdf", 1, 210, 297);
+    c.atDrop(job);
+    dropPaths({job, kept});
+    const std::vector<std::string> errors = logTexts(ErrorSeverity::error);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find(job), std::string::npos) << errors[0];
+    EXPECT_EQ(count(logTexts(ErrorSeverity::warning), "1 of 2 files taken; 1 left out"), 1);
+    if (!c.stands) {
+      testing::afterChangeTimeOf(job);
+      impose_fixtures::writeFile(job, whole);
+    }
+
+    const std::string pdf = (fs::path(out()) / (std::string(c.name) + "_vantor.pdf")).string();
+    for (const bool again : {false, true}) {
+      SCOPED_TRACE(again ? "the next Start" : "the first Start");
+      ASSERT_TRUE(start());
+      const std::vector<std::string> log = runLog();
+      EXPECT_TRUE(fs::exists(fs::path(out()) / (std::string("kept ") + c.name + "_vantor.pdf")));
+      if (c.stands) {
+        EXPECT_EQ(count(log, "Left out: " + job + " (needs a password)"), 1)
+            << ::testing::PrintToString(log);
+        EXPECT_FALSE(fs::exists(pdf));
+        continue;
+      }
+      for (const std::string& line : log) {
+        EXPECT_FALSE(line.starts_with("Left out: ")) << line;
+        EXPECT_FALSE(line.starts_with("Completed with")) << line;
+      }
+      EXPECT_EQ(count(log, "Changed since it was taken, page images made again: " + job),
+                again ? 0 : 1)
+          << ::testing::PrintToString(log);
+      ASSERT_TRUE(fs::exists(pdf));
+      EXPECT_EQ(rur_eridu::readPageInfo(pdf).pages.size(), 1u);
+      ASSERT_TRUE(waitUntil([&] { return parameters_->pages().at(job).size() == 2u; }));
+      EXPECT_EQ(parameters_->taken().withoutImages().count(job), 0u);
+    }
+  }
+}
+
 // Files replaced by something that is no PDF, or cut short: the line says
 // that the file changed, then its outcome; never that images were made.
 TEST_F(TakenFilesFormTest, AChangedFileThatCannotBeMadeAgainSaysItChangedThenWhy) {

@@ -29,10 +29,12 @@ void writeText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-PageImagesOfFile madeOf(const std::string& file, std::vector<std::string> images) {
+PageImagesOfFile madeOf(const std::string& file, std::vector<std::string> images,
+                        std::optional<FileIdentity> madeFrom = FileIdentity{}) {
   PageImagesOfFile made;
   made.file = file;
   made.images = std::move(images);
+  made.madeFrom = madeFrom;
   return made;
 }
 
@@ -47,24 +49,83 @@ void sameTimeAs(const std::string& path, const std::string& like) {
 TEST(TakenFiles, RecordsImagesTheirOriginAndRefusalsInTheOrderTaken) {
   TakenFiles taken;
   const FileIdentity fromA{10, 1, 2, 3, 4};
-  EXPECT_EQ(taken.take(madeOf("/in/a.pdf", {"/img/a_0.png", ""}), fromA), std::nullopt);
+  const FileIdentity fromB{20, 1, 2, 3, 4};
+  EXPECT_EQ(taken.take(madeOf("/in/a.pdf", {"/img/a_0.png", ""}, fromA)), std::nullopt);
   PageImagesOfFile locked = madeOf("/in/locked.pdf", {});
   locked.error = PageImageProblem(PageImageProblemKind::needsPassword);
-  EXPECT_EQ(taken.take(locked, FileIdentity{}), LeftOutReason(locked.error.value()));
+  EXPECT_EQ(taken.take(locked), LeftOutReason(locked.error.value()));
   // Not one page image: nothing of it could be imposed.
   PageImagesOfFile huge = madeOf("/in/huge.pdf", {""});
   huge.pageFailures.push_back({0, PageImageProblem(PageImageProblemKind::tooLarge)});
-  EXPECT_EQ(taken.take(huge, FileIdentity{}), LeftOutReason(huge.pageFailures[0].second));
-  EXPECT_EQ(taken.take(madeOf("/in/b.pdf", {"/img/b_0.png"}), std::nullopt), std::nullopt);
+  EXPECT_EQ(taken.take(huge), LeftOutReason(huge.pageFailures[0].second));
+  EXPECT_EQ(taken.take(madeOf("/in/b.pdf", {"/img/b_0.png"}, fromB)), std::nullopt);
+  // Images without what they were made from are never held: the file is
+  // looked at again at Start.
+  const LeftOutReason unknown(PageImageProblem(PageImageProblemKind::fileUnreadable));
+  EXPECT_EQ(taken.take(madeOf("/in/c.pdf", {"/img/c_0.png"}, std::nullopt)), unknown);
 
-  EXPECT_EQ(taken.files(), (std::vector<std::string>{"/in/a.pdf", "/in/b.pdf"}));
-  EXPECT_EQ(taken.pages(),
-            (PageImageMap{{"/in/a.pdf", {"/img/a_0.png", ""}}, {"/in/b.pdf", {"/img/b_0.png"}}}));
-  EXPECT_EQ(taken.madeFrom(), (std::map<std::string, FileIdentity>{{"/in/a.pdf", fromA}}));
+  EXPECT_EQ(taken.files(), (std::vector<std::string>{"/in/a.pdf", "/in/b.pdf", "/in/c.pdf"}));
+  EXPECT_EQ(taken.withImages(), (std::vector<std::string>{"/in/a.pdf", "/in/b.pdf"}));
+  EXPECT_EQ(taken.pages(), (PageImageMap{{"/in/a.pdf", {"/img/a_0.png", ""}},
+                                         {"/in/b.pdf", {"/img/b_0.png"}},
+                                         {"/in/c.pdf", {}}}));
+  EXPECT_EQ(taken.madeFrom(),
+            (std::map<std::string, FileIdentity>{{"/in/a.pdf", fromA}, {"/in/b.pdf", fromB}}));
+  EXPECT_EQ(taken.withoutImages(), (std::map<std::string, LeftOutReason>{{"/in/c.pdf", unknown}}));
   EXPECT_EQ(taken.images(), (std::vector<std::string>{"/img/a_0.png", "/img/b_0.png"}));
   ASSERT_EQ(taken.leftOut().size(), 2u);
   EXPECT_EQ(taken.leftOut()[0].file, "/in/locked.pdf");
   EXPECT_EQ(taken.leftOut()[1].file, "/in/huge.pdf");
+}
+
+// A refusal that can pass keeps the file in the record without images, in its
+// place, with the version refused when it was read; one that cannot stands.
+TEST(TakenFiles, ARefusalThatCanPassKeepsTheFileToLookAtAgain) {
+  using Kind = PageImageProblemKind;
+  struct Case {
+    const char* name;
+    LeftOutReason why;
+    bool lookedAgain;
+  };
+  const std::vector<Case> cases = {
+      {"not there", LeftOutReason(LeftOutKind::noLongerExists), true},
+      {"unreadable", LeftOutReason(LeftOutKind::unreadable, "Permission denied"), true},
+      {"invalid format", LeftOutReason(PageImageProblem(Kind::invalidFileFormat)), true},
+      {"reader refused", LeftOutReason(PageImageProblem(Kind::readerRefused)), true},
+      {"cannot be read", LeftOutReason(PageImageProblem(Kind::fileUnreadable)), true},
+      {"needs a password", LeftOutReason(PageImageProblem(Kind::needsPassword)), false},
+      {"unsupported security", LeftOutReason(PageImageProblem(Kind::unsupportedSecurity)), false},
+      {"a pipe", LeftOutReason(PageImageProblem(Kind::notRegularFile)), false},
+      {"a page too large", LeftOutReason(PageImageProblem(Kind::tooLarge)), false},
+      {"a folder", LeftOutReason(LeftOutKind::aFolder), false},
+      {"not a PDF name", LeftOutReason(LeftOutKind::notAPdfFile), false},
+      {"no path", LeftOutReason(LeftOutKind::noFilePath), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(canPass(c.why), c.lookedAgain);
+    TakenFiles taken;
+    taken.take(madeOf("/in/a.pdf", {"/img/a_0.png"}));
+    PageImagesOfFile refused = madeOf("/in/job.pdf", {}, FileIdentity{7, 7, 7, 7, 7});
+    if (c.why.kind == LeftOutKind::pageImages) {
+      refused.error = c.why.problem;
+      EXPECT_EQ(taken.take(refused), c.why);
+    } else {
+      taken.leaveOut({refused.file, c.why});
+    }
+    taken.take(madeOf("/in/b.pdf", {"/img/b_0.png"}));
+    EXPECT_EQ(taken.withImages(), (std::vector<std::string>{"/in/a.pdf", "/in/b.pdf"}));
+    if (c.lookedAgain) {
+      EXPECT_EQ(taken.files(), (std::vector<std::string>{"/in/a.pdf", "/in/job.pdf", "/in/b.pdf"}));
+      EXPECT_EQ(taken.withoutImages().at("/in/job.pdf"), c.why);
+      EXPECT_TRUE(taken.leftOut().empty());
+      // Known only when its bytes were read.
+      EXPECT_EQ(taken.madeFrom().count("/in/job.pdf"), c.why.kind == LeftOutKind::pageImages);
+    } else {
+      EXPECT_EQ(taken.leftOut(), (std::vector<LeftOutFile>{{"/in/job.pdf", c.why}}));
+      EXPECT_TRUE(taken.withoutImages().empty());
+    }
+  }
 }
 
 TEST(TakenFiles, TellsWhatBecameOfAFileSinceItsImagesWereMade) {
@@ -76,6 +137,8 @@ TEST(TakenFiles, TellsWhatBecameOfAFileSinceItsImagesWereMade) {
     Since since;
   };
   const std::string other = folder.file("other.pdf");
+  const std::string neverTaken = folder.file("never taken.pdf");
+  writeText(neverTaken, "%PDF");
   const std::vector<Case> cases = {
       {"left alone", [](const std::string&) {}, Since::unchanged},
       {"copied over, same inode", [](const std::string& f) { writeText(f, "%PDF two pages"); },
@@ -127,19 +190,20 @@ TEST(TakenFiles, TellsWhatBecameOfAFileSinceItsImagesWereMade) {
     const std::string file = folder.file(std::string(c.name) + ".pdf");
     writeText(file, "%PDF one page");
     TakenFiles taken;
-    ASSERT_EQ(taken.take(madeOf(file, {"/img/x_0.png"}), identityOf(file)), std::nullopt);
+    ASSERT_EQ(taken.take(madeOf(file, {"/img/x_0.png"}, identityOf(file))), std::nullopt);
     c.change(file);
     EXPECT_EQ(taken.since(file), c.since);
-    EXPECT_EQ(taken.since(folder.file("never taken.pdf")), Since::unknown);
+    // No version known: counted as changed.
+    EXPECT_EQ(taken.since(neverTaken), Since::changed);
   }
 }
 
 TEST(TakenFiles, AFileMadeAgainKeepsItsPlaceWithTheNewImagesOrIsLeftOut) {
   TakenFiles taken;
-  taken.take(madeOf("/in/a.pdf", {"/img/a_0.png"}), FileIdentity{1, 1, 1, 1, 1});
-  taken.take(madeOf("/in/b.pdf", {"/img/b_0.png"}), FileIdentity{2, 2, 2, 2, 2});
+  taken.take(madeOf("/in/a.pdf", {"/img/a_0.png"}, FileIdentity{1, 1, 1, 1, 1}));
+  taken.take(madeOf("/in/b.pdf", {"/img/b_0.png"}, FileIdentity{2, 2, 2, 2, 2}));
   const FileIdentity now{3, 3, 3, 3, 3};
-  EXPECT_EQ(taken.takeAgain(madeOf("/in/a.pdf", {"/img/a (2)_0.png", "/img/a (2)_1.png"}), now),
+  EXPECT_EQ(taken.takeAgain(madeOf("/in/a.pdf", {"/img/a (2)_0.png", "/img/a (2)_1.png"}, now)),
             std::nullopt);
   EXPECT_EQ(taken.files(), (std::vector<std::string>{"/in/a.pdf", "/in/b.pdf"}));
   EXPECT_EQ(taken.pages().at("/in/a.pdf"),
@@ -148,10 +212,10 @@ TEST(TakenFiles, AFileMadeAgainKeepsItsPlaceWithTheNewImagesOrIsLeftOut) {
 
   // Its images cannot be made from this version: it stays taken, without
   // images, with the reason of that version, so the next Start looks again.
-  PageImagesOfFile broken = madeOf("/in/b.pdf", {});
+  PageImagesOfFile broken = madeOf("/in/b.pdf", {}, now);
   broken.error = PageImageProblem(PageImageProblemKind::invalidFileFormat);
   std::vector<std::string> replaced;
-  EXPECT_EQ(taken.takeAgain(broken, now, &replaced), LeftOutReason(broken.error.value()));
+  EXPECT_EQ(taken.takeAgain(broken, &replaced), LeftOutReason(broken.error.value()));
   EXPECT_EQ(replaced, std::vector<std::string>{"/img/b_0.png"});
   EXPECT_EQ(taken.files(), (std::vector<std::string>{"/in/a.pdf", "/in/b.pdf"}));
   EXPECT_EQ(taken.withImages(), std::vector<std::string>{"/in/a.pdf"});
@@ -160,7 +224,7 @@ TEST(TakenFiles, AFileMadeAgainKeepsItsPlaceWithTheNewImagesOrIsLeftOut) {
   EXPECT_EQ(taken.withoutImages().at("/in/b.pdf"), LeftOutReason(broken.error.value()));
   EXPECT_TRUE(taken.leftOut().empty());
   // Made again later from a version that works: taken with images once more.
-  EXPECT_EQ(taken.takeAgain(madeOf("/in/b.pdf", {"/img/b (2)_0.png"}), FileIdentity{4, 4, 4, 4, 4}),
+  EXPECT_EQ(taken.takeAgain(madeOf("/in/b.pdf", {"/img/b (2)_0.png"}, FileIdentity{4, 4, 4, 4, 4})),
             std::nullopt);
   EXPECT_EQ(taken.withImages(), (std::vector<std::string>{"/in/a.pdf", "/in/b.pdf"}));
   EXPECT_TRUE(taken.withoutImages().empty());

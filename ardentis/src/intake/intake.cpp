@@ -70,25 +70,38 @@ void Intake::refusedByDrop(const std::vector<LeftOutFile>& refused) {
     line(texts_->leftOut(item.file, texts_->leftOutReason(item.why)), ErrorSeverity::warning);
     record_.leaveOut(item);
     ++refusedByDrop_;
+    ++leftOut_;
   }
 }
 
-std::vector<std::string> Intake::judge() {
+std::vector<IntakeItem> Intake::items() const {
+  std::vector<IntakeItem> items;
+  for (const Judged& judged : items_) items.push_back(judged.item);
+  return items;
+}
+
+IntakeJudgement Intake::look(const std::vector<IntakeItem>& items) {
+  IntakeJudgement judgement;
+  for (const IntakeItem& item : items) {
+    std::optional<LeftOutReason> refusal;
+    if (!item.path || item.path->empty()) {
+      refusal = LeftOutReason(LeftOutKind::noFilePath);
+    } else {
+      refusal = refusalOf(*item.path);
+      if (!refusal) judgement.files.push_back(*item.path);
+    }
+    judgement.refusals.push_back(std::move(refusal));
+  }
+  return judgement;
+}
+
+void Intake::judged(const IntakeJudgement& judgement) {
   // Nothing done yet: not the full bar the last run left.
   progress();
-  std::vector<std::string> files;
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    Judged& judged = items_[i];
-    if (!judged.item.path || judged.item.path->empty()) {
-      judged.refusal = LeftOutReason(LeftOutKind::noFilePath);
-      continue;
-    }
-    judged.refusal = refusalOf(*judged.item.path);
-    if (judged.refusal) continue;
-    handed_.push_back(i);
-    files.push_back(*judged.item.path);
+  for (std::size_t i = 0; i < items_.size() && i < judgement.refusals.size(); ++i) {
+    items_[i].refusal = judgement.refusals[i];
+    if (!items_[i].refusal) handed_.push_back(i);
   }
-  return files;
 }
 
 void Intake::reportUntil(std::size_t until) {
@@ -101,25 +114,27 @@ void Intake::reportUntil(std::size_t until) {
       line(texts_->leftOut(name, texts_->leftOutReason(*judged.refusal)),
            noPath ? ErrorSeverity::warning : ErrorSeverity::error);
       record_.leaveOut({name, *judged.refusal});
+      ++leftOut_;
     }
     progress();
   }
 }
 
-void Intake::fileMade(const PageImagesOfFile& made, std::optional<FileIdentity> madeFrom) {
+void Intake::fileMade(const PageImagesOfFile& made) {
   addWritten(made.images);
   // Files come back in the order handed over, each once.
   if (made.place >= handed_.size() || made.place < back_) return;
   back_ = made.place + 1;
   reportUntil(handed_[made.place]);
   ++next_;
-  reportFile(made, madeFrom);
+  reportFile(made);
   progress();
 }
 
-void Intake::reportFile(const PageImagesOfFile& made, std::optional<FileIdentity> madeFrom) {
+void Intake::reportFile(const PageImagesOfFile& made) {
   const std::string& path = made.file;
-  const std::optional<LeftOutReason> why = record_.take(made, madeFrom);
+  const std::optional<LeftOutReason> why = record_.take(made);
+  if (why) ++leftOut_;
   if (made.needsPassword()) {
     // Its own line, as the run gives it; the record keeps the reason.
     line(texts_->needsPassword(path), ErrorSeverity::error);
@@ -152,8 +167,9 @@ IntakeEnd Intake::end(const std::vector<PageImagesOfFile>& made,
 
   IntakeEnd answer;
   const int items = itemCount() + refusedByDrop_;
-  const int leftOut = static_cast<int>(record_.leftOut().size());
-  if (record_.files().empty()) {
+  const int leftOut = leftOut_;
+  // A file kept without images to be looked at again is not taken yet.
+  if (record_.withImages().empty()) {
     // Nothing usable: the earlier files, their images and their record stay.
     // The log was cleared for this batch: the files that stay are named
     // again, and the answer comes last, so it is in sight however long the list.

@@ -2,18 +2,19 @@
 
 // One open or drop, from the items the platform gave to the record the form
 // parameters hold, in these steps:
-//   judge     every item looked up without opening it (a pipe named x.pdf
-//             would block whoever opens it); the PDF files go to
-//             makePageImages as one batch, which the caller runs away from
-//             the window thread;
+//   look      every item looked up without opening it (a pipe named x.pdf
+//             would block whoever opens it), away from the window thread
+//             (intake_batch.h);
+//   judged    what the look found, on the window thread; the PDF files
+//             go to makePageImages as one batch, on that other thread too;
 //   fileMade  each file back, in the order handed over: the lines of the
 //             items before it, in the order given, then its own; the
 //             progress counts the items whose lines are out;
 //   end       the rest of the lines, then the answer last, in sight: what
 //             was left out is counted there, in the warning colour.
 // No Qt and no window: lines and progress go to the calls given, so a test
-// drives it as the form does. Not thread-safe: the form calls it on the
-// window thread only.
+// drives it as the form does. Not thread-safe: but for look, which any
+// thread may call, it is called on the window thread only.
 
 #include <functional>
 #include <memory>
@@ -44,6 +45,15 @@ struct IntakeCalls {
   std::function<void(int done, int pages)> pages;
 };
 
+// What looking at the items found.
+struct IntakeJudgement {
+  // Per item, why it is left out before any page is made; none for a file
+  // handed over.
+  std::vector<std::optional<LeftOutReason>> refusals;
+  // The PDF files to make page images of, in the order given.
+  std::vector<std::string> files;
+};
+
 // How an open or drop ended.
 struct IntakeEnd {
   // The record to hold when anything was taken; none: the earlier one stays.
@@ -65,12 +75,15 @@ class Intake {
   // Items the drop area refused before they reached the form: named at once,
   // counted with the others.
   void refusedByDrop(const std::vector<LeftOutFile>& refused);
-  // Judges every item, opening none; answers the PDF files to make page
-  // images of, in the order given. Starts the progress at none done.
-  std::vector<std::string> judge();
-  // One file back from makePageImages, made from `madeFrom`. A file told
-  // again is taken once; one out of order is ignored.
-  void fileMade(const PageImagesOfFile& made, std::optional<FileIdentity> madeFrom);
+  // The items as given, to look at.
+  std::vector<IntakeItem> items() const;
+  // Looks at every item, opening none. File-system work, for any thread.
+  static IntakeJudgement look(const std::vector<IntakeItem>& items);
+  // Takes what look found; starts the progress at none done.
+  void judged(const IntakeJudgement& judgement);
+  // One file back from makePageImages, with what it was made from. A file
+  // told again is taken once; one out of order is ignored.
+  void fileMade(const PageImagesOfFile& made);
   void pageMade(int done, int pages);
   // Pages made in the program itself, and why.
   void madeHere(const PageImageProblem& why);
@@ -92,7 +105,7 @@ class Intake {
   };
 
   void reportUntil(std::size_t until);
-  void reportFile(const PageImagesOfFile& made, std::optional<FileIdentity> madeFrom);
+  void reportFile(const PageImagesOfFile& made);
   void line(const std::string& text, pkg_core::ErrorSeverity severity) const;
   void progress() const;
   void addWritten(const std::vector<std::string>& images);
@@ -101,6 +114,7 @@ class Intake {
   std::shared_ptr<const KorvoVantorText> texts_;
   IntakeCalls calls_;
   int refusedByDrop_ = 0;
+  int leftOut_ = 0;
   // The next item to report, in the order given.
   std::size_t next_ = 0;
   // The items handed to makePageImages, by their place there, and how many

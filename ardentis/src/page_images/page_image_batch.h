@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "run/input_file.h"
 #include "texts/page_image_problem.h"
 
 namespace ardentis {
@@ -38,6 +39,11 @@ struct PageImagesOfFile {
   std::optional<PageImageProblem> error;
   // Set when the batch was stopped before this file was done.
   bool cancelled = false;
+  // What the images were made from: the identity of the very descriptor its
+  // bytes were read from (no path looked up again), so what a record holds
+  // is what was rendered. None when the file was never read. A file written
+  // while it was read gets an identity no file has (inode 0).
+  std::optional<FileIdentity> madeFrom;
 
   // The file opens only with a password.
   bool needsPassword() const { return error && error->kind == PageImageProblemKind::needsPassword; }

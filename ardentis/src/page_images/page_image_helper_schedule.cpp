@@ -137,6 +137,7 @@ int PageImageHelperSchedule::prepareNext() {
     file.begun = true;
     try {
       SealedFileCopy copy = SealedFileCopy::of(file.result.file);
+      file.result.madeFrom = copy.identity();
       const rur_eridu::PageInfoResult info = copy.measure();
       file.bytes = copy.bytes();
       if (memory_.admit(file.bytes, 0) == Admission::here) {

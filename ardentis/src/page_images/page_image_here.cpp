@@ -20,7 +20,8 @@ PageImagesOfFile makePageImagesHere(const std::string& file, std::size_t place,
     if (calls.onPage) {
       onPage = [&](int done, int pages) { calls.onPage(static_cast<int>(place), done, pages); };
     }
-    PageImagesResult result = renderer.render(entry.file, names, calls.cancel, onPage);
+    PageImagesResult result =
+        renderer.render(entry.file, names, calls.cancel, onPage, &entry.madeFrom);
     entry.images = std::move(result.images);
     entry.pageFailures = std::move(result.failures);
     entry.cancelled = result.cancelled;

@@ -181,7 +181,7 @@ std::vector<std::string> PageImageRenderer::convertPdfToImages(const std::string
   return render(file, names).images;
 }
 
-PageImageSource readPageImageSource(const std::string& file) {
+PageImageSource readPageImageSource(const std::string& file, std::optional<FileIdentity>* read) {
   // Read once, as a regular file only: the reader and the rasteriser both
   // work on these bytes, so a pipe or a swapped file is never waited on.
   PageImageSource source;
@@ -189,8 +189,10 @@ PageImageSource readPageImageSource(const std::string& file) {
   // block or act.
   using Kind = PageImageProblemKind;
   if (inputStateOf(file) == InputState::notRegular) throw PageImageFailure(Kind::notRegularFile);
-  switch (readInputFile(file, source.bytes)) {
+  FileIdentity version;
+  switch (readInputFile(file, source.bytes, &version)) {
     case InputState::regular:
+      if (read != nullptr) *read = version;
       break;
     case InputState::missing:
       throw PageImageFailure(Kind::fileNotFound);
@@ -256,8 +258,9 @@ std::string pageImagePath(const std::string& folder, const std::string& name, in
 
 PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNames& names,
                                            const std::atomic<bool>* cancel,
-                                           const std::function<void(int, int)>& onPage) {
-  PageImageSource source = readPageImageSource(file);
+                                           const std::function<void(int, int)>& onPage,
+                                           std::optional<FileIdentity>* madeFrom) {
+  PageImageSource source = readPageImageSource(file, madeFrom);
   const rur_eridu::PageInfoResult& info = source.info;
   // The rasteriser reads the same bytes through a view: the file is held
   // once, however large (these are the files too large for the helpers).

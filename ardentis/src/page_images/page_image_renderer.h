@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "page_images/page_image_failure.h"
 #include "page_images/page_region.h"
+#include "run/input_file.h"
 #include "rur_eridu/page_info.h"
 
 class QImage;
@@ -62,10 +64,12 @@ class PageImageRenderer {
   // whole, or is no regular file (nothing is written then).
   // Stops between pages once *cancel is set.
   // onPage, when set, is called on this thread with (pages rendered, pages
-  // in all) after each page.
+  // in all) after each page. `madeFrom`, when given, receives the identity
+  // of the version read as soon as it is read, also when it then fails.
   PageImagesResult render(const std::string& file, PageImageNames& names,
                           const std::atomic<bool>* cancel = nullptr,
-                          const std::function<void(int, int)>& onPage = {});
+                          const std::function<void(int, int)>& onPage = {},
+                          std::optional<FileIdentity>* madeFrom = nullptr);
   // The images of render().
   std::vector<std::string> convertPdfToImages(const std::string& file, PageImageNames& names);
 
@@ -90,8 +94,10 @@ struct PageImageSource {
   rur_eridu::PageInfoResult info;
 };
 // Throws PageImageFailure when the file is no regular file, cannot be read,
-// or the reader refuses it.
-PageImageSource readPageImageSource(const std::string& file);
+// or the reader refuses it. `read`, when given, receives the identity of the
+// version read before the reader looks at it.
+PageImageSource readPageImageSource(const std::string& file,
+                                    std::optional<FileIdentity>* read = nullptr);
 // Throws PageImageFailure when the reader's view says the file cannot be
 // made (encrypted with a password, unreadable).
 void checkPageInfo(const rur_eridu::PageInfoResult& info);

@@ -102,10 +102,14 @@ SealedFileCopy SealedFileCopy::of(const std::string& path) {
       ::close(file);
       throw PageImageFailure(Kind::noMemoryFile, {}, std::strerror(error));
     }
+    // What was copied is the version that stayed put while it was read.
+    const std::optional<FileIdentity> before = identityOfOpen(file);
     int error = 0;
-    const bool copied = copyInto(file, copy.fd_, error);
+    const bool copied = before && copyInto(file, copy.fd_, error);
+    const std::optional<FileIdentity> after = copied ? identityOfOpen(file) : std::nullopt;
     ::close(file);
-    if (!copied) throw PageImageFailure(Kind::fileUnreadable);
+    if (!copied || !after) throw PageImageFailure(Kind::fileUnreadable);
+    copy.identity_ = *after == *before ? *after : FileIdentity{};
     if (::fcntl(copy.fd_, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) !=
         0) {
       throw PageImageFailure(Kind::noMemoryFile, {}, std::strerror(errno));
@@ -118,13 +122,14 @@ SealedFileCopy SealedFileCopy::of(const std::string& path) {
 }
 
 SealedFileCopy::SealedFileCopy(SealedFileCopy&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), bytes_(other.bytes_) {}
+    : fd_(std::exchange(other.fd_, -1)), bytes_(other.bytes_), identity_(other.identity_) {}
 
 SealedFileCopy& SealedFileCopy::operator=(SealedFileCopy&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = std::exchange(other.fd_, -1);
     bytes_ = other.bytes_;
+    identity_ = other.identity_;
   }
   return *this;
 }

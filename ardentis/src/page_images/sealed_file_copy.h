@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 
+#include "run/input_file.h"
 #include "rur_eridu/page_info.h"
 
 namespace ardentis {
@@ -36,12 +37,16 @@ class SealedFileCopy {
   int fd() const { return fd_; }
   bool held() const { return fd_ >= 0; }
   std::size_t bytes() const { return bytes_; }
+  // The version copied, taken from the descriptor read (inode 0 when the
+  // file was written while it was copied).
+  const FileIdentity& identity() const { return identity_; }
   // The program lets go of its copy; helpers that map it keep their mapping.
   void close();
 
  private:
   int fd_ = -1;
   std::size_t bytes_ = 0;
+  FileIdentity identity_;
 };
 
 }  // namespace ardentis

@@ -133,12 +133,14 @@ void KorvoVantorFormParametersProvider::takeAgain(const std::vector<RemadeFile>&
   bool taken = false;
   for (const RemadeFile& file : remade) {
     const auto recorded = taken_.madeFrom().find(file.made.file);
-    if (disposed() || recorded == taken_.madeFrom().end() || recorded->second != file.before) {
+    const std::optional<FileIdentity> held =
+        recorded == taken_.madeFrom().end() ? std::nullopt : std::optional(recorded->second);
+    if (disposed() || !taken_.pages().count(file.made.file) || held != file.before) {
       // Another record by now: the new images belong to none.
       gone.insert(gone.end(), file.made.images.begin(), file.made.images.end());
       continue;
     }
-    taken_.takeAgain(file.made, file.madeFrom, &gone);
+    taken_.takeAgain(file.made, &gone);
     taken = true;
   }
   deleteImages(std::move(gone));

@@ -10,6 +10,9 @@ std::optional<LeftOutReason> refusalOf(const PageImagesOfFile& made) {
   if (made.images.empty()) return LeftOutReason(LeftOutKind::noPages);
   if (std::any_of(made.images.begin(), made.images.end(),
                   [](const std::string& image) { return !image.empty(); })) {
+    // Images of an unknown version could be imposed with another's pages.
+    if (!made.madeFrom)
+      return LeftOutReason(PageImageProblem(PageImageProblemKind::fileUnreadable));
     return std::nullopt;
   }
   // Not one page image (its only page too large, say): the run could write
@@ -50,22 +53,54 @@ std::vector<int> pagesNamedBy(const PageImagesOfFile& made) {
   return pages;
 }
 
-std::optional<LeftOutReason> TakenFiles::take(const PageImagesOfFile& made,
-                                              std::optional<FileIdentity> madeFrom) {
+bool canPass(const LeftOutReason& why) {
+  using Kind = LeftOutKind;
+  using Problem = PageImageProblemKind;
+  switch (why.kind) {
+    case Kind::noLongerExists:
+    case Kind::unreadable:
+      return true;
+    case Kind::pageImages:
+      switch (why.problem.kind) {
+        case Problem::fileNotFound:
+        case Problem::fileUnreadable:
+        case Problem::readerRefused:
+        case Problem::invalidFileFormat:
+        case Problem::cannotOpen:
+          return true;
+        default:
+          return false;
+      }
+    default:
+      return false;
+  }
+}
+
+std::optional<LeftOutReason> TakenFiles::take(const PageImagesOfFile& made) {
   std::optional<LeftOutReason> why = refusalOf(made);
   if (why) {
-    leftOut_.push_back({made.file, *why});
+    leaveOut({made.file, *why});
+    // The version refused, when it was read: unchanged, it is not made again.
+    if (made.madeFrom && withoutImages_.count(made.file)) madeFrom_[made.file] = *made.madeFrom;
     return why;
   }
-  files_.push_back(made.file);
+  // Kept without images by an earlier item: it keeps that place.
+  if (withoutImages_.erase(made.file) == 0) files_.push_back(made.file);
   pages_[made.file] = made.images;
-  withoutImages_.erase(made.file);
-  if (madeFrom) {
-    madeFrom_[made.file] = *madeFrom;
-  } else {
-    madeFrom_.erase(made.file);
-  }
+  madeFrom_[made.file] = *made.madeFrom;
   return std::nullopt;
+}
+
+void TakenFiles::leaveOut(LeftOutFile file) {
+  const bool held = pages_.count(file.file) != 0;
+  if (!canPass(file.why) || (held && !withoutImages_.count(file.file))) {
+    leftOut_.push_back(std::move(file));
+    return;
+  }
+  if (!held) files_.push_back(file.file);
+  pages_[file.file].clear();
+  madeFrom_.erase(file.file);
+  withoutImages_.insert_or_assign(file.file, std::move(file.why));
 }
 
 std::vector<std::string> TakenFiles::withImages() const {
@@ -87,15 +122,14 @@ std::vector<std::string> TakenFiles::images() const {
 }
 
 TakenFiles::Since TakenFiles::since(const std::string& file) const {
-  const auto recorded = madeFrom_.find(file);
-  if (recorded == madeFrom_.end()) return Since::unknown;
   const std::optional<FileIdentity> now = identityOf(file);
   if (!now) return Since::notThere;
-  return *now == recorded->second ? Since::unchanged : Since::changed;
+  const auto recorded = madeFrom_.find(file);
+  return recorded != madeFrom_.end() && *now == recorded->second ? Since::unchanged
+                                                                 : Since::changed;
 }
 
 std::optional<LeftOutReason> TakenFiles::takeAgain(const PageImagesOfFile& made,
-                                                   FileIdentity madeFrom,
                                                    std::vector<std::string>* replaced) {
   std::optional<LeftOutReason> why = refusalOf(made);
   if (!pages_.count(made.file)) files_.push_back(made.file);
@@ -108,7 +142,11 @@ std::optional<LeftOutReason> TakenFiles::takeAgain(const PageImagesOfFile& made,
       }
     }
   }
-  madeFrom_[made.file] = madeFrom;
+  if (made.madeFrom) {
+    madeFrom_[made.file] = *made.madeFrom;
+  } else {
+    madeFrom_.erase(made.file);  // never read: the next Start counts it as changed
+  }
   if (why) {
     // Still taken: the next Start looks at it again.
     images.clear();

@@ -2,14 +2,17 @@
 
 // The record of the files taken by the last open or drop: each file's path in
 // the order taken, its page images in page order, and what they were made
-// from (the file's identity when rendering began); beside them the files left
-// out and why. An open or drop fills it file by file (intake/intake.h), the
-// form parameters hold it, and at Start the run checks every file against it
-// (worker/page_images_again.h): a file that changed since has its page images
-// made again, and the run reads only the version its images show. A file
-// whose images could not be made again stays taken without images, with the
-// reason for the version it was looked at, so every later Start looks at it
-// again. Plain values; copied whole into a run.
+// from (the identity of the descriptor their bytes were read from; a file
+// whose identity is not known has no images in the record); beside them the
+// files left out and why. An open or drop fills it file by file
+// (intake/intake.h), the form parameters hold it, and at Start the run checks
+// every file against it (worker/page_images_again.h): a file that changed
+// since has its page images made again, and the run reads only the version
+// its images show. A file whose images could not be made again stays taken
+// without images, with the reason for the version it was looked at, so every
+// later Start looks at it again; so does a file left out at the drop for a
+// reason that can pass (not there, unreadable, not a whole PDF yet). Plain
+// values; copied whole into a run.
 
 #include <map>
 #include <optional>
@@ -26,12 +29,11 @@
 
 namespace ardentis {
 
-// A file's page images made again at Start: the answer, and the versions
-// they were made from (`madeFrom`) and replace (`before`).
+// A file's page images made again at Start: the answer (with what they were
+// made from), and the version the record held before (none: not known).
 struct RemadeFile {
   PageImagesOfFile made;
-  FileIdentity madeFrom;
-  FileIdentity before;
+  std::optional<FileIdentity> before;
 };
 
 class TakenFiles {
@@ -49,16 +51,17 @@ class TakenFiles {
   // What became of a taken file since its page images were made.
   enum class Since {
     unchanged,
-    changed,   // another version: its images are made again
+    changed,   // another version, or none known: its images are made again
     notThere,  // gone, no longer a regular file, or not to be looked up: the run leaves it out
-    unknown,   // no record of what its images were made from
   };
 
-  // One file back from makePageImages, rendered from `madeFrom`: taken, or
-  // left out when its images cannot stand for it (answered then).
-  std::optional<LeftOutReason> take(const PageImagesOfFile& made,
-                                    std::optional<FileIdentity> madeFrom);
-  void leaveOut(LeftOutFile file) { leftOut_.push_back(std::move(file)); }
+  // One file back from makePageImages: taken with its images and what they
+  // were made from, or left out when they cannot stand for it (answered then).
+  std::optional<LeftOutReason> take(const PageImagesOfFile& made);
+  // A file left out before any image was made. One whose reason can pass
+  // stays as a taken file without images (unless the record holds it with
+  // images already).
+  void leaveOut(LeftOutFile file);
 
   const std::vector<std::string>& files() const { return files_; }
   const PageImageMap& pages() const { return pages_; }
@@ -74,12 +77,13 @@ class TakenFiles {
 
   Since since(const std::string& file) const;
 
-  // A file's page images made again from `madeFrom`: it keeps its place with
-  // the new images, or without any when they cannot stand for it (it stays
-  // taken and the reason is kept for that version). Answers that reason, and
-  // in `replaced` the file's earlier images that the record no longer lists.
-  // The work is the file's own images, whatever the number of files.
-  std::optional<LeftOutReason> takeAgain(const PageImagesOfFile& made, FileIdentity madeFrom,
+  // A file's page images made again: it keeps its place with the new images
+  // and what they were made from, or without any when they cannot stand for
+  // it (it stays taken and the reason is kept for that version). Answers that
+  // reason, and in `replaced` the file's earlier images that the record no
+  // longer lists. The work is the file's own images, whatever the number of
+  // files.
+  std::optional<LeftOutReason> takeAgain(const PageImagesOfFile& made,
                                          std::vector<std::string>* replaced = nullptr);
 
  private:
@@ -90,9 +94,15 @@ class TakenFiles {
   std::vector<LeftOutFile> leftOut_;
 };
 
-// Why the page images of `made` cannot stand for its file (none at all, or the
-// file failed); none when the file is taken.
+// Why the page images of `made` cannot stand for its file (none at all, the
+// file failed, or what they were made from is not known); none when the file
+// is taken.
 std::optional<LeftOutReason> refusalOf(const PageImagesOfFile& made);
+
+// Whether a file left out for `why` may be whole at the next look (it was not
+// there, could not be read, or was no valid PDF yet); a password, a folder, a
+// name that is no PDF's or pages past the limits stand.
+bool canPass(const LeftOutReason& why);
 
 // The lines of a file's pages without an image, in page order, worded by `texts`.
 std::vector<std::pair<std::string, pkg_core::ErrorSeverity>> pageLinesOf(

@@ -44,6 +44,12 @@ std::optional<FileIdentity> identityOf(const std::string& path, InputState* stat
   return identityOfStat(st);
 }
 
+std::optional<FileIdentity> identityOfOpen(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return identityOfStat(st);
+}
+
 InputState readInputFile(const std::string& path, std::vector<std::uint8_t>& bytes,
                          FileIdentity* read) {
   bytes.clear();

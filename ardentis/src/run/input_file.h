@@ -29,6 +29,11 @@ struct FileIdentity {
 // (`state` then says why) or is no regular file.
 std::optional<FileIdentity> identityOf(const std::string& path, InputState* state = nullptr);
 
+// The identity of the file open on `fd`: what its bytes are read from,
+// whatever its path names meanwhile. None when it cannot be looked up or is
+// no regular file.
+std::optional<FileIdentity> identityOfOpen(int fd);
+
 // What a path names, without opening it: a folder, a pipe or a device is
 // never read (a pipe would block, a folder has no bytes).
 InputState inputStateOf(const std::string& path);

@@ -4,11 +4,11 @@
 //   folder and options         choose the output file, set the two options;
 //   open and drop              take files: the items go to an Intake
 //                              (intake/intake.h), which judges them and
-//                              orders the lines; the form runs its batch of
-//                              makePageImages on a worker thread, posts each
-//                              answer back, hands the record to the form
-//                              parameters and shows its answer in a snack
-//                              bar, the next open or drop takes it down;
+//                              orders the lines; its batch runs on a worker
+//                              thread (intake/intake_batch.h), the form hands
+//                              the record to the form parameters and shows
+//                              its answer in a snack bar, the next open or
+//                              drop takes it down;
 //   window close               during a run: ask, stop, wait for its end;
 //                              then cancel renders, hand the page images
 //                              over to be deleted, destroy.
@@ -30,16 +30,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <filesystem>
-#include <map>
-
-#include <sys/stat.h>
 
 #include "intake/intake.h"
-#include "page_images/page_image_failure.h"
+#include "intake/intake_batch.h"
 #include "page_images/page_image_folder.h"
 #include "page_images/page_image_job.h"
 #include "pkg_application_scaffold/rv_snack_bars.h"
@@ -599,76 +594,34 @@ void KorvoVantorForm::take(std::vector<IntakeItem> items, std::vector<LeftOutFil
   auto intake = std::make_shared<Intake>(std::move(items), std::move(texts), std::move(calls));
   intake_ = intake;
   try {
-    std::vector<std::string> files = intake->judge();
     intake->refusedByDrop(refused);
-    render(intake, files);
+    render(intake);
   } catch (...) {
     abandon(intake, describe(std::current_exception()), {});
   }
 }
 
-void KorvoVantorForm::render(const std::shared_ptr<Intake>& intake,
-                             const std::vector<std::string>& files) {
-  auto names = parameters_->pageImageNames();
-  auto cancel = cancel_;
-  auto parameters = parameters_;
-  // Back on the UI thread; dropped once the form is gone. The form waits for
-  // this job in its destructor and at close, so `this` outlives it.
-  auto post = [this](auto call) {
-    QMetaObject::invokeMethod(
-        this, [this, call] { call(*this); }, Qt::QueuedConnection);
+void KorvoVantorForm::render(const std::shared_ptr<Intake>& intake) {
+  IntakeBatchCalls calls;
+  // The form waits for the batch in its destructor and at close, so `this`
+  // outlives every answer posted to it.
+  calls.make = [parameters = parameters_, cancel = cancel_](const std::vector<std::string>& files,
+                                                            const PageImageCalls& reports) {
+    PageImageCalls made = reports;
+    made.cancel = cancel.get();
+    made.helpers = parameters->pageImageHelpers();
+    return makePageImages(files, parameters->pageImageFolder(), *parameters->pageImageNames(),
+                          made);
   };
-  renders_.start([intake, files, names, cancel, parameters, post] {
-    // What the images are made from: each file as it is before rendering
-    // begins, so a change during it is seen at Start.
-    std::vector<std::optional<FileIdentity>> madeFrom;
-    for (const std::string& file : files) madeFrom.push_back(identityOf(file));
-    PageImageCalls calls;
-    calls.cancel = cancel.get();
-    calls.helpers = parameters->pageImageHelpers();
-    calls.onFile = [&](const PageImagesOfFile& made) {
-      const std::optional<FileIdentity> from =
-          made.place < madeFrom.size() ? madeFrom[made.place] : std::nullopt;
-      post([intake, made, from](KorvoVantorForm& form) {
-        if (form.current(intake)) form.guardedStep(intake, [&] { intake->fileMade(made, from); });
-      });
-    };
-    calls.onPage = [&](int, int done, int pages) {
-      post([intake, done, pages](KorvoVantorForm& form) {
-        if (form.current(intake)) intake->pageMade(done, pages);
-      });
-    };
-    calls.onInProcess = [&](InProcessReason, const PageImageProblem& why) {
-      post([intake, why](KorvoVantorForm& form) {
-        if (form.current(intake)) intake->madeHere(why);
-      });
-    };
-    std::vector<PageImagesOfFile> made;
-    std::string failure;
-    try {
-      made = makePageImages(files, parameters->pageImageFolder(), *names, calls);
-    } catch (const PageImageFailure& e) {
-      failure = intake->texts().pageImagesFailed(intake->texts().pageImageReason(e.problem()));
-    } catch (const std::exception& e) {
-      failure = intake->texts().pageImagesFailed(e.what());
-    } catch (...) {
-      failure = describe(std::current_exception());
-    }
-    post([intake, made, failure](KorvoVantorForm& form) { form.rendered(intake, made, failure); });
-  });
+  calls.wanted = [this, intake] { return current(intake); };
+  calls.failed = [this, intake](const std::string& why) { abandon(intake, why, {}); };
+  calls.ended = [this, intake](const std::vector<PageImagesOfFile>& made,
+                               const std::string& failure) { rendered(intake, made, failure); };
+  startIntakeBatch(renders_, this, intake, std::move(calls));
 }
 
 bool KorvoVantorForm::current(const std::shared_ptr<Intake>& intake) const {
   return intake == intake_ && !closing_;
-}
-
-void KorvoVantorForm::guardedStep(const std::shared_ptr<Intake>& intake,
-                                  const std::function<void()>& step) {
-  try {
-    step();
-  } catch (...) {
-    abandon(intake, describe(std::current_exception()), {});
-  }
 }
 
 void KorvoVantorForm::rendered(const std::shared_ptr<Intake>& intake,
@@ -687,7 +640,7 @@ void KorvoVantorForm::rendered(const std::shared_ptr<Intake>& intake,
     return;
   }
   try {
-    ended(intake, intake->end(made, parameters().files()));
+    ended(intake, intake->end(made, parameters().taken().withImages()));
   } catch (...) {
     abandon(intake, describe(std::current_exception()), made);
   }

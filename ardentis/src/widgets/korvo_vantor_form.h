@@ -117,10 +117,9 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   // page images, the record goes to the form parameters.
   void take(std::vector<IntakeItem> items, std::vector<LeftOutFile> refused,
             std::shared_ptr<const KorvoVantorText> texts);
-  void render(const std::shared_ptr<Intake>& intake, const std::vector<std::string>& files);
+  void render(const std::shared_ptr<Intake>& intake);
   // Whether `intake` is still the one under way.
   bool current(const std::shared_ptr<Intake>& intake) const;
-  void guardedStep(const std::shared_ptr<Intake>& intake, const std::function<void()>& step);
   void rendered(const std::shared_ptr<Intake>& intake, const std::vector<PageImagesOfFile>& made,
                 const std::string& failure);
   void abandon(const std::shared_ptr<Intake>& intake, const std::string& why,

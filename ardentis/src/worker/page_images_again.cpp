@@ -66,27 +66,26 @@ ChangedAgain makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
                               const KorvoVantorText& text) {
   ChangedAgain answer;
   std::vector<std::string> changed;
-  std::vector<FileIdentity> madeFrom;
-  std::vector<FileIdentity> before;
+  std::vector<std::optional<FileIdentity>> before;
   std::set<std::string> seen;
   for (const std::string& file : taken.files()) {
     if (!seen.insert(file).second) continue;
     const auto without = taken.withoutImages().find(file);
     InputState state = InputState::regular;
-    // What the new images are made from: the file as it is now.
     const std::optional<FileIdentity> now = identityOf(file, &state);
     const auto recorded = taken.madeFrom().find(file);
-    if (recorded == taken.madeFrom().end()) continue;  // read as it is
-    if (now && *now != recorded->second) {
+    const bool known = recorded != taken.madeFrom().end();
+    // A version never read (not there or unreadable at the drop) counts as changed.
+    if (now && (!known || *now != recorded->second)) {
       changed.push_back(file);
-      madeFrom.push_back(*now);
-      before.push_back(recorded->second);
+      before.push_back(known ? std::optional(recorded->second) : std::nullopt);
       continue;
     }
     if (without == taken.withoutImages().end()) continue;  // the run reads or leaves it out
-    // No images, and nothing new to make them from: its present reason.
+    // No images, and nothing new to make them from: left out with its present
+    // reason, a warning as the run gives its own.
     const LeftOutReason why = now ? without->second : reasonOf(state);
-    reporter.error(text.leftOut(file, text.leftOutReason(why)));
+    reporter.warning(text.leftOut(file, text.leftOutReason(why)));
   }
   if (changed.empty()) return answer;
 
@@ -138,16 +137,16 @@ ChangedAgain makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
   bool cutShort = stop != nullptr && stop->load();
   std::vector<RemadeFile> remade;
   for (PageImagesOfFile& file : made) {
-    if (file.cancelled || file.place >= madeFrom.size()) {
+    if (file.cancelled || file.place >= before.size()) {
       folder.remove(file.images);
       cutShort = true;
       continue;
     }
-    const std::optional<LeftOutReason> why = taken.takeAgain(file, madeFrom[file.place]);
+    const std::optional<LeftOutReason> why = taken.takeAgain(file);
     if (why) {
       reporter.info(text.changedSinceTaken(file.file));
       reporter.error(text.leftOut(file.file, text.leftOutReason(*why)));
-    } else if (identityOf(file.file) != madeFrom[file.place]) {
+    } else if (identityOf(file.file) != file.madeFrom) {
       // Changed once more while its images were made: the run leaves it out
       // as another version than they show, and that is its one line.
     } else {
@@ -162,7 +161,7 @@ ChangedAgain makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
       for (int page : pagesNamedBy(file)) answer.pagesNamed.insert({file.file, page});
     }
     const std::size_t place = file.place;
-    remade.push_back({std::move(file), madeFrom[place], before[place]});
+    remade.push_back({std::move(file), before[place]});
   }
   if (again.onMade && !remade.empty()) again.onMade(std::move(remade));
   answer.complete = !cutShort;

@@ -15,6 +15,8 @@
 // A file whose images could not be made stays taken without images and is
 // looked at again at every Start: made again when it changed since, else left
 // out with the reason its version has (or, gone, with why it cannot be read).
+// So is a file left out at the drop for a reason that can pass; one whose
+// version was never read (it was not there) counts as changed.
 
 #include <atomic>
 #include <functional>

@@ -1,0 +1,71 @@
+#include "intake/intake_batch.h"
+
+#include <QMetaObject>
+#include <exception>
+#include <utility>
+
+#include "page_images/page_image_failure.h"
+
+namespace ardentis {
+namespace {
+
+std::string describe(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+}  // namespace
+
+void startIntakeBatch(QThreadPool& pool, QObject* receiver, std::shared_ptr<Intake> intake,
+                      IntakeBatchCalls calls) {
+  auto shared = std::make_shared<const IntakeBatchCalls>(std::move(calls));
+  // A step handed to the intake on the receiver's thread while it is wanted;
+  // a failure there ends the intake, never the event loop.
+  auto post = [receiver, shared](std::function<void()> step) {
+    QMetaObject::invokeMethod(
+        receiver,
+        [shared, step = std::move(step)] {
+          if (!shared->wanted()) return;
+          try {
+            step();
+          } catch (...) {
+            shared->failed(describe(std::current_exception()));
+          }
+        },
+        Qt::QueuedConnection);
+  };
+  pool.start([receiver, intake, shared, post, items = intake->items()] {
+    std::vector<PageImagesOfFile> made;
+    std::string failure;
+    try {
+      const IntakeJudgement judgement = Intake::look(items);
+      post([intake, judgement] { intake->judged(judgement); });
+      PageImageCalls reports;
+      reports.onFile = [&](const PageImagesOfFile& file) {
+        post([intake, file] { intake->fileMade(file); });
+      };
+      reports.onPage = [&](int, int done, int pages) {
+        post([intake, done, pages] { intake->pageMade(done, pages); });
+      };
+      reports.onInProcess = [&](InProcessReason, const PageImageProblem& why) {
+        post([intake, why] { intake->madeHere(why); });
+      };
+      made = shared->make(judgement.files, reports);
+    } catch (const PageImageFailure& e) {
+      failure = intake->texts().pageImagesFailed(intake->texts().pageImageReason(e.problem()));
+    } catch (const std::exception& e) {
+      failure = intake->texts().pageImagesFailed(e.what());
+    } catch (...) {
+      failure = describe(std::current_exception());
+    }
+    QMetaObject::invokeMethod(
+        receiver, [shared, made, failure] { shared->ended(made, failure); }, Qt::QueuedConnection);
+  });
+}
+
+}  // namespace ardentis
