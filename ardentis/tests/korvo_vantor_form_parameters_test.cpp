@@ -259,7 +259,8 @@ TEST_F(FormParametersTest, ReplacedImagesAreDeletedAwayFromTheWindowThreadAndAll
     made.file = second.back().first;
     made.place = static_cast<std::size_t>(i);
     made.images = {image("b" + n + " (2)_0.png")};
-    remade.push_back({made, now, before});
+    made.madeFrom = now;
+    remade.push_back({made, before});
   }
   provider->setTaken(recordOf(first, before));
   int notified = 0;
