@@ -70,7 +70,9 @@ TEST_F(EndOnSignalTest, WithoutPreventCloseTheWindowClosesAtOnce) {
   preventClose(false);
   EndOnSignal ending(window);
   ASSERT_EQ(std::raise(SIGTERM), 0);
-  EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }));
+  // The application is told over its channel, which may answer after the
+  // window has gone.
+  EXPECT_TRUE(waitUntil([&] { return !window.isVisible() && told() > 0; }, 30'000));
   EXPECT_EQ(told(), 1u);
 }
 

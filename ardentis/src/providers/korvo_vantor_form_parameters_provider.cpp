@@ -133,9 +133,9 @@ void KorvoVantorFormParametersProvider::takeAgain(const std::vector<RemadeFile>&
   bool taken = false;
   for (const RemadeFile& file : remade) {
     const auto recorded = taken_.madeFrom().find(file.made.file);
-    const std::optional<FileIdentity> held =
-        recorded == taken_.madeFrom().end() ? std::nullopt : std::optional(recorded->second);
-    if (disposed() || !taken_.pages().count(file.made.file) || held != file.before) {
+    const bool same = recorded == taken_.madeFrom().end() ? !file.before.has_value()
+                                                           : file.before == recorded->second;
+    if (disposed() || !taken_.pages().count(file.made.file) || !same) {
       // Another record by now: the new images belong to none.
       gone.insert(gone.end(), file.made.images.begin(), file.made.images.end());
       continue;
