@@ -8,6 +8,8 @@
 // presses Start and prints "running"
 // once the run works. Then it serves the event loop until a signal or the
 // window ends the program. Exit status 0 when the program ended normally.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCborArray>
@@ -15,8 +17,6 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <functional>
