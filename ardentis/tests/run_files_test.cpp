@@ -1,13 +1,19 @@
 // The files the run reads and writes: outputs never replace an input; page
-// images stay in this process's folder;
+// images stay in this process's folder, which the end never waits for;
 // only regular files are read; every page image covers its cell.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <thread>
 
+#include "page_images/page_image_deleter.h"
 #include "page_images/page_image_folder.h"
 #include "run/build_runnable.h"
 #include "run/input_file.h"
@@ -44,6 +50,16 @@ class Scratch {
 };
 
 void put(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// Waits for the state, up to a bound no machine comes near.
+bool eventually(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 TEST(OutputNames, InputsAndWrittenOutputsAreTaken) {
   Scratch dir("output-names");
@@ -120,8 +136,56 @@ TEST(PageImageFolder, OneFolderPerProcessStaleOnesCleared) {
     EXPECT_EQ(folder.remove({folder.path() + "/a_0.png", root.file("keep/b_0.png"), ""}), 1);
     EXPECT_TRUE(fs::exists(root.file("keep/b_0.png")));
     put(folder.path() + "/c_0.png", "x");
+    put(folder.path() + "/d_0.png", "x");
+    // A removal cut short at an earlier end is cleared at the next start.
+    fs::create_directories(root.file("gone-999999999-12345"));
+    put(root.file("gone-999999999-12345/e_0.png"), "x");
+    EXPECT_EQ(PageImageFolder::removeStale(root.path().string()), 1);
+    EXPECT_FALSE(fs::exists(root.file("gone-999999999-12345")));
   }
+  // Out of its place at the end; its files go apart from the program.
   EXPECT_FALSE(fs::exists(own));
+  EXPECT_TRUE(eventually([&] { return !fs::exists(root.file("gone-" + self)); }));
+  std::vector<std::string> left{"12-34", "99999999999999999999-1", "keep",
+                                PageImageFolder::folderNameOf(::getppid())};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(root.names(), left);
+}
+
+// A deleter that is abandoned (as at the end, when the whole folder goes)
+// finishes the image in hand and deletes nothing after it, however much was
+// handed in: a slow disk never holds the end.
+TEST(PageImageDeleter, AbandonedItDeletesNothingAfterTheImageInHand) {
+  Scratch root("abandoned-deleter");
+  PageImageFolder folder(root.path().string(), PageImageFolder::Existing{});
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> unlinked;
+  bool open = false;
+  PageImageDeleter deleter(folder, [&](const std::string& path) {
+    std::unique_lock lock(mutex);
+    unlinked.push_back(fs::path(path).filename().string());
+    changed.notify_all();
+    changed.wait(lock, [&] { return open; });
+    return std::error_code();
+  });
+  deleter.remove({root.file("a_0.png"), root.file("b_0.png")});
+  deleter.remove({root.file("c_0.png")});
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(
+        changed.wait_for(lock, std::chrono::seconds(60), [&] { return !unlinked.empty(); }));
+  }
+  deleter.abandon();
+  deleter.remove({root.file("d_0.png")});
+  {
+    std::lock_guard lock(mutex);
+    open = true;
+  }
+  changed.notify_all();
+  deleter.drain();
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(unlinked, std::vector<std::string>{"a_0.png"});
 }
 
 TEST(CellTurn, EveryImageCoversItsCell) {

@@ -26,6 +26,8 @@ PageImageDeleter::PageImageDeleter(const PageImageFolder& folder, Unlink unlink,
       thread_([this] { loop(); }) {}
 
 PageImageDeleter::~PageImageDeleter() {
+  // Thousands of images on a slow disk would hold the program's end.
+  if (folder_.removedAtEnd()) abandon();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ending_ = true;
@@ -44,6 +46,7 @@ void PageImageDeleter::clear() { add({{}, true}); }
 void PageImageDeleter::add(Job job) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (abandoned_) return;
     jobs_.push_back(std::move(job));
   }
   changed_.notify_all();
@@ -52,6 +55,15 @@ void PageImageDeleter::add(Job job) {
 void PageImageDeleter::drain() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return jobs_.empty() && !working_; });
+}
+
+void PageImageDeleter::abandon() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    abandoned_ = true;
+    jobs_.clear();
+  }
+  changed_.notify_all();
 }
 
 void PageImageDeleter::loop() {
@@ -75,6 +87,7 @@ void PageImageDeleter::work(const Job& job) const {
   try {
     const std::vector<std::string> images = job.everything ? folder_.files() : job.images;
     for (const std::string& image : images) {
+      if (abandoned_) return;
       if (!folder_.owns(image)) continue;
       const std::error_code error = unlink_(image);
       // A path listed twice is gone the second time.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -29,7 +30,8 @@ class PageImageDeleter {
   // `folder` must outlive the deleter.
   explicit PageImageDeleter(const PageImageFolder& folder, Unlink unlink = {},
                             OnFailure onFailure = {});
-  // Deletes everything handed in, then ends its thread.
+  // Deletes everything handed in, then ends its thread. When the folder goes
+  // whole with its own end, abandons instead: the images go with it.
   ~PageImageDeleter();
   PageImageDeleter(const PageImageDeleter&) = delete;
   PageImageDeleter& operator=(const PageImageDeleter&) = delete;
@@ -41,6 +43,9 @@ class PageImageDeleter {
   void clear();
   // Waits until everything handed in so far is deleted.
   void drain();
+  // Deletes nothing more after the image in hand: for an end where the
+  // whole folder goes anyway.
+  void abandon();
 
  private:
   struct Job {
@@ -60,6 +65,7 @@ class PageImageDeleter {
   std::deque<Job> jobs_;
   bool working_ = false;
   bool ending_ = false;
+  std::atomic<bool> abandoned_ = false;
   std::thread thread_;
 };
 

@@ -1,6 +1,10 @@
 #include "page_images/page_image_folder.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +21,60 @@
 
 namespace ardentis {
 namespace {
+
+// The name a folder takes once its process is done with it.
+constexpr std::string_view kGone = "gone-";
+
+// Deletes the files of a flat folder, then the folder. System calls only:
+// it runs in a child forked from a program whose other threads may hold
+// locks.
+void removeFlat(const char* folder) {
+  const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  alignas(dirent64) char buffer[16384];
+  // Entries unlinked while the folder is read may hide others: read it
+  // again until a pass deletes nothing.
+  for (bool deleted = true; deleted;) {
+    deleted = false;
+    ::lseek(fd, 0, SEEK_SET);
+    for (;;) {
+      const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+        at += entry->d_reclen;
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        if (::unlinkat(fd, name, 0) == 0) deleted = true;
+      }
+    }
+  }
+  ::close(fd);
+  ::rmdir(folder);
+}
+
+// Removes the folder in a grandchild nobody waits for, so that however many
+// images it holds and however slow the disk, the program's end does not
+// wait for them. False when no child could be made.
+bool removeApart(const std::string& folder) {
+  const char* path = folder.c_str();
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    // Out of the program's session: a hang-up or Ctrl+C that ends the
+    // program does not cut the removal short.
+    ::setsid();
+    if (::fork() != 0) ::_exit(0);
+    // Holds none of the program's pipes, sockets or files open.
+    ::syscall(SYS_close_range, 0U, ~0U, 0U);
+    removeFlat(path);
+    ::_exit(0);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return true;
+}
 
 // Field 22 of /proc/<pid>/stat: the start time, which tells a reused
 // process id from the process that made the folder.
@@ -60,7 +118,10 @@ int PageImageFolder::removeStale(const std::string& root) {
   int removed = 0;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
-    const std::string name = entry.path().filename().string();
+    std::string name = entry.path().filename().string();
+    // Left by a removal cut short (the machine went down): its process is
+    // gone, so the folder is stale.
+    if (name.starts_with(kGone)) name.erase(0, kGone.size());
     std::string digits;
     if (!folderName(name, digits)) continue;
     if (!entry.is_directory(ec) || entry.is_symlink(ec)) continue;
@@ -101,8 +162,14 @@ PageImageFolder::PageImageFolder(const std::string& folder, Existing)
 
 PageImageFolder::~PageImageFolder() {
   if (!removeAtEnd_) return;
+  // Out of its place at once; its files go in a process of their own.
+  const std::filesystem::path folder(path_);
+  const std::string gone =
+      (folder.parent_path() / (std::string(kGone) + folder.filename().string())).string();
+  const bool moved = ::rename(path_.c_str(), gone.c_str()) == 0;
+  if (moved && removeApart(gone)) return;
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(moved ? gone : path_, ignored);
 }
 
 bool PageImageFolder::owns(const std::string& image) const {

@@ -9,9 +9,11 @@ namespace ardentis {
 
 // Page images belong to the process that made them. Each process writes into
 // a folder of its own, named after its process id and start time, inside the
-// user's private folder; the folder goes when the process ends normally, and
-// the folders of processes that no longer run are removed when the next
-// process makes its own. Only images in this process's folder are deleted.
+// user's private folder; the folder goes when the process ends normally (it
+// is renamed away at once and its files are deleted by a process of their
+// own, which the end does not wait for), and the folders of processes that
+// no longer run are removed when the next process makes its own. Only images in this process's
+// folder are deleted.
 class PageImageFolder {
  public:
   // This process's folder under the private folder "ardentis", made on first
@@ -32,6 +34,8 @@ class PageImageFolder {
   PageImageFolder& operator=(const PageImageFolder&) = delete;
 
   const std::string& path() const { return path_; }
+  // Whether everything in it goes with this object.
+  bool removedAtEnd() const { return removeAtEnd_; }
   // Whether the file is one this process wrote: an absolute path lying
   // directly in this folder, compared component by component.
   bool owns(const std::string& image) const;
