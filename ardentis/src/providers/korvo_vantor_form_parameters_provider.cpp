@@ -134,7 +134,7 @@ void KorvoVantorFormParametersProvider::takeAgain(const std::vector<RemadeFile>&
   for (const RemadeFile& file : remade) {
     const auto recorded = taken_.madeFrom().find(file.made.file);
     const bool same = recorded == taken_.madeFrom().end() ? !file.before.has_value()
-                                                           : file.before == recorded->second;
+                                                          : file.before == recorded->second;
     if (disposed() || !taken_.pages().count(file.made.file) || !same) {
       // Another record by now: the new images belong to none.
       gone.insert(gone.end(), file.made.images.begin(), file.made.images.end());
