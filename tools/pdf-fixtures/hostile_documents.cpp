@@ -43,6 +43,15 @@ void fanOutForms(PdfFixtureBuilder& b) {
   b.stream(20, "/Subtype /Form /BBox [0 0 1 1]", "0 G 0 0 m 1 1 l S");
 }
 
+// A zlib stream of `count` empty stored blocks, then the last, empty too.
+std::string emptyDeflateBlocks(int count) {
+  std::string out("\x78\x01", 2);
+  const std::string block("\x00\x00\x00\xff\xff", 5);
+  for (int i = 0; i < count; ++i) out += block;
+  out += std::string("\x01\x00\x00\xff\xff", 5);
+  return out + std::string("\x00\x00\x00\x01", 4);  // Adler-32 of nothing
+}
+
 }  // namespace
 
 std::string hostileDocument(Hostile which, int scale) {
@@ -203,6 +212,31 @@ std::string hostileDocument(Hostile which, int scale) {
       resources = "/XObject << /Fm 8 0 R >>";
       break;
     }
+    case refArray:
+    case hexRefs:
+    case emptyBlocks: {
+      const int count = (which == refArray ? 200'000 : which == hexRefs ? 20'000 : 100'000) / scale;
+      if (which == refArray) b.stream(5, "", "");
+      if (which == hexRefs)
+        b.stream(5, "/Filter /ASCIIHexDecode", std::string(60'000 / scale, ' ') + ">");
+      if (which == emptyBlocks)
+        b.stream(5, "/Filter /FlateDecode", emptyDeflateBlocks(12'000 / scale));
+      std::string list;
+      for (int i = 0; i < count; ++i) list += "5 0 R ";
+      b.object(8, "[" + list + "]");
+      contents = "8 0 R";
+      pages = which == refArray ? 2'000 : which == hexRefs ? 100 : 1;
+      break;
+    }
+    case indexedNames: {
+      std::string names;
+      for (int i = 0; i < 50'000 / scale; ++i) names += "/CS" + std::to_string(i) + " 8 0 R ";
+      b.object(7, "<< " + names + ">>");
+      b.object(8, "[/Indexed /DeviceRGB 255 <" + std::string(8'000'000 / scale, '7') + ">]");
+      resources = "/ColorSpace 7 0 R";
+      b.stream(4, "", "/CS1 cs 0 G 0 0 m 1 1 l S");
+      break;
+    }
   }
   std::string kids;
   for (int i = 0; i < pages; ++i) {
@@ -217,9 +251,74 @@ std::string hostileDocument(Hostile which, int scale) {
   return b.bytes();
 }
 
+std::string sharedResourcesDocument(const SharedResourceSizes& sizes) {
+  PdfFixtureBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(7, "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.5 1 0] /N 1 >>");
+  // Each category's entries are objects of their own, numbered from `first`.
+  const auto category = [&](int at, const char* prefix, int first, int count,
+                            const auto& body) -> std::string {
+    if (count == 0) return "";
+    std::string names;
+    for (int i = 0; i < count; ++i) {
+      names +=
+          "/" + std::string(prefix) + std::to_string(i) + " " + std::to_string(first + i) + " 0 R ";
+      body(first + i, i);
+    }
+    b.object(at, "<< " + names + ">>");
+    return std::to_string(at) + " 0 R";
+  };
+  const std::string fonts = category(3, "F", 10'000, sizes.fonts, [&](int n, int i) {
+    b.object(n, "<< /Type /Font /Subtype /Type1 /BaseFont /Face" + std::to_string(i) + " >>");
+  });
+  const std::string images = category(4, "Im", 20'000, sizes.images, [&](int n, int) {
+    b.stream(n,
+             "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+             "/ColorSpace /DeviceGray",
+             "x");
+  });
+  const std::string states = category(5, "GS", 30'000, sizes.states, [&](int n, int i) {
+    b.object(n, "<< /Type /ExtGState /LW " + std::to_string(i % 5 + 1) + " /CA 1 /ca 1 >>");
+  });
+  const std::string spaces = category(6, "CS", 40'000, sizes.separations, [&](int n, int i) {
+    b.object(n, "[/Separation /Spot" + std::to_string(i) + " /DeviceCMYK 7 0 R]");
+  });
+  std::string kids;
+  for (int p = 0; p < sizes.pages; ++p) {
+    const int at = 50'000 + 2 * p;
+    kids += std::to_string(at) + " 0 R ";
+    std::string resources, content = "q ";
+    if (!fonts.empty()) {
+      resources += " /Font " + fonts;
+      content += "BT /F" + std::to_string(p % sizes.fonts) + " 12 Tf 72 700 Td (page) Tj ET ";
+    }
+    if (!images.empty()) {
+      resources += " /XObject " + images;
+      content += "q 10 0 0 10 20 20 cm /Im" + std::to_string(p % sizes.images) + " Do Q ";
+    }
+    if (!states.empty()) {
+      resources += " /ExtGState " + states;
+      content += "/GS" + std::to_string(p % sizes.states) + " gs ";
+    }
+    if (!spaces.empty()) {
+      resources += " /ColorSpace " + spaces;
+      content += "/CS" + std::to_string(p % sizes.separations) + " CS 1 SCN ";
+    } else {
+      content += "0 G ";
+    }
+    content += "10 10 m 200 " + std::to_string(10 + p % 700) + " l S Q";
+    b.object(at, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " +
+                     std::to_string(at + 1) + " 0 R /Resources <<" + resources + " >> >>");
+    b.stream(at + 1, "/Filter /FlateDecode", deflate(content));
+  }
+  b.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(sizes.pages) + " >>");
+  b.classicXref("/Size " + std::to_string(50'000 + 2 * sizes.pages) + " /Root 1 0 R");
+  return b.bytes();
+}
+
 std::vector<Hostile> allHostile() {
   std::vector<Hostile> out;
-  for (int i = 0; i <= static_cast<int>(curvesPage); ++i) out.push_back(static_cast<Hostile>(i));
+  for (int i = 0; i <= static_cast<int>(indexedNames); ++i) out.push_back(static_cast<Hostile>(i));
   return out;
 }
 
@@ -229,7 +328,8 @@ const char* hostileName(Hostile which) {
       "blanks",       "manyStates",     "uncoloured",   "sharedGreys",   "sharedGreys3k",
       "sharedSaves",  "lastPageString", "blanksFanOut", "openString",    "openImage",
       "sharedSpaces", "sharedStates",   "greyPaths",    "chainTenTimes", "chainRefs",
-      "chainPages",   "chainForms",     "curveForm",    "movesForm",     "curvesPage"};
+      "chainPages",   "chainForms",     "curveForm",    "movesForm",     "curvesPage",
+      "refArray",     "hexRefs",        "emptyBlocks",  "indexedNames"};
   return names[static_cast<int>(which)];
 }
 

@@ -40,12 +40,32 @@ enum class Hostile {
   curveForm,   // one page drawing ten times a form (deflated twice) of 40 such c
   movesForm,   // a form of 40 such m drawn 50,000 times
   curvesPage,  // one page of 120 such c (deflated twice)
+  // References in /Contents, each read again:
+  refArray,  // 2,000 pages sharing an indirect array of 200,000 refs to a zero-length stream
+  hexRefs,   // 100 pages sharing an array of 20,000 refs to 60 KB of blanks under /ASCIIHexDecode
+  emptyBlocks,   // one page, 100,000 refs to a stream of 12,000 empty deflate blocks
+  indexedNames,  // a /ColorSpace of 50,000 names for one [/Indexed /DeviceRGB 255 <4 MB>]
 };
 
 // Every shape, in order.
 std::vector<Hostile> allHostile();
 const char* hostileName(Hostile which);
-// Pages from object 100 on; `scale` (1 or more) divides the content sizes.
+// Pages from object 100 on; `scale` (1 or more) divides the content sizes
+// (and the counts of references and names).
 std::string hostileDocument(Hostile which, int scale = 1);
+
+// Pages sharing large resource dictionaries, as a layout program exports
+// them: each page has its own /Resources naming one shared /Font, /XObject
+// (images), /ExtGState and /ColorSpace (separations by reference)
+// dictionary of the sizes given (0 leaves it out), and draws with a few of
+// their names. Read whole.
+struct SharedResourceSizes {
+  int pages;
+  int fonts;
+  int images;
+  int states;
+  int separations;
+};
+std::string sharedResourcesDocument(const SharedResourceSizes& sizes);
 
 }  // namespace pdf_fixtures
