@@ -163,7 +163,8 @@ void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 // time to read it (--benchmark_filter=BM_HostileContent/3/); it is measured
 // from after the document was generated. Counters: what the budgets charged
 // (charged_mb) beside the work done (stage_mb decoded at every filter stage,
-// operand_mb of operand text read).
+// operand_mb of operand text read, input_mb taken in by filters, reads of
+// streams).
 void BM_HostileContent(benchmark::State& state) {
   const auto which = static_cast<pdf_fixtures::Hostile>(state.range(0));
   state.SetLabel(pdf_fixtures::hostileName(which));
@@ -194,6 +195,8 @@ void BM_HostileContent(benchmark::State& state) {
   state.counters["charged_mb"] = static_cast<double>(budget.bytes) / 1e6;
   state.counters["stage_mb"] = static_cast<double>(budget.work.stageBytes) / 1e6;
   state.counters["operand_mb"] = static_cast<double>(budget.work.operandBytes) / 1e6;
+  state.counters["input_mb"] = static_cast<double>(budget.work.inputBytes) / 1e6;
+  state.counters["reads"] = static_cast<double>(budget.work.streamReads);
   state.counters["cut_page"] = static_cast<double>(cut);
   state.counters["peak_rss_mb"] = peakSinceResetMb();
 }
@@ -213,6 +216,12 @@ enum Long {
   letterRun,   // 2,000 pages over one 15,000-operator letterhead form
   denseText,   // 2,000 pages of 30,000 operators each, about 8 bytes an operator
   manualCopy,  // 4,900 pages of 350 path operations each
+  // 2,000 pages with resources of their own naming shared dictionaries
+  // (pdf_fixtures::sharedResourcesDocument):
+  sharedStates,  // of 500 graphics states
+  layout500,     // a layout export: /Font and /XObject of 5,000, /ExtGState of 500, 500 separations
+  layout1000,    // the same with 1,000 separations
+  layout5000,    // the same with 5,000 separations
 };
 
 // Text as dense as a typesetter writes it: two operators in 14 bytes or so.
@@ -237,6 +246,19 @@ std::string segments(int count, int seed) {
 }
 
 std::string longDocument(Long which) {
+  switch (which) {
+    case sharedStates:
+      return pdf_fixtures::sharedResourcesDocument({2'000, 0, 0, 500, 0});
+    case layout500:
+    case layout1000:
+    case layout5000:
+      return pdf_fixtures::sharedResourcesDocument({2'000, 5'000, 5'000, 500,
+                                                    which == layout500    ? 500
+                                                    : which == layout1000 ? 1'000
+                                                                          : 5'000});
+    default:
+      break;
+  }
   pdf_fixtures::PdfFixtureBuilder b;
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   const int pages = which == manual || which == letterRun || which == denseText ? 2'000
@@ -308,7 +330,7 @@ void BM_LongContent(benchmark::State& state) {
   state.counters["peak_rss_mb"] = peakSinceResetMb();
 }
 BENCHMARK(BM_LongContent)
-    ->DenseRange(manual, manualCopy)
+    ->DenseRange(manual, layout5000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

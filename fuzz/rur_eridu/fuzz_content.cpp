@@ -94,7 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const XPage& page : doc.pages) {
       for (const auto& path : page.paths) (void)path.toString();
       for (const auto& space : page.colorSpaces) (void)space->toString();
-      for (const auto& state : page.extGStates) (void)state.toString();
+      for (const auto& set : page.colorSpaceSets) {
+        for (const auto& space : *set) (void)space->toString();
+      }
+      for (const auto& set : page.extGStateSets) {
+        for (const auto& state : *set) (void)state.toString();
+      }
     }
   } catch (const std::exception&) {
     // Content the reader cannot follow ends the page with an exception by design.

@@ -1,6 +1,7 @@
 #include "content_caches.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "rur_eridu/pdf_objecter.h"
 
@@ -44,7 +45,9 @@ ColorSpaceRef firstColour(ContentBudget& budget, const XPage& page) {
     first = it->second;
   } else {
     // Not walked for this view (a parser run on its own, or a walk cut short).
-    for (const ColorSpaceRef& c : page.colorSpaces) first.add(c);
+    for (const auto& set : page.colorSpaceSets) {
+      for (const ColorSpaceRef& c : *set) first.add(c);
+    }
   }
   return first.black ? first.black : first.all;
 }
@@ -64,22 +67,29 @@ void cutContent(ContentBudget& budget, const PDFObjecter& objecter, const XPage&
   budget.spent = true;
 }
 
-bool chargeEntries(ContentBudget& budget, std::size_t entries, const PDFObjecter& objecter,
-                   const XPage& page) {
+bool chargeBytes(ContentBudget& budget, std::size_t bytes, const PDFObjecter& objecter,
+                 const XPage& page) {
   if (budget.spent) return false;
-  const ReaderLimits& limits = objecter.diagnostics().limits();
-  const std::size_t allowed = budget.byteAllowance(limits);
+  const std::size_t allowed = budget.byteAllowance(objecter.diagnostics().limits());
   const std::size_t left = allowed - std::min(budget.bytes, allowed);
-  // Charged before the walk: entries the budget cannot pay for are not walked.
-  const std::size_t each = limits.bytesPerResourceEntry;
-  if (each == 0 || entries <= left / each) {
-    budget.work.entriesWalked += entries;
-    budget.bytes += entries * each;
+  if (bytes <= left) {
+    budget.bytes += bytes;
     return true;
   }
   cutContent(budget, objecter, page,
              "more than " + std::to_string(allowed) + " bytes of content (content byte budget)");
   return false;
+}
+
+bool chargeEntries(ContentBudget& budget, std::size_t entries, const PDFObjecter& objecter,
+                   const XPage& page) {
+  if (budget.spent) return false;
+  const std::size_t each = objecter.diagnostics().limits().bytesPerResourceEntry;
+  // Entries the budget cannot pay for are not walked.
+  const std::size_t bytes = each != 0 && entries > SIZE_MAX / each ? SIZE_MAX : entries * each;
+  if (!chargeBytes(budget, bytes, objecter, page)) return false;
+  budget.work.entriesWalked += entries;
+  return true;
 }
 
 const PdfValue* entryNamed(ContentBudget& budget, const PdfValue& dict, std::string_view key,

@@ -18,8 +18,8 @@ class PDFObjecter;
 // What one /ColorSpace, /ExtGState or /XObject dictionary of the resources
 // names, read once for the whole view.
 struct ResourceCategory {
-  std::vector<ColorSpaceRef> spaces;
-  std::vector<XExtGState> states;
+  std::shared_ptr<const XPage::ColorSpaceList> spaces;
+  std::shared_ptr<const XPage::ExtGStateList> states;
   std::shared_ptr<const XPage::ResourceNames::ColorSpaceNames> spaceNames;
   std::shared_ptr<const XPage::ResourceNames::ExtGStateNames> stateNames;
   // The forms named, each with its own resources (resolved).
@@ -27,12 +27,19 @@ struct ResourceCategory {
 };
 
 // What one resources dictionary names, read once for the whole view; the
-// pages that use it list the same entries.
+// pages that use it hold the same lists.
 struct WalkedResources {
   std::shared_ptr<const XPage::ResourceNames> names;
-  std::vector<ColorSpaceRef> spaces;  // its own separations, in order
-  std::vector<XExtGState> states;     // its own graphics states, in order
-  std::size_t pageCost = 0;           // what a page that lists them keeps
+  std::shared_ptr<const XPage::ColorSpaceList> spaces;  // its own separations, in order
+  std::shared_ptr<const XPage::ExtGStateList> states;   // its own graphics states, in order
+};
+
+// A colour space entries name by reference, read once for the view: the
+// separation it makes (under the key that first named it), or none for
+// another family.
+struct ReferencedSpace {
+  std::shared_ptr<const XColorSpace> separation;
+  bool unknown = false;  // a family not read at all, told for each name
 };
 
 // The first Black and the first All separation of a dictionary's forms (in
@@ -53,6 +60,7 @@ struct ContentCaches {
   // Large dictionaries drawn from by name (/XObject), indexed once for the view.
   std::unordered_map<const PdfValue*, std::unordered_map<std::string_view, const PdfValue*>> byName;
   std::unordered_map<std::string, ColorSpaceRef> deviceColours;  // by key ("/_gray(0)")
+  std::unordered_map<const PDFObject*, ReferencedSpace> referencedSpaces;
   bool leftOutTold = false;
 };
 
@@ -66,8 +74,13 @@ ColorSpaceRef firstColour(ContentBudget& budget, const XPage& page);
 // as the first incomplete one.
 void cutContent(ContentBudget& budget, const PDFObjecter& objecter, const XPage& page,
                 const std::string& what);
-// Counts resource dictionary entries visited and charges them to the view's
-// byte budget; past it the content is cut and false returned.
+// Charges work done to the view's byte budget; past it the content is cut
+// and false returned.
+bool chargeBytes(ContentBudget& budget, std::size_t bytes, const PDFObjecter& objecter,
+                 const XPage& page);
+// Counts resource dictionary entries (and content references) visited and
+// charges them to the view's byte budget, before the walk; past it the
+// content is cut and false returned.
 bool chargeEntries(ContentBudget& budget, std::size_t entries, const PDFObjecter& objecter,
                    const XPage& page);
 // The value under `key` in `dict`: a large dictionary is indexed the first

@@ -146,6 +146,16 @@ void GraphicsParser::grow(std::size_t& growth) {
 void GraphicsParser::readContent(PDFObject& stream, const ByteSink& take) {
   const ReaderLimits& limits = objecter.diagnostics().limits();
   ContentBudget& budget = *budget_;
+  // What the filters of a read take in counts too (an unfiltered stream's
+  // bytes count as its output), so that a stream which gives little or
+  // nothing is not free to read again and again.
+  const std::size_t input = stream.value().get("Filter") ? stream.stream().length : 0;
+  if (!chargeBytes(budget, input, objecter, page)) {
+    stopped_ = true;
+    return;
+  }
+  ++budget.work.streamReads;
+  budget.work.inputBytes += input;
   const std::size_t allowed = budget.byteAllowance(limits);
   const std::size_t left = allowed - std::min(budget.bytes, allowed);
   // Every filter stage's output counts, not only what reaches the cutter.

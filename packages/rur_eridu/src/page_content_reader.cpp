@@ -48,30 +48,76 @@ struct Walk {
     return out;
   }
 
-  void colorSpaceEntry(const std::string& key, const PdfValue& value,
-                       std::vector<ColorSpaceRef>& out) const {
-    std::optional<std::string> refId;
-    std::string text;
-    if (value.isRef()) {
-      refId = value.ref().text();
-      const auto found = objecter.find(*refId);
-      if (found.empty()) return;
-      text = found.front()->dictionary().parsed().toText();
-    } else {
-      text = ParsedValue::from(value).toText();
-    }
-    // The family is the text's first name, compared whole.
-    const std::string_view family = std::string_view(text).substr(0, text.find(' '));
+  // Text made of a colour-space value is work read: counted and charged.
+  std::string counted(std::string text) const {
+    budget.work.textBytes += text.size();
+    chargeBytes(budget, text.size(), objecter, page);
+    return text;
+  }
+
+  // A colour-space value's family, the first word of its text: taken from
+  // the value where it starts with a name, so that a large space of another
+  // family is never made into text.
+  std::string familyOf(const PdfValue& value) const {
+    const PdfValue& first =
+        value.isArray() && !value.items().empty() ? value.items().front() : value;
+    if (first.isName() && first.text().find(' ') == std::string::npos) return "/" + first.text();
+    const std::string text = counted(ParsedValue::from(value).toText());
+    return text.substr(0, text.find(' '));
+  }
+
+  // Families read without a separation, silently.
+  static bool skipped(std::string_view family) {
+    return family == "/ICCBased" || family == "/Indexed" || family == "/DeviceN" ||
+           family == "/Pattern";
+  }
+
+  // A colour space found by reference, read once for the view however many
+  // names refer to it.
+  const ReferencedSpace& referencedSpace(const std::string& key, const PdfValue& ref,
+                                         const PDFObject& object) const {
+    auto& cache = cachesOf(budget).referencedSpaces;
+    if (const auto it = cache.find(&object); it != cache.end()) return it->second;
+    ReferencedSpace space;
+    const std::string family = familyOf(object.value());
     if (family == "/Separation") {
-      out.push_back(std::make_shared<const XColorSpace>(key, refId, text, objecter));
-    } else if (!(family == "/ICCBased" || family == "/Indexed" || family == "/DeviceN" ||
-                 family == "/Pattern")) {
-      warn("TODO: colorspace");
+      space.separation = std::make_shared<const XColorSpace>(
+          key, ref.ref().text(), counted(object.dictionary().parsed().toText()), objecter);
+    } else {
+      space.unknown = !skipped(family);
     }
+    return cache.emplace(&object, std::move(space)).first->second;
+  }
+
+  void colorSpaceEntry(const std::string& key, const PdfValue& value,
+                       XPage::ColorSpaceList& out) const {
+    if (budget.spent) return;
+    if (!value.isRef()) {
+      const std::string family = familyOf(value);
+      if (family == "/Separation") {
+        out.push_back(std::make_shared<const XColorSpace>(
+            key, std::nullopt, counted(ParsedValue::from(value).toText()), objecter));
+      } else if (!skipped(family)) {
+        warn("TODO: colorspace");
+      }
+      return;
+    }
+    const PDFObject* object = objecter.find(value.ref());
+    if (!object) return;
+    const ReferencedSpace& space = referencedSpace(key, value, *object);
+    if (space.unknown) warn("TODO: colorspace");
+    if (!space.separation) return;
+    if (space.separation->key == key) {
+      out.push_back(space.separation);
+      return;
+    }
+    auto named = std::make_shared<XColorSpace>(*space.separation);
+    named->key = key;
+    out.push_back(std::move(named));
   }
 
   void extGStateEntry(const std::string& key, const PdfValue& value,
-                      std::vector<XExtGState>& out) const {
+                      XPage::ExtGStateList& out) const {
     if (!value.isRef()) return;  // inline states are not read
     const auto found = objecter.find(value.ref().text());
     if (found.empty()) return;
@@ -91,21 +137,27 @@ struct Walk {
     auto stateNames = std::make_shared<XPage::ResourceNames::ExtGStateNames>();
     std::size_t cost = sizeof(ResourceCategory) + 128;
     switch (category) {
-      case Category::colorSpace:
-        for (const auto& [k, v] : d->entries()) colorSpaceEntry("/" + k, v, read->spaces);
-        for (const ColorSpaceRef& c : read->spaces) {
+      case Category::colorSpace: {
+        auto spaces = std::make_shared<XPage::ColorSpaceList>();
+        for (const auto& [k, v] : d->entries()) colorSpaceEntry("/" + k, v, *spaces);
+        for (const ColorSpaceRef& c : *spaces) {
           spaceNames->try_emplace(c->key, c);
           cost += sizeof(XColorSpace) + c->key.capacity() + c->name.capacity() +
                   c->alternate.capacity() + 2 * c->key.size() + 128;
         }
+        read->spaces = std::move(spaces);
         break;
-      case Category::extGState:
-        for (const auto& [k, v] : d->entries()) extGStateEntry("/" + k, v, read->states);
-        for (const XExtGState& state : read->states) {
+      }
+      case Category::extGState: {
+        auto states = std::make_shared<XPage::ExtGStateList>();
+        for (const auto& [k, v] : d->entries()) extGStateEntry("/" + k, v, *states);
+        for (const XExtGState& state : *states) {
           stateNames->try_emplace(state.key, state);
           cost += 2 * (sizeof(XExtGState) + state.key.capacity()) + 64;
         }
+        read->states = std::move(states);
         break;
+      }
       case Category::xObject:
         for (const auto& [k, v] : d->entries()) {
           if (!v.isRef()) continue;
@@ -131,32 +183,45 @@ struct Walk {
   std::shared_ptr<const WalkedResources> names(const PdfValue* resources) {
     auto& cache = cachesOf(budget).resources;
     if (const auto it = cache.find(resources); it != cache.end()) return it->second;
-    auto walked = std::make_shared<WalkedResources>();
     auto names = std::make_shared<XPage::ResourceNames>();
+    std::vector<std::shared_ptr<const XPage::ColorSpaceList>> spaces;
+    std::vector<std::shared_ptr<const XPage::ExtGStateList>> states;
     for (const PdfValue* d : dictionariesOf(resources->get("ColorSpace"), true)) {
       const auto r = read(d, Category::colorSpace);
       if (!r) return nullptr;
       names->colorSpaces.push_back(r->spaceNames);
-      walked->spaces.insert(walked->spaces.end(), r->spaces.begin(), r->spaces.end());
+      spaces.push_back(r->spaces);
     }
     for (const PdfValue* d : dictionariesOf(resources->get("ExtGState"), true)) {
       const auto r = read(d, Category::extGState);
       if (!r) return nullptr;
       names->extGStates.push_back(r->stateNames);
-      walked->states.insert(walked->states.end(), r->states.begin(), r->states.end());
+      states.push_back(r->states);
     }
     std::size_t cost = sizeof(WalkedResources) + sizeof(XPage::ResourceNames) + 128 +
-                       walked->spaces.size() * sizeof(ColorSpaceRef) +
                        (names->colorSpaces.size() + names->extGStates.size()) * 16;
-    for (const XExtGState& state : walked->states) {
-      cost += sizeof(XExtGState) + state.key.capacity();
-    }
-    // A page's lists: its entry in namesByResources and the entries copied.
-    walked->pageCost =
-        2 * walked->spaces.size() * sizeof(ColorSpaceRef) + cost - sizeof(WalkedResources);
+    auto walked = std::make_shared<WalkedResources>();
     walked->names = std::move(names);
+    walked->spaces = joined(spaces, sizeof(ColorSpaceRef), cost);
+    walked->states = joined(states, sizeof(XExtGState) + 32, cost);
     if (!keepBytes(budget, cost, objecter, page)) return nullptr;
     return cache.emplace(resources, std::move(walked)).first->second;
+  }
+
+  // The lists of a dictionary's categories as one: the list itself when
+  // there is one, as usual, so that it is not copied.
+  template <class T>
+  static std::shared_ptr<const std::vector<T>> joined(
+      const std::vector<std::shared_ptr<const std::vector<T>>>& lists, std::size_t each,
+      std::size_t& cost) {
+    if (lists.size() == 1) return lists.front();
+    // One empty list serves every dictionary without the category.
+    static const auto none = std::make_shared<const std::vector<T>>();
+    if (lists.empty()) return none;
+    auto all = std::make_shared<std::vector<T>>();
+    for (const auto& list : lists) all->insert(all->end(), list->begin(), list->end());
+    cost += sizeof(std::vector<T>) + all->size() * each;
+    return all;
   }
 
   // The first colours of the forms an /XObject dictionary names.
@@ -201,20 +266,21 @@ struct Walk {
     if (cut || budget.spent) return out;
     const auto walked = names(resources);
     if (!walked) return out;
-    for (const ColorSpaceRef& c : walked->spaces) out.add(c);
+    for (const ColorSpaceRef& c : *walked->spaces) out.add(c);
     cache.emplace(resources, out);
     return out;
   }
 
-  // The page lists what a dictionary names the first time it uses it.
+  // The page lists what a dictionary names the first time it uses it. It
+  // holds the view's lists, not copies: what it keeps is a few pointers.
   void use(const PdfValue* resources) {
     if (!resources || budget.spent || page.namesByResources.contains(resources)) return;
     const auto walked = names(resources);
-    if (!walked || !keepBytes(budget, walked->pageCost, objecter, page)) return;
+    constexpr std::size_t kListed = 128;
+    if (!walked || !keepBytes(budget, kListed, objecter, page)) return;
     page.namesByResources.emplace(resources, walked->names);
-    page.colorSpaces.insert(page.colorSpaces.end(), walked->spaces.begin(), walked->spaces.end());
     page.colorSpaceSets.push_back(walked->spaces);
-    page.extGStates.insert(page.extGStates.end(), walked->states.begin(), walked->states.end());
+    page.extGStateSets.push_back(walked->states);
   }
 };
 
@@ -234,11 +300,22 @@ void PageContentReader::useResources(XPage& page, const PdfValue* resources,
   Walk(page, objecter, budget).use(resources);
 }
 
+namespace {
+
+void refsIn(const PdfValue& v, std::vector<PdfRef>& out) {
+  if (v.isRef()) out.push_back(v.ref());
+  for (const PdfValue& item : v.items()) refsIn(item, out);
+  for (const auto& [k, item] : v.entries()) refsIn(item, out);
+}
+
+}  // namespace
+
 std::vector<PDFObject*> PageContentReader::collectContentObjects(const XPage& page,
-                                                                 const PDFObjecter& objecter) {
+                                                                 const PDFObjecter& objecter,
+                                                                 ContentBudget& budget) {
   std::vector<PDFObject*> out;
   const PdfValue* contents = page.object->value().get("Contents");
-  if (!contents) return out;
+  if (!contents || budget.spent) return out;
   std::vector<PdfRef> refs;
   if (contents->isRef()) {
     refs.push_back(contents->ref());
@@ -247,6 +324,9 @@ std::vector<PDFObject*> PageContentReader::collectContentObjects(const XPage& pa
       if (item.isRef()) refs.push_back(item.ref());
     }
   }
+  // Every reference costs the budget before it is looked up, however little
+  // its stream holds: a long list shared by many pages is paid at each page.
+  if (!chargeEntries(budget, refs.size(), objecter, page)) return {};
   for (const PdfRef& ref : refs) {
     PDFObject* object = objecter.find(ref);
     if (!object) continue;
@@ -254,11 +334,12 @@ std::vector<PDFObject*> PageContentReader::collectContentObjects(const XPage& pa
       out.push_back(object);
       continue;
     }
-    const std::vector<std::string> listed = object->getReferences();
-    if (object->value().isArray() && !listed.empty()) {
-      for (const std::string& r : listed) {
-        const auto found = objecter.find(r);
-        if (!found.empty()) out.push_back(found.front());
+    std::vector<PdfRef> listed;
+    if (object->value().isArray()) refsIn(object->value(), listed);
+    if (!listed.empty()) {
+      if (!chargeEntries(budget, listed.size(), objecter, page)) return {};
+      for (const PdfRef& r : listed) {
+        if (PDFObject* found = objecter.find(r)) out.push_back(found);
       }
       continue;
     }
@@ -269,8 +350,10 @@ std::vector<PDFObject*> PageContentReader::collectContentObjects(const XPage& pa
 
 void PageContentReader::run(XPage& page, const PDFObjecter& objecter, ContentBudget& budget) const {
   parseDictionary(page, page.resources, objecter, &budget);
+  // A spent view reads no more content, so it collects none either.
+  if (budget.spent) return;
   GraphicsParser parser({}, objecter, page, &budget);
-  parser.parseStreams(collectContentObjects(page, objecter));
+  parser.parseStreams(collectContentObjects(page, objecter, budget));
   if (!page.bleedbox.isEmpty()) {
     std::erase_if(page.paths,
                   [&](const GraphicsPath& p) { return !p.isContainedIn(page.bleedbox); });

@@ -31,6 +31,8 @@ std::vector<std::size_t> pathCounts(const XDocument& doc) {
 ReaderLimits basesOnly() {
   ReaderLimits limits;
   limits.contentBytesPerOperator = 0;
+  // The bytes counted are the content's: references and entries cost nothing.
+  limits.bytesPerResourceEntry = 0;
   return limits;
 }
 
@@ -389,12 +391,18 @@ TEST(GraphicsParser, ResourcesFormsAndGraphicsStates) {
   const XPage& page = doc.pages[0];
   // The page's colour spaces, then the form's once it is drawn; one set per dictionary.
   ASSERT_EQ(page.colorSpaceSets.size(), 2u);
-  ASSERT_GE(page.colorSpaces.size(), 2u);
-  EXPECT_EQ(page.colorSpaces[0]->name, "Black");
-  EXPECT_EQ(page.colorSpaces[0]->refId, std::nullopt);
-  EXPECT_EQ(page.colorSpaces[1]->name, "Gold");
-  ASSERT_EQ(page.extGStates.size(), 1u);
-  EXPECT_EQ(page.extGStates[0].toString(),
+  ASSERT_EQ(page.colorSpaceSets[0]->size(), 1u);
+  ASSERT_EQ(page.colorSpaceSets[1]->size(), 1u);
+  EXPECT_EQ(page.colorSpaceSets[0]->front()->name, "Black");
+  EXPECT_EQ(page.colorSpaceSets[0]->front()->refId, std::nullopt);
+  EXPECT_EQ(page.colorSpaceSets[1]->front()->name, "Gold");
+  // The device colour the form set.
+  ASSERT_EQ(page.colorSpaces.size(), 1u);
+  EXPECT_EQ(page.colorSpaces[0]->name, "_gray(0)");
+  ASSERT_EQ(page.extGStateSets.size(), 2u);
+  ASSERT_EQ(page.extGStateSets[0]->size(), 1u);
+  EXPECT_TRUE(page.extGStateSets[1]->empty());
+  EXPECT_EQ(page.extGStateSets[0]->front().toString(),
             "XExtGState(key: /GS0, blendMode: /Multiply, CA: null, ca: null, LW: 3.0, LC: 1, LJ: "
             "null, ML: null)");
   // The Black separation is the first colour; the form, drawn twice, paints twice.
@@ -694,7 +702,8 @@ TEST(GraphicsParser, BudgetsHoldForTheWholeDocument) {
        "operator budget",
        3,
        true},
-      // 60 decoded bytes: page 1 ends after its fourth line, however it is encoded.
+      // 60 decoded bytes (beside what the filters take in): page 1 ends after
+      // its fourth line, however it is encoded.
       {"bytes", &ReaderLimits::maxContentBytes, 60, "", {4, 0, 0, 0}, "content byte budget", 0},
       {"inflated",
        &ReaderLimits::maxContentBytes,
@@ -721,13 +730,17 @@ TEST(GraphicsParser, BudgetsHoldForTheWholeDocument) {
        0},
   };
   for (const auto& c : cases) {
-    ReaderLimits limits = basesOnly();
-    limits.*c.limit = c.value;
     const std::string encoded = c.filter.empty()           ? content
                                 : c.filter == "/LZWDecode" ? pdf_fixtures::lzwEncode(content)
                                 : c.filter == "/FlateDecode"
                                     ? pdf_fixtures::deflate(content)
                                     : pdf_fixtures::deflate(pdf_fixtures::ascii85Encode(content));
+    ReaderLimits limits = basesOnly();
+    limits.*c.limit = c.value;
+    // What the filters of page 1's stream take in is charged first.
+    if (c.limit == &ReaderLimits::maxContentBytes && !c.filter.empty()) {
+      limits.maxContentBytes += encoded.size();
+    }
     const Loaded file(
         pagesOf(4, encoded, c.filter.empty() ? std::string() : "/Filter " + c.filter, c.shared),
         limits);
@@ -812,8 +825,10 @@ TEST(GraphicsParser, AStreamSharedByPagesGrowsTheBudgetOnce) {
   EXPECT_EQ(pathCounts(doc), (std::vector<std::size_t>{1, 1, 1}));
   EXPECT_EQ(doc.contentBudget.ownOperators, 4u);
   EXPECT_EQ(doc.contentBudget.operators, 12u);
-  EXPECT_GE(doc.contentBudget.bytes, 3 * content.size());
-  EXPECT_LE(doc.contentBudget.bytes, 3 * (content.size() + 2));
+  // Each page pays for its reference and its bytes.
+  const std::size_t each = ReaderLimits{}.bytesPerResourceEntry;
+  EXPECT_GE(doc.contentBudget.bytes, 3 * (content.size() + each));
+  EXPECT_LE(doc.contentBudget.bytes, 3 * (content.size() + each + 2));
   EXPECT_EQ(doc.contentBudget.pages, 3u);
   EXPECT_FALSE(doc.contentIncompleteFrom);
 }
@@ -1069,7 +1084,8 @@ TEST(GraphicsParser, WhatAViewKeepsHasOneMemoryCeiling) {
     for (std::size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(pathTexts(doc.pages[i]), pathTexts(all.pages[i])) << c.name;
       EXPECT_EQ(doc.pages[i].colorSpaces.size(), all.pages[i].colorSpaces.size()) << c.name;
-      EXPECT_EQ(doc.pages[i].extGStates.size(), all.pages[i].extGStates.size()) << c.name;
+      EXPECT_EQ(doc.pages[i].colorSpaceSets.size(), all.pages[i].colorSpaceSets.size()) << c.name;
+      EXPECT_EQ(doc.pages[i].extGStateSets.size(), all.pages[i].extGStateSets.size()) << c.name;
     }
   }
 }
@@ -1092,12 +1108,14 @@ TEST(GraphicsParser, SharedResourcesAndColoursAreReadOncePerView) {
   const XDocument doc = file.interpreted();
   ASSERT_EQ(doc.pages.size(), 3u);
   for (const XPage& page : doc.pages) {
-    ASSERT_EQ(page.colorSpaces.size(), 2u);
-    EXPECT_EQ(page.colorSpaces[0]->name, "Gold");
-    EXPECT_EQ(page.colorSpaces[1]->name, "_gray(0.5)");
-    // The same entries, not copies made again for each page.
+    ASSERT_EQ(page.colorSpaceSets.size(), 1u);
+    ASSERT_EQ(page.colorSpaceSets[0]->size(), 1u);
+    EXPECT_EQ(page.colorSpaceSets[0]->front()->name, "Gold");
+    ASSERT_EQ(page.colorSpaces.size(), 1u);
+    EXPECT_EQ(page.colorSpaces[0]->name, "_gray(0.5)");
+    // The same list and entries, not copies made again for each page.
+    EXPECT_EQ(page.colorSpaceSets[0].get(), doc.pages[0].colorSpaceSets[0].get());
     EXPECT_EQ(page.colorSpaces[0].get(), doc.pages[0].colorSpaces[0].get());
-    EXPECT_EQ(page.colorSpaces[1].get(), doc.pages[0].colorSpaces[1].get());
     EXPECT_EQ(pathTexts(page), pathTexts(doc.pages[0]));
   }
 }

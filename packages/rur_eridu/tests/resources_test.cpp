@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "content_fixtures.h"
+#include "hostile_documents.h"
 #include "pdf_fixtures.h"
 #include "rur_eridu/graphics_path.h"
 
@@ -166,6 +167,67 @@ TEST(SharedResources, TheFirstColourComesFromTheFormsTheResourcesName) {
   const XDocument doc = file.interpreted();
   EXPECT_EQ(pathTexts(doc.pages[0]),
             (std::vector<std::string>{"Black, Black, M 0.0 842.0 L 5.0 837.0"}));
+}
+
+// Pages sharing large resource dictionaries hold the view's lists of them,
+// not copies: the memory ceiling counts what the file holds, once.
+TEST(SharedResources, PagesHoldSharedListsByReference) {
+  struct Case {
+    const char* name;
+    pdf_fixtures::SharedResourceSizes sizes;
+  } cases[] = {
+      {"2,000 pages sharing 500 graphics states", {2000, 0, 0, 500, 0}},
+      {"a layout export with 500 separations", {2000, 5000, 5000, 500, 500}},
+      {"a layout export with 1,000 separations", {2000, 5000, 5000, 500, 1000}},
+      {"a layout export with 5,000 separations", {2000, 5000, 5000, 500, 5000}},
+  };
+  for (const auto& c : cases) {
+    const Loaded file(pdf_fixtures::sharedResourcesDocument(c.sizes));
+    const XDocument doc = file.interpreted();
+    ASSERT_EQ(doc.pages.size(), 2000u) << c.name;
+    EXPECT_FALSE(doc.contentIncompleteFrom) << c.name;
+    const XPage& first = doc.pages[0];
+    ASSERT_EQ(first.colorSpaceSets.size(), 1u) << c.name;
+    EXPECT_EQ(first.colorSpaceSets[0]->size(), static_cast<std::size_t>(c.sizes.separations))
+        << c.name;
+    ASSERT_EQ(first.extGStateSets.size(), 1u) << c.name;
+    EXPECT_EQ(first.extGStateSets[0]->size(), static_cast<std::size_t>(c.sizes.states)) << c.name;
+    for (const XPage& page : doc.pages) {
+      ASSERT_EQ(page.paths.size(), 1u) << c.name;
+      ASSERT_EQ(page.colorSpaceSets.size(), 1u) << c.name;
+      EXPECT_EQ(page.colorSpaceSets[0].get(), first.colorSpaceSets[0].get()) << c.name;
+      EXPECT_EQ(page.extGStateSets[0].get(), first.extGStateSets[0].get()) << c.name;
+    }
+    // Each page draws in the separation its content names.
+    if (c.sizes.separations > 0) {
+      EXPECT_EQ(doc.pages[1999].paths[0].strokeColorSpace->name,
+                "Spot" + std::to_string(1999 % c.sizes.separations))
+          << c.name;
+    }
+  }
+}
+
+// Names that refer to one colour space share its reading, each under its
+// own key.
+TEST(SharedResources, NamesReferringToOneSpaceFindItUnderTheirOwnKeys) {
+  const std::string pdf =
+      onePage("/B CS 0 0 m 1 1 l S /A CS 0 0 m 2 2 l S /C CS 0 0 m 3 3 l S",
+              "/Resources << /ColorSpace << /A 10 0 R /B 10 0 R /C 11 0 R /D 11 0 R >> >>",
+              {{10, spot("Gold")}, {11, "[/Indexed /DeviceRGB 1 <000000FFFFFF>]"}});
+  const Loaded file(pdf);
+  const XDocument doc = file.interpreted();
+  ASSERT_EQ(doc.pages[0].colorSpaceSets.size(), 1u);
+  std::vector<std::string> keys;
+  for (const ColorSpaceRef& c : *doc.pages[0].colorSpaceSets[0]) {
+    keys.push_back(c->key + " " + c->name + " " + c->refId.value_or("-"));
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"/A Gold 10 0 R", "/B Gold 10 0 R"}));
+  // An indexed space is skipped silently, whatever names it.
+  EXPECT_FALSE(file.said("TODO: colorspace"));
+  EXPECT_EQ(pathTexts(doc.pages[0]),
+            (std::vector<std::string>{"Gold, null, M 0.0 842.0 L 1.0 841.0",
+                                      "Gold, null, M 0.0 842.0 L 2.0 840.0",
+                                      "Gold, null, M 0.0 842.0 L 3.0 839.0"}));
 }
 
 TEST(ContentSyntax, ABrokenTokenCutsOnlyItsPage) {

@@ -64,11 +64,11 @@ ReaderLimits scaledLimits() {
 TEST(ContentWork, StaysWithinASmallMultipleOfWhatTheBudgetsCharged) {
   using enum Hostile;
   // The shapes that end at a limit (the others are read whole).
-  const std::vector<Hostile> cut = {subpaths,    formFanOut,     fanOutPages,  sharedSubpaths,
-                                    blanks,      uncoloured,     sharedGreys,  sharedGreys3k,
-                                    sharedSaves, lastPageString, blanksFanOut, openString,
-                                    openImage,   chainTenTimes,  chainRefs,    chainPages,
-                                    chainForms,  curveForm,      movesForm};
+  const std::vector<Hostile> cut = {
+      subpaths,    formFanOut,    fanOutPages, sharedSubpaths, blanks,       uncoloured,
+      sharedGreys, sharedGreys3k, sharedSaves, lastPageString, blanksFanOut, openString,
+      openImage,   chainTenTimes, chainRefs,   chainPages,     chainForms,   curveForm,
+      movesForm,   refArray,      hexRefs};
   const ReaderLimits limits = scaledLimits();
   // Bytes a cut may decode past what it charged: one past the cap at each stage.
   constexpr std::size_t kSlack = 64;
@@ -78,6 +78,12 @@ TEST(ContentWork, StaysWithinASmallMultipleOfWhatTheBudgetsCharged) {
     const ContentBudget& budget = read.doc->contentBudget;
     EXPECT_LE(budget.work.stageBytes, 2 * budget.bytes + kSlack) << name;
     EXPECT_LE(budget.work.operandBytes, budget.bytes + kSlack) << name;
+    // What the filters took in, and text made of colour spaces, count too;
+    // and a read costs at least what an entry walked does.
+    EXPECT_LE(budget.work.inputBytes, budget.bytes + kSlack) << name;
+    EXPECT_LE(budget.work.textBytes, budget.bytes + kSlack) << name;
+    EXPECT_LE(budget.work.streamReads * limits.bytesPerResourceEntry, 2 * budget.bytes + kSlack)
+        << name;
     EXPECT_LE(budget.bytes,
               2 * (limits.maxContentBytes + budget.ownOperators * limits.contentBytesPerOperator))
         << name;

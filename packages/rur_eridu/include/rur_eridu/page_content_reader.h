@@ -28,9 +28,11 @@ class PageContentReader : public PageContentSteps {
   // The page lists what a resource dictionary names (a form's, when drawn).
   static void useResources(XPage& page, const PdfValue* resources, const PDFObjecter& objecter,
                            ContentBudget& budget);
-  // The content stream objects of a page, in order.
+  // The content stream objects of a page, in order; each reference listed
+  // is charged to `budget`, and a spent budget collects none.
   static std::vector<PDFObject*> collectContentObjects(const XPage& page,
-                                                       const PDFObjecter& objecter);
+                                                       const PDFObjecter& objecter,
+                                                       ContentBudget& budget);
 };
 
 }  // namespace rur_eridu

@@ -96,6 +96,9 @@ struct ContentBudget {
     std::size_t stageBytes = 0;     // decoded at every filter stage of every read
     std::size_t operandBytes = 0;   // operand text operators read, every run
     std::size_t entriesWalked = 0;  // resource dictionary entries visited
+    std::size_t inputBytes = 0;     // taken in by the filters of every read
+    std::size_t streamReads = 0;    // content and form streams read, each time
+    std::size_t textBytes = 0;      // text made of colour-space values
   } work;
   // The index of the first page (among those begun) whose content is
   // incomplete: a cut, or a form left out.

@@ -48,13 +48,17 @@ class XPage {
   // Filled by the content steps (PageContentReader) when they run; empty otherwise.
   // The painted paths, inside the bleed box when the page has one.
   std::vector<GraphicsPath> paths;
-  // Separations of the resources the content used (the page's, then each
-  // form's as it is first drawn) and the device colours the content set, in
-  // the order met. Shared, so graphics states and paths can point at them.
+  // Separations and graphics states of each resource dictionary the content
+  // used (the page's, then each form's as it is first drawn), one list per
+  // dictionary. A dictionary's lists are read once per document view and
+  // shared by the pages that use it, so a page holds them by reference.
+  using ColorSpaceList = std::vector<ColorSpaceRef>;
+  using ExtGStateList = std::vector<XExtGState>;
+  std::vector<std::shared_ptr<const ColorSpaceList>> colorSpaceSets;
+  std::vector<std::shared_ptr<const ExtGStateList>> extGStateSets;
+  // The device colours the content set, in the order met; shared, so
+  // graphics states and paths can point at them.
   std::vector<ColorSpaceRef> colorSpaces;
-  // One list per resource dictionary used (the page's, then the forms').
-  std::vector<std::vector<ColorSpaceRef>> colorSpaceSets;
-  std::vector<XExtGState> extGStates;
   // Names of the device colour spaces the content added.
   std::set<std::string> deviceColorNames;
   // What each resource dictionary used (the page's, the forms' drawn) names,
