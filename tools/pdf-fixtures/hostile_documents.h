@@ -40,6 +40,9 @@ enum class Hostile {
   curveForm,   // one page drawing ten times a form (deflated twice) of 40 such c
   movesForm,   // a form of 40 such m drawn 50,000 times
   curvesPage,  // one page of 120 such c (deflated twice)
+  // One page drawing ten times a chain of 31 forms, each with resources of
+  // its own, the last (deflated twice) of 40 gs of a 500,000-byte name.
+  nestedStates,
 };
 
 // Every shape, in order.
