@@ -101,8 +101,9 @@ class GraphicsOperators {
   void closeTarget();
   void commit(Need need);
   void chooseColorSpace(const GraphicsToken& t, bool stroking);
-  // The first name `find` finds in the resources of what is running,
-  // innermost first, the page's last; the name is read once.
+  // What `find` finds first for a name in the resources of what is running,
+  // innermost first, the page's last. The name counts once as operand text
+  // read, however many scopes it is looked up in.
   template <class Find>
   auto findByName(const std::string& name, Find&& find);
   void addColorSpace(ColorSpaceRef space);

@@ -27,7 +27,8 @@ class PDFObjecter;
 // Steps of parse(): the first state on the stack; the content cut into
 // tokens as it is decoded, each token's handler run as soon as it is cut (a
 // form's tokens run where it is drawn); the paths still open and the stack
-// balance reported.
+// balance reported. The parser reads the content and draws the forms; the
+// operators (src/graphics_operators.h) hold the state they change.
 //
 // A form runs inside a saved graphics state with its /Matrix applied; a Q
 // never pops the state a form or the page started with (one warning, the Q
