@@ -237,6 +237,27 @@ std::string hostileDocument(Hostile which, int scale) {
       b.stream(4, "", "/CS1 cs 0 G 0 0 m 1 1 l S");
       break;
     }
+    case nestedStates: {
+      constexpr int kForms = 31;
+      for (int i = 1; i < kForms; ++i) {
+        b.stream(10 + i,
+                 "/Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Fm " +
+                     std::to_string(11 + i) + " 0 R >> >>",
+                 "/Fm Do");
+      }
+      const std::string name = "/" + std::string(std::max(8, 500'000 / scale), 'N');
+      std::string states;
+      for (int i = 0; i < 40; ++i) states += name + " gs\n";
+      b.stream(10 + kForms,
+               "/Subtype /Form /BBox [0 0 1 1] /Resources << /ProcSet [/PDF] >> "
+               "/Filter [/FlateDecode /FlateDecode]",
+               deflate(deflate(states)));
+      std::string draws;
+      for (int i = 0; i < 10; ++i) draws += "/Fm Do ";
+      b.stream(4, "", draws);
+      resources = "/XObject << /Fm 11 0 R >>";
+      break;
+    }
   }
   std::string kids;
   for (int i = 0; i < pages; ++i) {
@@ -318,7 +339,7 @@ std::string sharedResourcesDocument(const SharedResourceSizes& sizes) {
 
 std::vector<Hostile> allHostile() {
   std::vector<Hostile> out;
-  for (int i = 0; i <= static_cast<int>(indexedNames); ++i) out.push_back(static_cast<Hostile>(i));
+  for (int i = 0; i <= static_cast<int>(nestedStates); ++i) out.push_back(static_cast<Hostile>(i));
   return out;
 }
 
@@ -329,7 +350,7 @@ const char* hostileName(Hostile which) {
       "sharedSaves",  "lastPageString", "blanksFanOut", "openString",    "openImage",
       "sharedSpaces", "sharedStates",   "greyPaths",    "chainTenTimes", "chainRefs",
       "chainPages",   "chainForms",     "curveForm",    "movesForm",     "curvesPage",
-      "refArray",     "hexRefs",        "emptyBlocks",  "indexedNames"};
+      "refArray",     "hexRefs",        "emptyBlocks",  "indexedNames",  "nestedStates"};
   return names[static_cast<int>(which)];
 }
 

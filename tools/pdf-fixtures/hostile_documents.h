@@ -45,6 +45,9 @@ enum class Hostile {
   hexRefs,   // 100 pages sharing an array of 20,000 refs to 60 KB of blanks under /ASCIIHexDecode
   emptyBlocks,   // one page, 100,000 refs to a stream of 12,000 empty deflate blocks
   indexedNames,  // a /ColorSpace of 50,000 names for one [/Indexed /DeviceRGB 255 <4 MB>]
+  // One page drawing ten times a chain of 31 forms, each with resources of
+  // its own, the last (deflated twice) of 40 gs of a 500,000-byte name.
+  nestedStates,
 };
 
 // Every shape, in order.

@@ -179,6 +179,11 @@ constexpr ReaderWording wordings[] = {
     {"content: unbalanced \"]\" or \")\" before: {t}",
      "inhoud: ongepaarde \"]\" of \")\" voor: {1}"},
     {"content: no operator: {t}", "inhoud: geen operator: {1}"},
+    {"content: \"{t}\" needs {n} numbers, got: {t}",
+     "inhoud: \"{1}\" heeft {2} getallen nodig, gekregen: {3}"},
+    {"content: \"{t}\" needs {n} points, got: {t}",
+     "inhoud: \"{1}\" heeft {2} punten nodig, gekregen: {3}"},
+    {"NotImplementedException: message={t}", "niet ondersteund: {1}"},
 
     // Image dumps, a diagnostic of the reader's own tools.
     {"image dump skipped: {t} is not a private folder of this user",

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "content_caches.h"
 #include "operand_reader.h"
@@ -27,7 +28,72 @@ std::size_t GraphicsOperators::pathBytes(const GraphicsPath& path) {
   return kPathCost + path.heldBytes();
 }
 
-std::size_t& GraphicsOperators::scanned() { return p_.budget_->work.operandBytes; }
+GraphicsOperators::GraphicsOperators(const PDFObjecter& objecter, XPage& page,
+                                     ContentBudget& budget)
+    : objecter_(objecter), page_(page), budget_(budget) {}
+
+void GraphicsOperators::begin(ColorSpaceRef initial) {
+  deviceByKey_.clear();
+  for (const auto& c : page_.colorSpaces) {
+    if (page_.deviceColorNames.contains(c->name)) deviceByKey_.try_emplace(c->key, c);
+  }
+  markedContentDepth_ = 0;
+  stack_.clear();
+  GraphicsState first;
+  first.strokingColor = initial;
+  first.nonStrokingColor = std::move(initial);
+  stack_.push(std::move(first));
+}
+
+void GraphicsOperators::end(bool quiet) {
+  forms_.clear();
+  const auto unpainted = [](const GraphicsPath& p) { return p.onlyMove || p.isEmpty(); };
+  std::erase_if(page_.paths, unpainted);
+  // What is still open is not kept.
+  for (const GraphicsPath& p : openPaths_) releaseBytes(budget_, pathBytes(p));
+  std::erase_if(openPaths_, unpainted);
+  if (!openPaths_.empty() && !quiet) warn("Unclosed path (no fill/stroke)");
+  if ((stack_.size() != 1 || suppressedSaves_ > 0) && !quiet) {
+    warn("Unclosed stack (no fill/stroke)");
+  }
+}
+
+void GraphicsOperators::enterForm(const PDFObject& form, const PdfValue* resources,
+                                  const glm::dmat4& matrix) {
+  // ISO 32000 8.10: the form runs in a saved state, its /Matrix applied.
+  GraphicsState inside = stack_.top();
+  inside.currentTransformationMatrix = inside.currentTransformationMatrix * matrix;
+  stack_.push(std::move(inside));
+  forms_.push_back({&form, stack_.size(), resources});
+}
+
+void GraphicsOperators::leaveForm() {
+  const std::size_t saved = forms_.back().stackDepth;
+  forms_.pop_back();
+  while (stack_.size() >= saved && stack_.size() > 1) stack_.pop();
+}
+
+std::size_t& GraphicsOperators::scanned() { return budget_.work.operandBytes; }
+
+void GraphicsOperators::warn(const std::string& text) const {
+  objecter_.diagnostics().message("page " + page_.object->ref() + ": " + text);
+}
+
+template <class Find>
+auto GraphicsOperators::findByName(const std::string& name, Find&& find) {
+  scanned() += name.size();
+  decltype(find(std::declval<const XPage::ResourceNames&>())) found{};
+  const auto lookIn = [&](const PdfValue* resources) {
+    const auto it = page_.namesByResources.find(resources);
+    if (it != page_.namesByResources.end() && it->second) found = find(*it->second);
+    return static_cast<bool>(found);
+  };
+  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
+    if (it->resources && lookIn(it->resources)) return found;
+  }
+  if (page_.resources) lookIn(page_.resources);
+  return found;
+}
 
 void GraphicsOperators::run(const GraphicsToken& t) {
   using Handler = void (GraphicsOperators::*)(const GraphicsToken&);
@@ -63,7 +129,6 @@ void GraphicsOperators::run(const GraphicsToken& t) {
       {"SCN", &GraphicsOperators::setStrokeColor},
       {"sc", &GraphicsOperators::setFillColor},
       {"scn", &GraphicsOperators::setFillColor},
-      {"Do", &GraphicsOperators::doXObject},
       {"BMC", &GraphicsOperators::doMarkedContentStart},
       {"BDC", &GraphicsOperators::doMarkedContentStart},
       {"EMC", &GraphicsOperators::doMarkedContentEnd},
@@ -81,9 +146,9 @@ void GraphicsOperators::run(const GraphicsToken& t) {
 
 void GraphicsOperators::replaceState(const GraphicsState::Changes& changes) {
   // top() first: an empty stack reports the "top" error, as a reader of the state.
-  GraphicsState next = p_.stack.top().copyWith(changes);
-  p_.stack.pop();
-  p_.stack.push(std::move(next));
+  GraphicsState next = stack_.top().copyWith(changes);
+  stack_.pop();
+  stack_.push(std::move(next));
 }
 
 void GraphicsOperators::setLineWidth(const GraphicsToken& t) {
@@ -111,19 +176,13 @@ void GraphicsOperators::setMiterLimit(const GraphicsToken& t) {
 }
 
 void GraphicsOperators::setGraphicsState(const GraphicsToken& t) {
-  const XExtGState* it = nullptr;
-  for (const PdfValue* scope : p_.scopes()) {
-    const XPage::ResourceNames* names = p_.namesOf(scope);
-    if (!names) continue;
-    scanned() += t.operands.size();
-    it = names->extGState(t.operands);
-    if (it) break;
-  }
+  const XExtGState* it = findByName(
+      t.operands, [&](const XPage::ResourceNames& names) { return names.extGState(t.operands); });
   if (!it) {
-    p_.warn("ExtGState \"" + t.operands + "\" not found.");
+    warn("ExtGState \"" + t.operands + "\" not found.");
     return;
   }
-  const GraphicsState& s = p_.stack.top();
+  const GraphicsState& s = stack_.top();
   GraphicsState::Changes c;
   c.lineWidth = it->LW.value_or(s.lineWidth);
   c.lineCap = it->LC ? pkg_pdflib_enums::lineCapAt(*it->LC) : s.lineCap;
@@ -133,36 +192,35 @@ void GraphicsOperators::setGraphicsState(const GraphicsToken& t) {
 }
 
 void GraphicsOperators::doGraphicsStateStore(const GraphicsToken&) {
-  const int limit = p_.objecter.diagnostics().limits().maxGraphicsStateDepth;
-  if (static_cast<long long>(p_.stack.size()) >= limit) {
-    if (!p_.depthWarned_) {
-      p_.warn("q nested deeper than " + std::to_string(limit) +
-              " (graphics state limit); further levels are not saved");
-      p_.depthWarned_ = true;
+  const int limit = objecter_.diagnostics().limits().maxGraphicsStateDepth;
+  if (static_cast<long long>(stack_.size()) >= limit) {
+    if (!depthWarned_) {
+      warn("q nested deeper than " + std::to_string(limit) +
+           " (graphics state limit); further levels are not saved");
+      depthWarned_ = true;
     }
-    ++p_.suppressedSaves_;
+    ++suppressedSaves_;
     return;
   }
-  p_.stack.push(p_.stack.top());
+  stack_.push(stack_.top());
 }
 
 void GraphicsOperators::doGraphicsStateRestore(const GraphicsToken&) {
-  if (p_.suppressedSaves_ > 0) {
-    --p_.suppressedSaves_;
+  if (suppressedSaves_ > 0) {
+    --suppressedSaves_;
     return;
   }
-  // The state a form or the p_.page started with stays: viewers ignore such a Q.
-  const std::size_t floor = p_.forms_.empty() ? 1 : p_.forms_.back().stackDepth;
-  if (p_.stack.size() <= floor) {
-    if (!p_.restoreWarned_) {
-      p_.warn(p_.forms_.empty()
-                  ? "Q without a q; ignored"
-                  : "Q in form " + p_.forms_.back().form->ref() + " without a q; ignored");
-      p_.restoreWarned_ = true;
+  // The state a form or the page started with stays: viewers ignore such a Q.
+  const std::size_t floor = forms_.empty() ? 1 : forms_.back().stackDepth;
+  if (stack_.size() <= floor) {
+    if (!restoreWarned_) {
+      warn(forms_.empty() ? "Q without a q; ignored"
+                          : "Q in form " + forms_.back().form->ref() + " without a q; ignored");
+      restoreWarned_ = true;
     }
     return;
   }
-  p_.stack.pop();
+  stack_.pop();
 }
 
 void GraphicsOperators::setTransformationMatrix(const GraphicsToken& t) {
@@ -170,45 +228,42 @@ void GraphicsOperators::setTransformationMatrix(const GraphicsToken& t) {
   OperandReader(t.operands, scanned()).numbers(6, n, "cm");
   GraphicsState::Changes c;
   c.currentTransformationMatrix =
-      p_.stack.top().currentTransformationMatrix * pdfMatrix(n[0], n[1], n[2], n[3], n[4], n[5]);
+      stack_.top().currentTransformationMatrix * pdfMatrix(n[0], n[1], n[2], n[3], n[4], n[5]);
   replaceState(c);
 }
 
 PPoint GraphicsOperators::patchPoint(const PPoint& p) const {
-  const PPoint u = p_.stack.top().transformPoint(p);
-  const PRect& media = p_.page.mediabox;
+  const PPoint u = stack_.top().transformPoint(p);
+  const PRect& media = page_.mediabox;
   return {u.x - media.x, media.height - u.y + media.y};
 }
 
 GraphicsPath* GraphicsOperators::getPathFragment() {
-  const GraphicsState& s = p_.stack.top();
+  const GraphicsState& s = stack_.top();
   const ColorSpaceRef& S = s.strokingColor;
   const ColorSpaceRef& F = s.nonStrokingColor;
   if (!S && !F) return nullptr;
-  if (p_.stopped_) return nullptr;
+  if (budget_.spent) return nullptr;
   // Drawing goes on in the colours of the operator before, mostly.
-  if (p_.last_.valid && p_.last_.stroke == S.get() && p_.last_.fill == F.get()) {
-    return &p_.openPaths[p_.last_.index];
+  if (last_.valid && last_.stroke == S.get() && last_.fill == F.get()) {
+    return &openPaths_[last_.index];
   }
-  // By the pair of colour names: a p_.page may hold many open paths at once.
+  // By the pair of colour names: a page may hold many open paths at once.
   std::string key = S ? S->name : std::string();
   key += '\0';
   if (F) key += F->name;
   if (!S) key.insert(0, 1, '\1');  // "no stroke colour" is no name
   if (!F) key += '\1';
-  const auto found = p_.openByColours_.find(key);
-  if (found == p_.openByColours_.end() && !keep(kPathCost)) return nullptr;
-  const auto [it, added] = p_.openByColours_.try_emplace(std::move(key), p_.openPaths.size());
-  if (added) p_.openPaths.emplace_back(S, F, p_.page.userunit);
-  p_.last_ = {true, S.get(), F.get(), it->second};
-  return &p_.openPaths[it->second];
+  const auto found = openByColours_.find(key);
+  if (found == openByColours_.end() && !keep(kPathCost)) return nullptr;
+  const auto [it, added] = openByColours_.try_emplace(std::move(key), openPaths_.size());
+  if (added) openPaths_.emplace_back(S, F, page_.userunit);
+  last_ = {true, S.get(), F.get(), it->second};
+  return &openPaths_[it->second];
 }
 
 bool GraphicsOperators::keep(std::size_t bytes) {
-  if (p_.stopped_) return false;
-  if (keepBytes(*p_.budget_, bytes, p_.objecter, p_.page)) return true;
-  p_.stopped_ = true;
-  return false;
+  return !budget_.spent && keepBytes(budget_, bytes, objecter_, page_);
 }
 
 template <class Draw>
@@ -222,10 +277,10 @@ void GraphicsOperators::draw(Draw&& drawing) {
 }
 
 void GraphicsOperators::clearOpenPaths() {
-  for (const GraphicsPath& p : p_.openPaths) releaseBytes(*p_.budget_, pathBytes(p));
-  p_.openPaths.clear();
-  p_.openByColours_.clear();
-  p_.last_.valid = false;
+  for (const GraphicsPath& p : openPaths_) releaseBytes(budget_, pathBytes(p));
+  openPaths_.clear();
+  openByColours_.clear();
+  last_.valid = false;
 }
 
 void GraphicsOperators::setCurrentPoint(const GraphicsToken& t) {
@@ -259,7 +314,7 @@ void GraphicsOperators::drawCurveV(const GraphicsToken& t) {
   PPoint p[2];
   OperandReader(t.operands, scanned()).points(2, p, "v");
   draw([&](GraphicsPath& target) {
-    target.opCurveTo(patchPoint(p_.stack.top().current), patchPoint(p[0]), patchPoint(p[1]));
+    target.opCurveTo(patchPoint(stack_.top().current), patchPoint(p[0]), patchPoint(p[1]));
   });
   GraphicsState::Changes c;
   c.current = p[1];
@@ -290,9 +345,9 @@ void GraphicsOperators::drawRectangle(const GraphicsToken& t) {
   const double x = p[0].x, y = p[0].y, w = p[1].x, h = p[1].y;
   const PPoint P = patchPoint({x, y});
   const PPoint Q = patchPoint({x + w, y + h});
-  const bool background = isMatch(x, y, w, h, p_.page.trimbox) ||
-                          isMatch(x, y, w, h, p_.page.bleedbox) ||
-                          isMatch(x, y, w, h, p_.page.mediabox);
+  const bool background = isMatch(x, y, w, h, page_.trimbox) ||
+                          isMatch(x, y, w, h, page_.bleedbox) ||
+                          isMatch(x, y, w, h, page_.mediabox);
   draw([&](GraphicsPath& target) {
     if (background) return;
     target.opMoveTo(P);
@@ -305,7 +360,7 @@ void GraphicsOperators::drawRectangle(const GraphicsToken& t) {
 
 void GraphicsOperators::commit(Need need) {
   std::size_t released = 0;
-  for (GraphicsPath& p : p_.openPaths) {
+  for (GraphicsPath& p : openPaths_) {
     const bool noStroke = !p.strokeColorSpace;
     const bool noFill = !p.fillColorSpace;
     const bool lacking = need == Need::stroke ? noStroke
@@ -319,12 +374,12 @@ void GraphicsOperators::commit(Need need) {
     const std::size_t before = p.heldBytes();
     p.shrink();
     released += before - p.heldBytes();
-    p_.page.paths.push_back(std::move(p));
+    page_.paths.push_back(std::move(p));
   }
-  p_.openPaths.clear();
-  p_.openByColours_.clear();
-  p_.last_.valid = false;
-  releaseBytes(*p_.budget_, released);
+  openPaths_.clear();
+  openByColours_.clear();
+  last_.valid = false;
+  releaseBytes(budget_, released);
 }
 
 void GraphicsOperators::doStroke(const GraphicsToken&) { commit(Need::stroke); }
@@ -348,23 +403,14 @@ void GraphicsOperators::doCloseStrokeAndFillNonZero(const GraphicsToken&) {
 
 void GraphicsOperators::doStrokeFillNoOp(const GraphicsToken&) { clearOpenPaths(); }
 
-ColorSpaceRef GraphicsOperators::colorSpaceByKey(const std::string& key) const {
-  for (const PdfValue* scope : p_.scopes()) {
-    const XPage::ResourceNames* names = p_.namesOf(scope);
-    if (!names) continue;
-    if (ColorSpaceRef found = names->colorSpace(key)) return found;
-  }
-  return nullptr;
-}
-
 void GraphicsOperators::addColorSpace(ColorSpaceRef space) {
-  p_.deviceByKey_.try_emplace(space->key, space);
-  p_.page.colorSpaces.push_back(std::move(space));
+  deviceByKey_.try_emplace(space->key, space);
+  page_.colorSpaces.push_back(std::move(space));
 }
 
 void GraphicsOperators::chooseColorSpace(const GraphicsToken& t, bool stroking) {
-  scanned() += t.operands.size();
-  const ColorSpaceRef found = colorSpaceByKey(t.operands);
+  const ColorSpaceRef found = findByName(
+      t.operands, [&](const XPage::ResourceNames& names) { return names.colorSpace(t.operands); });
   GraphicsState::Changes c;
   (stroking ? c.stroke : c.fill) = true;
   if (found) (stroking ? c.strokingColor : c.nonStrokingColor) = found;
@@ -390,31 +436,31 @@ void GraphicsOperators::setDeviceColor(const GraphicsToken& t, const char* prefi
   // Any run of white space counts as one blank, so "0  0 0 1 k" is the colour of "0 0 0 1 k".
   const std::string text = OperandReader(t.operands, scanned()).joined(values);
   const std::string key = "/" + XColorSpace::deviceTag(prefix, text);
-  const auto known = p_.deviceByKey_.find(key);
-  ColorSpaceRef space = known == p_.deviceByKey_.end() ? nullptr : known->second;
+  const auto known = deviceByKey_.find(key);
+  ColorSpaceRef space = known == deviceByKey_.end() ? nullptr : known->second;
   if (!space) {
-    // One entry per colour for the whole view; each p_.page lists those it sets.
-    auto& known = cachesOf(*p_.budget_).deviceColours;
+    // One entry per colour for the whole view; each page lists those it sets.
+    auto& known = cachesOf(budget_).deviceColours;
     const auto cached = known.find(key);
     if (cached != known.end()) {
       space = cached->second;
     } else {
       const std::string_view p(prefix);
       auto made = std::make_shared<const XColorSpace>(
-          p == "_gray("  ? XColorSpace::forDeviceGray(text, p_.objecter)
-          : p == "_rgb(" ? XColorSpace::forDeviceRGB(text, p_.objecter)
-                         : XColorSpace::forDeviceCMYK(text, p_.objecter));
+          p == "_gray("  ? XColorSpace::forDeviceGray(text, objecter_)
+          : p == "_rgb(" ? XColorSpace::forDeviceRGB(text, objecter_)
+                         : XColorSpace::forDeviceCMYK(text, objecter_));
       if (!keep(sizeof(XColorSpace) + made->key.capacity() + made->name.capacity() +
                 made->alternate.capacity() + key.capacity() + 160)) {
         return;
       }
       space = known.emplace(key, std::move(made)).first->second;
     }
-    // The p_.page's list entry and its name in a set.
+    // The page's list entry and its name in a set.
     if (!keep(sizeof(ColorSpaceRef) + sizeof(std::string) + space->name.capacity() + 64)) {
       return;
     }
-    p_.page.deviceColorNames.insert(space->name);
+    page_.deviceColorNames.insert(space->name);
     addColorSpace(space);
   }
   GraphicsState::Changes c;
@@ -423,13 +469,8 @@ void GraphicsOperators::setDeviceColor(const GraphicsToken& t, const char* prefi
   replaceState(c);
 }
 
-void GraphicsOperators::doXObject(const GraphicsToken& t) {
-  scanned() += t.operands.size();
-  p_.doXObject(t);
-}
-
-void GraphicsOperators::doMarkedContentStart(const GraphicsToken&) { ++p_.markedContentDepth; }
-void GraphicsOperators::doMarkedContentEnd(const GraphicsToken&) { --p_.markedContentDepth; }
+void GraphicsOperators::doMarkedContentStart(const GraphicsToken&) { ++markedContentDepth_; }
+void GraphicsOperators::doMarkedContentEnd(const GraphicsToken&) { --markedContentDepth_; }
 void GraphicsOperators::ignore(const GraphicsToken&) {}
 
 }  // namespace rur_eridu

@@ -7,20 +7,11 @@
 #include "content_cutter.h"
 #include "content_text.h"
 #include "graphics_operators.h"
+#include "pkg_core/not_implemented_exception.h"
 #include "pkg_core/string_extension.h"
-#include "rur_eridu/page_content_reader.h"
 #include "rur_eridu/pdf_objecter.h"
 
 namespace rur_eridu {
-
-namespace {
-
-void removeUnpainted(std::vector<GraphicsPath>& paths) {
-  std::erase_if(paths, [](const GraphicsPath& p) { return p.onlyMove; });
-  std::erase_if(paths, [](const GraphicsPath& p) { return p.isEmpty(); });
-}
-
-}  // namespace
 
 std::vector<GraphicsToken> GraphicsParser::tokenizeData(std::span<const std::uint8_t> bytes) {
   return tokenizeData(bytes, SIZE_MAX, nullptr);
@@ -43,42 +34,42 @@ std::vector<GraphicsToken> GraphicsParser::tokenizeData(std::span<const std::uin
 }
 
 GraphicsParser::GraphicsParser(ByteList data, const PDFObjecter& objecter, XPage& page,
-                               ContentBudget* budget)
+                               ContentBudget* budget, ResourcesUsed resourcesUsed)
     : page(page),
       data(std::move(data)),
       objecter(objecter),
-      budget_(budget ? budget : &ownBudget_) {}
+      budget_(budget ? budget : &ownBudget_),
+      resourcesUsed_(resourcesUsed),
+      operators_(std::make_unique<GraphicsOperators>(objecter, page, *budget_)) {}
+
+GraphicsParser::~GraphicsParser() = default;
+
+const GraphicsState& GraphicsParser::state() const { return operators_->state(); }
+
+bool GraphicsParser::endsPageOnly(const std::exception& e) {
+  if (const auto* reader = dynamic_cast<const ReaderError*>(&e)) {
+    return reader->kind() == ReaderError::Kind::format;
+  }
+  // The colour spaces' kinds not read, their broken texts and references,
+  // and an operand out of its range.
+  return dynamic_cast<const pkg_core::NotImplementedException*>(&e) ||
+         dynamic_cast<const std::logic_error*>(&e);
+}
 
 void GraphicsParser::warn(const std::string& text) const {
   objecter.diagnostics().message("page " + page.object->ref() + ": " + text);
 }
 
 void GraphicsParser::begin() {
-  const ColorSpaceRef initial = firstColour(*budget_, page);
-  deviceByKey_.clear();
-  for (const auto& c : page.colorSpaces) {
-    if (page.deviceColorNames.contains(c->name)) deviceByKey_.try_emplace(c->key, c);
-  }
-  markedContentDepth = 0;
-  stack.clear();
-  GraphicsState first;
-  first.strokingColor = initial;
-  first.nonStrokingColor = initial;
-  stack.push(first);
+  forms_.clear();
+  operators_->begin(firstColour(*budget_, page));
   // A view whose budget ran out on an earlier page reads no more content.
   stopped_ = budget_->spent;
 }
 
 void GraphicsParser::end() {
   forms_.clear();
-  removeUnpainted(page.paths);
-  // What is still open is not kept.
-  for (const GraphicsPath& p : openPaths) releaseBytes(*budget_, GraphicsOperators::pathBytes(p));
-  removeUnpainted(openPaths);
-  if (!openPaths.empty() && !stopped_) warn("Unclosed path (no fill/stroke)");
-  if ((stack.size() != 1 || suppressedSaves_ > 0) && !stopped_) {
-    warn("Unclosed stack (no fill/stroke)");
-  }
+  operators_->end(stopped_);
 }
 
 void GraphicsParser::parse() {
@@ -114,12 +105,11 @@ void GraphicsParser::parseStreams(const std::vector<PDFObject*>& contents) {
         going = going && !stopped_;
       }
       if (going) cutter.finish();
-    } catch (const ReaderError& e) {
-      // Broken content syntax costs the rest of this page only.
-      if (e.kind() != ReaderError::Kind::format) throw;
-      tellLeftOut(*budget_, objecter, page,
-                  std::string(e.what()) + "; the rest of the page not read");
+    } catch (...) {
+      // The content ends here: what is open is let go, and nothing told of it.
       stopped_ = true;
+      end();
+      throw;
     }
   }
   end();
@@ -235,27 +225,22 @@ void GraphicsParser::runForms(std::size_t base) {
   }
 }
 
-void GraphicsParser::dispatch(const GraphicsToken& t) { GraphicsOperators(*this).run(t); }
-
-std::vector<const PdfValue*> GraphicsParser::scopes() const {
-  std::vector<const PdfValue*> out;
-  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
-    if (it->resources) out.push_back(it->resources);
+void GraphicsParser::dispatch(const GraphicsToken& t) {
+  if (t.operatorName == "Do") {
+    doXObject(t);
+  } else {
+    operators_->run(t);
   }
-  if (page.resources) out.push_back(page.resources);
-  return out;
-}
-
-const XPage::ResourceNames* GraphicsParser::namesOf(const PdfValue* resources) const {
-  const auto it = page.namesByResources.find(resources);
-  return it == page.namesByResources.end() ? nullptr : it->second.get();
+  // Keeping a path may have spent the view.
+  if (budget_->spent) stopped_ = true;
 }
 
 const PdfValue* GraphicsParser::findXObject(const std::string& name) const {
   // The running forms' own resources, innermost first, then the page's (a
   // form without any draws from those around it, as older files expect).
   const std::string_view key = std::string_view(name).substr(1);
-  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
+  const std::vector<RunningForm>& forms = operators_->forms();
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
     if (!it->resources) continue;
     if (const PdfValue* entry = it->resources->get("XObject")) {
       const PdfValue& xobjects = objecter.resolve(*entry);
@@ -281,6 +266,7 @@ const PdfValue* GraphicsParser::findXObject(const std::string& name) const {
 
 void GraphicsParser::doXObject(const GraphicsToken& t) {
   const ReaderLimits& limits = objecter.diagnostics().limits();
+  budget_->work.operandBytes += t.operands.size();
   if (!t.operands.starts_with("/")) return;
   const PdfValue* value = findXObject(t.operands);
   if (!value) return;
@@ -296,8 +282,9 @@ void GraphicsParser::doXObject(const GraphicsToken& t) {
   PDFObject* form = found.front();
   if (form->value().isDictOfSubtype("Image")) return;
   // The form nesting and the graphics state limits bound how deep forms go.
-  if (std::any_of(forms_.begin(), forms_.end(),
-                  [&](const FormFrame& f) { return f.form == form; })) {
+  const std::vector<RunningForm>& running = operators_->forms();
+  if (std::any_of(running.begin(), running.end(),
+                  [&](const RunningForm& f) { return f.form == form; })) {
     tellLeftOut(*budget_, objecter, page,
                 "form " + form->ref() + " draws itself (form recursion); not drawn again");
     return;
@@ -389,15 +376,12 @@ void GraphicsParser::streamForm(PDFObject& form) {
 }
 
 void GraphicsParser::pushForm(const PDFObject& form, Tokens tokens) {
-  // ISO 32000 8.10: the form runs in a saved state, its /Matrix applied.
-  GraphicsState inside = stack.top();
-  inside.currentTransformationMatrix = inside.currentTransformationMatrix * formMatrix(form);
-  stack.push(std::move(inside));
   const PdfValue* own = form.value().get("Resources");
   const PdfValue* resources =
       own && objecter.resolve(*own).isDict() ? &objecter.resolve(*own) : nullptr;
-  if (resources) PageContentReader::useResources(page, resources, objecter, *budget_);
-  forms_.push_back({std::move(tokens), 0, &form, stack.size(), resources});
+  if (resources && resourcesUsed_) resourcesUsed_(page, resources, objecter, *budget_);
+  operators_->enterForm(form, resources, formMatrix(form));
+  forms_.push_back({std::move(tokens), 0});
 }
 
 glm::dmat4 GraphicsParser::formMatrix(const PDFObject& form) const {
@@ -428,10 +412,8 @@ void GraphicsParser::dropIdleForms() {
 }
 
 void GraphicsParser::endForm() {
-  // Whatever the form left on the stack goes, with the state saved for it.
-  const std::size_t saved = forms_.back().stackDepth;
   forms_.pop_back();
-  while (stack.size() >= saved && stack.size() > 1) stack.pop();
+  operators_->leaveForm();
 }
 
 }  // namespace rur_eridu

@@ -1,10 +1,10 @@
 #include "operand_reader.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "content_text.h"
 #include "pkg_core/string_extension.h"
+#include "rur_eridu/reader_diagnostics.h"
 
 namespace rur_eridu {
 
@@ -13,6 +13,13 @@ namespace {
 std::string excerpt(std::string_view text) {
   constexpr std::size_t kMax = 200;
   return text.size() <= kMax ? std::string(text) : std::string(text.substr(0, kMax)) + "...";
+}
+
+// An operator given too few operands: broken content, as a stray ")" is.
+ReaderError tooFew(const char* op, std::size_t n, const char* what, std::string_view text) {
+  return ReaderError(ReaderError::Kind::format, std::string("content: \"") + op + "\" needs " +
+                                                    std::to_string(n) + " " + what +
+                                                    ", got: " + excerpt(text));
 }
 
 PPoint pointOf(std::string_view x, std::string_view y) {
@@ -47,19 +54,13 @@ std::size_t OperandReader::take(std::size_t n) {
 }
 
 void OperandReader::numbers(std::size_t n, double* out, const char* op) {
-  if (take(n) < n) {
-    throw std::out_of_range(std::string("RangeError (index): ") + op + " needs " +
-                            std::to_string(n) + " numbers, got \"" + excerpt(text_) + "\"");
-  }
+  if (take(n) < n) throw tooFew(op, n, "numbers", text_);
   for (std::size_t i = 0; i < n; ++i) out[i] = pkg_core::StringExtension::toDouble(words_[i]);
 }
 
 void OperandReader::points(std::size_t n, PPoint* out, const char* op) {
   const std::size_t got = take(2 * n);
-  if ((got + 1) / 2 < n) {
-    throw std::out_of_range(std::string("RangeError (index): ") + op + " needs " +
-                            std::to_string(n) + " points, got \"" + excerpt(text_) + "\"");
-  }
+  if ((got + 1) / 2 < n) throw tooFew(op, n, "points", text_);
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t x = 2 * i;
     out[i] = pointOf(words_[x], x + 1 < got ? words_[x + 1] : words_[x]);

@@ -24,10 +24,11 @@ class OperandReader {
   std::size_t take(std::size_t n);
   std::string_view word(std::size_t i) const { return words_[i]; }
 
-  // The last n numbers; fewer throw std::out_of_range naming `op`.
+  // The last n numbers; fewer are a content error (ReaderError) naming `op`.
   void numbers(std::size_t n, double* out, const char* op);
-  // The last n points, as pairs of the last 2n words; a missing first word
-  // makes the first point of one number (x and y alike), fewer throw.
+  // The last n points, paired in text order from the last 2n words. One word
+  // short, the last point is of one number (x and y alike): "1 2 3 4 5 c"
+  // gives (1,2), (3,4), (5,5). Fewer are a content error, as for numbers.
   void points(std::size_t n, PPoint* out, const char* op);
   // The point of m and l: the last two words.
   PPoint point();

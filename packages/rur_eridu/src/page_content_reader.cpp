@@ -349,11 +349,16 @@ std::vector<PDFObject*> PageContentReader::collectContentObjects(const XPage& pa
 }
 
 void PageContentReader::run(XPage& page, const PDFObjecter& objecter, ContentBudget& budget) const {
-  parseDictionary(page, page.resources, objecter, &budget);
-  // A spent view reads no more content, so it collects none either.
-  if (budget.spent) return;
-  GraphicsParser parser({}, objecter, page, &budget);
-  parser.parseStreams(collectContentObjects(page, objecter, budget));
+  try {
+    parseDictionary(page, page.resources, objecter, &budget);
+    // A spent view reads no more content, so it collects none either.
+    if (budget.spent) return;
+    GraphicsParser parser({}, objecter, page, &budget, &useResources);
+    parser.parseStreams(collectContentObjects(page, objecter, budget));
+  } catch (const std::exception& e) {
+    if (!GraphicsParser::endsPageOnly(e)) throw;
+    tellLeftOut(budget, objecter, page, std::string(e.what()) + "; the rest of the page not read");
+  }
   if (!page.bleedbox.isEmpty()) {
     std::erase_if(page.paths,
                   [&](const GraphicsPath& p) { return !p.isContainedIn(page.bleedbox); });

@@ -499,9 +499,11 @@ TEST(GraphicsParser, AnOperatorEndingAnInflatePieceKeepsTheByteAfterIt) {
 // The state at the end of the content, read straight from a parser.
 GraphicsState stateAfter(const Loaded& file, const std::string& content, XPage& page) {
   PageContentReader::parseDictionary(page, page.resources, *file.objecter);
-  GraphicsParser parser(ByteList(content.begin(), content.end()), *file.objecter, page);
+  ContentBudget budget;
+  GraphicsParser parser(ByteList(content.begin(), content.end()), *file.objecter, page, &budget,
+                        &PageContentReader::useResources);
   parser.parse();
-  return parser.stack.top();
+  return parser.state();
 }
 
 TEST(GraphicsParser, GraphicsStatesByNameInTheirScope) {
@@ -1128,6 +1130,60 @@ TEST(GraphicsParser, ASyntaxErrorWhileInflatingEndsThePage) {
   EXPECT_EQ(pathTexts(doc.pages[0]),
             (std::vector<std::string>{"_gray(0), null, M 0.0 842.0 L 1.0 841.0"}));
   EXPECT_EQ(doc.contentIncompleteFrom, 0u);
+}
+
+// An operator given too few operands, or a colour space the page names that
+// cannot be read, cuts its page as broken syntax does: told, the page marked,
+// the pages after it read.
+TEST(GraphicsParser, ABrokenOperatorOrColourSpaceCutsOnlyItsPage) {
+  const std::string good = "0 G 0 0 m 1 1 l S";
+  const std::string line = "_gray(0), null, M 0.0 10.0 L 1.0 9.0";
+  const std::string calGray = "[/Separation /Spot /CalGray << /C1 [0.5] /N 1 >>]";
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string resources;    // of the middle page
+    std::size_t drawnBefore;  // paths the middle page keeps
+    std::string told;
+  } cases[] = {
+      {"cm with five numbers", good + " 1 0 0 1 5 cm 2 2 m 3 3 l S", "", 1,
+       "content: \"cm\" needs 6 numbers, got: 1 0 0 1 5"},
+      {"c with two points", good + " 0 0 m 1 1 2 2 c S", "", 1,
+       "content: \"c\" needs 3 points, got: 1 1 2 2"},
+      {"a line cap out of range", good + " 5 J 2 2 m 3 3 l S", "", 1, "0..2: 5"},
+      {"a Separation with a /CalGray alternate", good, "/ColorSpace << /CS0 " + calGray + " >>", 0,
+       "NotImplementedException"},
+      {"such a Separation in a form drawn", good + " /Fm0 Do", "/XObject << /Fm0 20 0 R >>", 0,
+       "NotImplementedException"},
+  };
+  for (const auto& c : cases) {
+    PdfFixtureBuilder b;
+    b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.object(2, "<< /Type /Pages /Kids [10 0 R 12 0 R 14 0 R] /Count 3 >>");
+    for (int page = 10; page < 16; page += 2) {
+      const bool broken = page == 12;
+      b.object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents " +
+                         std::to_string(page + 1) + " 0 R /Resources << " +
+                         (broken ? c.resources : "") + " >> >>");
+      b.stream(page + 1, "", broken ? c.content : good);
+    }
+    b.stream(
+        20,
+        "/Subtype /Form /BBox [0 0 10 10] /Resources << /ColorSpace << /CS1 " + calGray + " >> >>",
+        good);
+    b.classicXref("/Size 21 /Root 1 0 R");
+    const Loaded file(b.bytes());
+    const XDocument doc = file.interpreted();
+    ASSERT_EQ(doc.pages.size(), 3u) << c.name;
+    EXPECT_EQ(pathTexts(doc.pages[0]), std::vector<std::string>{line}) << c.name;
+    EXPECT_EQ(pathTexts(doc.pages[1]), std::vector<std::string>(c.drawnBefore, line)) << c.name;
+    EXPECT_EQ(pathTexts(doc.pages[2]), std::vector<std::string>{line}) << c.name;
+    EXPECT_EQ(doc.contentIncompleteFrom, 1u) << c.name;
+    EXPECT_TRUE(file.said(c.told)) << c.name;
+    EXPECT_TRUE(file.said("; the rest of the page not read (content incomplete from page 2)"))
+        << c.name;
+    EXPECT_FALSE(file.said("Unclosed")) << c.name;
+  }
 }
 
 TEST(GraphicsParser, FormsThatDrawThemselvesStop) {

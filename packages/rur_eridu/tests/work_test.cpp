@@ -68,7 +68,7 @@ TEST(ContentWork, StaysWithinASmallMultipleOfWhatTheBudgetsCharged) {
       subpaths,    formFanOut,    fanOutPages, sharedSubpaths, blanks,       uncoloured,
       sharedGreys, sharedGreys3k, sharedSaves, lastPageString, blanksFanOut, openString,
       openImage,   chainTenTimes, chainRefs,   chainPages,     chainForms,   curveForm,
-      movesForm,   refArray,      hexRefs};
+      movesForm,   refArray,      hexRefs,     nestedStates};
   const ReaderLimits limits = scaledLimits();
   // Bytes a cut may decode past what it charged: one past the cap at each stage.
   constexpr std::size_t kSlack = 64;
@@ -153,6 +153,8 @@ TEST(ContentWork, OperatorsReadOnlyTheOperandsTheyTake) {
       {"0 G 7 7 7 10 10 m 20 30 l S", "_gray(0), null, M 10.0 90.0 L 20.0 70.0"},
       {"0 G 0 0 m 9 9 1 2 3 4 5 6 c S",
        "_gray(0), null, M 0.0 100.0 C 1.0 98.0, 3.0 96.0 5.0 94.0"},
+      // One number short, the last point is of one number.
+      {"0 G 0 0 m 1 2 3 4 5 c S", "_gray(0), null, M 0.0 100.0 C 1.0 98.0, 3.0 96.0 5.0 95.0"},
       {"0 G 9 9 9 1 0 0 1 10 20 cm 0 0 m 1 0 l S", "_gray(0), null, M 10.0 80.0 L 11.0 80.0"},
       {"7 1 0 0 0 K 0 0 m 1 0 l S", "_cmyk(1,0,0,0), null, M 0.0 100.0 L 1.0 100.0"},
       {"0 g 5 5 10 10 10 10 re f",

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <span>
 #include <string>
@@ -9,8 +10,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "pkg_core/stack_collection.h"
-#include "rur_eridu/graphics_path.h"
 #include "rur_eridu/graphics_state.h"
 #include "rur_eridu/graphics_token.h"
 #include "rur_eridu/pdf_filters.h"
@@ -18,6 +17,7 @@
 
 namespace rur_eridu {
 
+class GraphicsOperators;
 class PDFObjecter;
 
 // Runs the content of one page once and collects the paths it paints,
@@ -27,7 +27,8 @@ class PDFObjecter;
 // Steps of parse(): the first state on the stack; the content cut into
 // tokens as it is decoded, each token's handler run as soon as it is cut (a
 // form's tokens run where it is drawn); the paths still open and the stack
-// balance reported.
+// balance reported. The parser reads the content and draws the forms; the
+// operators (src/graphics_operators.h) hold the state they change.
 //
 // A form runs inside a saved graphics state with its /Matrix applied; a Q
 // never pops the state a form or the page started with (one warning, the Q
@@ -48,18 +49,28 @@ class PDFObjecter;
 // this page and every later one, and what was drawn stays.
 class GraphicsParser {
  public:
+  // Called when a form's own resources come into use, so that the page
+  // lists what they name before the form's content runs.
+  using ResourcesUsed = void (*)(XPage& page, const PdfValue* resources,
+                                 const PDFObjecter& objecter, ContentBudget& budget);
+
   // Without a budget the parser draws on one of its own.
   GraphicsParser(ByteList data, const PDFObjecter& objecter, XPage& page,
-                 ContentBudget* budget = nullptr);
+                 ContentBudget* budget = nullptr, ResourcesUsed resourcesUsed = nullptr);
+  ~GraphicsParser();
 
-  // Runs `data`. Throws ReaderError (content syntax), std::out_of_range (too
-  // few numbers, a line cap or join outside 0-2) and the errors of XColorSpace.
+  // Runs `data`. Throws ReaderError (content syntax, an operator with too few
+  // operands), std::out_of_range (a line cap or join outside 0-2) and the
+  // errors of XColorSpace (through resourcesUsed).
   void parse();
   // Runs the page's content streams in order, decoding each as it is read
-  // (`data` is not used). A content syntax error ends this page, told once
-  // past the message cap with the page marked incomplete; other errors
-  // throw as parse() and as PDFObject::readData.
+  // (`data` is not used). Throws as parse() and as PDFObject::readData; what
+  // was drawn before stays on the page.
   void parseStreams(const std::vector<PDFObject*>& contents);
+
+  // The errors of one page's content, its operands and the colour spaces it
+  // names: they end that page only. The others end the view.
+  static bool endsPageOnly(const std::exception& e);
 
   // Cuts content bytes into operators and their operand texts. Throws
   // ReaderError for an unbalanced "]" or ")" and for a word in operator
@@ -69,21 +80,19 @@ class GraphicsParser {
   static std::vector<GraphicsToken> tokenizeData(std::span<const std::uint8_t> bytes,
                                                  std::size_t maxTokens, bool* truncated);
 
+  // The graphics state the content has reached.
+  const GraphicsState& state() const;
+
   XPage& page;
   ByteList data;
   const PDFObjecter& objecter;
-  std::vector<GraphicsPath> openPaths;
-  int markedContentDepth = 0;
-  pkg_core::StackCollection<GraphicsState> stack;
 
  private:
   using Tokens = std::shared_ptr<const std::vector<GraphicsToken>>;
+  // A form being drawn: its tokens (null while it runs streamed) and the next one.
   struct FormFrame {
-    Tokens tokens;  // null while the form runs streamed
+    Tokens tokens;
     std::size_t index = 0;
-    const PDFObject* form = nullptr;
-    std::size_t stackDepth = 0;           // with the state saved for the form
-    const PdfValue* resources = nullptr;  // the form's own /Resources (resolved), if any
   };
 
   void begin();
@@ -121,17 +130,14 @@ class GraphicsParser {
 
   void doXObject(const GraphicsToken& t);
   const PdfValue* findXObject(const std::string& name) const;
-  // The resources of what is running, innermost first, the page's last.
-  std::vector<const PdfValue*> scopes() const;
-  const XPage::ResourceNames* namesOf(const PdfValue* resources) const;
   glm::dmat4 formMatrix(const PDFObject& form) const;
   void endForm();
 
-  friend class GraphicsOperators;
-
   ContentBudget ownBudget_;
   ContentBudget* budget_;
-  std::vector<FormFrame> forms_;
+  ResourcesUsed resourcesUsed_;
+  std::unique_ptr<GraphicsOperators> operators_;
+  std::vector<FormFrame> forms_;  // beside operators_->forms(), one for one
   struct HeldForm {
     Tokens tokens;
     std::size_t bytes = 0;
@@ -140,17 +146,6 @@ class GraphicsParser {
   std::unordered_set<const PDFObject*> streamedForms_;  // too large to hold
   std::size_t heldFormBytes_ = 0;                       // in formTokens_
   std::size_t growth_ = 0;                              // of the page stream being cut (firstRead)
-  std::unordered_map<std::string, ColorSpaceRef> deviceByKey_;
-  std::unordered_map<std::string, std::size_t> openByColours_;  // into openPaths
-  struct LastTarget {
-    bool valid = false;
-    const XColorSpace* stroke = nullptr;
-    const XColorSpace* fill = nullptr;
-    std::size_t index = 0;
-  } last_;
-  std::size_t suppressedSaves_ = 0;
-  bool depthWarned_ = false;
-  bool restoreWarned_ = false;
   bool stopped_ = false;
 };
 

@@ -16,7 +16,8 @@ class PDFObjecter;
 // 2. the content streams are joined;
 // 3. GraphicsParser runs them and collects the painted paths;
 // 4. with a bleed box, only the paths that reach into it are kept.
-// The errors of the colour spaces and the interpreter leave run().
+// Broken content, too few operands or an unreadable colour space cut the
+// page, told; the other errors leave run().
 class PageContentReader : public PageContentSteps {
  public:
   void run(XPage& page, const PDFObjecter& objecter, ContentBudget& budget) const override;
