@@ -131,8 +131,8 @@ std::vector<HostileTable> allHostileTables() {
 }
 
 const char* hostileTableName(HostileTable which) {
-  static const char* const names[] = {"xrefZeros",      "xrefZerosSized", "xrefOnes",
-                                      "privateArray",   "blankStreams",   "crowdedStreams",
+  static const char* const names[] = {"xrefZeros",    "xrefZerosSized", "xrefOnes",
+                                      "privateArray", "blankStreams",   "crowdedStreams",
                                       "ascii85Zeros"};
   return names[static_cast<int>(which)];
 }
