@@ -2,6 +2,7 @@
 // generated document of many pages (pdf_fixtures::pageTableDocument).
 //   bench_rur_eridu_page_table FILE...
 //   bench_rur_eridu_page_table --generate shared|own PAGES [KIDS]
+//   bench_rur_eridu_page_table --hostile [NAME...]   (pdf_fixtures::HostileTable, full size)
 // Prints pages, status, seconds, MB/s and the peak resident memory of the
 // read (the generator's own peak is cleared first); run under
 // /usr/bin/time -v for the process's figure.
@@ -13,6 +14,7 @@
 #include <span>
 #include <string>
 
+#include "hostile_tables.h"
 #include "pdf_fixtures.h"
 #include "rur_eridu/page_info.h"
 
@@ -49,7 +51,9 @@ void measure(const std::string& name, const std::string& bytes) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s FILE... | --generate shared|own PAGES [KIDS]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s FILE... | --generate shared|own PAGES [KIDS] | --hostile [NAME...]\n",
+                 argv[0]);
     return 2;
   }
   if (std::string(argv[1]) == "--generate" && argc >= 4) {
@@ -60,6 +64,15 @@ int main(int argc, char** argv) {
     measure(std::string(argv[2]) + " " + std::to_string(pages) + " pages, " + std::to_string(kids) +
                 " kids a node",
             pdf_fixtures::pageTableDocument(pages, shape, kids));
+    return 0;
+  }
+  if (std::string(argv[1]) == "--hostile") {
+    for (const auto which : pdf_fixtures::allHostileTables()) {
+      const std::string name = pdf_fixtures::hostileTableName(which);
+      bool wanted = argc == 2;
+      for (int i = 2; i < argc; ++i) wanted = wanted || name == argv[i];
+      if (wanted) measure(name, pdf_fixtures::hostileTableDocument(which));
+    }
     return 0;
   }
   for (int i = 1; i < argc; ++i) {

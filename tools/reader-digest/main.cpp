@@ -1,9 +1,10 @@
 // reader-digest [--unlimited] [--work] FILE|DIR...: per PDF file one line with
 // its page count, a digest of every page's boxes and rotation, the number of
 // paths and a digest of their texts, and where the content was cut ("-" when
-// whole), or the reader's error. --unlimited raises the content budgets out of
-// reach, to see whether the usual ones cut a real document; --work adds what
-// the view charged and the work its reading did.
+// whole), or the reader's error. --unlimited raises the content budgets and
+// the object table's allowance out of reach, to see whether the usual ones
+// cut a real document; --work adds what the view charged and the work its
+// reading did.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -58,6 +59,8 @@ void digestFile(const fs::path& file, bool unlimited, bool work) {
     options.limits.maxContentOperators = SIZE_MAX / 4;
     options.limits.maxContentBytes = SIZE_MAX / 4;
     options.limits.maxKeptBytes = SIZE_MAX / 4;
+    options.limits.maxDocumentOutput = SIZE_MAX / 4;
+    options.limits.maxValueBytes = SIZE_MAX / 4;
   }
   std::printf("%s ", file.filename().c_str());
   try {

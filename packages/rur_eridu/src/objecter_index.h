@@ -57,6 +57,14 @@ struct PDFObjecter::Index {
     if (o->hasStream()) streams.push_back(o);
   }
   void addStructure(const PDFParsedObject* p) { structure.push_back(p); }
+  // Whether some object of the number was met (any generation).
+  bool hasNumber(std::int32_t num) const {
+    if (num >= 0 && static_cast<std::size_t>(num) < byNumber.size() &&
+        byNumber[static_cast<std::size_t>(num)]) {
+      return true;
+    }
+    return sparseNumbers.count(num) > 0;
+  }
   void clear(std::size_t expected) {
     byNumber.clear();
     first.clear();

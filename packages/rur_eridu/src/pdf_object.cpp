@@ -1,6 +1,7 @@
 #include "rur_eridu/pdf_object.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "image_dump.h"
@@ -77,6 +78,7 @@ void PDFObject::setLazyValue(std::shared_ptr<const ByteStore> source, std::size_
 
 void PDFObject::releaseValue() const {
   if (lazySource_ && lazyRead_) {
+    context_->diagnostics.refund(details_->charged);
     details_.reset();
     lazyRead_ = false;
   }
@@ -91,13 +93,18 @@ const PDFDictionary& PDFObject::dictionary() const {
     tokenizer.seek(static_cast<std::int64_t>(lazyStart_));
     TokenizerSource tokens(tokenizer);
     ReaderDiagnostics& diag = context_->diagnostics;
-    ValueParser parser(tokens, diag.limits().maxDepth);
-    if (auto v = parser.parse()) d.dictionary = PDFDictionary(std::move(*v));
+    ValueParser parser(tokens, diag.limits().maxDepth, diag.limits().maxValueBytes);
+    auto v = parser.parse();
+    diag.work.builtBytes += parser.built();
+    diag.chargeOutput(parser.bytes());
+    d.charged = parser.bytes();
+    if (v) d.dictionary = PDFDictionary(std::move(*v));
     d.dictionary.empty_ = false;
     // A value read again after releaseValue was told the first time.
     if (!lazyTold_) {
       lazyTold_ = true;
       if (parser.tooDeep) diag.message("object " + ref() + ": " + *parser.tooDeep);
+      if (parser.tooLarge) diag.message("object " + ref() + ": " + *parser.tooLarge);
       if (!parser.problems.empty()) {
         diag.message("object " + ref() + ": " + parser.problems.front());
       }
@@ -374,6 +381,46 @@ ChunkOutcome PDFObject::readData(std::size_t maxOutput, const ByteSink& take,
   return out;
 }
 
+namespace {
+bool isAscii85(const std::string& name) { return name == "ASCII85Decode" || name == "A85"; }
+bool isAsciiHex(const std::string& name) { return name == "ASCIIHexDecode" || name == "AHx"; }
+
+// The length of the ASCII text whose decoding just passes `cap` bytes (all
+// of it when it does not): a decoder given no more never builds more than
+// the cap, whatever the ratio of its output to its input ("z" is four bytes).
+std::size_t asciiInputFor(const std::string& filter, std::span<const std::uint8_t> in,
+                          std::size_t cap) {
+  const bool hex = isAsciiHex(filter);
+  const std::uint8_t end = hex ? '>' : '~';
+  std::size_t out = 0;
+  int digits = 0;
+  for (std::size_t i = 0; i < in.size() && in[i] != end; ++i) {
+    const std::uint8_t c = in[i];
+    if (hex) {
+      if (std::isxdigit(c) && ++digits == 2) {
+        digits = 0;
+        ++out;
+      }
+    } else if (c == 'z' && digits == 0) {
+      out += 4;
+    } else if (c >= '!' && c <= 'u' && ++digits == 5) {
+      digits = 0;
+      out += 4;
+    }
+    if (out > cap) return i + 1;
+  }
+  return in.size();
+}
+
+// Cuts a stage's output at the cap, told as the filters tell theirs.
+void capStage(FilterOutcome& out, const std::string& filter, std::size_t cap) {
+  if (out.data.size() <= cap) return;
+  out.data.resize(cap);
+  out.capped = true;
+  out.problem = filter + " output exceeds the stream limit of " + std::to_string(cap) + " bytes";
+}
+}  // namespace
+
 ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count, std::size_t cap,
                            ViewRead* view) {
   DocumentContext& ctx = *context_;
@@ -391,6 +438,9 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
     // A view's stages share what it has left; one byte more tells that there was more.
     if (view) cap = std::min(cap, view->left < SIZE_MAX ? view->left + 1 : SIZE_MAX);
     FilterOutcome out;
+    if (isAscii85(n) || isAsciiHex(n)) {
+      result.resize(asciiInputFor(n, result, cap));
+    }
     if (isFlate(n)) {
       out = flateDecode(result, cap);
     } else if (n == "LZWDecode" || n == "LZW") {
@@ -416,6 +466,9 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
     } else {
       throw ReaderError(ReaderError::Kind::filter, "Unsupported filter:/" + n);
     }
+    if (isAscii85(n) || isAsciiHex(n)) {
+      capStage(out, isAscii85(n) ? "ASCII85Decode" : "ASCIIHexDecode", cap);
+    }
     const bool capped = out.capped;
     if (view && capped) out.problem.clear();
     report(out.problem);
@@ -428,6 +481,7 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
     }
     result = std::move(out.data);
     if (!view) {
+      diag.work.builtBytes += result.size();
       diag.chargeOutput(result.size());
       continue;
     }

@@ -149,11 +149,13 @@ void PDFObjecter::scan(PDFTokenizer& tokenizer) {
       if (t2) tokenizer.doUngetToken(*t2);
     } else if (v.starts_with("trailer")) {
       TokenizerSource source(tokenizer);
-      ValueParser parser(source, context_->diagnostics.limits().maxDepth);
+      auto& diag = context_->diagnostics;
+      ValueParser parser(source, diag.limits().maxDepth, diag.limits().maxValueBytes);
       auto value = parser.parse();
-      if (parser.tooDeep) {
-        context_->diagnostics.message("trailer at " + std::to_string(t->position) + ": " +
-                                      *parser.tooDeep);
+      diag.work.builtBytes += parser.built();
+      diag.chargeOutput(parser.bytes());
+      for (const auto& problem : {parser.tooDeep, parser.tooLarge}) {
+        if (problem) diag.message("trailer at " + std::to_string(t->position) + ": " + *problem);
       }
       if (value && value->isDict()) {
         addObject(std::make_unique<PDFTrailer>(baseOffset_ + t->position, std::move(*value)));
@@ -238,10 +240,13 @@ PdfValue PDFObjecter::readStreamDictionary(std::size_t valueStart,
   PDFTokenizer valueTokens(bytes);
   valueTokens.seek(static_cast<std::int64_t>(valueStart));
   TokenizerSource source(valueTokens);
-  ValueParser parser(source, diag.limits().maxDepth);
+  ValueParser parser(source, diag.limits().maxDepth, diag.limits().maxValueBytes);
   PdfValue value;
   if (auto v = parser.parse()) value = std::move(*v);
+  diag.work.builtBytes += parser.built();
+  diag.chargeOutput(parser.bytes());
   if (parser.tooDeep) diag.message(where() + ": " + *parser.tooDeep);
+  if (parser.tooLarge) diag.message(where() + ": " + *parser.tooLarge);
   if (!parser.problems.empty()) diag.message(where() + ": " + parser.problems.front());
   return value;
 }
@@ -471,6 +476,55 @@ void PDFObjecter::expandObjectStreams() {
   rebuildIndex();
 }
 
+namespace {
+
+bool blank(std::uint8_t c) { return isWhitespace(c); }
+
+struct ObjectStreamSpans {
+  std::shared_ptr<const ByteStore> kept;
+  std::vector<std::size_t> start;  // of each pair's object in `kept`
+};
+
+// Each object's bytes, from its offset to the next object's, without the
+// blanks around them: what the objects' values are read from later. The
+// decoded stream itself is not kept, so blanks or bytes no object covers
+// cost nothing after the expansion.
+ObjectStreamSpans keptSpansOf(const Byter& bytes, std::int64_t first,
+                              const std::vector<std::pair<std::int64_t, std::int64_t>>& pairs) {
+  std::vector<std::int64_t> offsets;
+  offsets.reserve(pairs.size());
+  for (const auto& p : pairs) offsets.push_back(p.second);
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  const std::uint8_t* data = bytes.data();
+  const std::size_t size = bytes.size();
+  ByteList kept;
+  std::vector<std::size_t> keptAt(offsets.size());
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    std::size_t from = static_cast<std::size_t>(first + offsets[i]);
+    std::size_t to =
+        i + 1 < offsets.size() ? static_cast<std::size_t>(first + offsets[i + 1]) : size;
+    while (from < to && blank(data[from])) ++from;
+    while (to > from && blank(data[to - 1])) --to;
+    keptAt[i] = kept.size();
+    kept.insert(kept.end(), data + from, data + to);
+    // An end-of-line apart, so that neither a token nor a comment of one
+    // object joins the next.
+    kept.push_back('\n');
+  }
+  ObjectStreamSpans out;
+  out.start.reserve(pairs.size());
+  for (const auto& p : pairs) {
+    const auto at = std::lower_bound(offsets.begin(), offsets.end(), p.second) - offsets.begin();
+    out.start.push_back(keptAt[static_cast<std::size_t>(at)]);
+  }
+  kept.shrink_to_fit();
+  out.kept = std::make_shared<const ByteStore>(std::move(kept));
+  return out;
+}
+
+}  // namespace
+
 void PDFObjecter::expandObjectStream(PDFObject& stream,
                                      std::vector<std::unique_ptr<PDFObject>>& out) {
   auto& diag = context_->diagnostics;
@@ -515,16 +569,25 @@ void PDFObjecter::expandObjectStream(PDFObject& stream,
     }
     pairs.emplace_back(*num, *off);
   }
+  // What each object costs the table (itself, its places in the table and
+  // the index) is charged before it is built.
+  constexpr std::size_t kObjectCost = sizeof(PDFObject) + 48;
+  diag.chargeOutput(pairs.size() * kObjectCost);
   const std::int64_t size = static_cast<std::int64_t>(bytes.size());
-  for (const auto& [num, off] : pairs) {
-    if (num < 0 || num > INT32_MAX || off < 0 || off > size - first) {
-      diag.message("object stream " + stream.ref() + ": entry " + std::to_string(num) + " at " +
-                   std::to_string(off) + " out of range");
-      continue;
-    }
+  std::erase_if(pairs, [&](const auto& p) {
+    const auto [num, off] = p;
+    if (num >= 0 && num <= INT32_MAX && off >= 0 && off <= size - first) return false;
+    diag.message("object stream " + stream.ref() + ": entry " + std::to_string(num) + " at " +
+                 std::to_string(off) + " out of range");
+    return true;
+  });
+  const ObjectStreamSpans spans = keptSpansOf(bytes, first, pairs);
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const auto [num, off] = pairs[i];
     auto o = std::make_unique<PDFObject>(baseOffset_ + first + off, static_cast<std::int32_t>(num),
                                          0, PdfValue(), StreamSpan{}, context_, true);
-    o->setLazyValue(bytes.shared(), static_cast<std::size_t>(first + off));
+    diag.work.builtBytes += kObjectCost;
+    o->setLazyValue(spans.kept, spans.start[i]);
     o->fromObjectStream = stream.id();
     o->order = stream.order;
     out.push_back(std::move(o));

@@ -32,6 +32,7 @@ void ReaderDiagnostics::notice(const std::string& text) {
 
 void ReaderDiagnostics::chargeOutput(std::size_t bytes) {
   output_ += bytes;
+  charged_ += bytes;
   if (output_ > limits_.maxDocumentOutput) {
     throw ReaderError(ReaderError::Kind::limit, "decoded data exceeds the document limit of " +
                                                     std::to_string(limits_.maxDocumentOutput) +

@@ -141,6 +141,15 @@ std::string ValueParser::readName() {
 }
 
 std::optional<PdfValue> ValueParser::parse(int depth) {
+  auto v = parseOne(depth);
+  if (v) {
+    bytes_ += sizeof(PdfValue) + v->text().size();
+    built_ += sizeof(PdfValue) + v->text().size();
+  }
+  return v;
+}
+
+std::optional<PdfValue> ValueParser::parseOne(int depth) {
   for (;;) {
     auto t = source_.next();
     if (!t) return std::nullopt;
@@ -148,6 +157,10 @@ std::optional<PdfValue> ValueParser::parse(int depth) {
     if (t->type == CharType::delimiter) {
       if (v == "<<" || v == "[") {
         if (depth >= maxDepth_) {
+          if (!tooDeep) {
+            tooDeep = keyPath() + " nested deeper than " + std::to_string(maxDepth_) +
+                      "; that value read as null";
+          }
           skipNested();
           return PdfValue();
         }
@@ -168,17 +181,28 @@ std::optional<PdfValue> ValueParser::parse(int depth) {
 // Past the value whose opener was just read, counting openers and closers
 // in a loop (no recursion, each token read once). A keyword that ends an
 // object ends it too, "n g obj" left for the caller.
-void ValueParser::skipNested() {
-  if (!tooDeep) {
-    // The outer keys say where it is; a long chain of them would say no more.
-    std::string path;
-    for (std::size_t i = 0; i < keys_.size() && i < 4; ++i) {
-      path += (i == 0 ? "/" : " /") + *keys_[i];
-    }
-    if (keys_.size() > 4) path += " ...";
-    tooDeep = (path.empty() ? "a value" : path + " holds a value") + " nested deeper than " +
-              std::to_string(maxDepth_) + "; that value read as null";
+std::string ValueParser::keyPath() const {
+  // The outer keys say where it is; a long chain of them would say no more.
+  std::string path;
+  for (std::size_t i = 0; i < keys_.size() && i < 4; ++i) {
+    path += (i == 0 ? "/" : " /") + *keys_[i];
   }
+  if (keys_.size() > 4) path += " ...";
+  return path.empty() ? "a value" : path + " holds a value";
+}
+
+bool ValueParser::overLimit(std::size_t start) {
+  if (bytes_ <= maxBytes_) return false;
+  if (!tooLarge) {
+    tooLarge =
+        keyPath() + " larger than " + std::to_string(maxBytes_) + " bytes; that value read as null";
+  }
+  skipNested();
+  bytes_ = start;
+  return true;
+}
+
+void ValueParser::skipNested() {
   std::size_t open = 1;
   std::optional<PDFToken> last, beforeLast;  // regular tokens, for "n g obj"
   while (open > 0) {
@@ -251,6 +275,7 @@ std::optional<PdfValue> ValueParser::parseRegular(const PDFToken& token) {
 }
 
 PdfValue ValueParser::parseDict(int depth) {
+  const std::size_t start = bytes_;
   PdfValue dict = PdfValue::makeDict();
   // A key given again replaces the earlier value; a large dictionary finds it
   // by an index, so that its parse stays linear.
@@ -295,7 +320,10 @@ PdfValue ValueParser::parseDict(int depth) {
              (closer ? std::string(closer->view().substr(0, 20)) : "") + "'");
         return dict;
       }
+      bytes_ += sizeof(PdfValue::Entry) - sizeof(PdfValue) + key.size();
+      built_ += sizeof(PdfValue::Entry) - sizeof(PdfValue) + key.size();
       set(std::move(key), std::move(*value));
+      if (overLimit(start)) return PdfValue();
       continue;
     }
     if (t->type == CharType::regular && isStructuralKeyword(v)) {
@@ -315,11 +343,13 @@ PdfValue ValueParser::parseDict(int depth) {
 }
 
 PdfValue ValueParser::parseArray(int depth) {
+  const std::size_t start = bytes_;
   PdfValue array = PdfValue::makeArray();
   for (;;) {
     auto value = parse(depth);
     if (value) {
       array.push(std::move(*value));
+      if (overLimit(start)) return PdfValue();
       continue;
     }
     auto t = source_.next();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -49,7 +50,10 @@ class ListSource : public TokenSource {
 // "stream", ...) end a value and are left for the caller.
 class ValueParser {
  public:
-  ValueParser(TokenSource& source, int maxDepth) : source_(source), maxDepth_(maxDepth) {}
+  // maxBytes bounds what one value may take in memory (bytes()): an array or
+  // dictionary that would pass it is read past and reads as null.
+  ValueParser(TokenSource& source, int maxDepth, std::size_t maxBytes = SIZE_MAX)
+      : source_(source), maxDepth_(maxDepth), maxBytes_(maxBytes) {}
 
   // nullopt when the next token does not start a value (it is left unread).
   // An array or dictionary nested deeper than maxDepth is read past without
@@ -61,20 +65,37 @@ class ValueParser {
   // ("/PieceInfo /X holds a value nested deeper than 200; ..."); for the
   // caller to tell once, whatever else went wrong.
   std::optional<std::string> tooDeep;
+  // The first value cut by maxBytes, named as tooDeep names its value.
+  std::optional<std::string> tooLarge;
+  // What the values parsed so far take in memory (held values and their
+  // texts, by their sizes), for the caller to charge.
+  std::size_t bytes() const { return bytes_; }
+  // All the values built took, those read as null after all included.
+  std::size_t built() const { return built_; }
 
  private:
   void note(std::string problem) {
     if (problems.size() < 4) problems.push_back(std::move(problem));
   }
-  std::optional<PdfValue> parse(int depth);
+  std::optional<PdfValue> parse(int depth);  // counts the value in bytes()
+  std::optional<PdfValue> parseOne(int depth);
   PdfValue parseDict(int depth);
   PdfValue parseArray(int depth);
+  // Reads past the rest of a value whose opener was read.
   void skipNested();
+  // Where the keys above the value being read say it is.
+  std::string keyPath() const;
+  // Whether the container begun when bytes_ was `start` has passed maxBytes;
+  // if so it is read past and forgotten.
+  bool overLimit(std::size_t start);
   std::string readName();
   std::optional<PdfValue> parseRegular(const PDFToken& token);
 
   TokenSource& source_;
   int maxDepth_;
+  std::size_t maxBytes_;
+  std::size_t bytes_ = 0;
+  std::size_t built_ = 0;
   std::vector<const std::string*> keys_;  // of the dictionaries being read, outermost first
 };
 

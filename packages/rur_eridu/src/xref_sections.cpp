@@ -147,8 +147,8 @@ void PDFObjecter::collectClassicSections(XrefSections& sections) const {
       XrefSection s;
       s.position = x->position - baseOffset_;
       s.entries.reserve(x->inUse.size() + x->free.size());
-      for (const auto& e : x->inUse) s.entries.push_back({e.id, {1, e.position, e.generation}});
-      for (const auto& e : x->free) s.entries.push_back({e.id, {0, e.position, e.generation}});
+      for (const auto& e : x->inUse) s.entries.push_back({e.id, {e.position, e.generation, 1}});
+      for (const auto& e : x->free) s.entries.push_back({e.id, {e.position, e.generation, 0}});
       sections[s.position] = std::move(s);
     } else if (auto* t = parsedAs<PDFTrailer>(o)) {
       if (lastXref) {
@@ -192,45 +192,84 @@ std::optional<PDFObjecter::XrefSection> PDFObjecter::readXrefStream(PDFObject& o
     diag.message("cross-reference stream " + o.ref() + ": bad /W");
     return std::nullopt;
   }
-  std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+  const std::vector<XrefRange> ranges =
+      xrefRanges(d, data.size() / static_cast<std::size_t>(rowLen));
+  XrefSection s;
+  s.position = o.position - baseOffset_;
+  s.dict = &d;
+  auto field = [&](std::size_t at, int width) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < width; ++i) v = (v << 8) | data[at + static_cast<std::size_t>(i)];
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(v, INT64_MAX));
+  };
+  // Each row's entry, or nullopt: a free entry matters only to an object
+  // the scan found.
+  auto entryOf = [&](std::int32_t num, std::size_t row) -> std::optional<XrefEntry> {
+    const std::size_t at = row * static_cast<std::size_t>(rowLen);
+    const std::int64_t type = widths[0] == 0 ? 1 : field(at, widths[0]);
+    if (type > 2 || (type == 0 && !index_->hasNumber(num))) return std::nullopt;
+    const std::int64_t third =
+        field(at + static_cast<std::size_t>(widths[0] + widths[1]), widths[2]);
+    return XrefEntry{field(at + static_cast<std::size_t>(widths[0]), widths[1]),
+                     static_cast<std::int32_t>(std::min<std::int64_t>(third, INT32_MAX)),
+                     static_cast<std::int8_t>(type)};
+  };
+  auto eachEntry = [&](const auto& take) {
+    for (const XrefRange& r : ranges) {
+      for (std::size_t j = 0; j < r.count; ++j) {
+        const auto num = static_cast<std::int32_t>(r.first + static_cast<std::int64_t>(j));
+        if (const auto e = entryOf(num, r.row + j)) take(num, *e);
+      }
+    }
+  };
+  // What the entries take is charged before it is taken.
+  std::size_t kept = 0;
+  eachEntry([&](std::int32_t, const XrefEntry&) { ++kept; });
+  diag.chargeOutput(kept * sizeof(s.entries[0]));
+  diag.work.builtBytes += kept * sizeof(s.entries[0]);
+  s.entries.reserve(kept);
+  eachEntry([&](std::int32_t num, const XrefEntry& e) { s.entries.push_back({num, e}); });
+  return s;
+}
+
+// The numbers a cross-reference stream's rows stand for: /Index (else
+// 0 to /Size), numbers at or past /Size left out, and no more rows than the
+// data holds, so that a small stream cannot claim millions of entries.
+std::vector<PDFObjecter::XrefRange> PDFObjecter::xrefRanges(const PdfValue& d,
+                                                            std::size_t rows) const {
+  const PdfValue& sizeValue = context_->get(d, "Size");
+  const std::int64_t size = sizeValue.kind() == PdfValue::Kind::integer
+                                ? std::clamp<std::int64_t>(sizeValue.integer(), 0, INT32_MAX)
+                                : std::int64_t{INT32_MAX} + 1;
+  std::vector<std::pair<std::int64_t, std::int64_t>> declared;
   const PdfValue& index = context_->get(d, "Index");
   if (index.isArray()) {
     for (std::size_t i = 0; i + 1 < index.items().size(); i += 2) {
       const PdfValue& a = resolve(index.items()[i]);
       const PdfValue& n = resolve(index.items()[i + 1]);
       if (a.kind() == PdfValue::Kind::integer && n.kind() == PdfValue::Kind::integer) {
-        ranges.emplace_back(a.integer(), n.integer());
+        declared.emplace_back(a.integer(), n.integer());
       }
     }
   } else {
-    const PdfValue& size = context_->get(d, "Size");
-    ranges.emplace_back(0, size.kind() == PdfValue::Kind::integer ? size.integer() : 0);
+    declared.emplace_back(0, size);
   }
-  XrefSection s;
-  s.position = o.position - baseOffset_;
-  s.dict = &d;
+  std::vector<XrefRange> out;
   std::size_t row = 0;
-  const std::size_t rows = data.size() / static_cast<std::size_t>(rowLen);
-  s.entries.reserve(rows);
-  auto field = [&](std::size_t at, int width) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < width; ++i) v = (v << 8) | data[at + static_cast<std::size_t>(i)];
-    return static_cast<std::int64_t>(std::min<std::uint64_t>(v, INT64_MAX));
-  };
-  for (const auto& [first, count] : ranges) {
-    if (first < 0 || first > INT32_MAX) continue;
-    for (std::int64_t j = 0; j < count && row < rows; ++j, ++row) {
-      const std::size_t at = row * static_cast<std::size_t>(rowLen);
-      const std::int64_t type = widths[0] == 0 ? 1 : field(at, widths[0]);
-      const std::int64_t num = first + j;
-      if (type > 2 || num < 0 || num > INT32_MAX) continue;
-      s.entries.push_back(
-          {static_cast<std::int32_t>(num),
-           {static_cast<int>(type), field(at + static_cast<std::size_t>(widths[0]), widths[1]),
-            field(at + static_cast<std::size_t>(widths[0] + widths[1]), widths[2])}});
+  for (const auto& [first, count] : declared) {
+    if (row >= rows) break;
+    if (first < 0 || first >= size || count <= 0) {
+      // Its rows are still read past.
+      row += static_cast<std::size_t>(
+          std::clamp<std::int64_t>(count, 0, static_cast<std::int64_t>(rows - row)));
+      continue;
     }
+    const auto n = static_cast<std::size_t>(
+        std::min({count, size - first, static_cast<std::int64_t>(rows - row)}));
+    out.push_back({first, row, n});
+    row += static_cast<std::size_t>(std::min(count, static_cast<std::int64_t>(rows - row)));
   }
-  return s;
+  return out;
 }
 
 std::vector<const PDFObjecter::XrefSection*> PDFObjecter::revisionOrder(XrefSections& sections) {
@@ -297,14 +336,19 @@ void PDFObjecter::takeNewestEntries(const std::vector<const XrefSection*>& order
   }
   // The first section in `order` that names a number decides it.
   if (highest < static_cast<std::int64_t>(4 * total + 4096)) {
+    context_->diagnostics.chargeOutput(static_cast<std::size_t>(highest + 1) * sizeof(XrefEntry));
     xrefByNumber_.assign(static_cast<std::size_t>(highest + 1), XrefEntry{});
     for (const XrefSection* sec : order) {
       for (const auto& [num, entry] : sec->entries) {
         XrefEntry& slot = xrefByNumber_[static_cast<std::size_t>(num)];
+        context_->diagnostics.work.builtBytes += sizeof(XrefEntry);
         if (slot.type < 0) slot = entry;
       }
     }
   } else {
+    // A node of the map: the entry, its key, the link and the bucket.
+    constexpr std::size_t kNode = sizeof(XrefEntry) + 32;
+    context_->diagnostics.chargeOutput(total * kNode);
     for (const XrefSection* sec : order) {
       for (const auto& [num, entry] : sec->entries) xrefEntries_.try_emplace(num, entry);
     }

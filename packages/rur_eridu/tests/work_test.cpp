@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "hostile_documents.h"
+#include "hostile_tables.h"
+#include "page_list.h"
 #include "pdf_fixture_builder.h"
 #include "rur_eridu/page_content_reader.h"
 #include "rur_eridu/pdf_objecter.h"
@@ -216,6 +218,77 @@ TEST(ContentWork, OperandsPastTheLimitAreToldPastTheCap) {
                       "page 1)"),
             1u);
   EXPECT_EQ(read.doc->contentIncompleteFrom, 0u);
+}
+
+// readPageInfo's road (the table, then the pages' boxes) under limits scaled
+// down as the shapes are.
+struct TableRead {
+  TableRead(const std::string& pdf, const ReaderLimits& limits)
+      : bytes(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size()) {
+    PDFTokenizer tokenizer(bytes);
+    ReaderOptions options;
+    options.sink = [this](const std::string& m) { messages.push_back(m); };
+    options.limits = limits;
+    try {
+      const PDFObjecter objecter(0, tokenizer, false, options);
+      pages = readPages(XExtractor(objecter).catalog(), objecter).size();
+      charged = objecter.diagnostics().charged();
+      built = objecter.diagnostics().work.builtBytes;
+    } catch (const ReaderError& e) {
+      refused = e.what();
+    }
+  }
+  bool said(const std::string& text) const {
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const std::string& m) { return m.find(text) != std::string::npos; });
+  }
+
+  Byter bytes;
+  std::vector<std::string> messages;
+  std::size_t pages = 0;
+  std::size_t charged = 0;
+  std::size_t built = 0;
+  std::string refused;
+};
+
+// Whatever an object table's shape, what it builds is charged before it is
+// built: a read stays within what was charged (one value past its cap at
+// most), and what was charged within the document's allowance, else the
+// file is refused with the limit's reason.
+TEST(TableWork, StaysWithinWhatWasChargedAndTheAllowance) {
+  using enum pdf_fixtures::HostileTable;
+  ReaderLimits limits;
+  limits.maxStreamOutput /= kScale;
+  limits.maxDocumentOutput /= kScale;
+  limits.maxValueBytes /= kScale;
+  struct Case {
+    pdf_fixtures::HostileTable shape;
+    const char* told;     // a line the read must give ("" for none)
+    const char* refused;  // the refusal's reason, or nullptr when the page is read
+  } cases[] = {
+      {xrefZeros, "", nullptr},
+      {xrefZerosSized, "", nullptr},
+      {xrefOnes, "", nullptr},
+      {privateArray, "object 3 0 R: /PieceInfo /X /Private holds a value larger than", nullptr},
+      {blankStreams, "", nullptr},
+      {crowdedStreams, "", "decoded data exceeds the document limit of"},
+      {ascii85Zeros, "ASCII85Decode output exceeds the stream limit of", nullptr},
+  };
+  for (const Case& c : cases) {
+    const char* name = pdf_fixtures::hostileTableName(c.shape);
+    const TableRead read(pdf_fixtures::hostileTableDocument(c.shape, kScale), limits);
+    if (c.refused) {
+      EXPECT_NE(read.refused.find(c.refused), std::string::npos) << name << ": " << read.refused;
+      continue;
+    }
+    EXPECT_EQ(read.refused, "") << name;
+    EXPECT_EQ(read.pages, 1u) << name;
+    if (*c.told) {
+      EXPECT_TRUE(read.said(c.told)) << name;
+    }
+    EXPECT_LE(read.built, read.charged + limits.maxValueBytes) << name;
+    EXPECT_LE(read.charged, limits.maxDocumentOutput) << name;
+  }
 }
 
 }  // namespace

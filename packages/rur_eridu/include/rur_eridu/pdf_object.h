@@ -157,6 +157,7 @@ class PDFObject : public PDFParsedObject {
     PDFDictionary dictionary;
     std::optional<std::string> type;
     std::string ref;
+    std::size_t charged = 0;  // for the parsed value, given back when it is released
   };
   Details& details() const;
   // What the stages of a view's read have used of the bytes it may decode.

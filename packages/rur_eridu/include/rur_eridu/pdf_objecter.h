@@ -71,9 +71,9 @@ class PDFObjecter {
  private:
   struct Index;
   struct XrefEntry {
-    int type = -1;  // 0 free, 1 at an offset, 2 in an object stream
     std::int64_t field2 = 0;
-    std::int64_t field3 = 0;
+    std::int32_t field3 = 0;  // a generation or an index in an object stream
+    std::int8_t type = -1;    // 0 free, 1 at an offset, 2 in an object stream
   };
 
   void scan(PDFTokenizer& tokenizer);
@@ -97,6 +97,13 @@ class PDFObjecter {
   void collectClassicSections(XrefSections& sections) const;
   void collectXrefStreams(XrefSections& sections) const;
   std::optional<XrefSection> readXrefStream(PDFObject& stream) const;
+  // Rows row.. row + count - 1 of a cross-reference stream are numbers first..
+  struct XrefRange {
+    std::int64_t first;
+    std::size_t row;
+    std::size_t count;
+  };
+  std::vector<XrefRange> xrefRanges(const PdfValue& dict, std::size_t rows) const;
   std::vector<const XrefSection*> revisionOrder(XrefSections& sections);
   void takeNewestEntries(const std::vector<const XrefSection*>& order);
   // Whether an in-use entry's offset leads to an object found at position.

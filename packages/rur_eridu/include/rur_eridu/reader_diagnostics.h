@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -19,6 +20,9 @@ struct ReaderLimits {
   std::size_t maxDocumentOutput = std::size_t{1} << 30;  // decoded bytes per object table
   std::size_t maxObjects = 10'000'000;
   std::size_t maxObjectStreamObjects = 1'000'000;
+  // What one object's parsed value may take in memory (a flat /Kids of
+  // maxPages references fits); an array or dictionary past it reads as null.
+  std::size_t maxValueBytes = std::size_t{160} << 20;
   int maxXrefSections = 4096;
   int maxPageTreeDepth = 256;
   std::size_t maxPages = 1'000'000;
@@ -121,9 +125,20 @@ class ReaderDiagnostics {
   void notice(const std::string& text);
   std::size_t count() const { return count_; }
   const ReaderLimits& limits() const { return limits_; }
-  // Decoded bytes charged to this object table (a view's content draws on the
-  // view's budget instead); throws when past the document cap.
+  // Decoded bytes and what the table builds (entries, objects, parsed
+  // values) charged to this object table, before the memory is taken (a
+  // view's content draws on the view's budget instead); throws when past
+  // the document cap.
   void chargeOutput(std::size_t bytes);
+  // Memory charged that is given back (a value released).
+  void refund(std::size_t bytes) { output_ -= std::min(bytes, output_); }
+  // All ever charged.
+  std::size_t charged() const { return charged_; }
+  // The work the table's build did, counted where it is done whether or not
+  // it was charged: what tests hold against what was charged.
+  struct Work {
+    std::size_t builtBytes = 0;  // values parsed, entries and objects made, bytes decoded
+  } work;
 
   // A sink that drops everything (fuzzing, benchmarks).
   static Sink quiet();
@@ -133,6 +148,7 @@ class ReaderDiagnostics {
   ReaderLimits limits_;
   std::size_t count_ = 0;
   std::size_t output_ = 0;
+  std::size_t charged_ = 0;
 };
 
 }  // namespace rur_eridu
