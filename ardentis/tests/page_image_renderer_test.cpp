@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <stdexcept>
 
 #include "page_images/page_image_job.h"
 #include "tp_pdf/pdf_image.h"
@@ -318,6 +319,46 @@ TEST(PageImageJob, MakesABatchAndStopsWhenCancelled) {
   std::atomic<bool> cancel = true;
   calls.cancel = &cancel;
   EXPECT_TRUE(makePageImages({a, b}, images, names, calls).empty());
+}
+
+// The caller's progress call failing ends the batch on either road: the
+// failure reaches the caller, and no image of the batch is left behind
+// (nothing lists them). Thrown while encoders still write the pages
+// rendered before it.
+TEST(PageImageJob, AProgressCallThatThrowsEndsTheBatchAndLeavesNoImages) {
+  struct Case {
+    const char* road;
+    int helpers;  // -1: in this process
+    int throwAt;  // pages done when the call throws
+  };
+  const Case cases[] = {
+      {"here, first page", -1, 1},
+      {"here, last page", -1, 6},
+      {"helpers, first page", 2, 1},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder("render-progress");
+    const std::string a = writeFixture(folder, "a.pdf", pagesMm(6, 148, 210));
+    const std::string b = writeFixture(folder, "b.pdf", pagesMm(1, 148, 210));
+    PageImageFolder images(folder.file("images"));
+    PageImageNames names;
+    PageImageCalls calls;
+    calls.helpers.program = ARDENTIS_PAGE_HELPER;
+    calls.helpers.count = c.helpers;
+    std::vector<std::string> reported;
+    calls.onFile = [&](const PageImagesOfFile& f) { reported.push_back(f.file); };
+    calls.onPage = [&](int, int done, int) {
+      if (done == c.throwAt) throw std::runtime_error("progress lost");
+    };
+    try {
+      makePageImages({a, b}, images, names, calls);
+      ADD_FAILURE() << c.road << ": nothing thrown";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "progress lost") << c.road;
+    }
+    EXPECT_EQ(reported, std::vector<std::string>{}) << c.road;
+    EXPECT_EQ(filesUnder(images.path()), std::vector<std::string>{}) << c.road;
+  }
 }
 
 }  // namespace

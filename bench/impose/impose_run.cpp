@@ -12,6 +12,8 @@
 //   helpers         page-image helpers used (0: rendered in this process; by
 //                   default one per usable CPU up to kMostPageImageHelpers)
 //   run_ms          the imposition run
+//   remade          files whose page images the run made again (0 unless an
+//                   input changed after its images were made)
 //   deflate_ms      one single-thread zlib level-6 deflate of the pixels of
 //                   the page images the run embeds (the same sheets' pixels)
 //   peak_rss_mb     the process's peak memory up to the end of the run (the
@@ -45,6 +47,7 @@
 #include "pkg_core/process_memory.h"
 #include "pkg_simple_runner/line_rule.h"
 #include "pkg_simple_runner/send_port_extension.h"
+#include "providers/taken_files.h"
 #include "rur_eridu/page_info.h"
 #include "texts/korvo_vantor_text.h"
 #include "tp_pdf/pdf_document.h"
@@ -233,7 +236,7 @@ int main(int argc, char** argv) {
   const double helpersCpuStart = cpuMs(RUSAGE_CHILDREN);
   const std::vector<pid_t> warmHelpers = PageImageHelperPool::shared().kept();
   const double warmCpuStart = cpuMsOf(warmHelpers);
-  PageImageNames names;
+  auto names = std::make_shared<PageImageNames>();
   bool inProcess = false;
   const auto texts = lookupKorvoVantorText(lang);
   calls.onInProcess = [&](InProcessReason reason, const PageImageProblem& why) {
@@ -242,7 +245,7 @@ int main(int argc, char** argv) {
     std::cout << "info\tpage images rendered in this process (" << texts->pageImageReason(why)
               << ")\n";
   };
-  const std::vector<PageImagesOfFile> made = makePageImages(request.files, folder, names, calls);
+  const std::vector<PageImagesOfFile> made = makePageImages(request.files, folder, *names, calls);
   const double renderMs = msSince(renderStart);
   const double renderCpu = cpuMs() - renderCpuStart;
   const double helpersCpu =
@@ -269,7 +272,28 @@ int main(int argc, char** argv) {
     for (const auto& line : lines) std::cout << "error\t" << line.second << "\n";
     pageCount += static_cast<int>(entry.images.size());
   }
-  request.pages = pageMapOf(made);
+  // Handed over as the form hands its record: the files taken with what
+  // their images were made from, so the run makes none again.
+  TakenFiles taken;
+  for (const PageImagesOfFile& entry : made) taken.take(entry);
+  request.files = taken.files();
+  request.pages = taken.pages();
+  request.leftOut = taken.leftOut();
+  request.madeFrom = taken.madeFrom();
+  request.withoutImages = taken.withoutImages();
+  request.again.folder = folder.path();
+  request.again.names = names;
+  request.again.helpers = calls.helpers;
+  std::vector<std::string> remadeImages;
+  std::atomic<int> remade = 0;
+  request.again.onMade = [&](std::vector<RemadeFile> files) {
+    remade += static_cast<int>(files.size());
+    for (const RemadeFile& file : files) {
+      for (const std::string& image : file.made.images) {
+        if (!image.empty()) remadeImages.push_back(image);
+      }
+    }
+  };
   const double pdfiumMs = renderOnlyMs(made);
   // The reference pass is the bench's own: what it freed is not the run's.
   pkg_core::releaseFreeMemory();
@@ -325,6 +349,7 @@ int main(int argc, char** argv) {
   }
 
   folder.remove(imagesOf(made));
+  folder.remove(remadeImages);
   if (peak < 0) peak = statusMb("VmHWM:");
   std::cout << "{\"pages\": " << pageCount << ", \"sheets\": " << sheets
             << ", \"outputs\": " << outputs << ", \"render_ms\": " << static_cast<long>(renderMs)
@@ -332,7 +357,7 @@ int main(int argc, char** argv) {
             << ", \"render_ratio\": " << (pdfiumMs > 0 ? renderMs / pdfiumMs : 0)
             << ", \"helpers\": "
             << (inProcess ? 0 : std::max(0, pageImageHelperCount(calls.helpers)))
-            << ", \"run_ms\": " << static_cast<long>(runMs)
+            << ", \"run_ms\": " << static_cast<long>(runMs) << ", \"remade\": " << remade
             << ", \"deflate_ms\": " << static_cast<long>(referenceMs)
             << ", \"peak_rss_mb\": " << peak << ", \"run_peak_rss_mb\": " << runPeak
             << ", \"render_cpu_ms\": " << static_cast<long>(renderCpu)

@@ -5,21 +5,9 @@
 #include <utility>
 
 #include "page_images/page_image_failure.h"
+#include "pkg_core/exception_text.h"
 
 namespace ardentis {
-namespace {
-
-std::string describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
-
-}  // namespace
 
 void startIntakeBatch(QThreadPool& pool, QObject* receiver, std::shared_ptr<Intake> intake,
                       IntakeBatchCalls calls) {
@@ -34,7 +22,7 @@ void startIntakeBatch(QThreadPool& pool, QObject* receiver, std::shared_ptr<Inta
           try {
             step();
           } catch (...) {
-            shared->failed(describe(std::current_exception()));
+            shared->failed(pkg_core::describe(std::current_exception()));
           }
         },
         Qt::QueuedConnection);
@@ -61,7 +49,7 @@ void startIntakeBatch(QThreadPool& pool, QObject* receiver, std::shared_ptr<Inta
     } catch (const std::exception& e) {
       failure = intake->texts().pageImagesFailed(e.what());
     } catch (...) {
-      failure = describe(std::current_exception());
+      failure = pkg_core::describe(std::current_exception());
     }
     QMetaObject::invokeMethod(
         receiver, [shared, made, failure] { shared->ended(made, failure); }, Qt::QueuedConnection);

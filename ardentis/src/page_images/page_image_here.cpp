@@ -15,10 +15,20 @@ PageImagesOfFile makePageImagesHere(const std::string& file, std::size_t place,
   PageImagesOfFile entry;
   entry.file = file;
   entry.place = place;
+  // A failure of the caller's own progress call is the caller's, as on the
+  // helpers' road: it leaves the batch instead of failing this file.
+  bool progressFailed = false;
   try {
     std::function<void(int, int)> onPage;
     if (calls.onPage) {
-      onPage = [&](int done, int pages) { calls.onPage(static_cast<int>(place), done, pages); };
+      onPage = [&](int done, int pages) {
+        try {
+          calls.onPage(static_cast<int>(place), done, pages);
+        } catch (...) {
+          progressFailed = true;
+          throw;
+        }
+      };
     }
     PageImagesResult result =
         renderer.render(entry.file, names, calls.cancel, onPage, &entry.madeFrom);
@@ -26,8 +36,10 @@ PageImagesOfFile makePageImagesHere(const std::string& file, std::size_t place,
     entry.pageFailures = std::move(result.failures);
     entry.cancelled = result.cancelled;
   } catch (const PageImageFailure& e) {
+    if (progressFailed) throw;
     entry.error = e.problem();
   } catch (const std::exception& e) {
+    if (progressFailed) throw;
     entry.error = PageImageProblem{PageImageProblemKind::failed, {}, e.what()};
   }
   return entry;

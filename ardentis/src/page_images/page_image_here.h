@@ -14,7 +14,8 @@
 namespace ardentis {
 
 // Renders `file`, the batch's file at `place`, with the renderer's own
-// encoders; failures are in the answer, never thrown.
+// encoders; failures are in the answer, never thrown, but for what
+// calls.onPage throws, which leaves as it came.
 PageImagesOfFile makePageImagesHere(const std::string& file, std::size_t place,
                                     const PageImageFolder& folder, PageImageNames& names,
                                     const PageImageCalls& calls);

@@ -122,6 +122,15 @@ class EncodeQueue {
     }
     jobAdded_.notify_all();
   }
+  // Closes with the waiting pages dropped: the render is abandoned.
+  void abandon() {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.clear();
+      closed_ = true;
+    }
+    jobAdded_.notify_all();
+  }
   bool pop(Job& job) {
     std::unique_lock lock(mutex_);
     jobAdded_.wait(lock, [&] { return closed_ || !jobs_.empty(); });
@@ -142,6 +151,13 @@ class EncodeQueue {
   int pages_ = 0;
   bool closed_ = false;
 };
+
+void removeWritten(const std::vector<std::string>& images) {
+  for (const std::string& image : images) {
+    std::error_code ignored;
+    if (!image.empty()) std::filesystem::remove(image, ignored);
+  }
+}
 
 std::size_t bytesOf(const PageRegion& region) {
   return static_cast<std::size_t>(region.width) * static_cast<std::size_t>(region.height) * 4;
@@ -315,33 +331,46 @@ PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNam
     }
   };
   std::vector<std::thread> pool;
-  const int encoderCount = std::min(encoders_, std::max(pageCount, 1));
-  for (int t = 0; t < encoderCount; ++t) pool.emplace_back(encode);
+  const auto joinAll = [&] {
+    for (auto& thread : pool) thread.join();
+  };
+  try {
+    const int encoderCount = std::min(encoders_, std::max(pageCount, 1));
+    for (int t = 0; t < encoderCount; ++t) pool.emplace_back(encode);
 
-  for (int i = 0; i < pageCount; ++i) {
-    if (cancel && cancel->load()) {
-      result.cancelled = true;
-      break;
-    }
-    try {
-      const PageRegion region = checkedRegionOf(info.pages[static_cast<std::size_t>(i)]);
-      const std::size_t need = bytesOf(region);
-      queue.reserve(need);
-      QImage image = renderPageRegion(document, i, region);
-      if (image.isNull()) {
-        queue.release(need);
-        throw PageImageFailure(PageImageProblemKind::noImage);
+    for (int i = 0; i < pageCount; ++i) {
+      if (cancel && cancel->load()) {
+        result.cancelled = true;
+        break;
       }
-      queue.push({i, std::move(image), pageImagePath(imageFolder_, name, i), need});
-    } catch (const PageImageFailure& e) {
-      fail(i, e.problem());
-    } catch (const std::exception& e) {
-      fail(i, {PageImageProblemKind::failed, {}, e.what()});
+      try {
+        const PageRegion region = checkedRegionOf(info.pages[static_cast<std::size_t>(i)]);
+        const std::size_t need = bytesOf(region);
+        queue.reserve(need);
+        QImage image = renderPageRegion(document, i, region);
+        if (image.isNull()) {
+          queue.release(need);
+          throw PageImageFailure(PageImageProblemKind::noImage);
+        }
+        queue.push({i, std::move(image), pageImagePath(imageFolder_, name, i), need});
+      } catch (const PageImageFailure& e) {
+        fail(i, e.problem());
+      } catch (const std::exception& e) {
+        fail(i, {PageImageProblemKind::failed, {}, e.what()});
+      }
+      // The caller's own call: what it throws ends the render.
+      if (onPage) onPage(i + 1, pageCount);
     }
-    if (onPage) onPage(i + 1, pageCount);
+  } catch (...) {
+    // Joined before the unwinding reaches them (a joinable thread ends the
+    // process); the images already written no answer will list.
+    queue.abandon();
+    joinAll();
+    removeWritten(result.images);
+    throw;
   }
   queue.close();
-  for (auto& thread : pool) thread.join();
+  joinAll();
   for (int i = pageCount; i < readerPages && !result.cancelled; ++i) {
     fail(i, pageCountMismatch(info.pages.size(), pageCount));
   }

@@ -64,8 +64,10 @@ class PageImageRenderer {
   // whole, or is no regular file (nothing is written then).
   // Stops between pages once *cancel is set.
   // onPage, when set, is called on this thread with (pages rendered, pages
-  // in all) after each page. `madeFrom`, when given, receives the identity
-  // of the version read as soon as it is read, also when it then fails.
+  // in all) after each page; what it throws leaves render() once the
+  // encoders have stopped and the images written have been removed.
+  // `madeFrom`, when given, receives the identity of the version read as
+  // soon as it is read, also when it then fails.
   PageImagesResult render(const std::string& file, PageImageNames& names,
                           const std::atomic<bool>* cancel = nullptr,
                           const std::function<void(int, int)>& onPage = {},

@@ -38,6 +38,7 @@
 #include "page_images/page_image_folder.h"
 #include "page_images/page_image_job.h"
 #include "pkg_application_scaffold/rv_snack_bars.h"
+#include "pkg_core/exception_text.h"
 #include "pkg_core/logging.h"
 #include "pkg_core_ui/color_extension.h"
 #include "pkg_core_ui/i_application.h"
@@ -71,22 +72,13 @@ namespace {
 
 namespace ch = platform_engine::channels;
 namespace wm = ch::window_manager;
+using pkg_core::describe;
 using pkg_core::ErrorSeverity;
 using pkg_state_management::RVProvider;
 
 const pkg_core::Logger& log() {
   static const pkg_core::Logger logger("KorvoVantorForm");
   return logger;
-}
-
-std::string describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown failure";
-  }
 }
 
 // Runs `body`; a failure is logged instead of leaving through the event loop.

@@ -4,9 +4,11 @@
 #include <ctime>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "pkg_core/error_severity.h"
+#include "pkg_core/exception_text.h"
 #include "pkg_core/int_extension.h"
 #include "pkg_core/list_extension.h"
 #include "pkg_core/looks_like_util.h"
@@ -29,6 +31,22 @@ TEST(ListExtensionTest, Chunk) {
   EXPECT_TRUE(ListExtension::chunk(list, 0).empty());
   EXPECT_TRUE(ListExtension::chunk(list, -1).empty());
   EXPECT_TRUE(ListExtension::chunk(std::vector<int>{}, 2).empty());
+}
+
+TEST(ExceptionTextTest, DescribesWhatWasThrown) {
+  struct Case {
+    std::exception_ptr error;
+    const char* text;
+  };
+  const Case cases[] = {
+      {std::make_exception_ptr(std::runtime_error("disk full")), "disk full"},
+      // Through a base class: the thrown object's own text.
+      {std::make_exception_ptr(std::invalid_argument("no such language")), "no such language"},
+      {std::make_exception_ptr(42), "unknown failure"},
+      {std::make_exception_ptr(std::string("a text")), "unknown failure"},
+      {nullptr, "no failure"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(describe(c.error), c.text);
 }
 
 TEST(LooksLikeTest, JsonShapesAndHexColours) {

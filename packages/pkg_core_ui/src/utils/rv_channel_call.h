@@ -44,15 +44,4 @@ QFuture<T> callChannel(const QString& channel, const QString& method, const QCbo
   return future;
 }
 
-// The text of a failure for a log line.
-inline std::string describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
-
 }  // namespace pkg_core_ui::detail

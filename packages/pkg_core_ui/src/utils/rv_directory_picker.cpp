@@ -3,6 +3,7 @@
 #include <QCborMap>
 #include <stdexcept>
 
+#include "pkg_core/exception_text.h"
 #include "pkg_core/logging.h"
 #include "platform_engine/channels.h"
 #include "utils/rv_channel_call.h"
@@ -34,7 +35,7 @@ QFuture<RVDirectoryPickerResult> RVDirectoryPicker::pick(
         return RVDirectoryPickerResult(value.toString());
       },
       [log](std::exception_ptr error) {
-        const std::string text = detail::describe(error);
+        const std::string text = pkg_core::describe(error);
         log.severe("RVDirectoryPicker.pick() error: " + text, text);
       });
 }

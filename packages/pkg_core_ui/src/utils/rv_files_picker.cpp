@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "pkg_core/exception_text.h"
 #include "pkg_core/logging.h"
 #include "platform_engine/channels.h"
 #include "utils/rv_channel_call.h"
@@ -66,7 +67,7 @@ QFuture<RVFilesPickerResult> RVFilesPicker::pick(const QStringList& extensions,
         return result;
       },
       [log](std::exception_ptr error) {
-        const std::string text = detail::describe(error);
+        const std::string text = pkg_core::describe(error);
         log.severe("RVFilesPicker.pick() error: " + text, text);
       });
 }
