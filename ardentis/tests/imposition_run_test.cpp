@@ -440,6 +440,28 @@ TEST_F(ImpositionRun, AStopWhileTheFilesAreReadEndsTheRunBeforeTheNextFile) {
   EXPECT_EQ(filesUnder(folder_.file("out")), std::vector<std::string>{});
 }
 
+// The stop comes inside a file's read (the reader asks it between objects
+// and pages): the read is abandoned, the file is neither used nor left out,
+// and the run ends as a stopped run, before the next file.
+TEST_F(ImpositionRun, AStopInsideAFilesReadAbandonsTheReadAndEndsTheRun) {
+  files_.push_back(writeFixture(folder_, "in/big.pdf", pagesMm(300, 148, 210)));
+  files_.push_back(folder_.file("in/gone.pdf"));
+  std::vector<std::string> lines;
+  RunReporter reporter = RunReporter::quiet();
+  reporter.warning = [&](const std::string& line) { lines.push_back(line); };
+  reporter.error = reporter.warning;
+  BuildRunnable job(files_, pages_, PrintProperties(folder_.file("out"), false, false), reporter,
+                    std::make_shared<KorvoVantorTextEn>());
+  // The run asks once before the file; its read asks at each of 300 pages.
+  int asked = 0;
+  job.stopWhen([&asked] { return ++asked > 50; });
+  job.run();
+  EXPECT_EQ(lines, std::vector<std::string>{"Stopped before the end: no output was completed"});
+  EXPECT_EQ(job.parseCount(), 0) << "the read ran to its end";
+  EXPECT_FALSE(job.complete());
+  EXPECT_EQ(filesUnder(folder_.file("out")), std::vector<std::string>{});
+}
+
 TEST_F(ImpositionRun, AnOutputIsNamedOnlyOnceItIsInPlace) {
   input("a.pdf", pagesMm(3, 148, 210));
   std::vector<std::string> named;

@@ -23,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       out = lzwDecode(in, param & 1, cap);
       break;
     case 2:
-      out = asciiHexDecode(in);
+      out = asciiHexDecode(in, cap);
       break;
     case 3:
-      out = ascii85Decode(in);
+      out = ascii85Decode(in, cap);
       break;
     case 4:
       out = runLengthDecode(in, cap);

@@ -75,6 +75,7 @@ std::string BuildRunnable::leftOutReason(const PageInfoCache::Lookup& lookup) co
     case rur_eridu::PageInfoStatus::unreadable:
       return text_->unreadable(info.message);
     case rur_eridu::PageInfoStatus::ok:
+    case rur_eridu::PageInfoStatus::stopped:  // never handed out: the lookup says stopped
       break;
   }
   if (info.pages.empty()) return text_->noPages();
@@ -134,7 +135,8 @@ std::vector<BuildRunnable::Group> BuildRunnable::getFilesByPageSize() {
   for (const std::string& file : files_) {
     // Thousands of files, or a few large ones, take seconds to read.
     if (stopped()) break;
-    const PageInfoCache::Lookup lookup = infos_.lookup(file);
+    const PageInfoCache::Lookup lookup = infos_.lookup(file, stop_);
+    if (lookup.stopped) break;
     if (lookup.info && lookup.info->status == rur_eridu::PageInfoStatus::encrypted) {
       const bool password = lookup.info->encryption == rur_eridu::EncryptionReason::needsPassword;
       reporter_.error(password ? text_->needsPassword(file) : text_->unsupportedSecurity(file));
@@ -244,7 +246,8 @@ std::vector<PlacedCell> BuildRunnable::place(const std::vector<std::string>& fil
   int cellsLeft = 0;
   for (const std::string& file : files) {
     if (stopped()) break;
-    const PageInfoCache::Lookup lookup = infos_.lookup(file);
+    const PageInfoCache::Lookup lookup = infos_.lookup(file, stop_);
+    if (lookup.stopped) break;
     const std::string why = leftOutReason(lookup);
     if (!why.empty()) {
       reporter_.warning(text_->leftOut(file, why));

@@ -70,14 +70,19 @@ class BuildRunnable : public pkg_core::Runnable {
   // set (a line then says which outputs are complete); throws the failure
   // that ends the run (its message names the file and page it came from).
   void run() override;
-  void stopWhen(std::shared_ptr<const std::atomic<bool>> flag) { stop_ = std::move(flag); }
+  void stopWhen(std::shared_ptr<const std::atomic<bool>> flag) {
+    stopWhen([flag = std::move(flag)] { return flag && flag->load(); });
+  }
+  // The stop as a question, asked between files and pages, and inside a
+  // file's read between its objects and pages (the run's thread asks it).
+  void stopWhen(rur_eridu::ReadStop asked) { stop_ = std::move(asked); }
   // The versions the page images were made from: a file read as another
   // version is left out, so no page of it gets the image of another.
   void expect(std::map<std::string, FileIdentity> versions) { infos_.expect(std::move(versions)); }
   // Pages without an image (file, page from 0) already named with their
   // reason in this run's log: no second line for them.
   void pagesNamed(std::set<std::pair<std::string, int>> pages) { pagesNamed_ = std::move(pages); }
-  bool stopped() const { return stop_ && stop_->load(); }
+  bool stopped() const { return stop_ && stop_(); }
   // After run(): every planned document was dealt with, so a stop that
   // landed after the last one cut nothing short.
   bool complete() const { return complete_; }
@@ -137,7 +142,7 @@ class BuildRunnable : public pkg_core::Runnable {
   std::vector<std::string> written_;
   int sheets_ = 0;
   bool complete_ = false;
-  std::shared_ptr<const std::atomic<bool>> stop_;
+  rur_eridu::ReadStop stop_;
 };
 
 }  // namespace ardentis

@@ -9,7 +9,8 @@ bool PageInfoCache::unexpected(const std::string& path, const FileIdentity& iden
   return it != expected_.end() && it->second != identity;
 }
 
-PageInfoCache::Lookup PageInfoCache::lookup(const std::string& path) {
+PageInfoCache::Lookup PageInfoCache::lookup(const std::string& path,
+                                            const rur_eridu::ReadStop& stop) {
   InputState state = InputState::missing;
   const std::optional<FileIdentity> now = identityOf(path, &state);
   if (!now) return {state, false, nullptr};
@@ -24,7 +25,13 @@ PageInfoCache::Lookup PageInfoCache::lookup(const std::string& path) {
   if (result != InputState::regular) return {result, false, nullptr};
   // Replaced between the look and the read: not the version expected.
   if (unexpected(path, read)) return {InputState::regular, true, nullptr};
-  auto info = std::make_shared<const rur_eridu::PageInfoResult>(rur_eridu::readPageInfo(bytes));
+  auto info =
+      std::make_shared<const rur_eridu::PageInfoResult>(rur_eridu::readPageInfo(bytes, stop));
+  if (info->status == rur_eridu::PageInfoStatus::stopped) {
+    Lookup stopped{InputState::regular, false, nullptr};
+    stopped.stopped = true;
+    return stopped;
+  }
   ++parses_;
   entries_[path] = Entry{read, info};
   return {InputState::regular, false, info};

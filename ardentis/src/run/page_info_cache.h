@@ -22,12 +22,15 @@ class PageInfoCache {
     bool changed = false;
     // Set when state is regular and the file has not changed.
     std::shared_ptr<const rur_eridu::PageInfoResult> info;
+    // The stop came while the file was read: nothing is known of it.
+    bool stopped = false;
   };
 
   // The versions the files' page images were made from.
   void expect(std::map<std::string, FileIdentity> versions) { expected_ = std::move(versions); }
 
-  Lookup lookup(const std::string& path);
+  // A read that `stop` ends is not kept: the next look reads the file again.
+  Lookup lookup(const std::string& path, const rur_eridu::ReadStop& stop = {});
   // Null when the file is not a regular file (any more) or has changed.
   std::shared_ptr<const rur_eridu::PageInfoResult> get(const std::string& path) {
     return lookup(path).info;

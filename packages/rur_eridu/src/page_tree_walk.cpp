@@ -65,7 +65,9 @@ std::size_t walkPageTree(const PDFObject* catalog, const PDFObjecter& objecter,
   // A node: a /Pages node opens a frame, a page is visited, anything else is skipped.
   auto node = [&](const PdfValue& ref, const InheritedAttributes& inherited) {
     if (!ref.isRef()) {
-      diag.message("page tree entry " + ref.scalarText() + " is no reference; skipped");
+      // The diagnostics cut a long line anyway: no more of the entry is built.
+      diag.message("page tree entry " + ref.scalarText(limits.maxMessageLength) +
+                   " is no reference; skipped");
       return;
     }
     const PDFObject* object = objecter.find(ref.ref());
@@ -101,6 +103,7 @@ std::size_t walkPageTree(const PDFObject* catalog, const PDFObjecter& objecter,
 
   if (root) node(*root, {});
   while (!stack.empty()) {
+    objecter.checkStop();
     Frame& top = stack.back();
     if (top.next >= top.kids->items().size()) {
       stack.pop_back();

@@ -12,7 +12,8 @@ namespace rur_eridu {
 // inherits (ISO 32000 7.7.3.4). Returns the pages visited; says so when
 // there are none, or fewer than the root's /Count declares. A cycle, a node
 // met twice, a tree deeper than the limit or more pages than the limit throw
-// ReaderError. The walk holds nothing of a page once it was visited.
+// ReaderError; the objecter's stop, asked at every entry, throws ReadStopped.
+// The walk holds nothing of a page once it was visited.
 using PageVisit = std::function<void(const PDFObject& page, const InheritedAttributes& inherited)>;
 std::size_t walkPageTree(const PDFObject* catalog, const PDFObjecter& objecter,
                          const PageVisit& visit);

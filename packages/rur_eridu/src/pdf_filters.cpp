@@ -198,11 +198,29 @@ namespace {
 bool isPdfWhitespace(std::uint8_t c) {
   return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
 }
+
+// Appends what fits under the cap; false, with the cap told, once it is passed.
+bool appendCapped(FilterOutcome& out, const std::uint8_t* bytes, std::size_t n, std::size_t cap,
+                  const char* filter) {
+  const std::size_t room = cap - std::min(cap, out.data.size());
+  out.data.insert(out.data.end(), bytes, bytes + std::min(n, room));
+  if (n <= room) return true;
+  out.capped = true;
+  out.problem = capMessage(filter, cap);
+  return false;
+}
+
+// The first `n` bytes of a base-85 group, high byte first.
+bool appendGroup(FilterOutcome& out, std::uint64_t v, int n, std::size_t cap) {
+  std::uint8_t bytes[4];
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+  return appendCapped(out, bytes, static_cast<std::size_t>(n), cap, "ASCII85Decode");
+}
 }  // namespace
 
-FilterOutcome asciiHexDecode(std::span<const std::uint8_t> in) {
+FilterOutcome asciiHexDecode(std::span<const std::uint8_t> in, std::size_t maxOutput) {
   FilterOutcome out;
-  out.data.reserve(in.size() / 2);
+  out.data.reserve(std::min(in.size() / 2 + 1, maxOutput));
   int high = -1;
   for (std::uint8_t c : in) {
     if (c == '>') break;
@@ -214,25 +232,31 @@ FilterOutcome asciiHexDecode(std::span<const std::uint8_t> in) {
     }
     if (high < 0) {
       high = d;
-    } else {
-      out.data.push_back(static_cast<std::uint8_t>(high * 16 + d));
-      high = -1;
+      continue;
     }
+    const auto byte = static_cast<std::uint8_t>(high * 16 + d);
+    high = -1;
+    if (!appendCapped(out, &byte, 1, maxOutput, "ASCIIHexDecode")) return out;
   }
-  if (high >= 0) out.data.push_back(static_cast<std::uint8_t>(high * 16));
+  if (high >= 0) {
+    const auto byte = static_cast<std::uint8_t>(high * 16);
+    appendCapped(out, &byte, 1, maxOutput, "ASCIIHexDecode");
+  }
   return out;
 }
 
-FilterOutcome ascii85Decode(std::span<const std::uint8_t> in) {
+FilterOutcome ascii85Decode(std::span<const std::uint8_t> in, std::size_t maxOutput) {
   FilterOutcome out;
-  out.data.reserve(in.size() * 4 / 5 + 4);
+  // "z" makes four bytes of one, so the input's size bounds nothing useful.
+  out.data.reserve(std::min(in.size() * 4 / 5 + 4, maxOutput));
   std::uint32_t digits[5];
   int count = 0;
   for (std::uint8_t c : in) {
     if (c == '~') break;
     if (isPdfWhitespace(c)) continue;
     if (c == 'z' && count == 0) {
-      out.data.insert(out.data.end(), 4, 0);
+      static constexpr std::uint8_t kZeros[4] = {};
+      if (!appendCapped(out, kZeros, 4, maxOutput, "ASCII85Decode")) return out;
       continue;
     }
     if (c < '!' || c > 'u') {
@@ -247,16 +271,14 @@ FilterOutcome ascii85Decode(std::span<const std::uint8_t> in) {
         out.problem = "ASCII85Decode: group out of range";
         return out;
       }
-      for (int s = 24; s >= 0; s -= 8) out.data.push_back(static_cast<std::uint8_t>(v >> s));
+      if (!appendGroup(out, v, 4, maxOutput)) return out;
       count = 0;
     }
   }
   if (count >= 2) {
     std::uint64_t v = 0;
     for (int i = 0; i < 5; ++i) v = v * 85 + (i < count ? digits[i] : 84u);
-    for (int i = 0; i < count - 1; ++i) {
-      out.data.push_back(static_cast<std::uint8_t>(v >> (24 - 8 * i)));
-    }
+    appendGroup(out, v, count - 1, maxOutput);
   }
   return out;
 }

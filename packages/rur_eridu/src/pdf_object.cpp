@@ -450,9 +450,9 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
           result, !(early && ctx.resolve(*early).isNumber() && ctx.resolve(*early).number() == 0),
           cap);
     } else if (n == "ASCIIHexDecode" || n == "AHx") {
-      out = asciiHexDecode(result);
+      out = asciiHexDecode(result, cap);
     } else if (n == "ASCII85Decode" || n == "A85") {
-      out = ascii85Decode(result);
+      out = ascii85Decode(result, cap);
     } else if (n == "RunLengthDecode" || n == "RL" || n == "R") {
       out = runLengthDecode(result, cap);
     } else if (n == "DCTDecode" || n == "DCT" || n == "CCITTFaxDecode" || n == "CCF" || n == "CC" ||

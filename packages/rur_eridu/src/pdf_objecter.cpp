@@ -62,6 +62,7 @@ PDFObjecter::PDFObjecter(std::int64_t baseOffset, PDFTokenizer& tokenizer, bool 
     : baseOffset_(baseOffset),
       imageDump_(imageDump),
       context_(std::make_shared<DocumentContext>(ReaderDiagnostics(options.sink, options.limits))),
+      stop_(std::move(options.stop)),
       index_(std::make_shared<Index>()) {
   context_->lookup = [index = index_](PdfRef r) -> const PdfValue* {
     const PDFObject* o = index->front(r);
@@ -98,6 +99,8 @@ PDFObjecter PDFObjecter::fromFile(const std::filesystem::path& file, ReaderOptio
 }
 
 void PDFObjecter::addObject(std::unique_ptr<PDFParsedObject> object) {
+  // Now and then, so a file of millions of objects answers a stop at once.
+  if (objects_.size() % 1024 == 0) checkStop();
   if (objects_.size() >= context_->diagnostics.limits().maxObjects) {
     throw ReaderError(
         ReaderError::Kind::limit,

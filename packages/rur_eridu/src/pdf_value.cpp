@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace rur_eridu {
 
 PdfValue PdfValue::makeBool(bool b) {
@@ -79,25 +82,108 @@ void PdfValue::set(std::string key, PdfValue value) {
 
 namespace {
 
-// A string's words joined by single blanks: the text forms lose its spacing.
-std::string words(const std::string& bytes) {
-  std::string out;
-  bool blank = false;
-  for (unsigned char c : bytes) {
-    if (c == ' ' || (c >= 9 && c <= 13) || c == 0) {
-      blank = !out.empty();
-    } else {
-      if (blank) out += ' ';
-      blank = false;
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 const char kHex[] = "0123456789ABCDEF";
 
-void appendArrayText(const PdfValue& value, std::vector<std::string>& parts);
+// The text form of a value, built only up to a length: a value of a million
+// items costs what its first few hundred bytes cost.
+class BoundedText {
+ public:
+  explicit BoundedText(std::size_t limit) : limit_(limit) {}
+  bool full() const { return out_.size() >= limit_; }
+  std::size_t size() const { return out_.size(); }
+  void add(char c) {
+    if (!full()) out_ += c;
+  }
+  void add(std::string_view s) { out_.append(s.substr(0, limit_ - std::min(limit_, out_.size()))); }
+  std::string take() { return std::move(out_); }
+
+ private:
+  std::size_t limit_;
+  std::string out_;
+};
+
+void addValue(const PdfValue& value, BoundedText& out);
+
+// A string's words joined by single blanks: the text forms lose its spacing.
+void addWords(const std::string& bytes, BoundedText& out) {
+  bool any = false;
+  bool blank = false;
+  for (unsigned char c : bytes) {
+    if (out.full()) return;
+    if (c == ' ' || (c >= 9 && c <= 13) || c == 0) {
+      blank = any;
+    } else {
+      if (blank) out.add(' ');
+      blank = false;
+      any = true;
+      out.add(static_cast<char>(c));
+    }
+  }
+}
+
+void addHex(const std::string& bytes, BoundedText& out) {
+  out.add("< ");
+  for (unsigned char c : bytes) {
+    if (out.full()) return;
+    out.add(kHex[c >> 4]);
+    out.add(kHex[c & 15]);
+  }
+  out.add(" >");
+}
+
+// An array's items, nested arrays flattened, joined by single blanks; a blank
+// goes before an item once the array's text has begun.
+void addItems(const PdfValue& array, BoundedText& out, std::size_t start) {
+  for (const auto& item : array.items()) {
+    if (out.full()) return;
+    if (item.isArray()) {
+      addItems(item, out, start);
+      continue;
+    }
+    if (out.size() > start) out.add(' ');
+    addValue(item, out);
+  }
+}
+
+// "{/A: 1, /B: x}"
+void addEntries(const PdfValue& dict, BoundedText& out) {
+  out.add('{');
+  bool first = true;
+  for (const auto& [k, v] : dict.entries()) {
+    if (out.full()) return;
+    if (!first) out.add(", ");
+    first = false;
+    out.add('/');
+    out.add(k);
+    out.add(": ");
+    addValue(v, out);
+  }
+  out.add('}');
+}
+
+void addValue(const PdfValue& value, BoundedText& out) {
+  switch (value.kind()) {
+    case PdfValue::Kind::null:
+      return out.add("null");
+    case PdfValue::Kind::boolean:
+      return out.add(value.boolean() ? "true" : "false");
+    case PdfValue::Kind::integer:
+      return out.add(std::to_string(value.integer()));
+    case PdfValue::Kind::real:
+      return out.add(value.text());
+    case PdfValue::Kind::name:
+      out.add('/');
+      return out.add(value.text());
+    case PdfValue::Kind::string:
+      return value.hexString() ? addHex(value.text(), out) : addWords(value.text(), out);
+    case PdfValue::Kind::reference:
+      return out.add(value.ref().text());
+    case PdfValue::Kind::array:
+      return addItems(value, out, out.size());
+    case PdfValue::Kind::dictionary:
+      return addEntries(value, out);
+  }
+}
 
 std::string mapText(const ParsedValue::Map& map) {
   std::string out = "{";
@@ -110,59 +196,12 @@ std::string mapText(const ParsedValue::Map& map) {
   return out + "}";
 }
 
-void appendArrayText(const PdfValue& value, std::vector<std::string>& parts) {
-  switch (value.kind()) {
-    case PdfValue::Kind::array:
-      for (const auto& item : value.items()) appendArrayText(item, parts);
-      break;
-    case PdfValue::Kind::dictionary:
-      parts.push_back(ParsedValue::from(value).toText());
-      break;
-    default:
-      parts.push_back(value.scalarText());
-  }
-}
-
 }  // namespace
 
-std::string PdfValue::scalarText() const {
-  switch (kind_) {
-    case Kind::null:
-      return "null";
-    case Kind::boolean:
-      return integer_ ? "true" : "false";
-    case Kind::integer:
-      return std::to_string(integer_);
-    case Kind::real:
-      return text_;
-    case Kind::name:
-      return "/" + text_;
-    case Kind::string:
-      if (hex_) {
-        std::string hex;
-        for (unsigned char c : text_) {
-          hex += kHex[c >> 4];
-          hex += kHex[c & 15];
-        }
-        return "< " + hex + " >";
-      }
-      return words(text_);
-    case Kind::reference:
-      return ref_.text();
-    case Kind::array: {
-      std::vector<std::string> parts;
-      appendArrayText(*this, parts);
-      std::string out;
-      for (const auto& p : parts) {
-        if (!out.empty()) out += ' ';
-        out += p;
-      }
-      return out;
-    }
-    case Kind::dictionary:
-      return ParsedValue::from(*this).toText();
-  }
-  return "null";
+std::string PdfValue::scalarText(std::size_t maxLength) const {
+  BoundedText out(maxLength);
+  addValue(*this, out);
+  return out.take();
 }
 
 ParsedValue ParsedValue::from(const PdfValue& value) {

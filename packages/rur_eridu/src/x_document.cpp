@@ -7,8 +7,9 @@ namespace rur_eridu {
 XDocument::XDocument(const PDFObject* catalog, const PDFObjecter& objecter,
                      const PageContentSteps* steps)
     : catalog(catalog), info(objecter.info()) {
+  ToldValues told;
   walkPageTree(catalog, objecter, [&](const PDFObject& page, const InheritedAttributes& inherited) {
-    pages.emplace_back(page, objecter, inherited);
+    pages.emplace_back(page, objecter, inherited, &told);
     if (steps) {
       ++contentBudget.pages;
       steps->run(pages.back(), objecter, contentBudget);

@@ -21,10 +21,25 @@ std::optional<PRect> boxOf(const PdfValue& raw, const PDFObjecter& objecter) {
   return PRect(n[0], n[1], n[2] - n[0], n[3] - n[1]);
 }
 
+// A malformed value is told once per value: what pages share is the indirect
+// object it names, or the ancestor's entry it is inherited from.
+bool toldBefore(const PdfValue& raw, bool inherited, const char* key, const PDFObjecter& objecter,
+                ToldValues* told) {
+  const void* source = raw.isRef() ? static_cast<const void*>(objecter.find(raw.ref()))
+                       : inherited ? static_cast<const void*>(&raw)
+                                   : nullptr;
+  return source && told && !told->first(source, key);
+}
+
+// The diagnostics cut a long line anyway: no more of the value is built.
+std::string textOf(const PdfValue& raw, const PDFObjecter& objecter) {
+  return objecter.resolve(raw).scalarText(objecter.diagnostics().limits().maxMessageLength);
+}
+
 }  // namespace
 
 XPage::XPage(const PDFObject& page, const PDFObjecter& objecter,
-             const InheritedAttributes& inherited)
+             const InheritedAttributes& inherited, ToldValues* told)
     : object(&page) {
   auto& diag = objecter.diagnostics();
   const PdfValue& d = page.value();
@@ -43,28 +58,30 @@ XPage::XPage(const PDFObject& page, const PDFObjecter& objecter,
                {"TrimBox", &trimbox, trim, nullptr}};
   for (auto& s : slots) {
     const PdfValue* v = d.get(s.key);
+    const bool inheritedBox = !v && s.inherited;
     if (!v) v = s.inherited;
     if (!v) continue;
     if (auto r = boxOf(*v, objecter)) {
       *s.box = *r;
       present_ |= s.flag;
-    } else {
-      diag.message("page " + page.ref() + ": malformed /" + s.key + " " +
-                   objecter.resolve(*v).scalarText() + " ignored");
+    } else if (!toldBefore(*v, inheritedBox, s.key, objecter, told)) {
+      diag.message("page " + page.ref() + ": malformed /" + s.key + " " + textOf(*v, objecter) +
+                   " ignored");
     }
   }
   const PdfValue* r = d.get("Rotate");
+  const bool inheritedRotate = !r && inherited.rotate;
   if (!r) r = inherited.rotate;
   if (r) {
     const PdfValue& rv = objecter.resolve(*r);
     // The rasteriser takes the whole number of any finite value (90.5 turns like 90).
     if (rv.isNumber() && std::isfinite(rv.number()) && std::abs(rv.number()) <= 360000) {
       rotate = static_cast<int>(std::trunc(rv.number()));
-    } else {
-      diag.message("page " + page.ref() + ": /Rotate " + rv.scalarText() + " read as 0");
+    } else if (!toldBefore(*r, inheritedRotate, "Rotate", objecter, told)) {
+      diag.message("page " + page.ref() + ": /Rotate " + textOf(*r, objecter) + " read as 0");
     }
   }
-  if (rotate % 90 != 0) {
+  if (rotate % 90 != 0 && !toldBefore(*r, inheritedRotate, "Rotate", objecter, told)) {
     diag.message("page " + page.ref() + ": /Rotate " + std::to_string(rotate) +
                  " is no multiple of 90; read as " + std::to_string(normalizedRotate()));
   }

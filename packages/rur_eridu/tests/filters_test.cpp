@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "image_dump.h"
@@ -25,8 +26,8 @@ TEST(Filters, DecodeWhatEncodersWrote) {
   const FilterOutcome lzw = lzwDecode(span(pdf_fixtures::lzwEncode(longText)), true, 1 << 20);
   EXPECT_EQ(text(lzw.data), longText);  // past the 9-, 10- and 11-bit code widths
   EXPECT_TRUE(lzw.problem.empty()) << lzw.problem;
-  EXPECT_EQ(text(asciiHexDecode(span(pdf_fixtures::asciiHexEncode(kText))).data), kText);
-  EXPECT_EQ(text(ascii85Decode(span(pdf_fixtures::ascii85Encode(kText))).data), kText);
+  EXPECT_EQ(text(asciiHexDecode(span(pdf_fixtures::asciiHexEncode(kText)), 1 << 20).data), kText);
+  EXPECT_EQ(text(ascii85Decode(span(pdf_fixtures::ascii85Encode(kText)), 1 << 20).data), kText);
 }
 
 TEST(Filters, Ascii85EdgeCases) {
@@ -42,15 +43,16 @@ TEST(Filters, Ascii85EdgeCases) {
       {"8 7\ncU RD~>", "Hell", false},
   };
   for (const auto& c : cases) {
-    const FilterOutcome r = ascii85Decode(span(c.in));
+    const FilterOutcome r = ascii85Decode(span(c.in), 1 << 20);
     EXPECT_EQ(text(r.data).substr(0, c.out.size()), c.out) << c.in;
     EXPECT_EQ(!r.problem.empty(), c.problem) << c.in;
   }
-  EXPECT_EQ(ascii85Decode(span("87\x7f")).problem, "Illegal character `127` in ASCII85DecodeFile");
+  EXPECT_EQ(ascii85Decode(span("87\x7f"), 1 << 20).problem,
+            "Illegal character `127` in ASCII85DecodeFile");
 }
 
 TEST(Filters, AsciiHexOddDigitAndWhitespace) {
-  EXPECT_EQ(text(asciiHexDecode(span("41 4\n2 4>ignored")).data), "AB@");
+  EXPECT_EQ(text(asciiHexDecode(span("41 4\n2 4>ignored"), 1 << 20).data), "AB@");
 }
 
 TEST(Filters, FlateKeepsWhatWasInflatedWhenDataIsCut) {
@@ -68,6 +70,48 @@ TEST(Filters, InflationIsCapped) {
   const FilterOutcome r = flateDecode(span(bomb), 4096);
   EXPECT_EQ(r.data.size(), 4096u);
   EXPECT_NE(r.problem.find("limit"), std::string::npos);
+}
+
+TEST(Filters, EveryDecoderStopsAtItsCapAndSaysSo) {
+  // Each row decodes to 4,096 bytes or more; the cap of 1,001 falls inside a
+  // group or run, so a decoder that rounds up to its unit shows.
+  const std::string plain(4096, 'q');
+  const std::string zs(1024, 'z');
+  std::string runs;
+  for (int i = 0; i < 32; ++i) runs += "\x81q";  // 32 runs of 128
+  struct Case {
+    const char* filter;
+    std::function<FilterOutcome(std::size_t)> decode;
+    char fill;
+  } cases[] = {
+      {"FlateDecode",
+       [&](std::size_t cap) { return flateDecode(span(pdf_fixtures::deflate(plain)), cap); }, 'q'},
+      {"LZWDecode",
+       [&](std::size_t cap) { return lzwDecode(span(pdf_fixtures::lzwEncode(plain)), true, cap); },
+       'q'},
+      {"ASCIIHexDecode",
+       [&](std::size_t cap) {
+         return asciiHexDecode(span(pdf_fixtures::asciiHexEncode(plain)), cap);
+       },
+       'q'},
+      {"ASCII85Decode",
+       [&](std::size_t cap) {
+         return ascii85Decode(span(pdf_fixtures::ascii85Encode(plain)), cap);
+       },
+       'q'},
+      {"ASCII85Decode", [&](std::size_t cap) { return ascii85Decode(span(zs), cap); }, '\0'},
+      {"RunLengthDecode", [&](std::size_t cap) { return runLengthDecode(span(runs), cap); }, 'q'},
+  };
+  for (const auto& c : cases) {
+    const FilterOutcome whole = c.decode(1 << 20);
+    EXPECT_FALSE(whole.capped) << c.filter;
+    EXPECT_GE(whole.data.size(), 1001u) << c.filter;
+    const FilterOutcome cut = c.decode(1001);
+    EXPECT_TRUE(cut.capped) << c.filter;
+    EXPECT_EQ(text(cut.data), std::string(1001, c.fill)) << c.filter;
+    EXPECT_EQ(cut.problem,
+              std::string(c.filter) + " output exceeds the stream limit of 1001 bytes");
+  }
 }
 
 TEST(Filters, PngAndTiffPredictors) {

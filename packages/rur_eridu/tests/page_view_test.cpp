@@ -211,6 +211,143 @@ TEST(PageInfo, DeepPageTreeIsALimitNotACrash) {
   EXPECT_NE(r.message.find("page tree deeper than"), std::string::npos) << r.message;
 }
 
+// A value's text cut to a length is the whole text's beginning, whatever the
+// value holds where the cut falls.
+TEST(PdfValue, TextCutToALengthIsTheBeginningOfTheWhole) {
+  PdfValue longArray = PdfValue::makeArray();
+  longArray.push(PdfValue::makeName("x"));
+  for (int i = 0; i < 100000; ++i) longArray.push(PdfValue::makeInt(i % 10));
+  PdfValue nested = PdfValue::makeArray();
+  nested.push(PdfValue::makeString("", false));
+  PdfValue inner = PdfValue::makeArray();
+  inner.push(PdfValue::makeReal(1.5, "1.50"));
+  inner.push(PdfValue::makeString("a  b\n c", false));
+  nested.push(inner);
+  nested.push(PdfValue::makeString("", false));
+  nested.push(PdfValue::makeRef({12, 0}));
+  PdfValue dict = PdfValue::makeDict();
+  dict.set("Kids", nested);
+  dict.set("Hex", PdfValue::makeString("\x01\xAB", true));
+  dict.set("On", PdfValue::makeBool(true));
+  PdfValue inArray = PdfValue::makeArray();
+  inArray.push(dict);
+  inArray.push(PdfValue());
+  struct Case {
+    const char* name;
+    const PdfValue& value;
+    std::string whole;
+  } cases[] = {
+      {"long array", longArray, ""},
+      {"nested arrays", nested, "1.50 a b c  12 0 R"},
+      {"dictionary", dict, "{/Kids: 1.50 a b c  12 0 R, /Hex: < 01AB >, /On: true}"},
+      {"dictionary in an array", inArray,
+       "{/Kids: 1.50 a b c  12 0 R, /Hex: < 01AB >, /On: true} null"},
+  };
+  for (const auto& c : cases) {
+    const std::string whole = c.value.scalarText();
+    if (!c.whole.empty()) {
+      EXPECT_EQ(whole, c.whole) << c.name;
+    }
+    for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{21},
+                            std::size_t{300}, whole.size(), whole.size() + 1}) {
+      EXPECT_EQ(c.value.scalarText(cut), whole.substr(0, cut)) << c.name << " cut at " << cut;
+    }
+  }
+  EXPECT_EQ(longArray.scalarText(9), "/x 0 1 2 ");
+}
+
+// Catalog 1, page tree 2 with `nodeEntries`, object 3 `shared` (a value
+// pages may name), then `pages` pages each with `pageEntries`.
+std::string sharedValueDocument(int pages, const std::string& nodeEntries,
+                                const std::string& pageEntries, const std::string& shared) {
+  pdf_fixtures::PdfFixtureBuilder b;
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(4 + i) + " 0 R ";
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [" + kids + "] " +
+                  nodeEntries + " >>");
+  b.object(3, shared);
+  for (int i = 0; i < pages; ++i) {
+    b.object(4 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] " + pageEntries + " >>");
+  }
+  b.classicXref("/Root 1 0 R");
+  return b.bytes();
+}
+
+// A bad value many pages share is told once, its text cut to the line's
+// length; a page's own bad value is told for that page.
+TEST(PageInfo, AMalformedValuePagesShareIsToldOnce) {
+  std::string big = "[/x";
+  for (int i = 0; i < 100000; ++i) big += " 0";
+  big += "]";
+  const int pages = 150;  // more lines than the message cap lets through
+  struct Case {
+    const char* name;
+    std::string nodeEntries;
+    std::string pageEntries;
+    std::string shared;
+    const char* line;
+    std::size_t lines;
+  } cases[] = {
+      {"crop box inherited", "/CropBox " + big, "", "null", "malformed /CropBox /x 0 0", 1},
+      {"media box inherited, the page's own beats it", "/MediaBox " + big, "", "null",
+       "malformed /MediaBox", 0},
+      {"one indirect crop box", "", "/CropBox 3 0 R", big, "malformed /CropBox /x 0 0", 1},
+      {"indirect, inherited", "/TrimBox 3 0 R", "/BleedBox 3 0 R", big, "malformed /BleedBox", 1},
+      {"rotation no number, inherited", "/Rotate /Ninety", "", "null", "/Rotate /Ninety read as 0",
+       1},
+      {"rotation no multiple of 90, indirect", "", "/Rotate 3 0 R", "45",
+       "/Rotate 45 is no multiple of 90; read as 0", 1},
+      {"each page its own bad box", "", "/TrimBox [/y 1 2 3]", "null", "malformed /TrimBox", 100},
+  };
+  for (const auto& c : cases) {
+    const PageInfoResult r =
+        infoOf(sharedValueDocument(pages, c.nodeEntries, c.pageEntries, c.shared));
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.message;
+    ASSERT_EQ(r.pages.size(), static_cast<std::size_t>(pages)) << c.name;
+    std::size_t lines = 0;
+    for (const std::string& w : r.warnings) {
+      EXPECT_LE(w.size(), ReaderLimits{}.maxMessageLength + 3) << c.name;
+      lines += w.find(c.line) != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(lines, c.lines) << c.name;
+    EXPECT_EQ(r.pages.back().media, (PageBox{0, 0, 100, 100})) << c.name;
+  }
+}
+
+// The caller's stop ends a read wherever it is, and says nothing of the
+// file; a stop never asked for reads it whole.
+TEST(PageInfo, AStopEndsTheReadWithoutJudgingTheFile) {
+  const std::string pdf =
+      pdf_fixtures::pageTableDocument(3000, pdf_fixtures::PageTableShape::ownContent, 0);
+  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
+  const std::size_t whole = readPageInfo(bytes).pages.size();
+  ASSERT_EQ(whole, 3000u);
+  struct Case {
+    const char* name;
+    int askedBeforeStop;  // -1: never stops
+    PageInfoStatus status;
+    std::size_t pages;
+  } cases[] = {
+      {"while the object table is built", 0, PageInfoStatus::stopped, 0},
+      {"in the page walk", 100, PageInfoStatus::stopped, 0},
+      {"never", -1, PageInfoStatus::ok, whole},
+  };
+  for (const auto& c : cases) {
+    int asked = 0;
+    const PageInfoResult r =
+        readPageInfo(bytes, [&] { return c.askedBeforeStop >= 0 && asked++ >= c.askedBeforeStop; });
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.pages.size(), c.pages) << c.name;
+    if (c.status == PageInfoStatus::stopped) {
+      EXPECT_TRUE(r.message.empty()) << c.name;
+      EXPECT_TRUE(r.warnings.empty()) << c.name;
+      EXPECT_GT(asked, c.askedBeforeStop) << c.name;
+    }
+  }
+  EXPECT_STREQ(toString(PageInfoStatus::stopped), "stopped");
+}
+
 // An unused private entry nested past the limit costs only itself: the page
 // keeps its boxes and one warning names the entry.
 TEST(PageInfo, PageWithAnOverDeepPrivateEntryKeepsItsBoxes) {

@@ -5,6 +5,7 @@
 // object table alive.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,6 +47,7 @@ enum class PageInfoStatus {
   unreadable,  // the file could not be read or parsed
   encrypted,   // the file needs a password (or a security handler the reader lacks)
   noPages,     // parsed, but the page tree yields no page
+  stopped,     // the caller's stop ended the read: nothing is known of the file
 };
 
 struct PageInfoResult {
@@ -64,12 +66,17 @@ struct PageInfoResult {
   bool ok() const { return status == PageInfoStatus::ok; }
 };
 
-// Reads the whole file and its page tree; never throws.
-PageInfoResult readPageInfo(const std::string& path);
-// The same over bytes already in memory.
-PageInfoResult readPageInfo(std::span<const std::uint8_t> bytes);
+// Asked between objects and between pages while a file is read; true
+// abandons the read (status stopped).
+using ReadStop = std::function<bool()>;
 
-// The status as a word for logs and tools: "ok", "unreadable", "encrypted", "noPages".
+// Reads the whole file and its page tree; never throws.
+PageInfoResult readPageInfo(const std::string& path, const ReadStop& stop = {});
+// The same over bytes already in memory.
+PageInfoResult readPageInfo(std::span<const std::uint8_t> bytes, const ReadStop& stop = {});
+
+// The status as a word for logs and tools: "ok", "unreadable", "encrypted",
+// "noPages", "stopped".
 const char* toString(PageInfoStatus status);
 
 }  // namespace rur_eridu

@@ -2,7 +2,9 @@
 
 // Stream filters of ISO 32000 (section 7.4), each a function from bytes to
 // bytes. Problems are reported through `problem` and decoding keeps what it
-// produced up to that point.
+// produced up to that point. Every decoder takes an output cap (the predictors
+// never grow their input): past it the output is cut there, `capped` set and
+// the cap named in `problem`.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,9 +40,9 @@ FilterOutcome flateDecode(std::span<const std::uint8_t> in, std::size_t maxOutpu
 ChunkOutcome flateDecodeChunks(std::span<const std::uint8_t> in, std::size_t maxOutput,
                                const ByteSink& take);
 FilterOutcome lzwDecode(std::span<const std::uint8_t> in, bool earlyChange, std::size_t maxOutput);
-FilterOutcome asciiHexDecode(std::span<const std::uint8_t> in);
+FilterOutcome asciiHexDecode(std::span<const std::uint8_t> in, std::size_t maxOutput);
 // A final partial group is padded with 'u'; "z" only at a group start.
-FilterOutcome ascii85Decode(std::span<const std::uint8_t> in);
+FilterOutcome ascii85Decode(std::span<const std::uint8_t> in, std::size_t maxOutput);
 FilterOutcome runLengthDecode(std::span<const std::uint8_t> in, std::size_t maxOutput);
 
 struct PredictorParams {

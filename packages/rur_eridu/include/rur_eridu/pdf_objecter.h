@@ -22,7 +22,13 @@ std::string toString(PdfContext context);
 struct ReaderOptions {
   ReaderDiagnostics::Sink sink;  // standard output when empty
   ReaderLimits limits;
+  // Asked between objects and between pages; true abandons the read with
+  // ReadStopped. Called on the reading thread.
+  std::function<bool()> stop;
 };
+
+// The caller's stop ended the read: nothing is said about the file.
+struct ReadStopped {};
 
 // The object table of one PDF input: every indirect object found by scanning
 // the bytes, object streams expanded, superseded revisions removed (decided by
@@ -67,6 +73,10 @@ class PDFObjecter {
   // A value with references followed; a null value when they lead nowhere.
   const PdfValue& resolve(const PdfValue& value) const { return context_->resolve(value); }
   ReaderDiagnostics& diagnostics() const { return context_->diagnostics; }
+  // Throws ReadStopped when the caller asked the read to stop.
+  void checkStop() const {
+    if (stop_ && stop_()) throw ReadStopped{};
+  }
 
  private:
   struct Index;
@@ -121,6 +131,7 @@ class PDFObjecter {
   std::int64_t baseOffset_;
   bool imageDump_;
   std::shared_ptr<DocumentContext> context_;
+  std::function<bool()> stop_;
   std::shared_ptr<Index> index_;
   std::shared_ptr<const ByteStore> buffer_;
   std::vector<std::unique_ptr<PDFParsedObject>> objects_;

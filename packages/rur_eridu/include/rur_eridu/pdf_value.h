@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,8 +74,9 @@ class PdfValue {
   void set(std::string key, PdfValue value);
   void push(PdfValue value) { items_.push_back(std::move(value)); }
 
-  // PDF-ish text of a single value ("/Name", "12 0 R", "595.28", ...).
-  std::string scalarText() const;
+  // PDF-ish text of a single value ("/Name", "12 0 R", "595.28", ...). At
+  // most maxLength bytes: the text is cut there, and no more of it is built.
+  std::string scalarText(std::size_t maxLength = SIZE_MAX) const;
 
  private:
   bool hasNameEntry(std::string_view key, std::string_view name) const {

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "rur_eridu/graphics_path.h"
@@ -25,6 +26,18 @@ struct InheritedAttributes {
   const PdfValue* resources = nullptr;
 };
 
+// Malformed values already told while one document's pages are read: a value
+// many pages share (inherited from a /Pages node, or one indirect object) is
+// told for the first page only.
+class ToldValues {
+ public:
+  // True the first time the value from `source` is told as `key`.
+  bool first(const void* source, const char* key) { return told_.insert({source, key}).second; }
+
+ private:
+  std::set<std::pair<const void*, const char*>> told_;
+};
+
 // One page: boxes, user unit and rotation as the page (or its ancestors) state
 // them. An absent or malformed box reads (0, 0, 0, 0) and is not `has`.
 class XPage {
@@ -32,7 +45,7 @@ class XPage {
   enum Box : unsigned { bleed = 1, crop = 2, media = 4, trim = 8 };
 
   XPage(const PDFObject& object, const PDFObjecter& objecter,
-        const InheritedAttributes& inherited = {});
+        const InheritedAttributes& inherited = {}, ToldValues* told = nullptr);
 
   const PDFObject* object;
   double userunit = 1;
