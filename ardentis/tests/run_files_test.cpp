@@ -222,8 +222,9 @@ TEST(PageImageFolder, StaleFoldersAreClearedAwayFromTheCallersThread) {
     EXPECT_TRUE(fs::is_directory(folder.path()));
     ASSERT_TRUE(gate.awaitHeld());
     // Held: the stale folder's name is free already.
-    EXPECT_EQ(root.names(),
-              (std::vector<std::string>{"gone-999999998-7", "gone-999999999-12345", self}));
+    std::vector<std::string> held{"gone-999999998-7", "gone-999999999-12345", self};
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(root.names(), held);
     gate.open();
     EXPECT_TRUE(eventually([&] { return root.names() == std::vector<std::string>{self}; }));
     // Every image, each folder.
@@ -257,6 +258,28 @@ TEST(PageImageFolder, AStaleRemovalToldToStopHandsBackWhatIsLeft) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{root.file("gone-999999998-7"),
                                             root.file("gone-999999999-12345")}));
+}
+
+// Another program starts while the removal is under way and takes the same
+// folders, renamed aside, for stale: between them everything goes, and
+// neither trips over what the other removed.
+TEST(PageImageFolder, TwoStartsClearingTheSameStaleFoldersLeaveNothing) {
+  Scratch root("stale-twice");
+  for (const char* name : {"999999999-12345", "999999998-7"}) {
+    fs::create_directories(root.file(name));
+    for (int i = 0; i < 20; ++i) put(root.file(std::string(name) + "/p_" + std::to_string(i)), "");
+  }
+  int other = -1;
+  const int removed =
+      PageImageFolder::removeStale(root.path().string(), [&](const std::string& path) {
+        if (other < 0) other = PageImageFolder::removeStale(root.path().string());
+        std::error_code error;
+        fs::remove(path, error);
+        return error;
+      });
+  EXPECT_EQ(other, 2);
+  EXPECT_EQ(removed, 2);
+  EXPECT_TRUE(root.names().empty());
 }
 
 // The end comes while the stale removal is held: nothing is left behind,

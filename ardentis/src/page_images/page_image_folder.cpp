@@ -146,7 +146,7 @@ std::vector<std::string> claimStale(const std::string& root) {
     long pid = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
     if (error != std::errc() || end != digits.data() + digits.size()) continue;
-    if (folderNameOf(pid) == name) continue;  // still running
+    if (PageImageFolder::folderNameOf(pid) == name) continue;  // still running
     if (gone) {
       claimed.push_back(entry.path().string());
       continue;
