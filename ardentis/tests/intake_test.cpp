@@ -9,6 +9,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -113,10 +114,12 @@ class IntakeTest : public ::testing::Test {
       back = true;
       loop.quit();
     };
-    startIntakeBatch(pool, &receiver, intake, std::move(batch));
+    auto answers = std::make_shared<IntakeReceiver>(&receiver);
+    startIntakeBatch(pool, answers, intake, std::move(batch));
     // A bound for a batch that never ends, not the way out.
     QTimer::singleShot(std::chrono::minutes(2), &loop, &QEventLoop::quit);
     if (!back) loop.exec();
+    answers->close();
     pool.waitForDone();
     EXPECT_TRUE(back);
     ended.end = intake->end(made, kept);
@@ -127,6 +130,28 @@ class IntakeTest : public ::testing::Test {
   std::string images_;
   PageImageNames names_;
 };
+
+// A close during a drop of thousands of files from a slow share: the look
+// asks about no item once the flag is set, whenever it comes.
+TEST_F(IntakeTest, TheLookAnswersTheCancelBetweenItems) {
+  const std::string a = pdf("a.pdf");
+  const std::vector<IntakeItem> items(3000, item(a));
+  for (const int setAt : {1, 2, 2999, 3000}) {
+    std::atomic<bool> cancel = false;
+    int asked = 0;
+    const auto judgement = Intake::look(items, &cancel, [&](const char* path, struct ::stat* st) {
+      if (++asked == setAt) cancel = true;
+      return ::stat(path, st);
+    });
+    EXPECT_EQ(asked, setAt) << setAt;
+    EXPECT_EQ(judgement.has_value(), setAt == 3000) << setAt;
+  }
+  // Not set: every item looked at, the PDF handed over.
+  const auto all = Intake::look({item(a), item(folder_.file("in"))});
+  ASSERT_TRUE(all.has_value());
+  EXPECT_EQ(all->files, std::vector<std::string>{a});
+  EXPECT_EQ(all->refusals.size(), 2U);
+}
 
 TEST_F(IntakeTest, LinesComeInTheOrderGivenAndTheAnswerCountsWhatWasLeftOut) {
   const std::string a = pdf("a.pdf", 2), b = pdf("b.pdf");

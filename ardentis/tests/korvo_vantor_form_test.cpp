@@ -14,12 +14,15 @@
 #include <QPushButton>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "app/korvo_vantor_worker_parameters_callback.h"
 #include "form_fixture.h"
@@ -201,6 +204,81 @@ TEST_F(FormTest, ADropAndTheCloseLeaveTheDeletionsToTheirOwnThread) {
   EXPECT_EQ(gate_->deleted(), 5);
   EXPECT_FALSE(gate_->onWindowThread());
 }
+
+// A share whose first answer to a stat hangs until it is opened; after a
+// minute it answers all the same (a bound for a form that waits for it,
+// which the test then tells).
+class HungShare {
+ public:
+  static Intake::Stat stat(const std::shared_ptr<HungShare>& share) {
+    return [share](const char* path, struct ::stat* st) {
+      std::unique_lock lock(share->mutex_);
+      if (++share->asked_ == 1) {
+        share->held_ = true;
+        share->changed_.notify_all();
+        share->answeredUnopened_ =
+            !share->changed_.wait_for(lock, std::chrono::minutes(1), [&] { return share->open_; });
+        share->held_ = false;
+      }
+      return ::stat(path, st);
+    };
+  }
+  bool held() {
+    std::lock_guard lock(mutex_);
+    return held_;
+  }
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  bool answeredUnopened() {
+    std::lock_guard lock(mutex_);
+    return answeredUnopened_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int asked_ = 0;
+  bool held_ = false;
+  bool open_ = false;
+  bool answeredUnopened_ = false;
+};
+
+// A close or a signal while a drop of thousands of files waits for a stat on
+// a share that hangs: the window goes while the stat still hangs.
+class SlowLookTest : public testing::FormFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SlowLookTest, ACloseOrASignalDuringTheLookEndsAtOnce) {
+  const bool signal = GetParam();
+  TempFolder inputs("form_inputs");
+  const std::string a = writePdf(inputs, "a.pdf", 1);
+  chooseFolder();
+  auto share = std::make_shared<HungShare>();
+  form_->setStat(HungShare::stat(share));
+  form_->onDragDone(std::vector<pkg_core_ui::RVPlatformFile>(3000, dropped(a)));
+  ASSERT_TRUE(waitUntil([&] { return share->held(); }, 60000));
+  EXPECT_TRUE(form_->taking());
+  if (signal) {
+    form_->onWindowTerminate();
+  } else {
+    closeWindow();
+  }
+  ASSERT_TRUE(waitUntil([this] { return destroyed_; }, 120000));
+  EXPECT_TRUE(share->held());
+  EXPECT_TRUE(parameters_->disposed());
+  EXPECT_FALSE(busy().busy());
+  share->open();
+  EXPECT_FALSE(share->answeredUnopened());
+  parameters_->waitForDeletions();
+  EXPECT_TRUE(imageFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseAndSignal, SlowLookTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Signal" : "CloseButton");
+                         });
 
 TEST_F(FormTest, PagesComeFromHelpersAndAPageOneOfThemLostIsNamed) {
   TempFolder inputs("form_inputs");

@@ -512,7 +512,15 @@ TEST(PageImageHelperFaults, FolderNamesThatDoNotParseAreLeftAlone) {
   for (const std::string& name : alien) {
     EXPECT_TRUE(std::filesystem::is_directory(root.file(name))) << name;
   }
+  // Removed away from the caller: waited for, up to a bound no machine nears.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::filesystem::exists(root.file("gone-2147483646-1")) ||
+         std::filesystem::exists(root.file("2147483646-1"))) {
+    if (std::chrono::steady_clock::now() > until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   EXPECT_FALSE(std::filesystem::exists(root.file("2147483646-1")));
+  EXPECT_FALSE(std::filesystem::exists(root.file("gone-2147483646-1")));
   EXPECT_TRUE(std::filesystem::is_directory(images->path()));
 }
 

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -122,7 +125,7 @@ TEST(PageImageFolder, OneFolderPerProcessStaleOnesCleared) {
     EXPECT_EQ(own, root.file(self));
     std::vector<std::string> left{"12-34", "99999999999999999999-1", "keep", self};
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(root.names(), left);
+    EXPECT_TRUE(eventually([&] { return root.names() == left; }));
     // Another process's folder that still runs stays: the parent of this one.
     const std::string parent = PageImageFolder::folderNameOf(::getppid());
     fs::create_directories(root.file(parent));
@@ -150,6 +153,148 @@ TEST(PageImageFolder, OneFolderPerProcessStaleOnesCleared) {
                                 PageImageFolder::folderNameOf(::getppid())};
   std::sort(left.begin(), left.end());
   EXPECT_EQ(root.names(), left);
+}
+
+// A removal of stale folders held behind a gate: opens once `open` is set;
+// counts the calls, and those made on the thread given.
+class GatedRemoval {
+ public:
+  explicit GatedRemoval(std::thread::id caller) : caller_(caller) {}
+  PageImageFolder::Remove remove() {
+    return [this](const std::string& path) {
+      std::unique_lock lock(mutex_);
+      ++calls_;
+      // On the caller's thread nothing may wait: counted, then done.
+      if (std::this_thread::get_id() == caller_) {
+        ++onCaller_;
+      } else {
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return open_; });
+      }
+      lock.unlock();
+      std::error_code error;
+      fs::remove(path, error);
+      return error;
+    };
+  }
+  bool awaitHeld() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return calls_ > 0; });
+  }
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  int calls() {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+  int onCaller() {
+    std::lock_guard lock(mutex_);
+    return onCaller_;
+  }
+
+ private:
+  std::thread::id caller_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+  int calls_ = 0;
+  int onCaller_ = 0;
+};
+
+// A program killed with thousands of page images, and a removal cut short:
+// the next start has its own folder at once and clears them away from the
+// caller's (the window's) thread, renamed aside first.
+TEST(PageImageFolder, StaleFoldersAreClearedAwayFromTheCallersThread) {
+  Scratch root("stale-away");
+  constexpr int kImages = 3000;
+  fs::create_directories(root.file("999999999-12345"));
+  for (int i = 0; i < kImages; ++i) put(root.file("999999999-12345/p_" + std::to_string(i)), "");
+  fs::create_directories(root.file("gone-999999998-7"));
+  put(root.file("gone-999999998-7/q_0.png"), "x");
+  const std::string self = PageImageFolder::folderNameOf(::getpid());
+  GatedRemoval gate(std::this_thread::get_id());
+  {
+    PageImageFolder folder(root.path().string(), gate.remove());
+    EXPECT_EQ(gate.onCaller(), 0);
+    EXPECT_TRUE(fs::is_directory(folder.path()));
+    ASSERT_TRUE(gate.awaitHeld());
+    // Held: the stale folder's name is free already.
+    std::vector<std::string> held{"gone-999999998-7", "gone-999999999-12345", self};
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(root.names(), held);
+    gate.open();
+    EXPECT_TRUE(eventually([&] { return root.names() == std::vector<std::string>{self}; }));
+    // Every image, each folder.
+    EXPECT_EQ(gate.calls(), kImages + 1 + 2);
+  }
+  EXPECT_EQ(gate.onCaller(), 0);
+}
+
+// Told to stop (the end) during a removal: the rest is handed back, named
+// aside, for the end to remove apart.
+TEST(PageImageFolder, AStaleRemovalToldToStopHandsBackWhatIsLeft) {
+  Scratch root("stale-stop");
+  for (const char* name : {"999999999-12345", "999999998-7"}) {
+    fs::create_directories(root.file(name));
+    put(root.file(std::string(name) + "/p_0.png"), "x");
+    put(root.file(std::string(name) + "/p_1.png"), "x");
+  }
+  std::atomic<bool> stop = false;
+  int calls = 0;
+  std::vector<std::string> left;
+  const int removed = PageImageFolder::removeStale(
+      root.path().string(),
+      [&](const std::string&) {
+        ++calls;
+        stop = true;
+        return std::error_code();
+      },
+      &stop, &left);
+  EXPECT_EQ(removed, 0);
+  EXPECT_EQ(calls, 1);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{root.file("gone-999999998-7"),
+                                            root.file("gone-999999999-12345")}));
+}
+
+// Another program starts while the removal is under way and takes the same
+// folders, renamed aside, for stale: between them everything goes, and
+// neither trips over what the other removed.
+TEST(PageImageFolder, TwoStartsClearingTheSameStaleFoldersLeaveNothing) {
+  Scratch root("stale-twice");
+  for (const char* name : {"999999999-12345", "999999998-7"}) {
+    fs::create_directories(root.file(name));
+    for (int i = 0; i < 20; ++i) put(root.file(std::string(name) + "/p_" + std::to_string(i)), "");
+  }
+  int other = -1;
+  const int removed =
+      PageImageFolder::removeStale(root.path().string(), [&](const std::string& path) {
+        if (other < 0) other = PageImageFolder::removeStale(root.path().string());
+        std::error_code error;
+        fs::remove(path, error);
+        return error;
+      });
+  EXPECT_EQ(other, 2);
+  EXPECT_EQ(removed, 2);
+  EXPECT_TRUE(root.names().empty());
+}
+
+// The end comes while the stale removal is held: nothing is left behind,
+// what the thread did not remove goes apart with the program's own folder.
+TEST(PageImageFolder, AnEndDuringTheStaleRemovalLeavesNothingBehind) {
+  Scratch root("stale-end");
+  fs::create_directories(root.file("999999999-12345"));
+  for (int i = 0; i < 50; ++i) put(root.file("999999999-12345/p_" + std::to_string(i)), "");
+  GatedRemoval gate(std::this_thread::get_id());
+  auto folder = std::make_unique<PageImageFolder>(root.path().string(), gate.remove());
+  ASSERT_TRUE(gate.awaitHeld());
+  std::thread end([&] { folder.reset(); });
+  gate.open();
+  end.join();
+  EXPECT_TRUE(eventually([&] { return root.names().empty(); }));
 }
 
 // A deleter that is abandoned (as at the end, when the whole folder goes)

@@ -29,10 +29,10 @@ bool isPdfName(const std::string& path) {
 
 // Why `path` cannot be taken, looked up without opening it; none when it is
 // a PDF file to render.
-std::optional<LeftOutReason> refusalOf(const std::string& path) {
+std::optional<LeftOutReason> refusalOf(const std::string& path, const Intake::Stat& stat) {
   using Kind = LeftOutKind;
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
+  if ((stat ? stat(path.c_str(), &st) : ::stat(path.c_str(), &st)) != 0) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) return LeftOutReason(Kind::noLongerExists);
     return LeftOutReason(Kind::unreadable, std::strerror(error));
@@ -80,14 +80,17 @@ std::vector<IntakeItem> Intake::items() const {
   return items;
 }
 
-IntakeJudgement Intake::look(const std::vector<IntakeItem>& items) {
+std::optional<IntakeJudgement> Intake::look(const std::vector<IntakeItem>& items,
+                                            const std::atomic<bool>* cancel, const Stat& stat) {
   IntakeJudgement judgement;
   for (const IntakeItem& item : items) {
+    // A close during a drop of thousands of files from a slow share.
+    if (cancel && *cancel) return std::nullopt;
     std::optional<LeftOutReason> refusal;
     if (!item.path || item.path->empty()) {
       refusal = LeftOutReason(LeftOutKind::noFilePath);
     } else {
-      refusal = refusalOf(*item.path);
+      refusal = refusalOf(*item.path, stat);
       if (!refusal) judgement.files.push_back(*item.path);
     }
     judgement.refusals.push_back(std::move(refusal));

@@ -16,6 +16,7 @@
 // drives it as the form does. Not thread-safe: but for look, which any
 // thread may call, it is called on the window thread only.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,8 @@
 #include "run/input_file.h"
 #include "texts/korvo_vantor_text.h"
 #include "texts/left_out_reason.h"
+
+struct stat;
 
 namespace ardentis {
 
@@ -77,8 +80,14 @@ class Intake {
   void refusedByDrop(const std::vector<LeftOutFile>& refused);
   // The items as given, to look at.
   std::vector<IntakeItem> items() const;
+  // How look asks about a path, as ::stat does: a share may take long to
+  // answer. Tests hand in a slow or gated one.
+  using Stat = std::function<int(const char* path, struct ::stat* st)>;
   // Looks at every item, opening none. File-system work, for any thread.
-  static IntakeJudgement look(const std::vector<IntakeItem>& items);
+  // Answers none once `cancel` is set, asking about no item after it.
+  static std::optional<IntakeJudgement> look(const std::vector<IntakeItem>& items,
+                                             const std::atomic<bool>* cancel = nullptr,
+                                             const Stat& stat = {});
   // Takes what look found; starts the progress at none done.
   void judged(const IntakeJudgement& judgement);
   // One file back from makePageImages, with what it was made from. A file

@@ -53,11 +53,10 @@ void removeFlat(const char* folder) {
   ::rmdir(folder);
 }
 
-// Removes the folder in a grandchild nobody waits for, so that however many
-// images it holds and however slow the disk, the program's end does not
+// Removes the folders in a grandchild nobody waits for, so that however many
+// images they hold and however slow the disk, the program's end does not
 // wait for them. False when no child could be made.
-bool removeApart(const std::string& folder) {
-  const char* path = folder.c_str();
+bool removeApart(const std::vector<std::string>& folders) {
   const pid_t child = ::fork();
   if (child < 0) return false;
   if (child == 0) {
@@ -67,7 +66,7 @@ bool removeApart(const std::string& folder) {
     if (::fork() != 0) ::_exit(0);
     // Holds none of the program's pipes, sockets or files open.
     ::syscall(SYS_close_range, 0U, ~0U, 0U);
-    removeFlat(path);
+    for (const std::string& folder : folders) removeFlat(folder.c_str());
     ::_exit(0);
   }
   int status = 0;
@@ -114,25 +113,87 @@ bool folderName(const std::string& name, std::string& pid) {
 
 }  // namespace
 
-int PageImageFolder::removeStale(const std::string& root) {
-  int removed = 0;
+namespace {
+
+std::error_code removeOne(const std::string& path) {
+  std::error_code error;
+  std::filesystem::remove(path, error);
+  return error;
+}
+
+bool isRealFolder(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::symlink_status(path, error).type() ==
+         std::filesystem::file_type::directory;
+}
+
+// The folders under root of processes that no longer run, renamed aside to
+// "gone-<name>" so that their names are free at once and a removal cut short
+// is known at the next start; one already so named is taken as it is. A
+// folder another program renamed first is its to remove.
+std::vector<std::string> claimStale(const std::string& root) {
+  std::vector<std::string> claimed;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
     std::string name = entry.path().filename().string();
-    // Left by a removal cut short (the machine went down): its process is
-    // gone, so the folder is stale.
-    if (name.starts_with(kGone)) name.erase(0, kGone.size());
+    // Left by a removal cut short (the machine went down), or still being
+    // removed by an ended program's remover: its process is gone either way.
+    const bool gone = name.starts_with(kGone);
+    if (gone) name.erase(0, kGone.size());
     std::string digits;
-    if (!folderName(name, digits)) continue;
-    if (!entry.is_directory(ec) || entry.is_symlink(ec)) continue;
+    if (!folderName(name, digits) || !isRealFolder(entry.path())) continue;
     // A number no process id can be is no folder of ours: left alone.
     long pid = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
     if (error != std::errc() || end != digits.data() + digits.size()) continue;
-    if (folderNameOf(pid) == name) continue;  // still running
-    std::error_code removeError;
-    std::filesystem::remove_all(entry.path(), removeError);
-    if (!removeError) ++removed;
+    if (PageImageFolder::folderNameOf(pid) == name) continue;  // still running
+    if (gone) {
+      claimed.push_back(entry.path().string());
+      continue;
+    }
+    const std::string aside = (std::filesystem::path(root) / (std::string(kGone) + name)).string();
+    if (::rename(entry.path().c_str(), aside.c_str()) == 0) {
+      claimed.push_back(aside);
+    } else if (errno != ENOENT) {
+      claimed.push_back(entry.path().string());  // removed where it is
+    }
+  }
+  return claimed;
+}
+
+// Removes the folder and everything in it through `remove`, going into no
+// link. False when stopped first.
+bool removeTree(const std::filesystem::path& folder, const PageImageFolder::Remove& remove,
+                const std::atomic<bool>* stop) {
+  // Listed first: entries removed while a folder is read may hide others.
+  std::vector<std::filesystem::path> entries;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    entries.push_back(entry.path());
+  for (const auto& entry : entries) {
+    if (stop && *stop) return false;
+    if (isRealFolder(entry) && !removeTree(entry, remove, stop)) return false;
+    // What stays (another remover's, a failure) is tried again at the next start.
+    remove(entry.string());
+  }
+  remove(folder.string());
+  return true;
+}
+
+}  // namespace
+
+int PageImageFolder::removeStale(const std::string& root, const Remove& remove,
+                                 const std::atomic<bool>* stop, std::vector<std::string>* left) {
+  const Remove& removal = remove ? remove : Remove(removeOne);
+  const std::vector<std::string> claimed = claimStale(root);
+  int removed = 0;
+  for (std::size_t i = 0; i < claimed.size(); ++i) {
+    if (!removeTree(claimed[i], removal, stop)) {
+      if (left) left->insert(left->end(), claimed.begin() + i, claimed.end());
+      break;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(claimed[i], ec))) ++removed;
   }
   return removed;
 }
@@ -142,9 +203,8 @@ PageImageFolder& PageImageFolder::forThisProcess() {
   return folder;
 }
 
-PageImageFolder::PageImageFolder(const std::string& root) {
+PageImageFolder::PageImageFolder(const std::string& root, Remove remove) {
   std::filesystem::create_directories(root);
-  removeStale(root);
   const std::string name = folderNameOf(::getpid());
   path_ =
       (std::filesystem::path(root) / (name.empty() ? std::to_string(::getpid()) : name)).string();
@@ -155,19 +215,38 @@ PageImageFolder::PageImageFolder(const std::string& root) {
   if (::lstat(path_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
     throw PageImageFailure(PageImageProblemKind::folderNotOwned, {}, "", path_);
   }
+  // Thousands of images a killed program left, on a slow disk, take seconds:
+  // never on the caller's (the window's) thread. What stays (no thread to be
+  // had, a failure) is tried again at the next start.
+  try {
+    staleRemoval_ = std::thread([this, root, remove = std::move(remove)] {
+      try {
+        removeStale(root, remove, &stopStaleRemoval_, &staleLeft_);
+      } catch (...) {
+      }
+    });
+  } catch (const std::system_error&) {
+  }
 }
 
 PageImageFolder::PageImageFolder(const std::string& folder, Existing)
     : path_(folder), removeAtEnd_(false) {}
 
 PageImageFolder::~PageImageFolder() {
+  // Waits for one removal at most; the rest goes apart with this folder.
+  if (staleRemoval_.joinable()) {
+    stopStaleRemoval_ = true;
+    staleRemoval_.join();
+  }
   if (!removeAtEnd_) return;
   // Out of its place at once; its files go in a process of their own.
   const std::filesystem::path folder(path_);
   const std::string gone =
       (folder.parent_path() / (std::string(kGone) + folder.filename().string())).string();
   const bool moved = ::rename(path_.c_str(), gone.c_str()) == 0;
-  if (moved && removeApart(gone)) return;
+  std::vector<std::string> apart = staleLeft_;
+  if (moved) apart.push_back(gone);
+  if (!apart.empty() && removeApart(apart) && moved) return;
   std::error_code ignored;
   std::filesystem::remove_all(moved ? gone : path_, ignored);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace ardentis {
@@ -11,20 +13,26 @@ namespace ardentis {
 // a folder of its own, named after its process id and start time, inside the
 // user's private folder; the folder goes when the process ends normally (it
 // is renamed away at once and its files are deleted by a process of their
-// own, which the end does not wait for), and the folders of processes that
-// no longer run are removed when the next process makes its own. Only images in this process's
-// folder are deleted.
+// own, which the end does not wait for). The folders of processes that no
+// longer run are renamed away and removed on a thread of their own when the
+// next process makes its folder, which is there at once; what that thread
+// has not done by the end goes as the process's own folder does. Only images
+// in this process's folder are deleted.
 class PageImageFolder {
  public:
   // This process's folder under the private folder "ardentis", made on first
   // use (stale folders are cleared then); removed at exit.
   static PageImageFolder& forThisProcess();
 
-  // This process's folder under `root` (created with its parents), clearing
-  // the stale folders there first. Removed with everything in it by the
-  // destructor. Throws PageImageFailure when the folder cannot be made or is
-  // not this user's.
-  explicit PageImageFolder(const std::string& root);
+  // Removes one file or empty folder, following no link; one already gone is
+  // no error. Tests hand in a slow or gated one.
+  using Remove = std::function<std::error_code(const std::string& path)>;
+
+  // This process's folder under `root` (created with its parents); the
+  // stale folders there are cleared through `remove` away from the caller.
+  // Removed with everything in it by the destructor. Throws PageImageFailure
+  // when the folder cannot be made or is not this user's.
+  explicit PageImageFolder(const std::string& root, Remove remove = {});
   // The rule of an existing folder taken as it is: nothing is made, cleared
   // or removed at the end (for parameters that are handed a folder).
   struct Existing {};
@@ -50,9 +58,12 @@ class PageImageFolder {
   // The files in the folder now, images or not.
   std::vector<std::string> files() const;
 
-  // Removes the folders under root of processes that no longer run;
-  // answers how many.
-  static int removeStale(const std::string& root);
+  // Removes the folders under root of processes that no longer run, each
+  // renamed aside first; answers how many. Stops between two removals once
+  // `stop` is set, handing the folders not yet removed to `left`.
+  static int removeStale(const std::string& root, const Remove& remove = {},
+                         const std::atomic<bool>* stop = nullptr,
+                         std::vector<std::string>* left = nullptr);
   // The folder name of a process: "<pid>-<start time>", or "" when it is
   // not running.
   static std::string folderNameOf(long pid);
@@ -60,6 +71,11 @@ class PageImageFolder {
  private:
   std::string path_;
   bool removeAtEnd_ = true;
+  // Clears the stale folders; asked to stop at the end, when what it has not
+  // removed is in staleLeft_.
+  std::thread staleRemoval_;
+  std::atomic<bool> stopStaleRemoval_ = false;
+  std::vector<std::string> staleLeft_;
 };
 
 }  // namespace ardentis

@@ -248,7 +248,9 @@ class KorvoVantorForm::DropZone : public QWidget {
 };
 
 KorvoVantorForm::KorvoVantorForm(QWidget* parent)
-    : QWidget(parent), cancel_(std::make_shared<std::atomic<bool>>(false)) {
+    : QWidget(parent),
+      cancel_(std::make_shared<std::atomic<bool>>(false)),
+      receiver_(std::make_shared<IntakeReceiver>(this)) {
   // One batch at a time; makePageImages spreads its pages over the cores.
   renders_.setMaxThreadCount(1);
   bus_ = RVProvider<pkg_simple_runner::RVEventBus>::maybeOf(this);
@@ -295,6 +297,7 @@ KorvoVantorForm::KorvoVantorForm(QWidget* parent)
 }
 
 KorvoVantorForm::~KorvoVantorForm() {
+  receiver_->close();
   if (runControl_) runControl_->removeListener(runControlListener_);
   cancel_->store(true);
   renders_.waitForDone();
@@ -595,21 +598,25 @@ void KorvoVantorForm::take(std::vector<IntakeItem> items, std::vector<LeftOutFil
 
 void KorvoVantorForm::render(const std::shared_ptr<Intake>& intake) {
   IntakeBatchCalls calls;
-  // The form waits for the batch in its destructor and at close, so `this`
-  // outlives every answer posted to it.
-  calls.make = [parameters = parameters_, cancel = cancel_](const std::vector<std::string>& files,
-                                                            const PageImageCalls& reports) {
+  // The form closes the receiver before it goes, so `this` outlives every
+  // answer that reaches it; it waits for the pages being made (the look
+  // alone is let be), so the form parameters outlive `make`.
+  calls.make = [parameters = std::weak_ptr(parameters_), cancel = cancel_](
+                   const std::vector<std::string>& files, const PageImageCalls& reports) {
+    const auto held = parameters.lock();
+    if (!held) return std::vector<PageImagesOfFile>();
     PageImageCalls made = reports;
     made.cancel = cancel.get();
-    made.helpers = parameters->pageImageHelpers();
-    return makePageImages(files, parameters->pageImageFolder(), *parameters->pageImageNames(),
-                          made);
+    made.helpers = held->pageImageHelpers();
+    return makePageImages(files, held->pageImageFolder(), *held->pageImageNames(), made);
   };
+  calls.cancel = cancel_;
+  calls.stat = stat_;
   calls.wanted = [this, intake] { return current(intake); };
   calls.failed = [this, intake](const std::string& why) { abandon(intake, why, {}); };
   calls.ended = [this, intake](const std::vector<PageImagesOfFile>& made,
                                const std::string& failure) { rendered(intake, made, failure); };
-  startIntakeBatch(renders_, this, intake, std::move(calls));
+  startIntakeBatch(renders_, receiver_, intake, std::move(calls));
 }
 
 bool KorvoVantorForm::current(const std::shared_ptr<Intake>& intake) const {
@@ -772,6 +779,9 @@ void KorvoVantorForm::closeNow() {
 void KorvoVantorForm::cleanUp() {
   closing_ = true;
   cancel_->store(true);
+  // A look still waiting for a slow share is not waited for; the pages being
+  // made stop at the flag.
+  receiver_->close();
   renders_.waitForDone();
   intake_.reset();
   if (busyProvider_) busyProvider_->setBusy(false);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "intake/intake.h"
+#include "intake/intake_batch.h"
 #include "pkg_core/error_severity.h"
 #include "pkg_core_ui/rv_drag_and_drop.h"
 #include "pkg_core_ui/rv_platform_file.h"
@@ -94,6 +95,8 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   bool taking() const { return intake_ != nullptr || picking_; }
   // The question asked when the window is closed during a run, while shown.
   QMessageBox* stopQuestion() const;
+  // How an open or drop asks about its items; tests hand in a slow one.
+  void setStat(Intake::Stat stat) { stat_ = std::move(stat); }
 
  signals:
   // An open or drop has ended, also when it failed or took nothing.
@@ -163,6 +166,9 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   bool closeAfterRun_ = false;
   QPointer<QMessageBox> stopQuestion_;
   std::shared_ptr<std::atomic<bool>> cancel_;
+  Intake::Stat stat_;
+  // Closed before the form goes: a look still asking a slow share is let be.
+  std::shared_ptr<IntakeReceiver> receiver_;
   QThreadPool renders_;
 };
 

@@ -149,6 +149,20 @@ TEST_F(SelectorTest, GivenDirectoryIsShownAndStartsTheDialog) {
   EXPECT_EQ(dialogStart(), QDir(tmp.path()).canonicalPath());
 }
 
+// The first choice, nothing shown and nothing remembered: the dialog is
+// given no start, so it never opens in the folder the program was started
+// from.
+TEST_F(SelectorTest, TheFirstChoiceLeavesTheStartToTheDialog) {
+  dialogs.answer(ch::file_selector::kGetDirectoryPath, QCborValue());
+  RVSingleDirectorySelector* selector = make();
+  selector->choose();
+  ASSERT_TRUE(waitUntil([&] { return dialogCalls() == 1 && !selector->busy(); }));
+  EXPECT_TRUE(dialogs.callsOf(ch::file_selector::kGetDirectoryPath)
+                  .at(0)
+                  .argument(ch::args::kInitialDirectory)
+                  .isUndefined());
+}
+
 TEST_F(SelectorTest, CancelChangesNothing) {
   app->cookies["last.folder"] = tmp.path().toStdString();
   dialogs.answer(ch::file_selector::kGetDirectoryPath, QCborValue());

@@ -6,7 +6,10 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace platform_plugins {
 
@@ -52,12 +55,20 @@ QCborArray toArray(const QStringList& paths) {
   return list;
 }
 
+// Where a dialog starts: the folder asked for, else the user's documents
+// folder, else the home; never the folder the program was started from.
+QString startFolder(const MethodCall& call) {
+  const QString asked = optionalText(call, ch::args::kInitialDirectory);
+  if (!asked.isEmpty()) return asked;
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 void addChooseFolder(ChannelPlugin* plugin, const FileDialogs& dialogs, const char* method,
                      const char* titleKey) {
   plugin->on(method, [plugin, dialogs, titleKey](const MethodCall& call, Reply reply) {
-    QString folder =
-        dialogs.chooseFolder(plugin->view().window(), optionalText(call, QLatin1String(titleKey)),
-                             optionalText(call, ch::args::kInitialDirectory));
+    QString folder = dialogs.chooseFolder(
+        plugin->view().window(), optionalText(call, QLatin1String(titleKey)), startFolder(call));
     reply.success(folder.isEmpty() ? QCborValue(nullptr) : QCborValue(folder));
   });
 }
@@ -75,9 +86,9 @@ void registerFileSelector(std::shared_ptr<Registrar> registrar, FileDialogs dial
       filters << filterText(g.value(QLatin1String(fs::kLabel)).toString(),
                             g.value(QLatin1String(fs::kExtensions)).toArray());
     }
-    QStringList paths = dialogs.openFiles(
-        plugin->view().window(), optionalText(call, fs::kConfirmButtonText),
-        optionalText(call, ch::args::kInitialDirectory), filters.join(QStringLiteral(";;")));
+    QStringList paths =
+        dialogs.openFiles(plugin->view().window(), optionalText(call, fs::kConfirmButtonText),
+                          startFolder(call), filters.join(QStringLiteral(";;")));
     reply.success(toArray(paths));
   });
   addChooseFolder(plugin, dialogs, fs::kGetDirectoryPath, fs::kConfirmButtonText);
@@ -89,9 +100,8 @@ void registerFilePicker(std::shared_ptr<Registrar> registrar, FileDialogs dialog
   auto* plugin = new ChannelPlugin(std::move(registrar), ch::kFilePicker);
   plugin->on(fp::kPickFiles, [plugin, dialogs](const MethodCall& call, Reply reply) {
     QString filter = filterText({}, call.argument(QStringLiteral("extensions")).toArray());
-    QStringList paths =
-        dialogs.openFiles(plugin->view().window(), optionalText(call, ch::args::kTitle),
-                          optionalText(call, ch::args::kInitialDirectory), filter);
+    QStringList paths = dialogs.openFiles(
+        plugin->view().window(), optionalText(call, ch::args::kTitle), startFolder(call), filter);
     if (!call.argument(QStringLiteral("allowMultiple")).toBool(false) && paths.size() > 1)
       paths = paths.mid(0, 1);
     reply.success(toArray(paths));

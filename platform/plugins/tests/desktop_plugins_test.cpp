@@ -148,6 +148,50 @@ TEST(FileSelector, ChoosesOneFolderStartingInTheGivenOne) {
   EXPECT_EQ(log.folder, QStringLiteral("/home/u"));
 }
 
+// Asked for no folder, every dialog starts in the user's documents folder,
+// or the home without one; never in the folder the program was started from.
+TEST(FileSelector, DialogsAskedForNoFolderStartAtTheDocumentsOrTheHome) {
+  QTemporaryDir home;
+  const QByteArray oldHome = qgetenv("HOME");
+  const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", home.path().toUtf8());
+  // No user-dirs file there: the documents folder is the home's "Documents".
+  qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+  const QString documents = home.filePath(QStringLiteral("Documents"));
+  namespace fs = ch::file_selector;
+  struct Case {
+    const char* name;
+    bool withDocuments;
+    QCborMap arguments;
+    QString start;
+  };
+  const Case cases[] = {
+      {"no documents folder", false, {}, home.path()},
+      {"a documents folder", true, {}, documents},
+      {"a folder asked for",
+       true,
+       {{QLatin1String(ch::args::kInitialDirectory), QStringLiteral("/out")}},
+       QStringLiteral("/out")},
+  };
+  for (const Case& c : cases) {
+    if (c.withDocuments) QDir().mkpath(documents);
+    DialogLog log;
+    ViewController view;
+    registerFileSelector(view.registrarForPlugin(kFileSelectorPlugin), fakeDialogs(log, {}, {}));
+    callAndWait(ch::kFileSelector, fs::kGetDirectoryPath, c.arguments);
+    EXPECT_EQ(log.folder, c.start) << c.name;
+    callAndWait(ch::kFileSelector, fs::kOpenFiles, c.arguments);
+    EXPECT_EQ(log.folder, c.start) << c.name;
+    EXPECT_EQ(log.calls, 2) << c.name;
+  }
+  qputenv("HOME", oldHome);
+  if (oldConfig.isNull()) {
+    qunsetenv("XDG_CONFIG_HOME");
+  } else {
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+  }
+}
+
 TEST(FilePicker, KeepsOneFileUnlessSeveralAreAllowed) {
   DialogLog log;
   ViewController view;

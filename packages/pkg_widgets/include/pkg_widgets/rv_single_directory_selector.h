@@ -2,7 +2,8 @@
 // trailing control, and a folder button that opens the platform's
 // choose-folder dialog without blocking. The dialog starts at the shown
 // folder, else at the one remembered under the cookie key, walking up to the
-// nearest folder that exists. A choice is shown, remembered and handed to
+// nearest folder that exists; with neither, where the platform's dialog
+// starts by itself. A choice is shown, remembered and handed to
 // onSelected; a cancelled dialog changes nothing. While a dialog is open the
 // field is drawn disabled and further presses do nothing.
 //

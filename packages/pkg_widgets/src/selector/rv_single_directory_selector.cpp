@@ -2,7 +2,8 @@
 
 // A choice, step by step: find the application's cookies; take the start
 // folder (the shown one, else the remembered one); mark the selector busy;
-// walk up to a folder that exists; open the dialog there and wait; clear busy
+// walk up to a folder that exists; open the dialog there (at the platform's
+// own start when there is no start folder) and wait; clear busy
 // (on every way out); show and remember a chosen folder, then tell the owner.
 
 #include <QFuture>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "pkg_core/file_extension.h"
@@ -175,9 +177,11 @@ void RVSingleDirectorySelector::startAt(const QString& start) {
   if (busy_) return;  // a second cookie answer never opens a second dialog
   busy_ = true;
   refresh();
-  QString folder;
+  // Nothing shown and nothing remembered: the platform's dialog starts where
+  // it starts by itself, never in the folder the program was started from.
+  std::optional<QString> folder;
   try {
-    folder = nearestExistingFolder(start);
+    if (!start.isEmpty()) folder = nearestExistingFolder(start);
   } catch (...) {
     busy_ = false;
     refresh();
