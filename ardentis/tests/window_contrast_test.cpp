@@ -124,9 +124,11 @@ class WindowContrastTest : public ::testing::TestWithParam<const char*> {
     window_->setGeometry(QRect(0, 0, 1280, 720));
     window_->awakeFromNib();
     ASSERT_EQ(window_->viewController()->runApplication(), 0);
-    ASSERT_TRUE(waitFor([this] { return find("dropZone") != nullptr; }));
+    // A start beside many others on a loaded machine takes ten times as long.
+    constexpr int kStartUpMs = 180000;
+    ASSERT_TRUE(waitFor([this] { return find("dropZone") != nullptr; }, kStartUpMs));
     QApplication::setActiveWindow(window_.get());  // focus goes only to the active window
-    ASSERT_TRUE(settled(window_.get()));
+    ASSERT_TRUE(settled(window_.get(), kStartUpMs));
   }
   void TearDown() override {
     window_.reset();
