@@ -14,6 +14,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/main_window.h"
@@ -122,9 +124,11 @@ class WindowContrastTest : public ::testing::TestWithParam<const char*> {
     window_->setGeometry(QRect(0, 0, 1280, 720));
     window_->awakeFromNib();
     ASSERT_EQ(window_->viewController()->runApplication(), 0);
-    ASSERT_TRUE(waitFor([this] { return find("dropZone") != nullptr; }));
+    // A start beside many others on a loaded machine takes ten times as long.
+    constexpr int kStartUpMs = 180000;
+    ASSERT_TRUE(waitFor([this] { return find("dropZone") != nullptr; }, kStartUpMs));
     QApplication::setActiveWindow(window_.get());  // focus goes only to the active window
-    ASSERT_TRUE(settled(window_.get()));
+    ASSERT_TRUE(settled(window_.get(), kStartUpMs));
   }
   void TearDown() override {
     window_.reset();
@@ -252,6 +256,101 @@ TEST_P(WindowContrastTest, TheCheckBoxesAndTheirRingsStandOut) {
   }
 }
 
+// How a check box reads, from its pixels against the ground it lies on: the
+// weakest of its four sides, each measured across the outer quarter of the box
+// at the side's middle, and the strongest ink inside the outline (the tick).
+struct BoxInk {
+  double outline;
+  double tick;
+};
+BoxInk boxInk(const QImage& image, const QRect& box) {
+  const QColor ground = backgroundOf(image, box);
+  const int band = box.width() / 4;
+  const QPoint middle = box.center();
+  const QRect sides[] = {
+      QRect(box.left(), middle.y(), band, 1),
+      QRect(box.right() - band + 1, middle.y(), band, 1),
+      QRect(middle.x(), box.top(), 1, band),
+      QRect(middle.x(), box.bottom() - band + 1, 1, band),
+  };
+  double outline = 21;
+  for (const QRect& side : sides) outline = std::min(outline, inkContrast(image, side, ground));
+  return {outline, inkContrast(image, box.adjusted(band, band, -band, -band), ground)};
+}
+
+// The two options, one ticked and one not: enabled, each box's outline
+// stands out (3:1) from the ground and a tick shows (3:1) only in the ticked
+// one; greyed while the form is busy (an open dialog held unanswered), box
+// and tick still show but stand at most half as far from the ground.
+TEST_P(WindowContrastTest, TheCheckBoxesReadTickedOrNotAndGreyWhileBusy) {
+  namespace ch = platform_engine::channels;
+  std::optional<platform_engine::Reply> dialog;
+  platform_engine::ScopedChannelHandler dialogs(
+      QString::fromLatin1(ch::kFileSelector),
+      [&](const platform_engine::MethodCall& call, platform_engine::Reply reply) {
+        if (call.method == QLatin1String(ch::file_selector::kOpenFiles)) {
+          dialog = reply;
+        } else {
+          reply.notImplemented();
+        }
+      });
+  QAbstractButton* ticked = nullptr;
+  QAbstractButton* unticked = nullptr;
+  for (auto [name, button] :
+       {std::pair{"duplicatePerPage", &ticked}, {"outputPerFile", &unticked}}) {
+    QWidget* box = find(name);
+    ASSERT_NE(box, nullptr) << name;
+    *button = box->findChild<QAbstractButton*>();
+    ASSERT_NE(*button, nullptr) << name;
+  }
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  ASSERT_TRUE(settled(window_.get()));
+  const QRect tickedArea = areaOf(ticked);
+  const QRect inside = tickedArea.adjusted(6, 6, -6, -6);
+  click(ticked);
+  // Ticked once the box shows a tick inside its outline (more than a press's
+  // faint ink); how well it shows is judged below.
+  ASSERT_TRUE(waitFor([&] {
+    const QImage now = shot();
+    return inkContrast(now, inside, backgroundOf(now, tickedArea)) > 1.1;
+  }));
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  ASSERT_TRUE(settled(window_.get()));
+  const QImage enabledShot = shot();
+  keep(enabledShot.copy(areaOf(find("options"))), "options enabled");
+
+  click(find("dropZone"));
+  ASSERT_TRUE(waitFor([&] { return dialog.has_value() && !ticked->isEnabled(); }));
+  ASSERT_TRUE(settled(window_.get()));
+  const QImage greyedShot = shot();
+  keep(greyedShot.copy(areaOf(find("options"))), "options greyed");
+  dialog->success(QCborArray{});
+  ASSERT_TRUE(waitFor([&] { return ticked->isEnabled(); }));
+
+  const BoxInk on[] = {boxInk(enabledShot, tickedArea), boxInk(enabledShot, areaOf(unticked))};
+  const BoxInk off[] = {boxInk(greyedShot, tickedArea), boxInk(greyedShot, areaOf(unticked))};
+  const auto half = [](double enabled) { return 1 + (enabled - 1) / 2; };
+  struct Measured {
+    const char* what;
+    double ratio;
+    double least;
+    double most;
+  };
+  const Measured measured[] = {
+      {"ticked outline", on[0].outline, 3.0, 21},
+      {"tick", on[0].tick, 3.0, 21},
+      {"unticked outline", on[1].outline, 3.0, 21},
+      {"inside the unticked box", on[1].tick, 1, 1.1},
+      {"greyed ticked outline", off[0].outline, 1.2, half(on[0].outline)},
+      {"greyed tick", off[0].tick, 1.2, half(on[0].tick)},
+      {"greyed unticked outline", off[1].outline, 1.2, half(on[1].outline)},
+  };
+  for (const Measured& m : measured) {
+    EXPECT_GE(m.ratio, m.least) << m.what;
+    EXPECT_LE(m.ratio, m.most) << m.what;
+  }
+}
+
 // Every control the keyboard reaches at start-up shows its focus with a ring
 // that stands out (3:1) from what it is drawn over.
 TEST_P(WindowContrastTest, EveryFocusRingStandsOut) {
@@ -282,31 +381,39 @@ TEST_P(WindowContrastTest, EveryFocusRingStandsOut) {
 // The log's scroll bar, measured down its middle against its track (the
 // colour most of the bar has): empty, the bar is all track, with no thumb to
 // suggest there is something to scroll; once the log runs past its view, the
-// thumb stands out (3:1) from the track.
+// thumb stands out (3:1) from the track. Each picture is taken once the window
+// shows that state to the end: the drop answered, a line for each of its
+// files in the log, the form taking input again.
 TEST_P(WindowContrastTest, TheLogsScrollBarShowsAThumbOnlyWhenThereIsSomethingToScroll) {
   auto* log = qobject_cast<QAbstractScrollArea*>(find("logList"));
   ASSERT_NE(log, nullptr);
   QScrollBar* bar = log->verticalScrollBar();
   ASSERT_TRUE(bar->isVisible());
+  QWidget* option = find("duplicatePerPage");
+  ASSERT_NE(option, nullptr);
+  // A drop of files that are not there: a line for each.
+  QStringList missing;
+  for (int i = 0; i < 60; ++i) {
+    missing << QStringLiteral("/nonexistent-ardentis-%1/card %2.pdf")
+                   .arg(QCoreApplication::applicationPid())
+                   .arg(i);
+  }
+  const auto answered = [&] {
+    if (!option->isEnabled()) return false;
+    const QString shown = ardentis::testing::shownLog(root()).join(QLatin1Char('\n'));
+    return std::all_of(missing.begin(), missing.end(), [&](const QString& path) {
+      return shown.contains(QFileInfo(path).fileName());
+    });
+  };
   struct Case {
     const char* what;
     std::function<void()> reach;
+    std::function<bool()> reached;
     bool scrolls;
   };
   const Case cases[] = {
-      {"the empty log at start", [] {}, false},
-      {"a log past its view",
-       [&] {
-         // A drop of files that are not there: a line for each.
-         QStringList missing;
-         for (int i = 0; i < 60; ++i) {
-           missing << QStringLiteral("/nonexistent-ardentis-%1/card %2.pdf")
-                          .arg(QCoreApplication::applicationPid())
-                          .arg(i);
-         }
-         drop(missing);
-       },
-       true},
+      {"the empty log at start", [] {}, [] { return true; }, false},
+      {"a log past its view", [&] { drop(missing); }, answered, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -317,9 +424,9 @@ TEST_P(WindowContrastTest, TheLogsScrollBarShowsAThumbOnlyWhenThereIsSomethingTo
       continue;
     }
     c.reach();
-    ASSERT_TRUE(waitFor([&] { return (bar->maximum() > 0) == c.scrolls; }, 20000))
-        << bar->maximum();
+    ASSERT_TRUE(waitFor(c.reached, 60000));
     ASSERT_TRUE(settled(window_.get()));
+    ASSERT_EQ(bar->maximum() > 0, c.scrolls) << bar->maximum();
     const QImage image = shot();
     keep(image, c.scrolls ? "log past its view" : "empty log");
     const QRect area = areaOf(bar);

@@ -60,8 +60,15 @@ double contrastRatio(const QColor& a, const QColor& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor readableOn(const QColor& color, const QColor& background, double ratio) {
-  if (contrastRatio(color, background) >= ratio) return color;
+QColor readableOn(const QColor& color, const QColor& background, double ratio, double ink) {
+  const auto reaches = [&](const QColor& shade) {
+    const auto laid = [ink](double s, double b) { return b + (s - b) * ink; };
+    const QColor drawn = QColor::fromRgbF(laid(shade.redF(), background.redF()),
+                                          laid(shade.greenF(), background.greenF()),
+                                          laid(shade.blueF(), background.blueF()));
+    return contrastRatio(drawn, background) >= ratio;
+  };
+  if (reaches(color)) return color;
   const QColor hsl = color.toHsl();
   const double hue = hsl.hslHueF();
   const double saturation = hsl.hslSaturationF();
@@ -72,7 +79,7 @@ QColor readableOn(const QColor& color, const QColor& background, double ratio) {
       const double l = lightness + sign * step / 255.0;
       if (l < 0 || l > 1) continue;
       QColor shade = QColor::fromHslF(hue, saturation, l, color.alphaF()).toRgb();
-      if (contrastRatio(shade, background) >= ratio) return shade;
+      if (reaches(shade)) return shade;
     }
   }
   return mostContrastingBlackOrWhite(background);

@@ -87,29 +87,41 @@ TEST(ColorExtension, ContrastRatioOfKnownPairs) {
 
 // A colour that reaches the ratio stays; one that does not becomes the shade
 // of its hue nearest in lightness that reaches it: 4.5:1 for text, 3:1 for
-// outlines, rings and icons.
+// outlines, rings and icons. A thin stroke that lays only part of its colour
+// on a pixel (ink below 1) is judged on that pixel.
 TEST(ColorExtension, ReadableOnTakesTheNearestShadeThatReachesTheRatio) {
   const struct {
     const char* colour;
     const char* background;
     double ratio;
     bool kept;
+    double ink = 1;
   } cases[] = {
-      {"198754", "FFFFFF", 4.5, true},  {"2196F3", "FFFFFF", 4.5, false},
-      {"FF0000", "FFFFFF", 4.5, false}, {"2196F3", "FFFFFF", 3.0, true},
-      {"FFC107", "4A4A4A", 4.5, true},  {"FFC107", "FFFFFF", 4.5, false},
-      {"198754", "4A4A4A", 4.5, false}, {"DC3545", "4A4A4A", 4.5, false},
-      {"2196F3", "4A4A4A", 4.5, false}, {"4A4A4A", "000000", 4.5, false},
-      {"4A4A4A", "000000", 3.0, false}, {"9E9E9E", "FFFFFF", 4.5, false},
-      {"DCDCDC", "FFFFFF", 4.5, false}, {"DC3545", "FFFFFF", 4.5, true},
+      {"198754", "FFFFFF", 4.5, true},       {"2196F3", "FFFFFF", 4.5, false},
+      {"FF0000", "FFFFFF", 4.5, false},      {"2196F3", "FFFFFF", 3.0, true},
+      {"FFC107", "4A4A4A", 4.5, true},       {"FFC107", "FFFFFF", 4.5, false},
+      {"198754", "4A4A4A", 4.5, false},      {"DC3545", "4A4A4A", 4.5, false},
+      {"2196F3", "4A4A4A", 4.5, false},      {"4A4A4A", "000000", 4.5, false},
+      {"4A4A4A", "000000", 3.0, false},      {"9E9E9E", "FFFFFF", 4.5, false},
+      {"DCDCDC", "FFFFFF", 4.5, false},      {"DC3545", "FFFFFF", 4.5, true},
+      {"5A5A5A", "000000", 3.0, false, 0.8}, {"005CB2", "FFFFFF", 3.0, true, 0.8},
+      {"005CB2", "FFFFFF", 4.5, false, 0.8},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.colour) + " on " + c.background + " at " + std::to_string(c.ratio));
+    SCOPED_TRACE(std::string(c.colour) + " on " + c.background + " at " + std::to_string(c.ratio) +
+                 " with ink " + std::to_string(c.ink));
     const QColor colour = fromHex(c.colour);
     const QColor background = fromHex(c.background);
-    const QColor shade = ColorExtension::readableOn(colour, background, c.ratio);
+    // The pixel the colour makes where it lays `ink` of itself over the background.
+    const auto drawn = [&](const QColor& shade) {
+      const auto laid = [&](double s, double b) { return b + (s - b) * c.ink; };
+      return QColor::fromRgbF(laid(shade.redF(), background.redF()),
+                              laid(shade.greenF(), background.greenF()),
+                              laid(shade.blueF(), background.blueF()));
+    };
+    const QColor shade = ColorExtension::readableOn(colour, background, c.ratio, c.ink);
     EXPECT_EQ(shade == colour, c.kept);
-    EXPECT_GE(ColorExtension::contrastRatio(shade, background), c.ratio);
+    EXPECT_GE(ColorExtension::contrastRatio(drawn(shade), background), c.ratio);
     if (c.kept) continue;
     if (colour.hslHue() >= 0) {
       EXPECT_NEAR(shade.hslHue(), colour.hslHue(), 3);
@@ -118,7 +130,7 @@ TEST(ColorExtension, ReadableOnTakesTheNearestShadeThatReachesTheRatio) {
     const double back =
         shade.lightnessF() + (shade.lightnessF() < colour.lightnessF() ? 2 : -2) / 255.0;
     const QColor closer = QColor::fromHslF(shade.hslHueF(), shade.hslSaturationF(), back);
-    EXPECT_LT(ColorExtension::contrastRatio(closer, background), c.ratio);
+    EXPECT_LT(ColorExtension::contrastRatio(drawn(closer), background), c.ratio);
   }
   // Text is the default.
   EXPECT_NE(ColorExtension::readableOn(fromHex("2196F3"), fromHex("FFFFFF")), fromHex("2196F3"));

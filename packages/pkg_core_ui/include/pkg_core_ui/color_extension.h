@@ -26,8 +26,11 @@ inline constexpr double kTextContrast = 4.5;
 inline constexpr double kGraphicContrast = 3.0;
 // `color` on `background`: the colour itself when it reaches `ratio`;
 // otherwise the shade of the same hue and saturation nearest to it in
-// lightness that does (black or white when none does).
-QColor readableOn(const QColor& color, const QColor& background, double ratio = kTextContrast);
+// lightness that does (black or white when none does). `ink` is the share of
+// the colour a drawing lays on its strongest pixels (a thin antialiased stroke
+// lays less than all of it); the ratio is judged on those pixels.
+QColor readableOn(const QColor& color, const QColor& background, double ratio = kTextContrast,
+                  double ink = 1.0);
 // An opaque colour derived from a hash of the text's UTF-16 code units; the same text always
 // gives the same colour.
 QColor fromText(const QString& text);

@@ -5,12 +5,20 @@
 
 #include "pkg_core_ui/color_extension.h"
 #include "pkg_icons/rv_icon.h"
+#include "pkg_icons/rv_icons.h"
 #include "pkg_themes/rv_theme_scope.h"
 #include "pkg_themes/rv_theme_style.h"
 #include "pkg_widgets/rv_focus_ring.h"
 #include "pkg_widgets/rv_ui_error.h"
 
 namespace pkg_widgets {
+
+namespace {
+// The SVG icons are drawn with strokes 1.6 pixels wide (thinnedSvg): along the
+// pixel grid such a stroke spreads over two pixels and lays 80 % of its
+// colour on each.
+constexpr double kThinnedStrokeInk = 0.8;
+}  // namespace
 
 RVIconButton::RVIconButton(std::function<void()> onPressed, pkg_icons::RVIcons icon,
                            std::optional<QColor> color, QWidget* parent)
@@ -73,9 +81,13 @@ QColor RVIconButton::effectiveColor() const {
   const QColor icon =
       theme->iconTheme.color ? pkg_themes::toQColor(*theme->iconTheme.color) : QColor(Qt::black);
   // The dark theme's icon grey hardly shows on its black page: the icon and
-  // its ring take the nearest shade that stands out from what lies under them.
-  return pkg_core_ui::ColorExtension::readableOn(icon, palette().color(QPalette::Window),
-                                                 pkg_core_ui::ColorExtension::kGraphicContrast);
+  // its ring take the nearest shade that stands out from what lies under them,
+  // judged on the pixels the icon's strokes lay down (a hair above the ratio,
+  // as those pixels are rounded to 8 bits).
+  const double ink = pkg_icons::svgOf(icon_) ? kThinnedStrokeInk : 1.0;
+  return pkg_core_ui::ColorExtension::readableOn(
+      icon, palette().color(QPalette::Window), pkg_core_ui::ColorExtension::kGraphicContrast + 0.05,
+      ink);
 }
 
 QSize RVIconButton::sizeHint() const { return {kSize, kSize}; }
