@@ -636,8 +636,9 @@ TEST_F(WorkerRunnerTest, ALogFileThatCannotBeWrittenEndsTheRunWithAnError) {
     std::string reason;
   };
   const std::vector<Case> cases = {
+      // The folder's absence is the reason, not the step that met it.
       {"folder gone", [](const std::string& f) { std::filesystem::remove_all(f); },
-       "cannot create a file beside it: No such file or directory"},
+       "its folder no longer exists"},
       // No byte fits any more, as on a full disk (EFBIG instead of ENOSPC).
       {"disk full",
        [](const std::string&) {
