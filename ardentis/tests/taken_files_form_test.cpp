@@ -439,8 +439,7 @@ TEST_F(TakenFilesFormTest, EveryRoadToALeftOutFileEndsInOneSeverity) {
     Start first;
     Start next;
   };
-  const Start warned{
-      {"Left out: % (unreadable: no PDF header found)"}, "Completed with warnings", "amber"};
+  const Start warned{{"Left out: % (invalid file format)"}, "Completed with warnings", "amber"};
   const Start unreadable{
       {"Left out: % (the file cannot be read)"}, "Completed with warnings", "amber"};
   const std::vector<Road> roads = {
