@@ -478,6 +478,46 @@ TEST_F(ImpositionRun, AnOutputIsNamedOnlyOnceItIsInPlace) {
   EXPECT_EQ(named, std::vector<std::string>{out("a_vantor.pdf")});
 }
 
+// The output folder removed once the first output is in place: one line
+// says so in the run's language, the outputs after it are only named, and
+// none gets the system's technical reason.
+TEST_F(ImpositionRun, AnOutputFolderRemovedDuringTheRunIsSaidOnce) {
+  for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) input(name, pagesMm(2, 148, 210));
+  struct Case {
+    std::shared_ptr<const KorvoVantorText> text;
+    std::string gone;
+    std::string notWritten;
+  };
+  const std::vector<Case> cases = {
+      {std::make_shared<KorvoVantorTextEn>(),
+       "The output folder no longer exists, no further output is written: " + folder_.file("out"),
+       "Not written: "},
+      {std::make_shared<KorvoVantorTextNl>(),
+       "De uitvoer map bestaat niet meer, er wordt geen uitvoer meer geschreven: " +
+           folder_.file("out"),
+       "Niet geschreven: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text->localeName);
+    std::vector<std::string> errors, named;
+    RunReporter reporter = RunReporter::quiet();
+    reporter.info = [&](const std::string& line) {
+      named.push_back(line);
+      if (line == out("a_vantor.pdf")) std::filesystem::remove_all(folder_.file("out"));
+    };
+    reporter.warning = [&](const std::string& line) { errors.push_back(line); };
+    reporter.error = [&](const std::string& line) { errors.push_back(line); };
+    BuildRunnable job(files_, pages_, PrintProperties(folder_.file("out"), false, true), reporter,
+                      c.text);
+    job.run();
+    EXPECT_EQ(errors, std::vector<std::string>{c.gone});
+    EXPECT_EQ(named,
+              (std::vector<std::string>{out("a_vantor.pdf"), c.notWritten + out("b_vantor.pdf"),
+                                        c.notWritten + out("c_vantor.pdf")}));
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("out")));
+  }
+}
+
 // The reasons arrive unworded: the run words them in its own language,
 // whatever the language when the files were left out.
 TEST_F(ImpositionRun, LeftOutFilesAndTheFormFileFollowTheSettingsLines) {

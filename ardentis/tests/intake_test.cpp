@@ -362,10 +362,11 @@ TEST_F(IntakeTest, TheRecordHoldsTheVersionItsImagesWereMadeFrom) {
     again.helpers.program = ARDENTIS_PAGE_HELPER;
     again.helpers.count = c.helpers;
     makeChangedAgain(record, again, nullptr, reporter, *text);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(),
-                         "Changed since it was taken, page images made again: " + job),
-              1)
-        << ::testing::PrintToString(lines);
+    // Left out at the drop, it was never taken: it is taken now.
+    const std::string made = c.loseIdentity
+                                 ? "Left out before, taken now: " + job
+                                 : "Changed since it was taken, page images made again: " + job;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), made), 1) << ::testing::PrintToString(lines);
     EXPECT_EQ(record.withImages(), (std::vector<std::string>{kept, job}));
     EXPECT_EQ(record.pages().at(job).size(), c.loseIdentity ? 4u : 2u);
     EXPECT_EQ(record.madeFrom().at(job), identityOf(job).value());

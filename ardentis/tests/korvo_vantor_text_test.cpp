@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -109,6 +113,19 @@ TEST(KorvoVantorText, BothLanguages) {
       {nl->changedSinceTaken("/in/a.pdf"), "Gewijzigd sinds het is toegevoegd: /in/a.pdf"},
       {nl->madeAgain("/in/a.pdf"),
        "Gewijzigd sinds het is toegevoegd, paginabeelden opnieuw gemaakt: /in/a.pdf"},
+      // Left out before, whole at last: it was never taken, so it did not change.
+      {en->takenNow("/in/a.pdf"), "Left out before, taken now: /in/a.pdf"},
+      {nl->takenNow("/in/a.pdf"), "Eerder overgeslagen, nu toegevoegd: /in/a.pdf"},
+      // The output folder gone during a run: one line, the outputs only named.
+      {en->outputFolderGone("/o"),
+       "The output folder no longer exists, no further output is written: /o"},
+      {nl->outputFolderGone("/o"),
+       "De uitvoer map bestaat niet meer, er wordt geen uitvoer meer geschreven: /o"},
+      {en->notWritten("/o/a_vantor.pdf"), "Not written: /o/a_vantor.pdf"},
+      {nl->notWritten("/o/a_vantor.pdf"), "Niet geschreven: /o/a_vantor.pdf"},
+      {nl->writeFailedNoneKept("/o/a_vantor.pdf", nl->cannotWrite(pkg_core::FileOutputStep::write,
+                                                                  nl->systemReason(ENOSPC))),
+       "Niet geschreven: /o/a_vantor.pdf (kan niet schrijven: geen ruimte meer op het apparaat)"},
       {en->dropHeldNoFile(), "The drop held no file; nothing was taken"},
       {nl->dropHeldNoFile(), "Het slepen leverde geen bestand op; er is niets toegevoegd"},
       {nl->stopRunQuestion(),
@@ -287,6 +304,9 @@ TEST(KorvoVantorText, LeftOutReasonsAreWordedInTheLanguageAsked) {
   const std::vector<Case> cases = {
       {{Kind::noFilePath}, "no file path", "geen bestandspad"},
       {{Kind::noLongerExists}, "no longer exists", "bestaat niet meer"},
+      {{Kind::danglingLink},
+       "a link whose target is missing",
+       "een koppeling waarvan het doel ontbreekt"},
       // What the system refused reads the same from every road; what the
       // reader could not make of the content, below, is another fact.
       {{Kind::unreadable, "Permission denied"},
@@ -317,6 +337,41 @@ TEST(KorvoVantorText, LeftOutReasonsAreWordedInTheLanguageAsked) {
               "Left out: /in/x (" + c.english + ")");
     EXPECT_EQ(nl->leftOut("/in/x", nl->leftOutReason(c.why)),
               "Overgeslagen: /in/x (" + c.dutch + ")");
+  }
+}
+
+// The system's reasons for a failed write in the language of the run: the
+// common ones in words of our own, others as the system words them.
+TEST(KorvoVantorText, SystemReasonsAreWordedInTheLanguageAsked) {
+  const auto en = lookupKorvoVantorText("en");
+  const auto nl = lookupKorvoVantorText("nl");
+  struct Case {
+    int error;
+    std::string english;
+    std::string dutch;
+  };
+  const std::vector<Case> cases = {
+      {ENOENT, "No such file or directory", "bestand of map bestaat niet"},
+      {ENOSPC, "No space left on device", "geen ruimte meer op het apparaat"},
+      {EACCES, "Permission denied", "toegang geweigerd"},
+      {EROFS, "Read-only file system", "alleen-lezen bestandssysteem"},
+      {EDQUOT, "Disk quota exceeded", "schijfquotum overschreden"},
+      {EIO, "Input/output error", "invoer-/uitvoerfout"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english);
+    EXPECT_EQ(en->systemReason(c.error), c.english);
+    EXPECT_EQ(nl->systemReason(c.error), c.dutch);
+  }
+  // One the program has no words for: the system's, in English where it has
+  // no Dutch.
+  EXPECT_EQ(en->systemReason(EXDEV), "Invalid cross-device link");
+  const locale_t dutch = ::newlocale(LC_MESSAGES_MASK, "nl_NL.UTF-8", static_cast<locale_t>(0));
+  if (dutch == static_cast<locale_t>(0)) {
+    EXPECT_EQ(nl->systemReason(EXDEV), "Invalid cross-device link");
+  } else {
+    EXPECT_EQ(nl->systemReason(EXDEV), ::strerror_l(EXDEV, dutch));
+    ::freelocale(dutch);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "pkg_core_ui/rv_localizations.h"
 #include "pkg_core_ui/rv_log_viewer_store.h"
 #include "pkg_simple_runner/background_worker.h"
+#include "pkg_simple_runner/run_events.h"
 #include "pkg_simple_runner/run_status_providers.h"
 #include "pkg_simple_runner/rv_event_bus.h"
 #include "pkg_simple_runner/simple_runner_text.h"
@@ -295,8 +296,7 @@ TEST_F(TakenFilesFormTest, AFileCaughtHalfCopiedAtStartIsTakenOnceItIsComplete) 
   impose_fixtures::writeFile(job, corrected);
   ASSERT_TRUE(start());
   const std::vector<std::string> log = runLog();
-  EXPECT_EQ(count(log, "Changed since it was taken, page images made again: " + job), 1)
-      << ::testing::PrintToString(log);
+  EXPECT_EQ(count(log, "Left out before, taken now: " + job), 1) << ::testing::PrintToString(log);
   ASSERT_TRUE(fs::exists(pdf));
   EXPECT_EQ(rur_eridu::readPageInfo(pdf).pages.size(), 1u);
   ASSERT_TRUE(waitUntil([&] { return parameters_->pages().at(job).size() == 2u; }));
@@ -364,8 +364,7 @@ TEST_F(TakenFilesFormTest, AFileRefusedAtTheDropIsLookedAtAgainAtStart) {
         EXPECT_FALSE(line.starts_with("Left out: ")) << line;
         EXPECT_FALSE(line.starts_with("Completed with")) << line;
       }
-      EXPECT_EQ(count(log, "Changed since it was taken, page images made again: " + job),
-                again ? 0 : 1)
+      EXPECT_EQ(count(log, "Left out before, taken now: " + job), again ? 0 : 1)
           << ::testing::PrintToString(log);
       ASSERT_TRUE(fs::exists(pdf));
       EXPECT_EQ(rur_eridu::readPageInfo(pdf).pages.size(), 1u);
@@ -406,6 +405,106 @@ TEST_F(TakenFilesFormTest, AChangedFileThatCannotBeMadeAgainSaysItChangedThenWhy
     EXPECT_TRUE((changed + 1)->starts_with("Left out: " + job + " (")) << *(changed + 1);
     for (const std::string& line : log)
       EXPECT_EQ(line.find("made again"), std::string::npos) << line;
+  }
+}
+
+// One reason, one outcome: a file left out while the other file is written
+// is a warning whichever road found it, the run ends "Completed with
+// warnings" with the warning bar, and the file is called changed only when
+// another version of a taken file was read. Each road is started twice: the
+// second Start finds the file as the first left it.
+TEST_F(TakenFilesFormTest, EveryRoadToALeftOutFileEndsInOneSeverity) {
+  TempFolder inputs("taken_form_roads");
+  // Before the threads that read files start, so none reads a file of mode 0.
+  const WithoutReadOverride asAUser;
+  const std::string whole = impose_fixtures::makePdf(pagesFrom(2, 10));
+  const auto broken = [](const std::string& f) { impose_fixtures::writeFile(f, "no PDF\n"); };
+  const auto wholeAgain = [&](const std::string& f) { impose_fixtures::writeFile(f, whole); };
+  const auto nothing = [](const std::string&) {};
+  std::vector<std::string> bars;
+  // The runner page colours its bar by this event: errors red, warnings amber.
+  const auto ready =
+      bus_->on<pkg_simple_runner::ReadyEvent>([&](const pkg_simple_runner::ReadyEvent& e) {
+        bars.push_back(e.withErrors ? "red" : e.withWarnings ? "amber" : "plain");
+      });
+  struct Start {
+    std::vector<std::string> lines;  // the lines naming the file, "%" for its path
+    std::string end;                 // the run's closing line, "" for a clean run
+    std::string bar;
+  };
+  struct Road {
+    const char* name;
+    std::function<void(const std::string&)> atDrop;  // the file as it is dropped
+    std::function<void(const std::string&)> change;  // after the drop, before Start
+    Start first;
+    Start next;
+  };
+  const Start warned{{"Left out: % (invalid file format)"}, "Completed with warnings", "amber"};
+  const Start unreadable{
+      {"Left out: % (the file cannot be read)"}, "Completed with warnings", "amber"};
+  const std::vector<Road> roads = {
+      {"refused at the drop", broken, nothing, warned, warned},
+      {"replaced by a broken file",
+       wholeAgain,
+       broken,
+       {{"Changed since it was taken: %", warned.lines[0]}, warned.end, warned.bar},
+       warned},
+      {"deleted",
+       wholeAgain,
+       [](const std::string& f) { fs::remove(f); },
+       {{"Left out: % (no longer exists)"}, warned.end, warned.bar},
+       {{"Left out: % (no longer exists)"}, warned.end, warned.bar}},
+      {"unreadable after the drop (mode 000)", wholeAgain,
+       [](const std::string& f) { ::chmod(f.c_str(), 0); }, unreadable, unreadable},
+      {"unreadable at the drop (mode 000)",
+       [&](const std::string& f) {
+         wholeAgain(f);
+         ::chmod(f.c_str(), 0);
+       },
+       nothing, unreadable, unreadable},
+      {"refused at the drop, whole at Start",
+       broken,
+       wholeAgain,
+       {{"Left out before, taken now: %"}, "", "plain"},
+       {{}, "", "plain"}},
+      {"a link to nothing at the drop",
+       [](const std::string& f) { fs::create_symlink(f + ".gone", f); },
+       nothing,
+       {{"Left out: % (a link whose target is missing)"}, warned.end, warned.bar},
+       {{"Left out: % (a link whose target is missing)"}, warned.end, warned.bar}},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    const std::string job = inputs.file(std::string(road.name) + ".pdf");
+    const std::string kept =
+        testing::writePdf(inputs, std::string("kept ") + road.name + ".pdf", 1, 210, 297);
+    road.atDrop(job);
+    dropPaths({job, kept});
+    testing::afterChangeTimeOf(job);
+    road.change(job);
+    for (const Start* expected : {&road.first, &road.next}) {
+      SCOPED_TRACE(expected == &road.first ? "the first Start" : "the next Start");
+      bars.clear();
+      ASSERT_TRUE(start());
+      ASSERT_TRUE(waitUntil([&] { return !bars.empty(); }));
+      const std::vector<std::string> log = runLog();
+      std::vector<std::string> named;
+      for (const std::string& line : log) {
+        if (line.find(job) != std::string::npos) named.push_back(line);
+      }
+      std::vector<std::string> lines;
+      for (std::string line : expected->lines)
+        lines.push_back(line.replace(line.find('%'), 1, job));
+      EXPECT_EQ(named, lines) << ::testing::PrintToString(log);
+      std::string end;
+      for (const char* closing : {"Completed with errors", "Completed with warnings"}) {
+        if (end.empty() && count(log, closing) > 0) end = closing;
+      }
+      EXPECT_EQ(end, expected->end);
+      EXPECT_EQ(bars, std::vector<std::string>{expected->bar});
+      EXPECT_TRUE(fs::exists(fs::path(out()) / (std::string("kept ") + road.name + "_vantor.pdf")));
+    }
+    ::chmod(job.c_str(), 0600);
   }
 }
 

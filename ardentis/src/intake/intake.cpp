@@ -34,7 +34,10 @@ std::optional<LeftOutReason> refusalOf(const std::string& path, const Intake::St
   struct stat st {};
   if ((stat ? stat(path.c_str(), &st) : ::stat(path.c_str(), &st)) != 0) {
     const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return LeftOutReason(Kind::noLongerExists);
+    if (error == ENOENT || error == ENOTDIR) {
+      // A link to nothing never was a file here.
+      return LeftOutReason(isDanglingLink(path) ? Kind::danglingLink : Kind::noLongerExists);
+    }
     return LeftOutReason(Kind::unreadable, std::strerror(error));
   }
   if (S_ISDIR(st.st_mode)) return LeftOutReason(Kind::aFolder);

@@ -58,6 +58,7 @@ bool canPass(const LeftOutReason& why) {
   using Problem = PageImageProblemKind;
   switch (why.kind) {
     case Kind::noLongerExists:
+    case Kind::danglingLink:
     case Kind::unreadable:
       return true;
     case Kind::pageImages:

@@ -196,19 +196,30 @@ void BuildRunnable::plan(const std::vector<std::string>& files,
 bool BuildRunnable::write(const OutputDocument& document, Progress& progress) {
   const int after = progress.done + document.sheets + 1;
   try {
-    sheets_ += makeSheets(document.cells, *document.format, document.output, progress);
-    written_.push_back(document.output);
-    // Named only now: the file is in place under its name.
-    reporter_.info(document.output);
+    if (folderGone_) {
+      reporter_.info(text_->notWritten(document.output));
+    } else {
+      sheets_ += makeSheets(document.cells, *document.format, document.output, progress);
+      written_.push_back(document.output);
+      // Named only now: the file is in place under its name.
+      reporter_.info(document.output);
+    }
   } catch (const pkg_core::FileOutputError& e) {
-    // The earlier file of that name, if any, stays (a failed write never
-    // touches it); the next document may still fit.
-    const std::string why = text_->cannotWrite(e.step(), e.code().message());
     std::error_code ignored;
-    const auto earlier = std::filesystem::symlink_status(document.output, ignored);
-    const bool kept = std::filesystem::exists(earlier) && !std::filesystem::is_directory(earlier);
-    reporter_.error(kept ? text_->writeFailed(document.output, why)
-                         : text_->writeFailedNoneKept(document.output, why));
+    if (!std::filesystem::exists(properties_.outputDirectory, ignored)) {
+      // Removed during the run: one line says so, the outputs are only named.
+      folderGone_ = true;
+      reporter_.error(text_->outputFolderGone(properties_.outputDirectory));
+      reporter_.info(text_->notWritten(document.output));
+    } else {
+      // The earlier file of that name, if any, stays (a failed write never
+      // touches it); the next document may still fit.
+      const std::string why = text_->cannotWrite(e.step(), text_->systemReason(e.code().value()));
+      const auto earlier = std::filesystem::symlink_status(document.output, ignored);
+      const bool kept = std::filesystem::exists(earlier) && !std::filesystem::is_directory(earlier);
+      reporter_.error(kept ? text_->writeFailed(document.output, why)
+                           : text_->writeFailedNoneKept(document.output, why));
+    }
   } catch (const RunStopped&) {
     return false;
   }

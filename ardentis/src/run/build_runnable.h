@@ -142,6 +142,8 @@ class BuildRunnable : public pkg_core::Runnable {
   std::vector<std::string> written_;
   int sheets_ = 0;
   bool complete_ = false;
+  // The output folder went during the run: said once, nothing more is tried.
+  bool folderGone_ = false;
   rur_eridu::ReadStop stop_;
 };
 

@@ -31,6 +31,12 @@ InputState inputStateOf(const std::string& path) {
   return S_ISREG(st.st_mode) ? InputState::regular : InputState::notRegular;
 }
 
+bool isDanglingLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+         inputStateOf(path) == InputState::missing;
+}
+
 std::optional<FileIdentity> identityOf(const std::string& path, InputState* state) {
   struct stat st {};
   InputState found = InputState::regular;

@@ -38,6 +38,10 @@ std::optional<FileIdentity> identityOfOpen(int fd);
 // never read (a pipe would block, a folder has no bytes).
 InputState inputStateOf(const std::string& path);
 
+// Whether `path` is a symbolic link whose target is missing: a path that
+// names nothing, though something stands there.
+bool isDanglingLink(const std::string& path);
+
 // Reads a regular file whole. The check is made on the opened descriptor
 // (opened without blocking), so a path swapped for a pipe meanwhile is
 // refused, never waited on. Answers the state; bytes only for `regular`,

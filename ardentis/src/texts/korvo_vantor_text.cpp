@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "pkg_core/system_reason.h"
 #include "texts/reader_wordings.h"
 
 namespace ardentis {
@@ -62,6 +63,8 @@ std::string KorvoVantorText::leftOutReason(const LeftOutReason& why) const {
       return noFilePath();
     case Kind::noLongerExists:
       return noLongerExists();
+    case Kind::danglingLink:
+      return linkTargetMissing();
     case Kind::unreadable:
       return cannotBeRead(why.detail);
     case Kind::aFolder:
@@ -86,6 +89,10 @@ std::string KorvoVantorText::leftOutReason(const LeftOutReason& why) const {
       break;
   }
   return why.detail;
+}
+
+std::string KorvoVantorText::systemReason(int error) const {
+  return pkg_core::systemReason(error, localeName);
 }
 
 std::string KorvoVantorText::needsPassword(const std::string& file) const {

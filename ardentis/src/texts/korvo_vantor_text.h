@@ -32,6 +32,7 @@ class KorvoVantorText {
   // built from the words below, so both languages share it.
   std::string leftOutReason(const LeftOutReason& why) const;
   virtual std::string noLongerExists() const = 0;
+  virtual std::string linkTargetMissing() const = 0;
   virtual std::string notARegularFile() const = 0;
   virtual std::string noPages() const = 0;
   virtual std::string noPageBox() const = 0;
@@ -46,6 +47,9 @@ class KorvoVantorText {
   // when none could be made, only that it changed (its left-out line follows).
   virtual std::string madeAgain(const std::string& file) const = 0;
   virtual std::string changedSinceTaken(const std::string& file) const = 0;
+  // A file left out before (at the open or drop, or the last Start) whose
+  // page images were made now: it was never taken, so it did not change.
+  virtual std::string takenNow(const std::string& file) const = 0;
   virtual std::string noPageImages() const = 0;
   virtual std::string pageWithoutImage(const std::string& file, int page) const = 0;
   virtual std::string pageFailed(const std::string& file, int page,
@@ -72,6 +76,12 @@ class KorvoVantorText {
                                           const std::string& why) const = 0;
   // What failed in writing an output, without its name (why: the system's message).
   virtual std::string cannotWrite(pkg_core::FileOutputStep step, const std::string& why) const = 0;
+  // The system's reason for `error` (an errno value) in this language.
+  std::string systemReason(int error) const;
+  // The output folder went during the run: said once, and the outputs not
+  // written after it are only named.
+  virtual std::string outputFolderGone(const std::string& folder) const = 0;
+  virtual std::string notWritten(const std::string& output) const = 0;
   virtual std::string repaired(const std::string& file, const std::string& detail) const = 0;
   // A run stopped by the user: whether any output is complete, then each one.
   virtual std::string stoppedRun(bool anyComplete) const = 0;
@@ -141,6 +151,7 @@ class KorvoVantorTextEn final : public KorvoVantorText {
     return "Left out: " + file + " (" + why + ")";
   }
   std::string noLongerExists() const override { return "no longer exists"; }
+  std::string linkTargetMissing() const override { return "a link whose target is missing"; }
   std::string notARegularFile() const override { return "not a regular file"; }
   std::string changedSinceImages() const override {
     return "changed after its page images were made";
@@ -150,6 +161,9 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   }
   std::string changedSinceTaken(const std::string& file) const override {
     return "Changed since it was taken: " + file;
+  }
+  std::string takenNow(const std::string& file) const override {
+    return "Left out before, taken now: " + file;
   }
   std::string noPages() const override { return "no pages"; }
   std::string noPageBox() const override { return "no usable page box"; }
@@ -200,6 +214,12 @@ class KorvoVantorTextEn final : public KorvoVantorText {
     return "Not written: " + output + " (" + why + ")";
   }
   std::string cannotWrite(pkg_core::FileOutputStep step, const std::string& why) const override;
+  std::string outputFolderGone(const std::string& folder) const override {
+    return "The output folder no longer exists, no further output is written: " + folder;
+  }
+  std::string notWritten(const std::string& output) const override {
+    return "Not written: " + output;
+  }
   std::string repaired(const std::string& file, const std::string& detail) const override {
     return "Repaired while reading, check its pages: " + file + " (" + detail + ")";
   }
@@ -282,6 +302,9 @@ class KorvoVantorTextNl final : public KorvoVantorText {
     return "Overgeslagen: " + file + " (" + why + ")";
   }
   std::string noLongerExists() const override { return "bestaat niet meer"; }
+  std::string linkTargetMissing() const override {
+    return "een koppeling waarvan het doel ontbreekt";
+  }
   std::string notARegularFile() const override { return "geen gewoon bestand"; }
   std::string changedSinceImages() const override {
     return "gewijzigd nadat de paginabeelden gemaakt zijn";
@@ -291,6 +314,9 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   }
   std::string changedSinceTaken(const std::string& file) const override {
     return "Gewijzigd sinds het is toegevoegd: " + file;
+  }
+  std::string takenNow(const std::string& file) const override {
+    return "Eerder overgeslagen, nu toegevoegd: " + file;
   }
   std::string noPages() const override { return "geen pagina's"; }
   std::string noPageBox() const override { return "geen bruikbare paginagrootte"; }
@@ -339,6 +365,12 @@ class KorvoVantorTextNl final : public KorvoVantorText {
     return "Niet geschreven: " + output + " (" + why + ")";
   }
   std::string cannotWrite(pkg_core::FileOutputStep step, const std::string& why) const override;
+  std::string outputFolderGone(const std::string& folder) const override {
+    return "De uitvoer map bestaat niet meer, er wordt geen uitvoer meer geschreven: " + folder;
+  }
+  std::string notWritten(const std::string& output) const override {
+    return "Niet geschreven: " + output;
+  }
   std::string repaired(const std::string& file, const std::string& detail) const override;
   std::string stoppedRun(bool anyComplete) const override {
     return anyComplete

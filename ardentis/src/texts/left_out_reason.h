@@ -15,7 +15,8 @@ namespace ardentis {
 enum class LeftOutKind {
   noFilePath,  // the platform gave no path
   noLongerExists,
-  unreadable,  // detail: the system's message
+  danglingLink,  // a symbolic link whose target is missing
+  unreadable,    // detail: the system's message
   aFolder,
   notRegularFile,
   notAPdfFile,

@@ -13,10 +13,10 @@ namespace ardentis {
 namespace {
 
 // Why a file that cannot be looked up now is left out.
-LeftOutReason reasonOf(InputState state) {
+LeftOutReason reasonOf(const std::string& file, InputState state) {
   switch (state) {
     case InputState::missing:
-      return LeftOutKind::noLongerExists;
+      return isDanglingLink(file) ? LeftOutKind::danglingLink : LeftOutKind::noLongerExists;
     case InputState::notRegular:
       return LeftOutKind::notRegularFile;
     case InputState::regular:
@@ -67,6 +67,9 @@ ChangedAgain makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
   ChangedAgain answer;
   std::vector<std::string> changed;
   std::vector<std::optional<FileIdentity>> before;
+  // Whether each changed file had page images: only such a file was taken
+  // and can have changed since; one without was left out before.
+  std::vector<bool> hadImages;
   std::set<std::string> seen;
   for (const std::string& file : taken.files()) {
     if (!seen.insert(file).second) continue;
@@ -79,12 +82,13 @@ ChangedAgain makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
     if (now && (!known || *now != recorded->second)) {
       changed.push_back(file);
       before.push_back(known ? std::optional(recorded->second) : std::nullopt);
+      hadImages.push_back(without == taken.withoutImages().end());
       continue;
     }
     if (without == taken.withoutImages().end()) continue;  // the run reads or leaves it out
     // No images, and nothing new to make them from: left out with its present
     // reason, a warning as the run gives its own.
-    const LeftOutReason why = now ? without->second : reasonOf(state);
+    const LeftOutReason why = now ? without->second : reasonOf(file, state);
     reporter.warning(text.leftOut(file, text.leftOutReason(why)));
   }
   if (changed.empty()) return answer;
@@ -116,14 +120,14 @@ ChangedAgain makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
   };
   // None made again: the run leaves out the changed files that have images
   // (another version) with its line; those without images it never sees, so
-  // they get theirs here, with this failure as their present reason.
+  // they get theirs here, with this failure as their present reason. The
+  // failure is the error; each file left out is a warning, as on every road.
   const auto noneMade = [&](const std::string& why) {
     folder.remove(written);
     reporter.error(text.pageImagesFailed(why));
     for (const std::string& file : changed) {
       if (taken.withoutImages().count(file) == 0) continue;
-      reporter.info(text.changedSinceTaken(file));
-      reporter.error(text.leftOut(file, why));
+      reporter.warning(text.leftOut(file, why));
     }
   };
   std::vector<PageImagesOfFile> made;
@@ -142,15 +146,21 @@ ChangedAgain makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
       cutShort = true;
       continue;
     }
+    const bool wasTaken = hadImages[file.place];
+    // Called changed only when another version of a taken file was read: one
+    // that cannot be read now may be the same file behind a new mode.
+    const bool readChanged = wasTaken && file.madeFrom.has_value();
     const std::optional<LeftOutReason> why = taken.takeAgain(file);
     if (why) {
-      reporter.info(text.changedSinceTaken(file.file));
-      reporter.error(text.leftOut(file.file, text.leftOutReason(*why)));
+      // A file left out while the others are written is a warning, whichever
+      // road found it (the drop, an unchanged refusal, a failed remake).
+      if (readChanged) reporter.info(text.changedSinceTaken(file.file));
+      reporter.warning(text.leftOut(file.file, text.leftOutReason(*why)));
     } else if (identityOf(file.file) != file.madeFrom) {
       // Changed once more while its images were made: the run leaves it out
       // as another version than they show, and that is its one line.
     } else {
-      reporter.info(text.madeAgain(file.file));
+      reporter.info(wasTaken ? text.madeAgain(file.file) : text.takenNow(file.file));
       for (const auto& [line, severity] : pageLinesOf(file, text)) {
         if (severity == pkg_core::ErrorSeverity::warning) {
           reporter.warning(line);

@@ -16,7 +16,9 @@
 // looked at again at every Start: made again when it changed since, else left
 // out with the reason its version has (or, gone, with why it cannot be read).
 // So is a file left out at the drop for a reason that can pass; one whose
-// version was never read (it was not there) counts as changed.
+// version was never read (it was not there) counts as changed. Such a file,
+// whole at last, is announced as taken now: it never was, so it did not
+// change. Every file left out here is a warning, as the run's own are.
 
 #include <atomic>
 #include <functional>

@@ -450,13 +450,13 @@ TEST_F(WorkerRunnerTest, AnAppendOnlyOrImmutableOutputFolderIsRefusedInOneLine) 
          "files made there cannot be renamed or removed: Operation not permitted"},
         {std::make_shared<SimpleRunnerTextNl>(),
          "bestanden die er gemaakt worden, kunnen niet hernoemd of verwijderd worden: "
-         "Operation not permitted"}}},
+         "bewerking niet toegestaan"}}},
       {"immutable",
        FS_IMMUTABLE_FL,
        {{std::make_shared<SimpleRunnerTextEn>(),
          "nothing can be made there: Operation not permitted"},
         {std::make_shared<SimpleRunnerTextNl>(),
-         "er kan niets in gemaakt worden: Operation not permitted"}}},
+         "er kan niets in gemaakt worden: bewerking niet toegestaan"}}},
   };
   for (const auto& f : folders) {
     SCOPED_TRACE(f.name);
@@ -636,8 +636,9 @@ TEST_F(WorkerRunnerTest, ALogFileThatCannotBeWrittenEndsTheRunWithAnError) {
     std::string reason;
   };
   const std::vector<Case> cases = {
+      // The folder's absence is the reason, not the step that met it.
       {"folder gone", [](const std::string& f) { std::filesystem::remove_all(f); },
-       "cannot create a file beside it: No such file or directory"},
+       "its folder no longer exists"},
       // No byte fits any more, as on a full disk (EFBIG instead of ENOSPC).
       {"disk full",
        [](const std::string&) {
@@ -736,7 +737,7 @@ TEST_F(WorkerRunnerTest, AMarkedOutputFolderIsRefusedWithWhatItLets) {
       {FS_IMMUTABLE_FL, std::make_shared<SimpleRunnerTextEn>(),
        "nothing can be made there: Operation not permitted"},
       {FS_IMMUTABLE_FL, std::make_shared<SimpleRunnerTextNl>(),
-       "er kan niets in gemaakt worden: Operation not permitted"},
+       "er kan niets in gemaakt worden: bewerking niet toegestaan"},
       {FS_APPEND_FL, std::make_shared<SimpleRunnerTextEn>(),
        "files made there cannot be renamed or removed: Operation not permitted"},
   };

@@ -49,6 +49,10 @@ class SimpleRunnerText {
   virtual std::string logFileNotWritten(const std::string& file,
                                         std::optional<pkg_core::FileOutputStep> step,
                                         const std::string& why) const = 0;
+  // The reason in logFileNotWritten when the folder of the log went.
+  virtual std::string folderNoLongerExists() const = 0;
+  // The system's reason for `error` (an errno value) in this language.
+  std::string systemReason(int error) const;
   // The tooltip of Start while it is disabled: a run is under way, or the
   // form cannot run and gives no reason of its own.
   virtual std::string runUnderWay() const = 0;
@@ -102,6 +106,7 @@ class SimpleRunnerTextEn final : public SimpleRunnerText {
   std::string logFileNotWritten(const std::string& file,
                                 std::optional<pkg_core::FileOutputStep> step,
                                 const std::string& why) const override;
+  std::string folderNoLongerExists() const override { return "its folder no longer exists"; }
   std::string runUnderWay() const override { return "A run is under way"; }
   std::string nothingToProcessYet() const override { return "Nothing to process yet"; }
   std::string brewUpgradeHint() const override {
@@ -151,6 +156,7 @@ class SimpleRunnerTextNl final : public SimpleRunnerText {
   std::string logFileNotWritten(const std::string& file,
                                 std::optional<pkg_core::FileOutputStep> step,
                                 const std::string& why) const override;
+  std::string folderNoLongerExists() const override { return "de map bestaat niet meer"; }
   std::string runUnderWay() const override { return "Er loopt al een verwerking"; }
   std::string nothingToProcessYet() const override { return "Nog niets te verwerken"; }
   std::string brewUpgradeHint() const override {

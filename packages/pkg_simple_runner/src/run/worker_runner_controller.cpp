@@ -33,8 +33,13 @@ pkg_core::Logger& logger() {
   return log;
 }
 
-std::string reasonOf(const std::exception& e) {
+// A system's reason in the run's language; any other failure as it says.
+std::string reasonOf(const std::exception& e, const SimpleRunnerText& texts) {
   if (const auto* system = dynamic_cast<const std::system_error*>(&e)) {
+    if (system->code().category() == std::generic_category() ||
+        system->code().category() == std::system_category()) {
+      return texts.systemReason(system->code().value());
+    }
     return system->code().message();
   }
   return e.what();
@@ -150,7 +155,7 @@ void WorkerRunnerController::process() {
   try {
     form.doWriteToGuiJson();
   } catch (const std::exception& e) {
-    notStarted(ErrorSeverity::error, form.guiFile().value_or("--") + ": " + reasonOf(e));
+    notStarted(ErrorSeverity::error, form.guiFile().value_or("--") + ": " + reasonOf(e, *texts()));
     return;
   }
   if (const auto logPath = form.logFile()) {
@@ -395,9 +400,14 @@ std::optional<std::string> WorkerRunnerController::writeLogFile(
     pkg_core::writeFileReplacing(*run->logPath, text);
     return std::nullopt;
   } catch (const pkg_core::FileOutputError& e) {
-    return texts.logFileNotWritten(*run->logPath, e.step(), e.code().message());
+    // A folder removed during the run: that is the reason, not the step.
+    std::error_code ignored;
+    if (!std::filesystem::exists(std::filesystem::path(*run->logPath).parent_path(), ignored)) {
+      return texts.logFileNotWritten(*run->logPath, std::nullopt, texts.folderNoLongerExists());
+    }
+    return texts.logFileNotWritten(*run->logPath, e.step(), texts.systemReason(e.code().value()));
   } catch (const std::exception& e) {
-    return texts.logFileNotWritten(*run->logPath, std::nullopt, reasonOf(e));
+    return texts.logFileNotWritten(*run->logPath, std::nullopt, reasonOf(e, texts));
   }
 }
 
@@ -424,7 +434,7 @@ std::optional<std::string> WorkerRunnerController::writeProblemOf(
     const pkg_core::FolderWriteCalls& calls) {
   const auto problem = pkg_core::folderWriteProblem(folder, calls);
   if (!problem) return std::nullopt;
-  const std::string message = std::error_code(problem->error, std::generic_category()).message();
+  const std::string message = texts.systemReason(problem->error);
   switch (problem->step) {
     case pkg_core::FileOutputStep::replace:
     case pkg_core::FileOutputStep::remove:

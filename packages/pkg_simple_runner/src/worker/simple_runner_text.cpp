@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "pkg_core/system_reason.h"
+
 namespace pkg_simple_runner {
 namespace {
 
@@ -17,6 +19,10 @@ std::string languageCode(const std::string& locale) {
 }
 
 }  // namespace
+
+std::string SimpleRunnerText::systemReason(int error) const {
+  return pkg_core::systemReason(error, languageCode(localeName()));
+}
 
 std::string SimpleRunnerTextEn::logFileNotWritten(const std::string& file,
                                                   std::optional<pkg_core::FileOutputStep> step,
