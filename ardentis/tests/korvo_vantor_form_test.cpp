@@ -627,7 +627,7 @@ TEST_F(FormTest, ABadFileChosenInTheOpenDialogGetsItsLineAndTheOthersAreTaken) {
   } cases[] = {
       {in.pipe, "not a regular file"},
       {in.gone, "no longer exists"},
-      {dangling, "no longer exists"},
+      {dangling, "a link whose target is missing"},
   };
   chooseFolder();
   for (const auto& c : cases) {

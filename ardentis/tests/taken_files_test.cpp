@@ -303,7 +303,8 @@ TEST(BuildRunnable, AFileThatIsNotTheVersionOfItsImagesIsLeftOutWithItsReason) {
 
 // A remake that fails as a whole (something it calls throws) still gives
 // every changed file one account: one without images, which the run never
-// reads, gets its lines here; one with images is left out by the run.
+// reads, gets its line here (a warning, not called changed: no new version of
+// it was read); one with images is left out by the run.
 TEST(PageImagesAgain, AFailedRemakeLeavesEveryChangedFileOutOnceWithItsPresentReason) {
   struct Case {
     const char* name;
@@ -363,8 +364,7 @@ TEST(PageImagesAgain, AFailedRemakeLeavesEveryChangedFileOutOnceWithItsPresentRe
     EXPECT_FALSE(told);
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "error: No page images were made: " + c.why,
-                         "info: Changed since it was taken: " + broken,
-                         "error: Left out: " + broken + " (" + c.why + ")",
+                         "warning: Left out: " + broken + " (" + c.why + ")",
                      }))
         << ::testing::PrintToString(lines);
     // Nothing recorded: the next Start looks at both again.
