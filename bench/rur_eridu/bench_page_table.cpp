@@ -2,7 +2,8 @@
 // generated document of many pages (pdf_fixtures::pageTableDocument).
 //   bench_rur_eridu_page_table FILE...
 //   bench_rur_eridu_page_table --generate shared|own PAGES [KIDS]
-//   bench_rur_eridu_page_table --hostile [NAME...]   (pdf_fixtures::HostileTable, full size)
+//   bench_rur_eridu_page_table --hostile [--scale N] [NAME...]
+//     (pdf_fixtures::HostileTable, full size unless scaled down, e.g. for callgrind)
 // Prints pages, status, seconds, MB/s and the peak resident memory of the
 // read (the generator's own peak is cleared first); run under
 // /usr/bin/time -v for the process's figure.
@@ -52,7 +53,8 @@ void measure(const std::string& name, const std::string& bytes) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: %s FILE... | --generate shared|own PAGES [KIDS] | --hostile [NAME...]\n",
+                 "usage: %s FILE... | --generate shared|own PAGES [KIDS] | --hostile [--scale N] "
+                 "[NAME...]\n",
                  argv[0]);
     return 2;
   }
@@ -67,11 +69,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (std::string(argv[1]) == "--hostile") {
+    int first = 2, scale = 1;
+    if (argc > 3 && std::string(argv[2]) == "--scale") {
+      scale = std::atoi(argv[3]);
+      first = 4;
+    }
     for (const auto which : pdf_fixtures::allHostileTables()) {
       const std::string name = pdf_fixtures::hostileTableName(which);
-      bool wanted = argc == 2;
-      for (int i = 2; i < argc; ++i) wanted = wanted || name == argv[i];
-      if (wanted) measure(name, pdf_fixtures::hostileTableDocument(which));
+      bool wanted = argc == first;
+      for (int i = first; i < argc; ++i) wanted = wanted || name == argv[i];
+      if (wanted) measure(name, pdf_fixtures::hostileTableDocument(which, scale));
     }
     return 0;
   }

@@ -4,8 +4,83 @@
 #include <string_view>
 
 #include "char_class.h"
+#include "value_parser.h"
 
 namespace rur_eridu {
+
+namespace {
+
+// Where the token that starts at `p` (not white space) ends, read as the
+// tokenizer reads it.
+std::size_t tokenEnd(const std::uint8_t* data, std::size_t size, std::size_t p) {
+  const std::uint8_t c = data[p++];
+  if (c == '%') {
+    while (p < size && data[p] != '\r' && data[p] != '\n') ++p;
+  } else if (c == '(') {
+    int depth = 1;
+    while (p < size && depth > 0) {
+      const std::uint8_t b = data[p++];
+      if (b == '\\') {
+        if (p < size) ++p;
+      } else if (b == '(') {
+        ++depth;
+      } else if (b == ')') {
+        --depth;
+      }
+    }
+  } else if (c == '<') {
+    if (p < size && data[p] == '<') {
+      ++p;
+    } else {
+      while (p < size && data[p] != '>') ++p;
+      if (p < size) ++p;
+    }
+  } else if (c == '>') {
+    if (p < size && data[p] == '>') ++p;
+  } else if (!isDelimiter(c)) {
+    while (p < size && isRegular(data[p])) ++p;
+  }
+  return p;
+}
+
+}  // namespace
+
+std::size_t skipNestedValue(const std::uint8_t* data, std::size_t size, std::size_t from) {
+  std::size_t open = 1;
+  // The last two words since the last delimiter: whether each is an integer, and where it starts.
+  int words = 0;
+  bool integer1 = false, integer2 = false;
+  std::size_t start1 = 0, start2 = 0;
+  std::size_t p = from;
+  while (p < size && open > 0) {
+    const std::uint8_t c = data[p];
+    if (isWhitespace(c)) {
+      ++p;
+      continue;
+    }
+    const std::size_t start = p;
+    p = tokenEnd(data, size, p);
+    if (c == '%') continue;
+    if (!isRegular(c)) {
+      if (c == '[' || (c == '<' && p - start == 2 && data[start + 1] == '<')) {
+        ++open;
+      } else if (c == ']' || (c == '>' && p - start == 2)) {
+        --open;
+      }
+      words = 0;
+      continue;
+    }
+    const std::string_view word(reinterpret_cast<const char*>(data + start), p - start);
+    if (word.starts_with("obj") && words >= 2 && integer1 && integer2) return start2;
+    if (isStructuralKeyword(word)) return start;
+    integer2 = integer1;
+    start2 = start1;
+    integer1 = parseInteger(word).has_value();
+    start1 = start;
+    ++words;
+  }
+  return p;
+}
 
 ObjectBodyEnd scanObjectBody(const std::uint8_t* data, std::size_t size, std::size_t from) {
   using Kind = ObjectBodyEnd::Kind;

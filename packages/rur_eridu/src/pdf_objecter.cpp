@@ -480,6 +480,24 @@ namespace {
 
 bool blank(std::uint8_t c) { return isWhitespace(c); }
 
+// The end of data[from, to) without its trailing white space. A stream may
+// end in hundreds of MB of it: whole blocks are tested at once, in a loop
+// the compiler makes wide.
+std::size_t trimmedEnd(const std::uint8_t* data, std::size_t from, std::size_t to) {
+  constexpr std::size_t kBlock = 64;
+  while (to - from >= kBlock) {
+    std::size_t blanks = 0;
+    for (std::size_t k = to - kBlock; k < to; ++k) {
+      const std::uint8_t c = data[k];
+      blanks += (c == ' ') | (c == '\n') | (c == '\r') | (c == '\t') | (c == '\f') | (c == 0);
+    }
+    if (blanks != kBlock) break;
+    to -= kBlock;
+  }
+  while (to > from && blank(data[to - 1])) --to;
+  return to;
+}
+
 struct ObjectStreamSpans {
   std::shared_ptr<const ByteStore> kept;
   std::vector<std::size_t> start;  // of each pair's object in `kept`
@@ -505,7 +523,7 @@ ObjectStreamSpans keptSpansOf(const Byter& bytes, std::int64_t first,
     std::size_t to =
         i + 1 < offsets.size() ? static_cast<std::size_t>(first + offsets[i + 1]) : size;
     while (from < to && blank(data[from])) ++from;
-    while (to > from && blank(data[to - 1])) --to;
+    to = trimmedEnd(data, from, to);
     keptAt[i] = kept.size();
     kept.insert(kept.end(), data + from, data + to);
     // An end-of-line apart, so that neither a token nor a comment of one
@@ -572,7 +590,7 @@ void PDFObjecter::expandObjectStream(PDFObject& stream,
   // What each object costs the table (itself, its places in the table and
   // the index) is charged before it is built.
   constexpr std::size_t kObjectCost = sizeof(PDFObject) + 48;
-  diag.chargeOutput(pairs.size() * kObjectCost);
+  diag.chargeObjects(pairs.size() * kObjectCost);
   const std::int64_t size = static_cast<std::int64_t>(bytes.size());
   std::erase_if(pairs, [&](const auto& p) {
     const auto [num, off] = p;
