@@ -7,6 +7,8 @@
 // Prints pages, status, seconds, MB/s and the peak resident memory of the
 // read (the generator's own peak is cleared first); run under
 // /usr/bin/time -v for the process's figure.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,19 +35,32 @@ double peakMb() {
 
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// User and system time of the process so far, in seconds: what a read costs
+// whatever the machine's load.
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void measure(const std::string& name, const std::string& bytes) {
   resetPeak();
   const double before = peakMb();
+  const double cpuBefore = cpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   const rur_eridu::PageInfoResult result = rur_eridu::readPageInfo(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%s: %.1f MB, %zu pages, %s%s%s, %.2f s, %.0f MB/s, peak %.0f MB (%.0f MB before)\n",
-              name.c_str(), static_cast<double>(bytes.size()) / 1e6, result.pages.size(),
-              rur_eridu::toString(result.status), result.message.empty() ? "" : ": ",
-              result.message.c_str(), seconds, static_cast<double>(bytes.size()) / 1e6 / seconds,
-              peakMb(), before);
+  const double cpu = cpuSeconds() - cpuBefore;
+  std::printf(
+      "%s: %.1f MB, %zu pages, %s%s%s, %.2f s (%.2f s CPU), %.0f MB/s, peak %.0f MB (%.0f MB "
+      "before)\n",
+      name.c_str(), static_cast<double>(bytes.size()) / 1e6, result.pages.size(),
+      rur_eridu::toString(result.status), result.message.empty() ? "" : ": ",
+      result.message.c_str(), seconds, cpu, static_cast<double>(bytes.size()) / 1e6 / seconds,
+      peakMb(), before);
 }
 
 }  // namespace
