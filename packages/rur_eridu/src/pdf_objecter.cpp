@@ -481,18 +481,13 @@ namespace {
 bool blank(std::uint8_t c) { return isWhitespace(c); }
 
 // The end of data[from, to) without its trailing white space. A stream may
-// end in hundreds of MB of it: whole blocks are tested at once, in a loop
-// the compiler makes wide.
+// end in hundreds of MB of one blank byte repeated: such a run is passed
+// eight bytes at a time.
 std::size_t trimmedEnd(const std::uint8_t* data, std::size_t from, std::size_t to) {
-  constexpr std::size_t kBlock = 64;
-  while (to - from >= kBlock) {
-    std::size_t blanks = 0;
-    for (std::size_t k = to - kBlock; k < to; ++k) {
-      const std::uint8_t c = data[k];
-      blanks += (c == ' ') | (c == '\n') | (c == '\r') | (c == '\t') | (c == '\f') | (c == 0);
-    }
-    if (blanks != kBlock) break;
-    to -= kBlock;
+  if (to > from && blank(data[to - 1])) {
+    const std::uint64_t run = data[to - 1] * std::uint64_t{0x0101010101010101};
+    std::uint64_t word = 0;
+    while (to - from >= 8 && (std::memcpy(&word, data + to - 8, 8), word == run)) to -= 8;
   }
   while (to > from && blank(data[to - 1])) --to;
   return to;
