@@ -47,10 +47,13 @@ std::size_t tokenEnd(const std::uint8_t* data, std::size_t size, std::size_t p) 
 
 std::size_t skipNestedValue(const std::uint8_t* data, std::size_t size, std::size_t from) {
   std::size_t open = 1;
-  // The last two words since the last delimiter: whether each is an integer, and where it starts.
+  // The last two words since the last delimiter, as [start, end); only
+  // "obj" asks whether they are integers.
   int words = 0;
-  bool integer1 = false, integer2 = false;
-  std::size_t start1 = 0, start2 = 0;
+  std::size_t start1 = 0, end1 = 0, start2 = 0, end2 = 0;
+  auto text = [&](std::size_t a, std::size_t b) {
+    return std::string_view(reinterpret_cast<const char*>(data + a), b - a);
+  };
   std::size_t p = from;
   while (p < size && open > 0) {
     const std::uint8_t c = data[p];
@@ -70,13 +73,19 @@ std::size_t skipNestedValue(const std::uint8_t* data, std::size_t size, std::siz
       words = 0;
       continue;
     }
-    const std::string_view word(reinterpret_cast<const char*>(data + start), p - start);
-    if (word.starts_with("obj") && words >= 2 && integer1 && integer2) return start2;
-    if (isStructuralKeyword(word)) return start;
-    integer2 = integer1;
+    // Keywords start with a letter: a number is no keyword.
+    if (!isDigit(c) && c != '+' && c != '-' && c != '.') {
+      const std::string_view word = text(start, p);
+      if (word.starts_with("obj") && words >= 2 && parseInteger(text(start1, end1)) &&
+          parseInteger(text(start2, end2))) {
+        return start2;
+      }
+      if (isStructuralKeyword(word)) return start;
+    }
     start2 = start1;
-    integer1 = parseInteger(word).has_value();
+    end2 = end1;
     start1 = start;
+    end1 = p;
     ++words;
   }
   return p;
