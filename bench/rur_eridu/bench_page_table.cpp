@@ -2,10 +2,13 @@
 // generated document of many pages (pdf_fixtures::pageTableDocument).
 //   bench_rur_eridu_page_table FILE...
 //   bench_rur_eridu_page_table --generate shared|own PAGES [KIDS]
-//   bench_rur_eridu_page_table --hostile [NAME...]   (pdf_fixtures::HostileTable, full size)
+//   bench_rur_eridu_page_table --hostile [--scale N] [NAME...]
+//     (pdf_fixtures::HostileTable, full size unless scaled down, e.g. for callgrind)
 // Prints pages, status, seconds, MB/s and the peak resident memory of the
 // read (the generator's own peak is cleared first); run under
 // /usr/bin/time -v for the process's figure.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,19 +35,32 @@ double peakMb() {
 
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// User and system time of the process so far, in seconds: what a read costs
+// whatever the machine's load.
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void measure(const std::string& name, const std::string& bytes) {
   resetPeak();
   const double before = peakMb();
+  const double cpuBefore = cpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   const rur_eridu::PageInfoResult result = rur_eridu::readPageInfo(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%s: %.1f MB, %zu pages, %s%s%s, %.2f s, %.0f MB/s, peak %.0f MB (%.0f MB before)\n",
-              name.c_str(), static_cast<double>(bytes.size()) / 1e6, result.pages.size(),
-              rur_eridu::toString(result.status), result.message.empty() ? "" : ": ",
-              result.message.c_str(), seconds, static_cast<double>(bytes.size()) / 1e6 / seconds,
-              peakMb(), before);
+  const double cpu = cpuSeconds() - cpuBefore;
+  std::printf(
+      "%s: %.1f MB, %zu pages, %s%s%s, %.2f s (%.2f s CPU), %.0f MB/s, peak %.0f MB (%.0f MB "
+      "before)\n",
+      name.c_str(), static_cast<double>(bytes.size()) / 1e6, result.pages.size(),
+      rur_eridu::toString(result.status), result.message.empty() ? "" : ": ",
+      result.message.c_str(), seconds, cpu, static_cast<double>(bytes.size()) / 1e6 / seconds,
+      peakMb(), before);
 }
 
 }  // namespace
@@ -52,7 +68,8 @@ void measure(const std::string& name, const std::string& bytes) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: %s FILE... | --generate shared|own PAGES [KIDS] | --hostile [NAME...]\n",
+                 "usage: %s FILE... | --generate shared|own PAGES [KIDS] | --hostile [--scale N] "
+                 "[NAME...]\n",
                  argv[0]);
     return 2;
   }
@@ -67,11 +84,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (std::string(argv[1]) == "--hostile") {
+    int first = 2, scale = 1;
+    if (argc > 3 && std::string(argv[2]) == "--scale") {
+      scale = std::atoi(argv[3]);
+      first = 4;
+    }
     for (const auto which : pdf_fixtures::allHostileTables()) {
       const std::string name = pdf_fixtures::hostileTableName(which);
-      bool wanted = argc == 2;
-      for (int i = 2; i < argc; ++i) wanted = wanted || name == argv[i];
-      if (wanted) measure(name, pdf_fixtures::hostileTableDocument(which));
+      bool wanted = argc == first;
+      for (int i = first; i < argc; ++i) wanted = wanted || name == argv[i];
+      if (wanted) measure(name, pdf_fixtures::hostileTableDocument(which, scale));
     }
     return 0;
   }

@@ -4,8 +4,92 @@
 #include <string_view>
 
 #include "char_class.h"
+#include "value_parser.h"
 
 namespace rur_eridu {
+
+namespace {
+
+// Where the token that starts at `p` (not white space) ends, read as the
+// tokenizer reads it.
+std::size_t tokenEnd(const std::uint8_t* data, std::size_t size, std::size_t p) {
+  const std::uint8_t c = data[p++];
+  if (c == '%') {
+    while (p < size && data[p] != '\r' && data[p] != '\n') ++p;
+  } else if (c == '(') {
+    int depth = 1;
+    while (p < size && depth > 0) {
+      const std::uint8_t b = data[p++];
+      if (b == '\\') {
+        if (p < size) ++p;
+      } else if (b == '(') {
+        ++depth;
+      } else if (b == ')') {
+        --depth;
+      }
+    }
+  } else if (c == '<') {
+    if (p < size && data[p] == '<') {
+      ++p;
+    } else {
+      while (p < size && data[p] != '>') ++p;
+      if (p < size) ++p;
+    }
+  } else if (c == '>') {
+    if (p < size && data[p] == '>') ++p;
+  } else if (!isDelimiter(c)) {
+    while (p < size && isRegular(data[p])) ++p;
+  }
+  return p;
+}
+
+}  // namespace
+
+std::size_t skipNestedValue(const std::uint8_t* data, std::size_t size, std::size_t from) {
+  std::size_t open = 1;
+  // The last two words since the last delimiter, as [start, end); only
+  // "obj" asks whether they are integers.
+  int words = 0;
+  std::size_t start1 = 0, end1 = 0, start2 = 0, end2 = 0;
+  auto text = [&](std::size_t a, std::size_t b) {
+    return std::string_view(reinterpret_cast<const char*>(data + a), b - a);
+  };
+  std::size_t p = from;
+  while (p < size && open > 0) {
+    const std::uint8_t c = data[p];
+    if (isWhitespace(c)) {
+      ++p;
+      continue;
+    }
+    const std::size_t start = p;
+    p = tokenEnd(data, size, p);
+    if (c == '%') continue;
+    if (!isRegular(c)) {
+      if (c == '[' || (c == '<' && p - start == 2 && data[start + 1] == '<')) {
+        ++open;
+      } else if (c == ']' || (c == '>' && p - start == 2)) {
+        --open;
+      }
+      words = 0;
+      continue;
+    }
+    // Keywords start with a letter: a number is no keyword.
+    if (!isDigit(c) && c != '+' && c != '-' && c != '.') {
+      const std::string_view word = text(start, p);
+      if (word.starts_with("obj") && words >= 2 && parseInteger(text(start1, end1)) &&
+          parseInteger(text(start2, end2))) {
+        return start2;
+      }
+      if (isStructuralKeyword(word)) return start;
+    }
+    start2 = start1;
+    end2 = end1;
+    start1 = start;
+    end1 = p;
+    ++words;
+  }
+  return p;
+}
 
 ObjectBodyEnd scanObjectBody(const std::uint8_t* data, std::size_t size, std::size_t from) {
   using Kind = ObjectBodyEnd::Kind;

@@ -23,4 +23,10 @@ struct ObjectBodyEnd {
 
 ObjectBodyEnd scanObjectBody(const std::uint8_t* data, std::size_t size, std::size_t from);
 
+// Past the rest of a value whose opener ("[" or "<<") was read, on the raw
+// bytes as the value parser reads past it token by token: just after the
+// closer that closes it, where a keyword that ends an object starts
+// ("endobj", "stream", ..., "n g obj" at its number), or at the end.
+std::size_t skipNestedValue(const std::uint8_t* data, std::size_t size, std::size_t from);
+
 }  // namespace rur_eridu

@@ -440,6 +440,8 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
     FilterOutcome out;
     if (isAscii85(n) || isAsciiHex(n)) {
       result.resize(asciiInputFor(n, result, cap));
+      // The input past the cap is most of it when the stage would blow up.
+      if (result.size() < result.capacity() / 2) result.shrink_to_fit();
     }
     if (isFlate(n)) {
       out = flateDecode(result, cap);

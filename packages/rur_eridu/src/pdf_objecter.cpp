@@ -483,6 +483,19 @@ namespace {
 
 bool blank(std::uint8_t c) { return isWhitespace(c); }
 
+// The end of data[from, to) without its trailing white space. A stream may
+// end in hundreds of MB of one blank byte repeated: such a run is passed
+// eight bytes at a time.
+std::size_t trimmedEnd(const std::uint8_t* data, std::size_t from, std::size_t to) {
+  if (to > from && blank(data[to - 1])) {
+    const std::uint64_t run = data[to - 1] * std::uint64_t{0x0101010101010101};
+    std::uint64_t word = 0;
+    while (to - from >= 8 && (std::memcpy(&word, data + to - 8, 8), word == run)) to -= 8;
+  }
+  while (to > from && blank(data[to - 1])) --to;
+  return to;
+}
+
 struct ObjectStreamSpans {
   std::shared_ptr<const ByteStore> kept;
   std::vector<std::size_t> start;  // of each pair's object in `kept`
@@ -508,7 +521,7 @@ ObjectStreamSpans keptSpansOf(const Byter& bytes, std::int64_t first,
     std::size_t to =
         i + 1 < offsets.size() ? static_cast<std::size_t>(first + offsets[i + 1]) : size;
     while (from < to && blank(data[from])) ++from;
-    while (to > from && blank(data[to - 1])) --to;
+    to = trimmedEnd(data, from, to);
     keptAt[i] = kept.size();
     kept.insert(kept.end(), data + from, data + to);
     // An end-of-line apart, so that neither a token nor a comment of one
@@ -575,7 +588,7 @@ void PDFObjecter::expandObjectStream(PDFObject& stream,
   // What each object costs the table (itself, its places in the table and
   // the index) is charged before it is built.
   constexpr std::size_t kObjectCost = sizeof(PDFObject) + 48;
-  diag.chargeOutput(pairs.size() * kObjectCost);
+  diag.chargeObjects(pairs.size() * kObjectCost);
   const std::int64_t size = static_cast<std::int64_t>(bytes.size());
   std::erase_if(pairs, [&](const auto& p) {
     const auto [num, off] = p;

@@ -95,6 +95,11 @@ PDFToken PDFTokenizer::getStream(std::size_t n) {
   return PDFToken(from, CharType::delimiter, input_->data() + from, n);
 }
 
+std::int64_t PDFTokenizer::resumeAt() const {
+  if (unget_.empty()) return input_->offset();
+  return unget_.back().position;
+}
+
 void PDFTokenizer::clear() { input_->clear(); }
 
 void PDFTokenizer::seek(std::int64_t offset) {

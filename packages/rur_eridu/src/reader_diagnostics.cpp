@@ -40,6 +40,15 @@ void ReaderDiagnostics::chargeOutput(std::size_t bytes) {
   }
 }
 
+void ReaderDiagnostics::chargeObjects(std::size_t bytes) {
+  if (output_ + bytes > limits_.maxDocumentOutput) {
+    throw ReaderError(ReaderError::Kind::limit,
+                      "too many objects: they exceed the object table's allowance of " +
+                          std::to_string(limits_.maxDocumentOutput) + " bytes");
+  }
+  chargeOutput(bytes);
+}
+
 namespace {
 std::size_t saturatingAdd(std::size_t a, std::size_t b) {
   return a > SIZE_MAX - b ? SIZE_MAX : a + b;

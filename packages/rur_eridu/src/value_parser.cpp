@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "char_class.h"
+#include "object_body_scan.h"
 
 namespace rur_eridu {
 
@@ -16,6 +17,15 @@ std::optional<PDFToken> ListSource::nextRaw() {
   }
   if (index_ >= tokens_.size()) return std::nullopt;
   return tokens_[index_++];
+}
+
+bool TokenizerSource::skipNested() {
+  const std::int64_t from = tokenizer_.resumeAt();
+  Byter& input = tokenizer_.input();
+  if (from < 0 || static_cast<std::size_t>(from) > input.size()) return false;
+  tokenizer_.seek(static_cast<std::int64_t>(
+      skipNestedValue(input.data(), input.size(), static_cast<std::size_t>(from))));
+  return true;
 }
 
 bool isStructuralKeyword(std::string_view t) {
@@ -203,6 +213,8 @@ bool ValueParser::overLimit(std::size_t start) {
 }
 
 void ValueParser::skipNested() {
+  // An over-large value may be most of the file: past it without tokens.
+  if (source_.skipNested()) return;
   std::size_t open = 1;
   std::optional<PDFToken> last, beforeLast;  // regular tokens, for "n g obj"
   while (open > 0) {

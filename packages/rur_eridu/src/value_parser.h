@@ -16,6 +16,9 @@ class TokenSource {
   virtual ~TokenSource() = default;
   virtual std::optional<PDFToken> nextRaw() = 0;
   virtual void unget(const PDFToken& token) = 0;
+  // Reads past the rest of a value whose opener was read without making its
+  // tokens (skipNestedValue), where the source allows; false when it does not.
+  virtual bool skipNested() { return false; }
   std::optional<PDFToken> next() {
     for (;;) {
       auto t = nextRaw();
@@ -29,6 +32,7 @@ class TokenizerSource : public TokenSource {
   explicit TokenizerSource(PDFTokenizer& tokenizer) : tokenizer_(tokenizer) {}
   std::optional<PDFToken> nextRaw() override { return tokenizer_.getToken(); }
   void unget(const PDFToken& token) override { tokenizer_.doUngetToken(token); }
+  bool skipNested() override;
 
  private:
   PDFTokenizer& tokenizer_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "pdf_fixture_builder.h"
 #include "pdf_fixtures.h"
 #include "rur_eridu/pdf_objecter.h"
+#include "value_parser.h"
 
 namespace rur_eridu {
 namespace {
@@ -379,6 +381,50 @@ TEST(PDFObjecter, TruncatedInputsNeverThrow) {
   const std::string full = pdf_fixtures::fixture("xref-stream-objstm");
   for (std::size_t cut = 0; cut < full.size(); cut += 7) {
     EXPECT_NO_THROW(Table(full.substr(0, cut))) << cut;
+  }
+}
+
+// A value over the byte cap is read past on the raw bytes when it comes
+// from the file: it must end where reading past it token by token ends, and
+// leave the same value and the same next token.
+TEST(ValueSkip, RawBytesEndWhereTokensEnd) {
+  const char* inputs[] = {
+      "[1 [2 3] << /A [4] >> 5] /Next",
+      "<< /A (]>>) /B <5D3E3E> /C [ % ] >>\n 6 ] >> /Next",
+      "[ 1 2 3 4 5 6 7 8 endobj 9 0 obj",
+      "[ 1 2 3 4 5 6 7 8 12 0 obj << >> endobj",
+      "[ 1 2 3 4 5 6 7 8 -1 +0 objX",
+      "[ 1 2 3 4 5 6 7 8 (a) 0 obj",
+      "[ 1 2 3 4 5 6 7 8 stream",
+      "[ 1 2 3 4 5 6 7 8 <> <<>> ] /Next",
+      "[ 1 2 3 4 5 6 7 8 { } ( ( ) ) ] /Next",
+      "[ 1 2 3 4 5 6 7 8 [ [ [",
+  };
+  for (const char* input : inputs) {
+    Byter bytes(reinterpret_cast<const std::uint8_t*>(input), std::strlen(input));
+    PDFTokenizer raw(bytes);
+    TokenizerSource rawSource(raw);
+    ValueParser rawParser(rawSource, 200, 64);
+    const auto rawValue = rawParser.parse();
+    const auto rawNext = rawSource.next();
+
+    Byter copy(reinterpret_cast<const std::uint8_t*>(input), std::strlen(input));
+    PDFTokenizer all(copy);
+    std::vector<PDFToken> tokens;
+    while (auto t = all.getToken()) tokens.push_back(*t);
+    ListSource listSource(tokens);
+    ValueParser listParser(listSource, 200, 64);
+    const auto listValue = listParser.parse();
+    const auto listNext = listSource.next();
+
+    ASSERT_TRUE(rawParser.tooLarge.has_value()) << input;
+    EXPECT_EQ(rawValue.has_value(), listValue.has_value()) << input;
+    EXPECT_EQ(rawValue && rawValue->isNull(), listValue && listValue->isNull()) << input;
+    ASSERT_EQ(rawNext.has_value(), listNext.has_value()) << input;
+    if (rawNext) {
+      EXPECT_EQ(rawNext->view(), listNext->view()) << input;
+      EXPECT_EQ(rawNext->position, listNext->position) << input;
+    }
   }
 }
 

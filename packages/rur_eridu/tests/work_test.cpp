@@ -271,7 +271,7 @@ TEST(TableWork, StaysWithinWhatWasChargedAndTheAllowance) {
       {xrefOnes, "", nullptr},
       {privateArray, "object 3 0 R: /PieceInfo /X /Private holds a value larger than", nullptr},
       {blankStreams, "", nullptr},
-      {crowdedStreams, "", "decoded data exceeds the document limit of"},
+      {crowdedStreams, "", "too many objects: they exceed the object table's allowance of"},
       {ascii85Zeros, "ASCII85Decode output exceeds the stream limit of", nullptr},
   };
   for (const Case& c : cases) {

@@ -28,6 +28,9 @@ class PDFTokenizer {
 
   // Reader-internal: continue reading at an absolute offset (after stream data).
   void seek(std::int64_t offset);
+  // Where the next token starts, tokens given back included; -1 when a
+  // given-back token is the reader's own.
+  std::int64_t resumeAt() const;
   Byter& input() { return *input_; }
   bool released() const { return released_; }
 

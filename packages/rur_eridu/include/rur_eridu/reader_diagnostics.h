@@ -130,6 +130,9 @@ class ReaderDiagnostics {
   // view's content draws on the view's budget instead); throws when past
   // the document cap.
   void chargeOutput(std::size_t bytes);
+  // What objects made for the table cost, charged alike; the refusal names
+  // the objects rather than decoded data.
+  void chargeObjects(std::size_t bytes);
   // Memory charged that is given back (a value released).
   void refund(std::size_t bytes) { output_ -= std::min(bytes, output_); }
   // All ever charged.
