@@ -247,8 +247,10 @@ FilterOutcome asciiHexDecode(std::span<const std::uint8_t> in, std::size_t maxOu
 
 FilterOutcome ascii85Decode(std::span<const std::uint8_t> in, std::size_t maxOutput) {
   FilterOutcome out;
-  // "z" makes four bytes of one, so the input's size bounds nothing useful.
-  out.data.reserve(std::min(in.size() * 4 / 5 + 4, maxOutput));
+  // "z" makes four bytes of one: counted, so the output is reserved once
+  // rather than doubled past the cap while it grows.
+  const auto zeros = static_cast<std::size_t>(std::count(in.begin(), in.end(), 'z'));
+  out.data.reserve(std::min((in.size() - zeros) * 4 / 5 + zeros * 4 + 4, maxOutput));
   std::uint32_t digits[5];
   int count = 0;
   for (std::uint8_t c : in) {
