@@ -107,50 +107,23 @@ ObjectBodyEnd scanObjectBody(const std::uint8_t* data, std::size_t size, std::si
     const std::uint8_t c = data[p];
     if (isWhitespace(c)) {
       ++p;
-    } else if (c == '%') {
-      while (p < size && data[p] != '\r' && data[p] != '\n') ++p;
-    } else if (c == '(') {
-      const std::size_t start = p++;
-      int depth = 1;
-      while (p < size && depth > 0) {
-        const std::uint8_t b = data[p++];
-        if (b == '\\') {
-          if (p < size) ++p;
-        } else if (b == '(') {
-          ++depth;
-        } else if (b == ')') {
-          --depth;
-        }
-      }
-      push(false, start);
-    } else if (c == '<') {
-      const std::size_t start = p++;
-      if (p < size && data[p] == '<') {
-        ++p;
-      } else {
-        while (p < size && data[p] != '>') ++p;
-        if (p < size) ++p;
-      }
-      push(false, start);
-    } else if (c == '>') {
-      const std::size_t start = p++;
-      if (p < size && data[p] == '>') ++p;
-      push(false, start);
-    } else if (isDelimiter(c)) {
-      push(false, p++);
-    } else {
-      const std::size_t start = p;
-      while (p < size && isRegular(data[p])) ++p;
-      const std::string_view word(reinterpret_cast<const char*>(data + start), p - start);
-      if (word.starts_with("endobj")) return {Kind::endobj, start};
-      if (word.starts_with("stream")) return {Kind::stream, start};
-      if (word.starts_with("obj") && number1 && number2) return {Kind::nextObject, start2};
-      if (word.starts_with("xref") || word.starts_with("trailer") ||
-          word.starts_with("startxref")) {
-        return {Kind::structural, start};
-      }
-      push(isDigit(c), start);
+      continue;
     }
+    const std::size_t start = p;
+    p = tokenEnd(data, size, p);
+    if (c == '%') continue;
+    if (isDelimiter(c)) {
+      push(false, start);
+      continue;
+    }
+    const std::string_view word(reinterpret_cast<const char*>(data + start), p - start);
+    if (word.starts_with("endobj")) return {Kind::endobj, start};
+    if (word.starts_with("stream")) return {Kind::stream, start};
+    if (word.starts_with("obj") && number1 && number2) return {Kind::nextObject, start2};
+    if (word.starts_with("xref") || word.starts_with("trailer") || word.starts_with("startxref")) {
+      return {Kind::structural, start};
+    }
+    push(isDigit(c), start);
   }
   return {Kind::end, size};
 }
