@@ -43,6 +43,21 @@ std::size_t tokenEnd(const std::uint8_t* data, std::size_t size, std::size_t p) 
   return p;
 }
 
+// Where the next token that is neither white space nor a comment starts
+// (`size` when there is none); `p` moves past it.
+std::size_t nextToken(const std::uint8_t* data, std::size_t size, std::size_t& p) {
+  while (p < size) {
+    if (isWhitespace(data[p])) {
+      ++p;
+      continue;
+    }
+    const std::size_t start = p;
+    p = tokenEnd(data, size, p);
+    if (data[start] != '%') return start;
+  }
+  return size;
+}
+
 }  // namespace
 
 std::size_t skipNestedValue(const std::uint8_t* data, std::size_t size, std::size_t from) {
@@ -56,14 +71,9 @@ std::size_t skipNestedValue(const std::uint8_t* data, std::size_t size, std::siz
   };
   std::size_t p = from;
   while (p < size && open > 0) {
-    const std::uint8_t c = data[p];
-    if (isWhitespace(c)) {
-      ++p;
-      continue;
-    }
-    const std::size_t start = p;
-    p = tokenEnd(data, size, p);
-    if (c == '%') continue;
+    const std::size_t start = nextToken(data, size, p);
+    if (start == size) break;
+    const std::uint8_t c = data[start];
     if (!isRegular(c)) {
       if (c == '[' || (c == '<' && p - start == 2 && data[start + 1] == '<')) {
         ++open;
@@ -104,14 +114,9 @@ ObjectBodyEnd scanObjectBody(const std::uint8_t* data, std::size_t size, std::si
   };
   std::size_t p = from;
   while (p < size) {
-    const std::uint8_t c = data[p];
-    if (isWhitespace(c)) {
-      ++p;
-      continue;
-    }
-    const std::size_t start = p;
-    p = tokenEnd(data, size, p);
-    if (c == '%') continue;
+    const std::size_t start = nextToken(data, size, p);
+    if (start == size) break;
+    const std::uint8_t c = data[start];
     if (isDelimiter(c)) {
       push(false, start);
       continue;
