@@ -45,13 +45,14 @@ std::vector<PageInfo> readPages(const PDFObject* catalog, const PDFObjecter& obj
   std::vector<PageInfo> pages;
   pages.reserve(std::min(declaredPages(catalog, objecter), objecter.objects().size()));
   // Each page's record and value last only while its boxes are taken: the
-  // table keeps no more of a page than its place.
+  // table keeps no more of a page, or of the tree, than its place.
   ToldValues told;
-  walkPageTree(catalog, objecter,
-               [&](const PDFObject& object, const InheritedAttributes& inherited) {
-                 pages.push_back(infoOf(XPage(object, objecter, inherited, &told)));
-                 object.releaseValue();
-               });
+  walkPageTree(
+      catalog, objecter,
+      [&](const PDFObject& object, const InheritedAttributes& inherited) {
+        pages.push_back(infoOf(XPage(object, objecter, inherited, &told)));
+      },
+      WalkedValues::release);
   return pages;
 }
 

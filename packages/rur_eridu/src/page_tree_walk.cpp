@@ -8,6 +8,7 @@ namespace rur_eridu {
 namespace {
 
 struct Frame {
+  const PDFObject* node;
   const PdfValue* kids;  // resolved array
   std::size_t next = 0;
   InheritedAttributes inherited;
@@ -19,11 +20,12 @@ bool isPagesNode(const PdfValue& d) {
   return d.get("Kids") != nullptr;
 }
 
-void inherit(const PdfValue& node, InheritedAttributes& a) {
-  if (const PdfValue* v = node.get("MediaBox")) a.mediaBox = v;
-  if (const PdfValue* v = node.get("CropBox")) a.cropBox = v;
-  if (const PdfValue* v = node.get("Rotate")) a.rotate = v;
-  if (const PdfValue* v = node.get("Resources")) a.resources = v;
+void inherit(const PDFObject& node, InheritedAttributes& a) {
+  const PdfValue& d = node.value();
+  if (const PdfValue* v = d.get("MediaBox")) a.mediaBox = {v, &node};
+  if (const PdfValue* v = d.get("CropBox")) a.cropBox = {v, &node};
+  if (const PdfValue* v = d.get("Rotate")) a.rotate = {v, &node};
+  if (const PdfValue* v = d.get("Resources")) a.resources = {v, &node};
 }
 
 // The nodes met, by reference: a bit by number while the numbers stay
@@ -54,10 +56,14 @@ class SeenNodes {
 }  // namespace
 
 std::size_t walkPageTree(const PDFObject* catalog, const PDFObjecter& objecter,
-                         const PageVisit& visit) {
+                         const PageVisit& visit, WalkedValues walked) {
   auto& diag = objecter.diagnostics();
   const ReaderLimits& limits = diag.limits();
+  const bool release = walked == WalkedValues::release;
   const PdfValue* root = catalog ? catalog->value().get("Pages") : nullptr;
+  // Taken before the walk: the catalog may be a node the walk releases.
+  const std::optional<PdfRef> rootRef =
+      root && root->isRef() ? std::optional<PdfRef>(root->ref()) : std::nullopt;
   SeenNodes seen(objecter.objects().size());
   std::vector<Frame> stack;
   std::size_t pages = 0;
@@ -82,14 +88,16 @@ std::size_t walkPageTree(const PDFObject* catalog, const PDFObjecter& objecter,
         throw ReaderError(ReaderError::Kind::limit,
                           "page tree deeper than " + std::to_string(limits.maxPageTreeDepth));
       }
-      Frame f{nullptr, 0, inherited};
-      inherit(d, f.inherited);
+      Frame f{object, nullptr, 0, inherited};
+      inherit(*object, f.inherited);
       const PdfValue* kids = d.get("Kids");
-      if (!kids) return;
-      const PdfValue& k = objecter.resolve(*kids);
-      if (!k.isArray()) return;
-      f.kids = &k;
-      stack.push_back(f);
+      const PdfValue* k = kids ? &objecter.resolve(*kids) : nullptr;
+      if (k && k->isArray()) {
+        f.kids = k;
+        stack.push_back(f);
+      } else if (release) {
+        object->releaseValue();
+      }
       return;
     }
     if (d.get("Type") && !d.isDictOfType("Page")) return;
@@ -99,6 +107,7 @@ std::size_t walkPageTree(const PDFObject* catalog, const PDFObjecter& objecter,
     }
     ++pages;
     visit(*object, inherited);
+    if (release) object->releaseValue();
   };
 
   if (root) node(*root, {});
@@ -106,6 +115,8 @@ std::size_t walkPageTree(const PDFObject* catalog, const PDFObjecter& objecter,
     objecter.checkStop();
     Frame& top = stack.back();
     if (top.next >= top.kids->items().size()) {
+      // Its kids, the only ones that inherit from it, are done.
+      if (release) top.node->releaseValue();
       stack.pop_back();
       continue;
     }
@@ -115,10 +126,10 @@ std::size_t walkPageTree(const PDFObject* catalog, const PDFObjecter& objecter,
   }
   if (pages == 0) {
     diag.message("could not parse any pages");
-  } else if (root && root->isRef()) {
+  } else if (rootRef) {
     // Pages the tree declares but the reader could not reach make a
     // repaired file: the user should check what is missing.
-    const PDFObject* top = objecter.find(root->ref());
+    const PDFObject* top = objecter.find(*rootRef);
     const PdfValue* count = top && top->value().isDict() ? top->value().get("Count") : nullptr;
     static const PdfValue none;
     const PdfValue& declared = count ? objecter.resolve(*count) : none;

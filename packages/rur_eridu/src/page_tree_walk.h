@@ -15,7 +15,12 @@ namespace rur_eridu {
 // ReaderError; the objecter's stop, asked at every entry, throws ReadStopped.
 // The walk holds nothing of a page once it was visited.
 using PageVisit = std::function<void(const PDFObject& page, const InheritedAttributes& inherited)>;
+// What becomes of the values the walk reads: a view keeps them (its pages
+// point into their own and their ancestors' values); a list of records
+// releases each page's value after its visit and each /Pages node's after
+// its kids, so the visit must keep no reference into them.
+enum class WalkedValues { keep, release };
 std::size_t walkPageTree(const PDFObject* catalog, const PDFObjecter& objecter,
-                         const PageVisit& visit);
+                         const PageVisit& visit, WalkedValues walked = WalkedValues::keep);
 
 }  // namespace rur_eridu

@@ -69,10 +69,12 @@ const std::string& PDFObject::ref() const {
   return d.ref;
 }
 
-void PDFObject::setLazyValue(std::shared_ptr<const ByteStore> source, std::size_t start) {
+void PDFObject::setLazyValue(std::shared_ptr<const ByteStore> source, std::size_t start,
+                             bool told) {
   lazySource_ = std::move(source);
   lazyStart_ = start;
   lazyRead_ = false;
+  lazyTold_ = told;
   if (details_) details_->type.reset();
 }
 
@@ -84,34 +86,51 @@ void PDFObject::releaseValue() const {
   }
 }
 
+std::optional<PdfValue> PDFObject::parseLazyValue(std::size_t& charged) const {
+  Byter bytes(lazySource_);
+  PDFTokenizer tokenizer(bytes);
+  tokenizer.seek(static_cast<std::int64_t>(lazyStart_));
+  TokenizerSource tokens(tokenizer);
+  ReaderDiagnostics& diag = context_->diagnostics;
+  ValueParser parser(tokens, diag.limits().maxDepth, diag.limits().maxValueBytes);
+  auto v = parser.parse();
+  diag.work.builtBytes += parser.built();
+  diag.chargeOutput(parser.bytes());
+  charged = parser.bytes();
+  // A value read again after releaseValue was told the first time.
+  if (!lazyTold_) {
+    lazyTold_ = true;
+    if (parser.tooDeep) diag.message("object " + ref() + ": " + *parser.tooDeep);
+    if (parser.tooLarge) diag.message("object " + ref() + ": " + *parser.tooLarge);
+    if (!parser.problems.empty()) diag.message("object " + ref() + ": " + parser.problems.front());
+  }
+  return v;
+}
+
 const PDFDictionary& PDFObject::dictionary() const {
   Details& d = details();
   if (lazySource_ && !lazyRead_) {
     lazyRead_ = true;
-    Byter bytes(lazySource_);
-    PDFTokenizer tokenizer(bytes);
-    tokenizer.seek(static_cast<std::int64_t>(lazyStart_));
-    TokenizerSource tokens(tokenizer);
-    ReaderDiagnostics& diag = context_->diagnostics;
-    ValueParser parser(tokens, diag.limits().maxDepth, diag.limits().maxValueBytes);
-    auto v = parser.parse();
-    diag.work.builtBytes += parser.built();
-    diag.chargeOutput(parser.bytes());
-    d.charged = parser.bytes();
+    auto v = parseLazyValue(d.charged);
     if (v) d.dictionary = PDFDictionary(std::move(*v));
     d.dictionary.empty_ = false;
-    // A value read again after releaseValue was told the first time.
-    if (!lazyTold_) {
-      lazyTold_ = true;
-      if (parser.tooDeep) diag.message("object " + ref() + ": " + *parser.tooDeep);
-      if (parser.tooLarge) diag.message("object " + ref() + ": " + *parser.tooLarge);
-      if (!parser.problems.empty()) {
-        diag.message("object " + ref() + ": " + parser.problems.front());
-      }
-    }
     if (encryptedInFile()) decryptStrings(d.dictionary.value_, *context_->security, pdfRef());
   }
   return d.dictionary;
+}
+
+bool PDFObject::isStreamOfType(std::string_view type) const {
+  if (!hasStream()) return false;
+  if (!lazySource_ || lazyRead_) return getType() == type;
+  // The table asks every stream this while it is built: a dictionary not
+  // held is read for its /Type and dropped again, so the table holds only
+  // the dictionaries of streams that are used.
+  std::size_t charged = 0;
+  const std::optional<PdfValue> v = parseLazyValue(charged);
+  context_->diagnostics.refund(charged);
+  const PdfValue* t = v ? v->get("Type") : nullptr;
+  return t && t->isName() && type.size() == t->text().size() + 1 && type.starts_with('/') &&
+         type.substr(1) == t->text();
 }
 
 namespace {

@@ -209,14 +209,11 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
     t = tokenizer.getSolidToken();
   }
 
-  PdfValue value;
   StreamSpan stream;
   std::optional<PdfRef> pendingRef;
   const bool isStream = t && t->type == CharType::regular && t->isContains("stream");
   if (isStream) {
-    // A stream's dictionary is needed now, for /Length.
-    value = readStreamDictionary(valueStart, where);
-    const std::optional<std::int64_t> length = streamLength(value, pendingRef);
+    const std::optional<std::int64_t> length = readStreamLength(valueStart, where, pendingRef);
     stream =
         settleStreamData(streamDataStart(static_cast<std::size_t>(t->position)), length, where);
     tokenizer.seek(
@@ -229,15 +226,17 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
     diag.message(where() + ": no \"endobj\"");
   }
   auto object = std::make_unique<PDFObject>(baseOffset_ + position, static_cast<std::int32_t>(*num),
-                                            static_cast<std::int32_t>(*gen), std::move(value),
+                                            static_cast<std::int32_t>(*gen), PdfValue(),
                                             std::move(stream), context_, imageDump_);
-  if (!isStream) object->setLazyValue(buffer_, valueStart);
+  // A stream's dictionary was told at the scan.
+  object->setLazyValue(buffer_, valueStart, isStream);
   if (pendingRef) pending_.push_back({object->pdfRef(), object->position, *pendingRef});
   addObject(std::move(object));
 }
 
-PdfValue PDFObjecter::readStreamDictionary(std::size_t valueStart,
-                                           const std::function<std::string()>& where) {
+std::optional<std::int64_t> PDFObjecter::readStreamLength(std::size_t valueStart,
+                                                          const std::function<std::string()>& where,
+                                                          std::optional<PdfRef>& pendingRef) {
   auto& diag = context_->diagnostics;
   Byter bytes(buffer_);
   PDFTokenizer valueTokens(bytes);
@@ -251,7 +250,11 @@ PdfValue PDFObjecter::readStreamDictionary(std::size_t valueStart,
   if (parser.tooDeep) diag.message(where() + ": " + *parser.tooDeep);
   if (parser.tooLarge) diag.message(where() + ": " + *parser.tooLarge);
   if (!parser.problems.empty()) diag.message(where() + ": " + parser.problems.front());
-  return value;
+  // The dictionary is dropped here and read again when the stream is used:
+  // the table holds no dictionary of a stream nobody reads.
+  const std::optional<std::int64_t> length = streamLength(value, pendingRef);
+  diag.refund(parser.bytes());
+  return length;
 }
 
 std::size_t PDFObjecter::streamDataStart(std::size_t keywordAt) const {

@@ -22,12 +22,11 @@ std::optional<PRect> boxOf(const PdfValue& raw, const PDFObjecter& objecter) {
 }
 
 // A malformed value is told once per value: what pages share is the indirect
-// object it names, or the ancestor's entry it is inherited from.
-bool toldBefore(const PdfValue& raw, bool inherited, const char* key, const PDFObjecter& objecter,
-                ToldValues* told) {
-  const void* source = raw.isRef() ? static_cast<const void*>(objecter.find(raw.ref()))
-                       : inherited ? static_cast<const void*>(&raw)
-                                   : nullptr;
+// object it names, or the ancestor it is inherited from.
+bool toldBefore(const PdfValue& raw, const PDFObject* inheritedFrom, const char* key,
+                const PDFObjecter& objecter, ToldValues* told) {
+  const void* source =
+      raw.isRef() ? static_cast<const void*>(objecter.find(raw.ref())) : inheritedFrom;
   return source && told && !told->first(source, key);
 }
 
@@ -51,42 +50,42 @@ XPage::XPage(const PDFObject& page, const PDFObjecter& objecter,
     const char* key;
     PRect* box;
     Box flag;
-    const PdfValue* inherited;
-  } slots[] = {{"BleedBox", &bleedbox, bleed, nullptr},
+    InheritedAttributes::Entry inherited;
+  } slots[] = {{"BleedBox", &bleedbox, bleed, {}},
                {"CropBox", &cropbox, crop, inherited.cropBox},
                {"MediaBox", &mediabox, media, inherited.mediaBox},
-               {"TrimBox", &trimbox, trim, nullptr}};
+               {"TrimBox", &trimbox, trim, {}}};
   for (auto& s : slots) {
     const PdfValue* v = d.get(s.key);
-    const bool inheritedBox = !v && s.inherited;
-    if (!v) v = s.inherited;
+    const PDFObject* from = v ? nullptr : s.inherited.node;
+    if (!v) v = s.inherited.value;
     if (!v) continue;
     if (auto r = boxOf(*v, objecter)) {
       *s.box = *r;
       present_ |= s.flag;
-    } else if (!toldBefore(*v, inheritedBox, s.key, objecter, told)) {
+    } else if (!toldBefore(*v, from, s.key, objecter, told)) {
       diag.message("page " + page.ref() + ": malformed /" + s.key + " " + textOf(*v, objecter) +
                    " ignored");
     }
   }
   const PdfValue* r = d.get("Rotate");
-  const bool inheritedRotate = !r && inherited.rotate;
-  if (!r) r = inherited.rotate;
+  const PDFObject* rotateFrom = r ? nullptr : inherited.rotate.node;
+  if (!r) r = inherited.rotate.value;
   if (r) {
     const PdfValue& rv = objecter.resolve(*r);
     // The rasteriser takes the whole number of any finite value (90.5 turns like 90).
     if (rv.isNumber() && std::isfinite(rv.number()) && std::abs(rv.number()) <= 360000) {
       rotate = static_cast<int>(std::trunc(rv.number()));
-    } else if (!toldBefore(*r, inheritedRotate, "Rotate", objecter, told)) {
+    } else if (!toldBefore(*r, rotateFrom, "Rotate", objecter, told)) {
       diag.message("page " + page.ref() + ": /Rotate " + textOf(*r, objecter) + " read as 0");
     }
   }
-  if (rotate % 90 != 0 && !toldBefore(*r, inheritedRotate, "Rotate", objecter, told)) {
+  if (rotate % 90 != 0 && !toldBefore(*r, rotateFrom, "Rotate", objecter, told)) {
     diag.message("page " + page.ref() + ": /Rotate " + std::to_string(rotate) +
                  " is no multiple of 90; read as " + std::to_string(normalizedRotate()));
   }
   const PdfValue* res = d.get("Resources");
-  if (!res) res = inherited.resources;
+  if (!res) res = inherited.resources.value;
   if (res) {
     const PdfValue& rv = objecter.resolve(*res);
     if (rv.isDict()) resources = &rv;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content_fixtures.h"
 #include "page_list.h"
 #include "pdf_fixture_builder.h"
 #include "pdf_fixtures.h"
@@ -377,8 +378,8 @@ std::size_t valuesHeld(const PDFObjecter& objecter) {
 }
 
 // The page list keeps no page's value in the table: what it holds afterwards
-// is the tree's nodes and the catalog, whatever the number of pages; the
-// full view (which keeps its pages) holds every page's.
+// is at most the tree's nodes and the catalog, whatever the number of pages;
+// the full view (which keeps its pages) holds every page's.
 TEST(PageInfo, PageListHoldsNoPageValues) {
   const int pages = 1000, kidsPerNode = 10;
   const std::string pdf = pdf_fixtures::pageTableDocument(
@@ -404,6 +405,107 @@ TEST(PageInfo, PageListHoldsNoPageValues) {
     EXPECT_EQ(list[i].trim.has_value(), page.has(XPage::trim));
     EXPECT_EQ(list[i].rotate, i % 2 ? 0 : 90);
   }
+}
+
+// After the page list the table holds none of the values read for it: not
+// the pages', not their content streams' dictionaries (read at the scan for
+// their length alone), not the tree's nodes; only the catalog, the root
+// node, whose /Count the walk checks, and a cross-reference stream the table
+// was read from, whatever the number of pages. The view read afterwards
+// still finds every page as the list does.
+TEST(PageInfo, PageListLeavesNoValuesHeld) {
+  using pdf_fixtures::PageTableShape;
+  const int pages = 300;
+  struct Case {
+    const char* name;
+    PageTableShape shape;
+    int kidsPerNode;
+  } cases[] = {
+      {"own content, nodes of 10", PageTableShape::ownContent, 10},
+      {"own content, one flat node", PageTableShape::ownContent, 0},
+      {"shared content, objects in streams, nodes of 10", PageTableShape::sharedContent, 10},
+  };
+  for (const auto& c : cases) {
+    const Loaded file(pdf_fixtures::pageTableDocument(pages, c.shape, c.kidsPerNode));
+    const PDFObjecter& objecter = *file.objecter;
+    const std::vector<PageInfo> list = readPages(XExtractor(objecter).catalog(), objecter);
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(pages)) << c.name;
+    EXPECT_LE(valuesHeld(objecter), 3u) << c.name;
+
+    const XDocument view = file.interpreted();
+    ASSERT_EQ(view.pages.size(), list.size()) << c.name;
+    for (std::size_t i = 0; i < list.size(); i += 37) {
+      const PRect& m = view.pages[i].mediabox;
+      EXPECT_EQ(list[i].media, (PageBox{m.x, m.y, m.x + m.width, m.y + m.height})) << c.name;
+      EXPECT_EQ(list[i].rotate, view.pages[i].normalizedRotate()) << c.name;
+    }
+    EXPECT_TRUE(file.messages.empty()) << c.name << ": " << file.messages.front();
+  }
+}
+
+// /Pages nodes released once their kids are read keep the told-once rule
+// exact: each node's own bad inherited box is told once, for its first page,
+// in the list as in the view.
+TEST(PageInfo, EachNodesBadInheritedBoxIsToldOnce) {
+  const int nodes = 40, kidsPerNode = 3;
+  pdf_fixtures::PdfFixtureBuilder b;
+  std::string nodeKids;
+  for (int n = 0; n < nodes; ++n) {
+    const int node = 3 + n * (kidsPerNode + 1);
+    nodeKids += std::to_string(node) + " 0 R ";
+    std::string kids;
+    for (int k = 1; k <= kidsPerNode; ++k) kids += std::to_string(node + k) + " 0 R ";
+    b.object(node, "<< /Type /Pages /Parent 2 0 R /Count " + std::to_string(kidsPerNode) +
+                       " /CropBox [/n" + std::to_string(n) + " 0 0 1] /Kids [" + kids + "] >>");
+    for (int k = 1; k <= kidsPerNode; ++k) {
+      b.object(node + k, "<< /Type /Page /Parent " + std::to_string(node) +
+                             " 0 R /MediaBox [0 0 100 100] >>");
+    }
+  }
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Count " + std::to_string(nodes * kidsPerNode) + " /Kids [" +
+                  nodeKids + "] >>");
+  b.classicXref("/Root 1 0 R");
+  ReaderLimits roomy;
+  roomy.maxMessages = 10 * nodes;
+  const Loaded file(b.bytes(), roomy);
+  const std::vector<PageInfo> list =
+      readPages(XExtractor(*file.objecter).catalog(), *file.objecter);
+  ASSERT_EQ(list.size(), static_cast<std::size_t>(nodes * kidsPerNode));
+  const std::vector<std::string> fromList = file.messages;
+  const XDocument view = file.pages();
+  ASSERT_EQ(view.pages.size(), list.size());
+  const std::vector<std::string> fromView(file.messages.begin() + fromList.size(),
+                                          file.messages.end());
+  for (const auto* lines : {&fromList, &fromView}) {
+    ASSERT_EQ(lines->size(), static_cast<std::size_t>(nodes));
+    for (int n = 0; n < nodes; ++n) {
+      const int firstPage = 3 + n * (kidsPerNode + 1) + 1;
+      EXPECT_EQ((*lines)[static_cast<std::size_t>(n)], "page " + std::to_string(firstPage) +
+                                                           " 0 R: malformed /CropBox /n" +
+                                                           std::to_string(n) + " 0 0 1 ignored");
+    }
+  }
+}
+
+// A stream's dictionary, read at the scan and again when the stream is
+// used, gives its filter then and has its problems told once.
+TEST(PageInfo, AStreamDictionaryReadAgainIsNotToldAgain) {
+  const std::string deep = std::string(300, '[') + std::string(300, ']');
+  std::string hex;
+  for (const unsigned char ch : std::string("0 G 0 0 m 100 100 l S")) {
+    hex += "0123456789ABCDEF"[ch >> 4];
+    hex += "0123456789ABCDEF"[ch & 15];
+  }
+  const Loaded file(
+      onePage(hex + ">", "", {}, "/Filter /ASCIIHexDecode /PieceInfo << /X " + deep + " >>"));
+  const XDocument view = file.interpreted();
+  ASSERT_EQ(view.pages.size(), 1u);
+  EXPECT_EQ(view.pages[0].paths.size(), 1u);
+  const auto told = std::count_if(file.messages.begin(), file.messages.end(), [](const auto& m) {
+    return m.find("nested deeper than") != std::string::npos;
+  });
+  EXPECT_EQ(told, 1) << ::testing::PrintToString(file.messages);
 }
 
 // Two pages under a classic section written by hand, so that an entry, the

@@ -109,7 +109,7 @@ class PDFObject : public PDFParsedObject {
 
   const std::string& getType() const;
   // A stream whose /Type is `type` ("/XRef", "/ObjStm", ...).
-  bool isStreamOfType(std::string_view type) const { return hasStream() && getType() == type; }
+  bool isStreamOfType(std::string_view type) const;
   std::vector<std::string> getReferences() const;
   // Stream data; decoded through /Filter when decode is true. Throws
   // ReaderError (filter) for a filter it does not know.
@@ -138,8 +138,9 @@ class PDFObject : public PDFParsedObject {
   void setContext(std::shared_ptr<DocumentContext> c) { context_ = std::move(c); }
   // Decrypts the strings of a value parsed before the file's key was known.
   void decryptParsedValue();
-  // The value is read later from `source` at `start`.
-  void setLazyValue(std::shared_ptr<const ByteStore> source, std::size_t start);
+  // The value is read later from `source` at `start`; `told` when its
+  // problems were told already (a stream's dictionary, read at the scan).
+  void setLazyValue(std::shared_ptr<const ByteStore> source, std::size_t start, bool told = false);
   // Forgets a value read that way, to be read again when next used: a page
   // read once then costs the table only its place. Nothing may keep a
   // reference into the value (or the dictionary) across this call.
@@ -160,6 +161,9 @@ class PDFObject : public PDFParsedObject {
     std::size_t charged = 0;  // for the parsed value, given back when it is released
   };
   Details& details() const;
+  // The value at the lazy source, its parse charged (`charged` set); its
+  // problems are told the first time only.
+  std::optional<PdfValue> parseLazyValue(std::size_t& charged) const;
   // What the stages of a view's read have used of the bytes it may decode.
   struct ViewRead {
     std::size_t left = 0;  // bytes the stages may still give, in all

@@ -89,7 +89,10 @@ class PDFObjecter {
   void scan(PDFTokenizer& tokenizer);
   void readObject(PDFTokenizer& tokenizer, const PDFToken& number, const PDFToken& generation,
                   const PDFToken& keyword);
-  PdfValue readStreamDictionary(std::size_t valueStart, const std::function<std::string()>& where);
+  // The stream's /Length as streamLength gives it, from its dictionary read and dropped.
+  std::optional<std::int64_t> readStreamLength(std::size_t valueStart,
+                                               const std::function<std::string()>& where,
+                                               std::optional<PdfRef>& pendingRef);
   std::size_t streamDataStart(std::size_t keywordAt) const;
   // The direct or already known /Length; a length object not met yet is left in pendingRef.
   std::optional<std::int64_t> streamLength(const PdfValue& dictionary,

@@ -20,10 +20,17 @@ class PDFObjecter;
 // What a page takes from its ancestors in the page tree (ISO 32000 7.7.3.4):
 // values of the nearest /Pages node that states them.
 struct InheritedAttributes {
-  const PdfValue* mediaBox = nullptr;
-  const PdfValue* cropBox = nullptr;
-  const PdfValue* rotate = nullptr;
-  const PdfValue* resources = nullptr;
+  // The value and the node it is stated in: the node, not the value's
+  // address, names what pages share (a walk may release a node's value and
+  // read another at the same place).
+  struct Entry {
+    const PdfValue* value = nullptr;
+    const PDFObject* node = nullptr;
+  };
+  Entry mediaBox;
+  Entry cropBox;
+  Entry rotate;
+  Entry resources;
 };
 
 // Malformed values already told while one document's pages are read: a value
