@@ -46,6 +46,17 @@ bool parseRefText(const std::string& text, PdfRef& out) {
   return true;
 }
 
+// The integer a stream's length object holds. It is read for that number
+// alone: a value it did not hold before is not kept.
+std::optional<std::int64_t> integerOf(const PDFObject& object) {
+  const bool held = object.holdsValue();
+  const PdfValue& v = object.value();
+  const std::optional<std::int64_t> n =
+      v.kind() == PdfValue::Kind::integer ? std::optional(v.integer()) : std::nullopt;
+  if (!held) object.releaseValue();
+  return n;
+}
+
 }  // namespace
 
 // The recipe: scan the bytes for objects, cross-reference sections, trailers
@@ -276,9 +287,7 @@ std::optional<std::int64_t> PDFObjecter::streamLength(const PdfValue& dictionary
   if (lengthValue && lengthValue->kind() == PdfValue::Kind::integer) return lengthValue->integer();
   if (!lengthValue || !lengthValue->isRef()) return std::nullopt;
   if (const PDFObject* lengthObject = index_->back(lengthValue->ref())) {
-    const PdfValue& lv = lengthObject->value();
-    if (lv.kind() == PdfValue::Kind::integer) return lv.integer();
-    return std::nullopt;
+    return integerOf(*lengthObject);
   }
   // Not met yet: later in the file, or inside an object stream.
   pendingRef = lengthValue->ref();
@@ -325,20 +334,20 @@ void PDFObjecter::resolvePendingLengths(bool last) {
       unresolved.push_back(p);
       continue;
     }
-    const PdfValue& lv = lengthObject->value();
-    if (lv.kind() != PdfValue::Kind::integer) continue;
+    const std::optional<std::int64_t> length = integerOf(*lengthObject);
+    if (!length) continue;
     StreamSpan s = object->stream();
-    const std::int64_t end = fitsLength(s.start, lv.integer());
+    const std::int64_t end = fitsLength(s.start, *length);
     if (end < 0) {
       context_->diagnostics.message("object " + object->ref() + ": /Length " +
-                                    std::to_string(lv.integer()) +
+                                    std::to_string(*length) +
                                     " does not end at \"endstream\"; kept the searched end");
       continue;
     }
     if (static_cast<std::size_t>(end) > s.start + s.rawLength) {
       swallowed.emplace_back(static_cast<std::int64_t>(s.start), end);
     }
-    s.length = static_cast<std::size_t>(lv.integer());
+    s.length = static_cast<std::size_t>(*length);
     s.rawLength = static_cast<std::size_t>(end) - s.start;
     object->setStream(std::move(s));
   }

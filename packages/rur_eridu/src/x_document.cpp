@@ -9,7 +9,8 @@ XDocument::XDocument(const PDFObject* catalog, const PDFObjecter& objecter,
     : catalog(catalog), info(objecter.info()) {
   ToldValues told;
   walkPageTree(catalog, objecter, [&](const PDFObject& page, const InheritedAttributes& inherited) {
-    pages.emplace_back(page, objecter, inherited, &told);
+    pages.emplace_back(page, objecter, inherited, &told).resources =
+        resourcesOf(page, inherited, objecter);
     if (steps) {
       ++contentBudget.pages;
       steps->run(pages.back(), objecter, contentBudget);

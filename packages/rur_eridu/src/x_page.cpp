@@ -84,15 +84,18 @@ XPage::XPage(const PDFObject& page, const PDFObjecter& objecter,
     diag.message("page " + page.ref() + ": /Rotate " + std::to_string(rotate) +
                  " is no multiple of 90; read as " + std::to_string(normalizedRotate()));
   }
-  const PdfValue* res = d.get("Resources");
-  if (!res) res = inherited.resources.value;
-  if (res) {
-    const PdfValue& rv = objecter.resolve(*res);
-    if (rv.isDict()) resources = &rv;
-  }
   if (bleedbox.isEmpty() && cropbox.isEmpty() && mediabox.isEmpty() && trimbox.isEmpty()) {
     diag.message("no page boxes found");
   }
+}
+
+const PdfValue* resourcesOf(const PDFObject& page, const InheritedAttributes& inherited,
+                            const PDFObjecter& objecter) {
+  const PdfValue* res = page.value().get("Resources");
+  if (!res) res = inherited.resources.value;
+  if (!res) return nullptr;
+  const PdfValue& rv = objecter.resolve(*res);
+  return rv.isDict() ? &rv : nullptr;
 }
 
 ColorSpaceRef XPage::ResourceNames::colorSpace(const std::string& key) const {

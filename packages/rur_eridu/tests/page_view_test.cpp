@@ -407,26 +407,54 @@ TEST(PageInfo, PageListHoldsNoPageValues) {
   }
 }
 
+// Pages as a TeX engine writes them: each page its own resources object and
+// its content's /Length an object of its own, written before the stream on
+// even pages and after it (settled later) on odd ones.
+std::string ownObjectsDocument(int pages) {
+  pdf_fixtures::PdfFixtureBuilder b;
+  const std::string content = "0 G 0 0 m 10 10 l S";
+  std::string kids;
+  for (int i = 0; i < pages; ++i) {
+    const int page = 10 + 4 * i, stream = page + 1, length = page + 2, resources = page + 3;
+    kids += std::to_string(page) + " 0 R ";
+    b.object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents " +
+                       std::to_string(stream) + " 0 R /Resources " + std::to_string(resources) +
+                       " 0 R >>");
+    if (i % 2 == 0) b.object(length, std::to_string(content.size()));
+    b.stream(stream, "", content, std::to_string(length) + " 0 R");
+    if (i % 2 == 1) b.object(length, std::to_string(content.size()));
+    b.object(resources, "<< /ProcSet [/PDF] /ExtGState << /G0 << /LW 1 >> >> >>");
+  }
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>");
+  b.classicXref("/Root 1 0 R");
+  return b.bytes();
+}
+
 // After the page list the table holds none of the values read for it: not
 // the pages', not their content streams' dictionaries (read at the scan for
-// their length alone), not the tree's nodes; only the catalog, the root
-// node, whose /Count the walk checks, and a cross-reference stream the table
-// was read from, whatever the number of pages. The view read afterwards
-// still finds every page as the list does.
+// their length alone) or length objects, not the resources the boxes do not
+// need, not the tree's nodes; only the catalog, the root node, whose /Count
+// the walk checks, and a cross-reference stream the table was read from,
+// whatever the number of pages. The view read afterwards still finds every
+// page as the list does, and its content.
 TEST(PageInfo, PageListLeavesNoValuesHeld) {
+  using pdf_fixtures::pageTableDocument;
   using pdf_fixtures::PageTableShape;
   const int pages = 300;
   struct Case {
     const char* name;
-    PageTableShape shape;
-    int kidsPerNode;
+    std::string pdf;
+    std::size_t pathsAPage;
   } cases[] = {
-      {"own content, nodes of 10", PageTableShape::ownContent, 10},
-      {"own content, one flat node", PageTableShape::ownContent, 0},
-      {"shared content, objects in streams, nodes of 10", PageTableShape::sharedContent, 10},
+      {"own content, nodes of 10", pageTableDocument(pages, PageTableShape::ownContent, 10), 0},
+      {"own content, one flat node", pageTableDocument(pages, PageTableShape::ownContent, 0), 0},
+      {"shared content, objects in streams, nodes of 10",
+       pageTableDocument(pages, PageTableShape::sharedContent, 10), 0},
+      {"own resources and length objects", ownObjectsDocument(pages), 1},
   };
   for (const auto& c : cases) {
-    const Loaded file(pdf_fixtures::pageTableDocument(pages, c.shape, c.kidsPerNode));
+    const Loaded file(c.pdf);
     const PDFObjecter& objecter = *file.objecter;
     const std::vector<PageInfo> list = readPages(XExtractor(objecter).catalog(), objecter);
     ASSERT_EQ(list.size(), static_cast<std::size_t>(pages)) << c.name;
@@ -438,6 +466,7 @@ TEST(PageInfo, PageListLeavesNoValuesHeld) {
       const PRect& m = view.pages[i].mediabox;
       EXPECT_EQ(list[i].media, (PageBox{m.x, m.y, m.x + m.width, m.y + m.height})) << c.name;
       EXPECT_EQ(list[i].rotate, view.pages[i].normalizedRotate()) << c.name;
+      EXPECT_EQ(view.pages[i].paths.size(), c.pathsAPage) << c.name << ", page " << i;
     }
     EXPECT_TRUE(file.messages.empty()) << c.name << ": " << file.messages.front();
   }

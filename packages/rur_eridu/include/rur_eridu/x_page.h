@@ -62,7 +62,8 @@ class XPage {
   PRect trimbox;
   // /Rotate as given, cut to its whole number (90.5 is 90); 0 when it is no number.
   int rotate = 0;
-  // The resources dictionary in effect (own or inherited); nullptr when none.
+  // The resources dictionary in effect (own or inherited; resourcesOf), set
+  // by the document view for its content steps; nullptr when none.
   const PdfValue* resources = nullptr;
 
   // Filled by the content steps (PageContentReader) when they run; empty otherwise.
@@ -104,6 +105,11 @@ class XPage {
  private:
   unsigned present_ = 0;
 };
+
+// The resources dictionary in effect for the page: its own or the one it
+// inherits; nullptr when none. The page's boxes need none of it.
+const PdfValue* resourcesOf(const PDFObject& page, const InheritedAttributes& inherited,
+                            const PDFObjecter& objecter);
 
 // The steps that read a page's resources and interpret its content; the
 // document view runs them after the boxes when they are given, each page
