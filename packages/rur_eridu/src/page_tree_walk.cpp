@@ -53,6 +53,15 @@ class SeenNodes {
   std::unordered_set<std::uint64_t> sparse_;
 };
 
+// The root's /Count, when it is an integer.
+std::optional<std::int64_t> declaredCount(const PdfValue* root, const PDFObjecter& objecter) {
+  const PDFObject* top = root && root->isRef() ? objecter.find(root->ref()) : nullptr;
+  const PdfValue* count = top && top->value().isDict() ? top->value().get("Count") : nullptr;
+  if (!count) return std::nullopt;
+  const PdfValue& n = objecter.resolve(*count);
+  return n.kind() == PdfValue::Kind::integer ? std::optional(n.integer()) : std::nullopt;
+}
+
 }  // namespace
 
 std::size_t walkPageTree(const PDFObject* catalog, const PDFObjecter& objecter,
@@ -61,9 +70,8 @@ std::size_t walkPageTree(const PDFObject* catalog, const PDFObjecter& objecter,
   const ReaderLimits& limits = diag.limits();
   const bool release = walked == WalkedValues::release;
   const PdfValue* root = catalog ? catalog->value().get("Pages") : nullptr;
-  // Taken before the walk: the catalog may be a node the walk releases.
-  const std::optional<PdfRef> rootRef =
-      root && root->isRef() ? std::optional<PdfRef>(root->ref()) : std::nullopt;
+  // Taken before the walk, which may release the root.
+  const std::optional<std::int64_t> declared = declaredCount(root, objecter);
   SeenNodes seen(objecter.objects().size());
   std::vector<Frame> stack;
   std::size_t pages = 0;
@@ -126,18 +134,11 @@ std::size_t walkPageTree(const PDFObject* catalog, const PDFObjecter& objecter,
   }
   if (pages == 0) {
     diag.message("could not parse any pages");
-  } else if (rootRef) {
+  } else if (declared && *declared > static_cast<std::int64_t>(pages)) {
     // Pages the tree declares but the reader could not reach make a
     // repaired file: the user should check what is missing.
-    const PDFObject* top = objecter.find(*rootRef);
-    const PdfValue* count = top && top->value().isDict() ? top->value().get("Count") : nullptr;
-    static const PdfValue none;
-    const PdfValue& declared = count ? objecter.resolve(*count) : none;
-    if (declared.kind() == PdfValue::Kind::integer &&
-        declared.integer() > static_cast<std::int64_t>(pages)) {
-      diag.message("page tree declares " + std::to_string(declared.integer()) +
-                   " pages (/Count) but " + std::to_string(pages) + " were found");
-    }
+    diag.message("page tree declares " + std::to_string(*declared) + " pages (/Count) but " +
+                 std::to_string(pages) + " were found");
   }
   return pages;
 }

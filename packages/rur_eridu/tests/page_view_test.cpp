@@ -434,9 +434,8 @@ std::string ownObjectsDocument(int pages) {
 // After the page list the table holds none of the values read for it: not
 // the pages', not their content streams' dictionaries (read at the scan for
 // their length alone) or length objects, not the resources the boxes do not
-// need, not the tree's nodes; only the catalog, the root node, whose /Count
-// the walk checks, and a cross-reference stream the table was read from,
-// whatever the number of pages. The view read afterwards still finds every
+// need, not the tree's nodes; only the catalog and a cross-reference stream
+// the table was read from, whatever the number of pages. The view read afterwards still finds every
 // page as the list does, and its content.
 TEST(PageInfo, PageListLeavesNoValuesHeld) {
   using pdf_fixtures::pageTableDocument;
@@ -458,7 +457,7 @@ TEST(PageInfo, PageListLeavesNoValuesHeld) {
     const PDFObjecter& objecter = *file.objecter;
     const std::vector<PageInfo> list = readPages(XExtractor(objecter).catalog(), objecter);
     ASSERT_EQ(list.size(), static_cast<std::size_t>(pages)) << c.name;
-    EXPECT_LE(valuesHeld(objecter), 3u) << c.name;
+    EXPECT_LE(valuesHeld(objecter), 2u) << c.name;
 
     const XDocument view = file.interpreted();
     ASSERT_EQ(view.pages.size(), list.size()) << c.name;
