@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "page_list.h"
 #include "rur_eridu/pdf_objecter.h"
 #include "rur_eridu/x_document.h"
 
@@ -15,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Byter bytes(data, size);
     PDFTokenizer tokenizer(bytes);
     PDFObjecter objecter(0, tokenizer, false, options);
+    // The page list as the run reads it releases what it read; the view
+    // then reads those values again.
+    (void)readPages(XExtractor(objecter).catalog(), objecter);
     const XDocument doc = XExtractor(objecter).extract();
     for (const XPage& page : doc.pages) {
       (void)page.normalizedRotate();
