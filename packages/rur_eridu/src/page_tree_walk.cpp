@@ -58,7 +58,7 @@ std::size_t walkPageTree(const PDFObject* catalog, const PDFObjecter& objecter,
   auto& diag = objecter.diagnostics();
   const ReaderLimits& limits = diag.limits();
   const PdfValue* root = catalog ? catalog->value().get("Pages") : nullptr;
-  SeenNodes seen(objecter.objects().size());
+  SeenNodes seen(objecter.objectCount());
   std::vector<Frame> stack;
   std::size_t pages = 0;
 
