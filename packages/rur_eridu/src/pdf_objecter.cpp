@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <tuple>
 #include <unordered_set>
 
@@ -538,13 +539,19 @@ struct ObjectStreamSpans {
 // blanks around them: what the objects' values are read from later. The
 // decoded stream itself is not kept, so blanks or bytes no object covers
 // cost nothing after the expansion.
-ObjectStreamSpans keptSpansOf(const Byter& bytes, std::int64_t first,
+ObjectStreamSpans keptSpansOf(std::span<const std::uint8_t> bytes, std::int64_t first,
                               const std::vector<std::pair<std::int64_t, std::int64_t>>& pairs) {
   std::vector<std::int64_t> offsets;
   offsets.reserve(pairs.size());
   for (const auto& p : pairs) offsets.push_back(p.second);
-  std::sort(offsets.begin(), offsets.end());
-  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  // Most streams list their objects in order, each once: then the i-th pair
+  // is the i-th object, and nothing needs sorting or searching.
+  const bool inOrder =
+      std::adjacent_find(offsets.begin(), offsets.end(), std::greater_equal<>()) == offsets.end();
+  if (!inOrder) {
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  }
   const std::uint8_t* data = bytes.data();
   const std::size_t size = bytes.size();
   ByteList kept;
@@ -562,14 +569,32 @@ ObjectStreamSpans keptSpansOf(const Byter& bytes, std::int64_t first,
     kept.push_back('\n');
   }
   ObjectStreamSpans out;
-  out.start.reserve(pairs.size());
-  for (const auto& p : pairs) {
-    const auto at = std::lower_bound(offsets.begin(), offsets.end(), p.second) - offsets.begin();
-    out.start.push_back(keptAt[static_cast<std::size_t>(at)]);
+  if (inOrder) {
+    out.start = std::move(keptAt);
+  } else {
+    out.start.reserve(pairs.size());
+    for (const auto& p : pairs) {
+      const auto at = std::lower_bound(offsets.begin(), offsets.end(), p.second) - offsets.begin();
+      out.start.push_back(keptAt[static_cast<std::size_t>(at)]);
+    }
   }
   kept.shrink_to_fit();
   out.kept = std::make_shared<const ByteStore>(std::move(kept));
   return out;
+}
+
+// The next word of an object stream's header from `at`, cut as the
+// tokenizer cuts a token, white space and comments skipped; empty where no
+// regular run starts (a delimiter, the end).
+std::string_view headerWord(std::span<const std::uint8_t> data, std::size_t& at) {
+  for (;;) {
+    while (at < data.size() && isWhitespace(data[at])) ++at;
+    if (at >= data.size() || data[at] != '%') break;
+    while (at < data.size() && data[at] != '\r' && data[at] != '\n') ++at;
+  }
+  const std::size_t from = at;
+  while (at < data.size() && isRegular(data[at])) ++at;
+  return {reinterpret_cast<const char*>(data.data()) + from, at - from};
 }
 
 }  // namespace
@@ -598,17 +623,17 @@ void PDFObjecter::expandObjectStream(PDFObject& stream, std::size_t others) {
     }
     return;
   }
-  Byter bytes(std::move(data));
-  PDFTokenizer tokenizer(bytes);
+  const std::span<const std::uint8_t> bytes = data;
   std::vector<std::pair<std::int64_t, std::int64_t>> pairs;  // number, offset
   const std::size_t maxPairs = diag.limits().maxObjectStreamObjects;
-  for (;;) {
-    auto a = tokenizer.getSolidToken();
-    if (!a || a->position >= first) break;
-    auto b = tokenizer.getSolidToken();
-    if (!b) break;
-    auto num = parseInteger(a->view());
-    auto off = parseInteger(b->view());
+  // The header: pairs of numbers up to /First (millions of words: read in
+  // place, no token made).
+  for (std::size_t at = 0;;) {
+    const std::string_view a = headerWord(bytes, at);
+    if (a.empty() || static_cast<std::int64_t>(at - a.size()) >= first) break;
+    const std::string_view b = headerWord(bytes, at);
+    auto num = parseInteger(a);
+    auto off = parseInteger(b);
     if (!num || !off) break;
     if (pairs.size() >= maxPairs) {
       diag.message("object stream " + stream.ref() + ": more than " + std::to_string(maxPairs) +

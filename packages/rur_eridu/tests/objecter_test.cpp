@@ -175,6 +175,38 @@ TEST(PDFObjecter, RevisionsOfOneNumberAreSettledWhereverTheIndexKeepsThem) {
   }
 }
 
+// An object stream's header is read word by word up to /First: comments
+// are skipped, anything but a number ends it, and the offsets may come in
+// any order or twice.
+TEST(PDFObjecter, ObjectStreamHeaders) {
+  struct Case {
+    const char* header;
+    std::vector<std::pair<int, int>> values;  // number, its /V; -1 when absent
+  } cases[] = {
+      {"7 0 8 11 ", {{7, 1}, {8, 2}}},
+      {"8 11 7 0 ", {{7, 1}, {8, 2}}},
+      {"7 0 % eight follows\n8 11 ", {{7, 1}, {8, 2}}},
+      {"7 0 [8 11] ", {{7, 1}, {8, -1}}},
+      {"7 0 8 0 ", {{7, 1}, {8, 1}}},
+  };
+  const std::string body = "<< /V 1 >> << /V 2 >>";
+  for (const Case& c : cases) {
+    const std::string header = c.header;
+    pdf_fixtures::PdfFixtureBuilder b;
+    b.stream(5, "/Type /ObjStm /N 2 /First " + std::to_string(header.size()), header + body);
+    Table t(b.bytes());
+    for (const auto& [num, v] : c.values) {
+      const PDFObject* o = t.objecter.find(PdfRef{num, 0});
+      if (v < 0) {
+        EXPECT_EQ(o, nullptr) << c.header << num;
+        continue;
+      }
+      ASSERT_NE(o, nullptr) << c.header << num;
+      EXPECT_EQ(o->value().get("V")->integer(), v) << c.header << num;
+    }
+  }
+}
+
 // Revisions of a number among the objects of object streams and beside
 // them, with nothing in the cross-reference data to decide: the later one in
 // the file wins (an object stream's objects count at the stream's place).
