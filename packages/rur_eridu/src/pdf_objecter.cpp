@@ -648,16 +648,15 @@ void PDFObjecter::expandObjectStream(PDFObject& stream, std::size_t others) {
   }
   // The records are charged before they are built.
   diag.chargeObjects(pairs.size() * Index::kPackedCost);
-  if (bytes.size() > UINT32_MAX) {
-    // A record keeps its offsets in 32 bits; only raised limits let such data in.
-    throw ReaderError(ReaderError::Kind::limit, "object stream " + stream.ref() +
-                                                    " holds more than " +
-                                                    std::to_string(UINT32_MAX) + " bytes");
-  }
   const std::int64_t size = static_cast<std::int64_t>(bytes.size());
   std::erase_if(pairs, [&](const auto& p) {
     const auto [num, off] = p;
-    if (num >= 0 && num <= INT32_MAX && off >= 0 && off <= size - first) return false;
+    // A record keeps its offsets in 32 bits: an entry past 2 GB of data is
+    // out of range too.
+    if (num >= 0 && num <= INT32_MAX && off >= 0 &&
+        off <= std::min<std::int64_t>(size - first, INT32_MAX)) {
+      return false;
+    }
     diag.message("object stream " + stream.ref() + ": entry " + std::to_string(num) + " at " +
                  std::to_string(off) + " out of range");
     return true;
