@@ -626,6 +626,8 @@ void PDFObjecter::expandObjectStream(PDFObject& stream, std::size_t others) {
   const std::span<const std::uint8_t> bytes = data;
   std::vector<std::pair<std::int64_t, std::int64_t>> pairs;  // number, offset
   const std::size_t maxPairs = diag.limits().maxObjectStreamObjects;
+  // A pair takes at least four bytes of the header.
+  pairs.reserve(std::min(static_cast<std::size_t>(first) / 4 + 1, maxPairs));
   // The header: pairs of numbers up to /First (millions of words: read in
   // place, no token made).
   for (std::size_t at = 0;;) {
