@@ -38,6 +38,7 @@ struct PDFObjecter::Index {
     std::uint32_t offset;  // of its position past the stream's base
     std::uint32_t start;   // of its bytes in the stream's kept bytes
   };
+  static_assert(sizeof(Packed) == 16);
   // What the objects of one object stream share.
   struct PackedStream {
     std::int32_t number;
