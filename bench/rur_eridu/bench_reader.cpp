@@ -42,7 +42,7 @@ std::size_t buildTable(const std::string& pdf) {
   rur_eridu::ReaderOptions options;
   options.sink = rur_eridu::ReaderDiagnostics::quiet();
   rur_eridu::PDFObjecter objecter(0, tokenizer, false, options);
-  return objecter.objects().size();
+  return objecter.objectCount();
 }
 
 std::vector<std::string> corpus() {

@@ -19,12 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PDFTokenizer tokenizer(bytes);
     PDFObjecter objecter(0, tokenizer, false, options);
     if (objecter.needsPassword()) return 0;
-    for (const auto& p : objecter.objects()) {
-      if (auto* o = parsedAs<PDFObject>(p.get())) {
-        (void)o->dictionary().parsed().toText();
-        if (o->hasStream()) (void)o->getData(true);
-      }
-    }
+    objecter.forEachObject([](PDFObject& o) {
+      (void)o.dictionary().parsed().toText();
+      if (o.hasStream()) (void)o.getData(true);
+    });
     const PageContentReader steps;
     (void)XExtractor(objecter, &steps).extract();
   } catch (const std::exception&) {

@@ -25,13 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)page.mediabox.rotated(page.normalizedRotate());
     }
     // Decode every stream the way the content steps will.
-    for (const auto& p : objecter.objects()) {
-      if (auto* o = parsedAs<PDFObject>(p.get())) {
-        (void)o->getType();
-        (void)o->dictionary().parsed().toText();
-        if (o->hasStream()) (void)o->getData(true);
-      }
-    }
+    objecter.forEachObject([](PDFObject& o) {
+      (void)o.getType();
+      (void)o.dictionary().parsed().toText();
+      if (o.hasStream()) (void)o.getData(true);
+    });
     (void)objecter.info();
   } catch (const ReaderError&) {
     // A typed error is a fine answer to hostile bytes.

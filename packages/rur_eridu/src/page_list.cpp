@@ -43,7 +43,7 @@ std::size_t declaredPages(const PDFObject* catalog, const PDFObjecter& objecter)
 
 std::vector<PageInfo> readPages(const PDFObject* catalog, const PDFObjecter& objecter) {
   std::vector<PageInfo> pages;
-  pages.reserve(std::min(declaredPages(catalog, objecter), objecter.objects().size()));
+  pages.reserve(std::min(declaredPages(catalog, objecter), objecter.objectCount()));
   // Each page's record and value last only while its boxes are taken: the
   // table keeps no more of a page, or of the tree, than its place.
   ToldValues told;

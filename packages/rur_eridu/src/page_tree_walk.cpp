@@ -72,7 +72,7 @@ std::size_t walkPageTree(const PDFObject* catalog, const PDFObjecter& objecter,
   const PdfValue* root = catalog ? catalog->value().get("Pages") : nullptr;
   // Taken before the walk, which may release the root.
   const std::optional<std::int64_t> declared = declaredCount(root, objecter);
-  SeenNodes seen(objecter.objects().size());
+  SeenNodes seen(objecter.objectCount());
   std::vector<Frame> stack;
   std::size_t pages = 0;
 

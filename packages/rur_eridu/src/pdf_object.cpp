@@ -43,16 +43,32 @@ const ParsedValue& PDFDictionary::parsed() const {
 }
 
 PDFObject::PDFObject(std::int64_t position, std::int32_t id, std::int32_t gen, PdfValue value,
-                     StreamSpan stream, std::shared_ptr<DocumentContext> context, bool imageDump)
+                     StreamSpan stream, DocumentContext* context, bool imageDump)
     : PDFParsedObject(position, kKind),
-      order(position),
-      imageDump(imageDump),
+      imageDump_(imageDump),
       id_(id),
       ver_(gen),
-      stream_(std::move(stream)),
-      context_(std::move(context)) {
+      context_(context) {
+  if (stream.present()) setStream(std::move(stream));
   if (!value.isNull()) details().dictionary = PDFDictionary(std::move(value));
   if (details_) details_->dictionary.empty_ = false;
+}
+
+const StreamSpan& PDFObject::stream() const {
+  static const StreamSpan none;
+  return stream_ ? *stream_ : none;
+}
+
+void PDFObject::setStream(StreamSpan stream) {
+  if (stream_) {
+    *stream_ = std::move(stream);
+  } else {
+    stream_ = std::make_unique<StreamSpan>(std::move(stream));
+  }
+}
+
+std::optional<std::string> PDFObject::dumpFile() const {
+  return details_ ? details_->dumpFile : std::nullopt;
 }
 
 PDFObject::Details& PDFObject::details() const {
@@ -69,9 +85,8 @@ const std::string& PDFObject::ref() const {
   return d.ref;
 }
 
-void PDFObject::setLazyValue(std::shared_ptr<const ByteStore> source, std::size_t start,
-                             bool told) {
-  lazySource_ = std::move(source);
+void PDFObject::setLazyValue(const ByteStore* source, std::size_t start, bool told) {
+  lazySource_ = source;
   lazyStart_ = start;
   lazyRead_ = false;
   lazyTold_ = told;
@@ -87,7 +102,7 @@ void PDFObject::releaseValue() const {
 }
 
 std::optional<PdfValue> PDFObject::parseLazyValue(std::size_t& charged) const {
-  Byter bytes(lazySource_);
+  Byter bytes = Byter::borrow(lazySource_->data(), lazySource_->size());
   PDFTokenizer tokenizer(bytes);
   tokenizer.seek(static_cast<std::int64_t>(lazyStart_));
   TokenizerSource tokens(tokenizer);
@@ -163,7 +178,7 @@ bool PDFObject::keptPlain() const {
 }
 
 bool PDFObject::encryptedInFile() const {
-  return context_ && context_->security && fromObjectStream < 0 &&
+  return context_ && context_->security && fromObjectStream_ < 0 &&
          !(pdfRef() == context_->encryptDictionary);
 }
 
@@ -176,8 +191,8 @@ void PDFObject::decryptParsedValue() {
 
 ByteList PDFObject::decryptedData() const {
   const StandardSecurity& security = *context_->security;
-  const std::uint8_t* base = stream_.buffer->data() + stream_.start;
-  std::size_t length = stream_.length;
+  const std::uint8_t* base = stream_->buffer->data() + stream_->start;
+  std::size_t length = stream_->length;
   StandardSecurity::Method method = security.streamMethod();
   if (const auto own = ownCryptFilter()) {
     method = security.cryptFilter(*own).value_or(StandardSecurity::Method::none);
@@ -185,7 +200,7 @@ ByteList PDFObject::decryptedData() const {
   if (method == StandardSecurity::Method::aes128 || method == StandardSecurity::Method::aes256) {
     // A stream read up to "endstream" may have lost a last block byte that
     // looked like an end-of-line; AES data comes in whole blocks.
-    if (length % 16 != 0) length = stream_.rawLength / 16 * 16;
+    if (length % 16 != 0) length = stream_->rawLength / 16 * 16;
   }
   return security.decryptStream({base, length}, pdfRef(), method);
 }
@@ -193,11 +208,12 @@ ByteList PDFObject::decryptedData() const {
 PDFObject::PDFObject(std::int64_t position, const Byter& numberBytes, const Byter& generationBytes,
                      const std::vector<PDFToken>& tokens, bool imageDump)
     : PDFParsedObject(position, kKind),
-      order(position),
-      imageDump(imageDump),
+      imageDump_(imageDump),
       id_(static_cast<std::int32_t>(Alm::any2int(numberBytes.str()))),
       ver_(static_cast<std::int32_t>(Alm::any2int(generationBytes.str()))),
       details_(std::make_unique<Details>()) {
+  details_->ownContext = std::make_unique<DocumentContext>(ReaderDiagnostics());
+  context_ = details_->ownContext.get();
   auto streamAt = std::find_if(tokens.begin(), tokens.end(), [](const PDFToken& t) {
     return t.type == CharType::regular && t.isContains("stream");
   });
@@ -232,9 +248,8 @@ PDFObject::PDFObject(std::int64_t position, const Byter& numberBytes, const Byte
     if (s.length > 0 && (*buffer)[s.length - 1] == '\n') --s.length;
     if (s.length > 0 && (*buffer)[s.length - 1] == '\r') --s.length;
     s.buffer = std::make_shared<const ByteStore>(std::move(bufferBytes));
-    stream_ = std::move(s);
+    setStream(std::move(s));
   }
-  context_ = std::make_shared<DocumentContext>(ReaderDiagnostics());
 }
 
 const std::string& PDFObject::getType() const {
@@ -271,16 +286,16 @@ std::vector<std::string> PDFObject::getReferences() const {
 }
 
 ByteList PDFObject::getData(bool decode) {
-  if (!stream_.present()) return {};
-  const std::uint8_t* base = stream_.buffer->data() + stream_.start;
+  if (!stream_) return {};
+  const std::uint8_t* base = stream_->buffer->data() + stream_->start;
   const PdfValue* filter = value().get("Filter");
   if (encryptedInFile() && !keptPlain()) {
     ByteList data = decryptedData();
     if (!decode || !filter) return data;
     return this->decode(data, SIZE_MAX, context_->diagnostics.limits().maxStreamOutput);
   }
-  if (!decode || !filter) return ByteList(base, base + stream_.rawLength);
-  return this->decode({base, stream_.length}, SIZE_MAX,
+  if (!decode || !filter) return ByteList(base, base + stream_->rawLength);
+  return this->decode({base, stream_->length}, SIZE_MAX,
                       context_->diagnostics.limits().maxStreamOutput);
 }
 
@@ -341,13 +356,13 @@ const PdfValue& PDFObject::filterParms(std::size_t i) const {
 ChunkOutcome PDFObject::readData(std::size_t maxOutput, const ByteSink& take,
                                  std::size_t* decoded) {
   ChunkOutcome out;
-  if (!stream_.present()) return out;
+  if (!stream_) return out;
   ReaderDiagnostics& diag = context_->diagnostics;
   const std::size_t streamCap = diag.limits().maxStreamOutput;
-  const std::uint8_t* base = stream_.buffer->data() + stream_.start;
+  const std::uint8_t* base = stream_->buffer->data() + stream_->start;
   const bool filtered = value().get("Filter") != nullptr;
   ByteList own;
-  std::span<const std::uint8_t> data{base, filtered ? stream_.length : stream_.rawLength};
+  std::span<const std::uint8_t> data{base, filtered ? stream_->length : stream_->rawLength};
   if (encryptedInFile() && !keptPlain()) {
     own = decryptedData();
     data = own;
@@ -480,7 +495,7 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
                n == "JPXDecode" || n == "JBIG2Decode") {
       // Image codecs: the data stays encoded.
       image = true;
-      if (imageDump) dumpFile = dumpImage(result, diag);
+      if (imageDump_) details().dumpFile = dumpImage(result, diag);
       continue;
     } else if (n == "Crypt" && appliedCrypt(filterParms(i), ctx)) {
       continue;  // passes the bytes as they are
@@ -520,8 +535,8 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
       break;
     }
   }
-  if (!image && imageDump && value().isDictOfSubtype("Image")) {
-    dumpFile = dumpImage(result, diag);
+  if (!image && imageDump_ && value().isDictOfSubtype("Image")) {
+    details().dumpFile = dumpImage(result, diag);
   }
   return result;
 }
@@ -534,7 +549,7 @@ std::string PDFObject::toString() const {
   s += "Type: " + getType() + "\n";
   s += "Referencing: [" + refs + "]\n";
   s += "Content: " + std::string(hasStream() ? "dictionary" : "value") +
-       " Stream: " + std::to_string(stream_.rawLength) + "\n";
+       " Stream: " + std::to_string(stream().rawLength) + "\n";
   s += "Dictionary: " + dictionary().parsed().toJson() + "\n";
   s += std::string(80, '-') + "\n";
   if (hasStream() && !value().isDictOfSubtype("Type1C")) {

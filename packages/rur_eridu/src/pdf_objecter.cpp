@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <tuple>
 #include <unordered_set>
 
@@ -74,7 +75,7 @@ PDFObjecter::PDFObjecter(std::int64_t baseOffset, PDFTokenizer& tokenizer, bool 
       imageDump_(imageDump),
       context_(std::make_shared<DocumentContext>(ReaderDiagnostics(options.sink, options.limits))),
       stop_(std::move(options.stop)),
-      index_(std::make_shared<Index>()) {
+      index_(std::make_shared<Index>(context_.get())) {
   context_->lookup = [index = index_](PdfRef r) -> const PdfValue* {
     const PDFObject* o = index->front(r);
     return o ? &o->value() : nullptr;
@@ -238,9 +239,9 @@ void PDFObjecter::readObject(PDFTokenizer& tokenizer, const PDFToken& number,
   }
   auto object = std::make_unique<PDFObject>(baseOffset_ + position, static_cast<std::int32_t>(*num),
                                             static_cast<std::int32_t>(*gen), PdfValue(),
-                                            std::move(stream), context_, imageDump_);
+                                            std::move(stream), context_.get(), imageDump_);
   // A stream's dictionary was told at the scan.
-  object->setLazyValue(buffer_, valueStart, isStream);
+  object->setLazyValue(buffer_.get(), valueStart, isStream);
   if (pendingRef) pending_.push_back({object->pdfRef(), object->position, *pendingRef});
   addObject(std::move(object));
 }
@@ -357,8 +358,6 @@ void PDFObjecter::resolvePendingLengths(bool last) {
   if (!swallowed.empty()) {
     // What the scan found inside a stream's data is no object of the file.
     std::erase_if(objects_, [&](const auto& o) {
-      const auto* po = parsedAs<PDFObject>(o.get());
-      if (po && po->fromObjectStream >= 0) return false;
       const std::int64_t pos = o->position - baseOffset_;
       return std::any_of(swallowed.begin(), swallowed.end(),
                          [&](const auto& s) { return pos > s.first && pos < s.second; });
@@ -421,74 +420,109 @@ void PDFObjecter::openSecurity() {
   }
 }
 
+namespace {
+
+// One object of a number that the table holds more than once.
+struct Revision {
+  std::int64_t position;
+  std::int64_t order;   // in the file: the containing stream's position for a record
+  std::int32_t stream;  // the containing object stream; -1 for none
+  PDFObject* scanned;   // nullptr for a record,
+  std::uint32_t place;  // else its place
+};
+
+}  // namespace
+
 void PDFObjecter::removeSuperseded() {
-  if (!index_->numberRepeats) return;
-  // Only numbers met twice or more get a list: most files have none. The
-  // first object of each number sits in a table by number when the numbers
-  // are dense, else in a map.
-  const std::size_t n = index_->all.size();
-  std::int32_t highest = -1;
-  for (PDFObject* o : index_->all) highest = std::max(highest, o->id());
-  const bool dense = static_cast<std::size_t>(highest) + 1 <= 4 * n + 4096;
-  std::vector<PDFObject*> firstDense(dense ? static_cast<std::size_t>(highest) + 1 : 0, nullptr);
-  std::unordered_map<std::int32_t, PDFObject*> firstSparse;
-  std::unordered_map<std::int32_t, std::vector<PDFObject*>> byNumber;
-  for (PDFObject* o : index_->all) {
-    PDFObject*& first =
-        dense ? firstDense[static_cast<std::size_t>(o->id())] : firstSparse[o->id()];
-    if (!first) {
-      first = o;
-      continue;
+  Index& index = *index_;
+  if (!index.numberRepeats && !index.packedRepeats()) return;
+  const auto scannedRevision = [](PDFObject* o) {
+    return Revision{o->position, o->position, -1, o, 0};
+  };
+  const auto packedRevision = [&](std::uint32_t place) {
+    const Index::Packed& p = index.packed[place];
+    const Index::PackedStream& s = index.packedStreams[p.stream];
+    return Revision{index.positionOf(p), s.order, s.number, nullptr, place};
+  };
+  // Each object in table order: the scanned ones, then the records.
+  const auto each = [&](const auto& visit) {
+    for (PDFObject* o : index.all) visit(o->id(), scannedRevision(o));
+    for (std::uint32_t place = 0; place < index.packed.size(); ++place) {
+      visit(index.packed[place].number, packedRevision(place));
     }
-    auto& list = byNumber[o->id()];
-    if (list.empty()) list.push_back(first);
-    list.push_back(o);
-  }
+  };
+  // Only numbers met twice or more get a list: most files have none. They
+  // are counted first in a table by number when the numbers are dense, else
+  // in a map.
+  const std::size_t n = index.all.size() + index.packed.size();
+  std::int32_t highest = -1;
+  each([&](std::int32_t num, const Revision&) { highest = std::max(highest, num); });
+  const bool dense = static_cast<std::size_t>(highest) + 1 <= 4 * n + 4096;
+  std::vector<std::uint8_t> countDense(dense ? static_cast<std::size_t>(highest) + 1 : 0, 0);
+  std::unordered_map<std::int32_t, std::uint8_t> countSparse;
+  const auto count = [&](std::int32_t num) -> std::uint8_t& {
+    return dense ? countDense[static_cast<std::size_t>(num)] : countSparse[num];
+  };
+  each([&](std::int32_t num, const Revision&) {
+    std::uint8_t& c = count(num);
+    if (c < 2) ++c;
+  });
+  std::unordered_map<std::int32_t, std::vector<Revision>> byNumber;
+  each([&](std::int32_t num, const Revision& r) {
+    if (count(num) > 1) byNumber[num].push_back(r);
+  });
   std::unordered_set<const PDFParsedObject*> drop;
+  std::vector<bool> dropPacked(index.packed.size(), false);
   for (auto& [num, list] : byNumber) {
-    if (list.size() < 2) continue;
-    PDFObject* winner = nullptr;
+    const Revision* winner = nullptr;
     if (const XrefEntry* found = xrefEntry(num)) {
       const XrefEntry& e = *found;
-      for (PDFObject* o : list) {
-        const std::int64_t pos = o->position - baseOffset_;
-        if (e.type == 1 && o->fromObjectStream < 0 && entryLeadsTo(e.field2, pos)) {
-          winner = o;
-        } else if (e.type == 2 && o->fromObjectStream == e.field2) {
-          winner = o;
+      for (const Revision& r : list) {
+        if (e.type == 1 && r.scanned && entryLeadsTo(e.field2, r.position - baseOffset_)) {
+          winner = &r;
+        } else if (e.type == 2 && r.stream == e.field2) {
+          winner = &r;
         }
       }
     }
     if (!winner) {
       // Nothing (usable) in the cross-reference data: the later object wins.
-      winner = *std::max_element(list.begin(), list.end(), [](PDFObject* a, PDFObject* b) {
-        return std::tie(a->order, a->position) < std::tie(b->order, b->position);
-      });
+      winner =
+          &*std::max_element(list.begin(), list.end(), [](const Revision& a, const Revision& b) {
+            return std::tie(a.order, a.position) < std::tie(b.order, b.position);
+          });
     }
-    for (PDFObject* o : list) {
-      if (o != winner) drop.insert(o);
+    for (const Revision& r : list) {
+      if (&r == winner) continue;
+      if (r.scanned) {
+        drop.insert(r.scanned);
+      } else {
+        dropPacked[r.place] = true;
+      }
     }
   }
-  if (drop.empty()) return;
-  std::erase_if(objects_, [&](const auto& o) { return drop.count(o.get()) > 0; });
-  rebuildIndex();
+  if (!drop.empty()) {
+    std::erase_if(objects_, [&](const auto& o) { return drop.count(o.get()) > 0; });
+    rebuildIndex();
+  }
+  if (std::find(dropPacked.begin(), dropPacked.end(), true) != dropPacked.end()) {
+    index.erasePacked(dropPacked);
+  }
 }
 
 void PDFObjecter::expandObjectStreams() {
-  std::vector<std::unique_ptr<PDFObject>> found;
   std::vector<PDFObject*> streams;
   for (PDFObject* o : index_->streams) {
     if (o->isStreamOfType("/ObjStm")) streams.push_back(o);
   }
-  std::unordered_set<const PDFParsedObject*> expanded;
-  for (PDFObject* s : streams) {
-    expandObjectStream(*s, found);
-    expanded.insert(s);
-  }
-  if (expanded.empty()) return;
+  if (streams.empty()) return;
+  // The entries that stay beside the streams' objects.
+  const std::size_t others = objects_.size() - streams.size();
+  for (PDFObject* s : streams) expandObjectStream(*s, others);
+  const std::unordered_set<const PDFParsedObject*> expanded(streams.begin(), streams.end());
   std::erase_if(objects_, [&](const auto& o) { return expanded.count(o.get()) > 0; });
-  for (auto& o : found) objects_.push_back(std::move(o));
   rebuildIndex();
+  index_->indexPacked();
 }
 
 namespace {
@@ -517,13 +551,19 @@ struct ObjectStreamSpans {
 // blanks around them: what the objects' values are read from later. The
 // decoded stream itself is not kept, so blanks or bytes no object covers
 // cost nothing after the expansion.
-ObjectStreamSpans keptSpansOf(const Byter& bytes, std::int64_t first,
+ObjectStreamSpans keptSpansOf(std::span<const std::uint8_t> bytes, std::int64_t first,
                               const std::vector<std::pair<std::int64_t, std::int64_t>>& pairs) {
   std::vector<std::int64_t> offsets;
   offsets.reserve(pairs.size());
   for (const auto& p : pairs) offsets.push_back(p.second);
-  std::sort(offsets.begin(), offsets.end());
-  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  // Most streams list their objects in order, each once: then the i-th pair
+  // is the i-th object, and nothing needs sorting or searching.
+  const bool inOrder =
+      std::adjacent_find(offsets.begin(), offsets.end(), std::greater_equal<>()) == offsets.end();
+  if (!inOrder) {
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  }
   const std::uint8_t* data = bytes.data();
   const std::size_t size = bytes.size();
   ByteList kept;
@@ -541,20 +581,37 @@ ObjectStreamSpans keptSpansOf(const Byter& bytes, std::int64_t first,
     kept.push_back('\n');
   }
   ObjectStreamSpans out;
-  out.start.reserve(pairs.size());
-  for (const auto& p : pairs) {
-    const auto at = std::lower_bound(offsets.begin(), offsets.end(), p.second) - offsets.begin();
-    out.start.push_back(keptAt[static_cast<std::size_t>(at)]);
+  if (inOrder) {
+    out.start = std::move(keptAt);
+  } else {
+    out.start.reserve(pairs.size());
+    for (const auto& p : pairs) {
+      const auto at = std::lower_bound(offsets.begin(), offsets.end(), p.second) - offsets.begin();
+      out.start.push_back(keptAt[static_cast<std::size_t>(at)]);
+    }
   }
   kept.shrink_to_fit();
   out.kept = std::make_shared<const ByteStore>(std::move(kept));
   return out;
 }
 
+// The next word of an object stream's header from `at`, cut as the
+// tokenizer cuts a token, white space and comments skipped; empty where no
+// regular run starts (a delimiter, the end).
+std::string_view headerWord(std::span<const std::uint8_t> data, std::size_t& at) {
+  for (;;) {
+    while (at < data.size() && isWhitespace(data[at])) ++at;
+    if (at >= data.size() || data[at] != '%') break;
+    while (at < data.size() && data[at] != '\r' && data[at] != '\n') ++at;
+  }
+  const std::size_t from = at;
+  while (at < data.size() && isRegular(data[at])) ++at;
+  return {reinterpret_cast<const char*>(data.data()) + from, at - from};
+}
+
 }  // namespace
 
-void PDFObjecter::expandObjectStream(PDFObject& stream,
-                                     std::vector<std::unique_ptr<PDFObject>>& out) {
+void PDFObjecter::expandObjectStream(PDFObject& stream, std::size_t others) {
   auto& diag = context_->diagnostics;
   const PdfValue& firstValue = context_->get(stream.value(), "First");
   const std::int64_t first =
@@ -578,17 +635,19 @@ void PDFObjecter::expandObjectStream(PDFObject& stream,
     }
     return;
   }
-  Byter bytes(std::move(data));
-  PDFTokenizer tokenizer(bytes);
+  const std::span<const std::uint8_t> bytes = data;
   std::vector<std::pair<std::int64_t, std::int64_t>> pairs;  // number, offset
   const std::size_t maxPairs = diag.limits().maxObjectStreamObjects;
-  for (;;) {
-    auto a = tokenizer.getSolidToken();
-    if (!a || a->position >= first) break;
-    auto b = tokenizer.getSolidToken();
-    if (!b) break;
-    auto num = parseInteger(a->view());
-    auto off = parseInteger(b->view());
+  // A pair takes at least four bytes of the header.
+  pairs.reserve(std::min(static_cast<std::size_t>(first) / 4 + 1, maxPairs));
+  // The header: pairs of numbers up to /First (millions of words: read in
+  // place, no token made).
+  for (std::size_t at = 0;;) {
+    const std::string_view a = headerWord(bytes, at);
+    if (a.empty() || static_cast<std::int64_t>(at - a.size()) >= first) break;
+    const std::string_view b = headerWord(bytes, at);
+    auto num = parseInteger(a);
+    auto off = parseInteger(b);
     if (!num || !off) break;
     if (pairs.size() >= maxPairs) {
       diag.message("object stream " + stream.ref() + ": more than " + std::to_string(maxPairs) +
@@ -597,32 +656,35 @@ void PDFObjecter::expandObjectStream(PDFObject& stream,
     }
     pairs.emplace_back(*num, *off);
   }
-  // What each object costs the table (itself, its places in the table and
-  // the index) is charged before it is built.
-  constexpr std::size_t kObjectCost = sizeof(PDFObject) + 48;
-  diag.chargeObjects(pairs.size() * kObjectCost);
+  if (others + index_->packed.size() + pairs.size() > diag.limits().maxObjects) {
+    throw ReaderError(ReaderError::Kind::limit,
+                      "more than " + std::to_string(diag.limits().maxObjects) + " objects");
+  }
+  // The records are charged before they are built.
+  diag.chargeObjects(pairs.size() * Index::kPackedCost);
   const std::int64_t size = static_cast<std::int64_t>(bytes.size());
   std::erase_if(pairs, [&](const auto& p) {
     const auto [num, off] = p;
-    if (num >= 0 && num <= INT32_MAX && off >= 0 && off <= size - first) return false;
+    // A record keeps its offsets in 32 bits: an entry past 2 GB of data is
+    // out of range too.
+    if (num >= 0 && num <= INT32_MAX && off >= 0 &&
+        off <= std::min<std::int64_t>(size - first, INT32_MAX)) {
+      return false;
+    }
     diag.message("object stream " + stream.ref() + ": entry " + std::to_string(num) + " at " +
                  std::to_string(off) + " out of range");
     return true;
   });
-  const ObjectStreamSpans spans = keptSpansOf(bytes, first, pairs);
+  ObjectStreamSpans spans = keptSpansOf(bytes, first, pairs);
+  const auto streamPlace = static_cast<std::uint32_t>(index_->packedStreams.size());
+  index_->packedStreams.push_back(
+      {stream.id(), stream.position, baseOffset_ + first, std::move(spans.kept)});
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const auto [num, off] = pairs[i];
-    auto o = std::make_unique<PDFObject>(baseOffset_ + first + off, static_cast<std::int32_t>(num),
-                                         0, PdfValue(), StreamSpan{}, context_, true);
-    diag.work.builtBytes += kObjectCost;
-    o->setLazyValue(spans.kept, spans.start[i]);
-    o->fromObjectStream = stream.id();
-    o->order = stream.order;
-    out.push_back(std::move(o));
-    if (out.size() > diag.limits().maxObjects) {
-      throw ReaderError(ReaderError::Kind::limit,
-                        "more than " + std::to_string(diag.limits().maxObjects) + " objects");
-    }
+    index_->packed.push_back({static_cast<std::int32_t>(num), streamPlace,
+                              static_cast<std::uint32_t>(off),
+                              static_cast<std::uint32_t>(spans.start[i])});
+    diag.work.builtBytes += Index::kPackedCost;
   }
 }
 
@@ -639,7 +701,33 @@ std::vector<PDFObject*> PDFObjecter::getByType(const std::string& type) const {
   for (PDFObject* o : index_->all) {
     if (o->getType() == type) out.push_back(o);
   }
+  // A record is kept as an object only when it is of the type.
+  for (std::uint32_t place = 0; place < index_->packed.size(); ++place) {
+    if (PDFObject* o = index_->madeAt(place)) {
+      if (o->getType() == type) out.push_back(o);
+      continue;
+    }
+    std::unique_ptr<PDFObject> o = index_->makePacked(place);
+    if (o->getType() == type) {
+      out.push_back(index_->keep(place, std::move(o)));
+    } else {
+      o->releaseValue();
+    }
+  }
+  // In table order: by position, the scanned object first at a tie.
+  std::stable_sort(out.begin(), out.end(), [](const PDFObject* a, const PDFObject* b) {
+    return a->position < b->position;
+  });
   return out;
+}
+
+std::size_t PDFObjecter::objectCount() const { return index_->all.size() + index_->packed.size(); }
+
+void PDFObjecter::forEachObject(const std::function<void(PDFObject&)>& visit) const {
+  for (PDFObject* o : index_->all) visit(*o);
+  for (std::uint32_t place = 0; place < index_->packed.size(); ++place) {
+    visit(*index_->object(place));
+  }
 }
 
 const PDFDictionary* PDFObjecter::info() const {
@@ -667,6 +755,79 @@ std::vector<const PDFXref*> PDFObjecter::xrefs() const {
     if (auto* x = parsedAs<PDFXref>(o.get())) out.push_back(x);
   }
   return out;
+}
+
+void PDFObjecter::Index::indexPacked() {
+  packedByNumber.resize(packed.size());
+  for (std::uint32_t place = 0; place < packed.size(); ++place) packedByNumber[place] = place;
+  const auto byNumber = [this](std::uint32_t a, std::uint32_t b) {
+    return packed[a].number < packed[b].number;
+  };
+  // Object streams mostly list their objects in order.
+  if (!std::is_sorted(packedByNumber.begin(), packedByNumber.end(), byNumber)) {
+    std::stable_sort(packedByNumber.begin(), packedByNumber.end(), byNumber);
+  }
+}
+
+bool PDFObjecter::Index::packedRepeats() const {
+  for (std::size_t i = 0; i < packedByNumber.size(); ++i) {
+    const std::int32_t num = packed[packedByNumber[i]].number;
+    if (i > 0 && packed[packedByNumber[i - 1]].number == num) return true;
+    if (hasScannedNumber(num)) return true;
+  }
+  return false;
+}
+
+std::pair<const std::uint32_t*, const std::uint32_t*> PDFObjecter::Index::packedOf(
+    std::int32_t num) const {
+  const std::uint32_t* from = packedByNumber.data();
+  const std::uint32_t* to = from + packedByNumber.size();
+  if (num < 0) return {to, to};
+  const auto numberAt = [this](std::uint32_t place) { return packed[place].number; };
+  return {std::partition_point(from, to, [&](std::uint32_t p) { return numberAt(p) < num; }),
+          std::partition_point(from, to, [&](std::uint32_t p) { return numberAt(p) <= num; })};
+}
+
+std::unique_ptr<PDFObject> PDFObjecter::Index::makePacked(std::uint32_t place) const {
+  const Packed& p = packed[place];
+  const PackedStream& s = packedStreams[p.stream];
+  auto o = std::make_unique<PDFObject>(s.base + p.offset, p.number, 0, PdfValue(), StreamSpan{},
+                                       context, true);
+  o->setLazyValue(s.kept.get(), p.start);
+  o->setFromObjectStream(s.number);
+  return o;
+}
+
+PDFObject* PDFObjecter::Index::keep(std::uint32_t place, std::unique_ptr<PDFObject> object) const {
+  ReaderDiagnostics& diag = context->diagnostics;
+  if (made.size() < packed.size()) {
+    const std::size_t slots = (packed.size() - made.size()) * sizeof(made[0]);
+    diag.chargeObjects(slots);
+    diag.work.builtBytes += slots;
+    made.resize(packed.size());
+  }
+  diag.chargeObjects(kMadeCost);
+  diag.work.builtBytes += kMadeCost;
+  made[place] = std::move(object);
+  return made[place].get();
+}
+
+PDFObject* PDFObjecter::Index::object(std::uint32_t place) const {
+  if (PDFObject* o = madeAt(place)) return o;
+  return keep(place, makePacked(place));
+}
+
+void PDFObjecter::Index::erasePacked(const std::vector<bool>& drop) {
+  std::deque<Packed> kept;
+  std::vector<std::unique_ptr<PDFObject>> keptMade;
+  for (std::uint32_t place = 0; place < packed.size(); ++place) {
+    if (drop[place]) continue;
+    kept.push_back(packed[place]);
+    if (!made.empty()) keptMade.push_back(place < made.size() ? std::move(made[place]) : nullptr);
+  }
+  packed = std::move(kept);
+  made = std::move(keptMade);
+  indexPacked();
 }
 
 }  // namespace rur_eridu

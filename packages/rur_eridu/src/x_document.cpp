@@ -29,13 +29,8 @@ const PDFObject* XExtractor::catalog() const {
     }
   }
   if (!catalog) {
-    for (const auto& p : objecter.objects()) {
-      const auto* o = parsedAs<PDFObject>(p.get());
-      if (o && o->getType() == "/Catalog") {
-        catalog = o;
-        break;
-      }
-    }
+    const std::vector<PDFObject*> catalogs = objecter.getByType("/Catalog");
+    if (!catalogs.empty()) catalog = catalogs.front();
   }
   return catalog;
 }

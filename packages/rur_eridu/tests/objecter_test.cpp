@@ -9,6 +9,7 @@
 #include "pdf_fixture_builder.h"
 #include "pdf_fixtures.h"
 #include "rur_eridu/pdf_objecter.h"
+#include "rur_eridu/x_document.h"
 #include "value_parser.h"
 
 namespace rur_eridu {
@@ -69,7 +70,7 @@ TEST(PDFObjecter, XrefStreamWithObjectStreamAndPredictor) {
   EXPECT_TRUE(t.objecter.getByType("/ObjStm").empty()) << "expanded and removed";
   ASSERT_EQ(t.objecter.find("3 0 R").size(), 1u);
   EXPECT_EQ(t.mediaWidth("3 0 R"), 420);
-  EXPECT_EQ(t.objecter.find("3 0 R").front()->fromObjectStream, 5);
+  EXPECT_EQ(t.objecter.find("3 0 R").front()->fromObjectStream(), 5);
   EXPECT_EQ(t.objecter.trailer()->get("Root")->ref(), (PdfRef{1, 0}));
 }
 
@@ -172,6 +173,114 @@ TEST(PDFObjecter, RevisionsOfOneNumberAreSettledWhereverTheIndexKeepsThem) {
       EXPECT_TRUE(t.objecter.find(c.dropped).empty()) << c.name;
     }
   }
+}
+
+// An object stream's header is read word by word up to /First: comments
+// are skipped, anything but a number ends it, and the offsets may come in
+// any order or twice.
+TEST(PDFObjecter, ObjectStreamHeaders) {
+  struct Case {
+    const char* header;
+    std::vector<std::pair<int, int>> values;  // number, its /V; -1 when absent
+  } cases[] = {
+      {"7 0 8 11 ", {{7, 1}, {8, 2}}},
+      {"8 11 7 0 ", {{7, 1}, {8, 2}}},
+      {"7 0 % eight follows\n8 11 ", {{7, 1}, {8, 2}}},
+      {"7 0 [8 11] ", {{7, 1}, {8, -1}}},
+      {"7 0 8 0 ", {{7, 1}, {8, 1}}},
+  };
+  const std::string body = "<< /V 1 >> << /V 2 >>";
+  for (const Case& c : cases) {
+    const std::string header = c.header;
+    pdf_fixtures::PdfFixtureBuilder b;
+    b.stream(5, "/Type /ObjStm /N 2 /First " + std::to_string(header.size()), header + body);
+    Table t(b.bytes());
+    for (const auto& [num, v] : c.values) {
+      const PDFObject* o = t.objecter.find(PdfRef{num, 0});
+      if (v < 0) {
+        EXPECT_EQ(o, nullptr) << c.header << num;
+        continue;
+      }
+      ASSERT_NE(o, nullptr) << c.header << num;
+      EXPECT_EQ(o->value().get("V")->integer(), v) << c.header << num;
+    }
+  }
+}
+
+// Revisions of a number among the objects of object streams and beside
+// them, with nothing in the cross-reference data to decide: the later one in
+// the file wins (an object stream's objects count at the stream's place).
+TEST(PDFObjecter, RevisionsInObjectStreamsAreSettledLikeOthers) {
+  struct Case {
+    const char* name;
+    std::function<void(pdf_fixtures::PdfFixtureBuilder&)> write;
+  } cases[] = {
+      {"two streams",
+       [](auto& b) {
+         b.objectStream(5, {{7, "<< /V 1 >>"}});
+         b.objectStream(6, {{7, "<< /V 2 >>"}});
+       }},
+      {"one stream, twice",
+       [](auto& b) {
+         b.objectStream(5, {{7, "<< /V 1 >>"}, {7, "<< /V 2 >>"}});
+       }},
+      {"scanned, then a stream",
+       [](auto& b) {
+         b.object(7, "<< /V 1 >>");
+         b.objectStream(5, {{7, "<< /V 2 >>"}});
+       }},
+      {"a stream, then scanned",
+       [](auto& b) {
+         b.objectStream(5, {{7, "<< /V 1 >>"}, {8, "<< /V 3 >>"}});
+         b.raw("7 0 obj\n<< /V 2 >>\nendobj\n");
+       }},
+  };
+  for (const Case& c : cases) {
+    pdf_fixtures::PdfFixtureBuilder b;
+    c.write(b);
+    Table t(b.bytes());
+    ASSERT_EQ(t.objecter.find("7 0 R").size(), 1u) << c.name;
+    EXPECT_EQ(t.objecter.find("7 0 R").front()->value().get("V")->integer(), 2) << c.name;
+    std::size_t objects = 0;
+    t.objecter.forEachObject([&](const PDFObject&) { ++objects; });
+    EXPECT_EQ(objects, t.objecter.objectCount()) << c.name;
+  }
+}
+
+// An object stream's objects cost the table a small record each; one made
+// into an object when looked at is charged then. A catalog among them is
+// found by its type when the trailer names none.
+TEST(PDFObjecter, ObjectsOfObjectStreamsAreChargedWhenMade) {
+  auto table = [](int count) {
+    std::vector<std::pair<int, std::string>> objects;
+    objects.emplace_back(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    for (int i = 0; i < count; ++i) objects.emplace_back(10 + i, "0");
+    pdf_fixtures::PdfFixtureBuilder b;
+    b.objectStream(5, objects);
+    return b.bytes();
+  };
+  Table small(table(1000));
+  Table large(table(2000));
+  const ReaderDiagnostics& diag = large.objecter.diagnostics();
+  EXPECT_EQ(large.objecter.objectCount(), 2001u);
+  // What 1000 more objects cost: their decoded data ("1009 3999 " and
+  // "0\n" each) and a record of at most 24 bytes each.
+  const std::size_t more = diag.charged() - small.objecter.diagnostics().charged();
+  EXPECT_LE(more, 1000 * (12 + 24));
+  EXPECT_LE(diag.work.builtBytes, diag.charged());
+
+  const std::size_t before = diag.charged();
+  const PDFObject* o = large.objecter.find(PdfRef{1500, 0});
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->value().integer(), 0);
+  EXPECT_EQ(o->fromObjectStream(), 5);
+  EXPECT_GE(diag.charged() - before, sizeof(PDFObject));
+  EXPECT_LE(diag.work.builtBytes, diag.charged());
+
+  const std::vector<PDFObject*> catalogs = large.objecter.getByType("/Catalog");
+  ASSERT_EQ(catalogs.size(), 1u);
+  EXPECT_EQ(catalogs.front()->id(), 1);
+  EXPECT_EQ(XExtractor(large.objecter).catalog(), catalogs.front());
 }
 
 TEST(PDFObjecter, StreamLengths) {

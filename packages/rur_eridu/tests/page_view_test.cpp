@@ -370,10 +370,7 @@ TEST(PageInfo, PageWithAnOverDeepPrivateEntryKeepsItsBoxes) {
 
 std::size_t valuesHeld(const PDFObjecter& objecter) {
   std::size_t held = 0;
-  for (const auto& p : objecter.objects()) {
-    const auto* o = parsedAs<PDFObject>(p.get());
-    held += o && o->holdsValue() ? 1 : 0;
-  }
+  objecter.forEachObject([&](const PDFObject& o) { held += o.holdsValue() ? 1 : 0; });
   return held;
 }
 

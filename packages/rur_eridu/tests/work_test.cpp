@@ -261,6 +261,9 @@ TEST(TableWork, StaysWithinWhatWasChargedAndTheAllowance) {
   limits.maxStreamOutput /= kScale;
   limits.maxDocumentOutput /= kScale;
   limits.maxValueBytes /= kScale;
+  // The object limit too: the most objects it lets in must fit in the
+  // allowance, so a table of that many is refused for their number.
+  limits.maxObjects /= kScale;
   struct Case {
     pdf_fixtures::HostileTable shape;
     const char* told;     // a line the read must give ("" for none)
@@ -271,7 +274,7 @@ TEST(TableWork, StaysWithinWhatWasChargedAndTheAllowance) {
       {xrefOnes, "", nullptr},
       {privateArray, "object 3 0 R: /PieceInfo /X /Private holds a value larger than", nullptr},
       {blankStreams, "", nullptr},
-      {crowdedStreams, "", "too many objects: they exceed the object table's allowance of"},
+      {crowdedStreams, "", "more than 10000 objects"},
       {ascii85Zeros, "ASCII85Decode output exceeds the stream limit of", nullptr},
   };
   for (const Case& c : cases) {

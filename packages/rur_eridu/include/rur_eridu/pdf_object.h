@@ -90,10 +90,11 @@ struct StreamSpan {
 class PDFObject : public PDFParsedObject {
  public:
   static constexpr Kind kKind = Kind::object;
+  // `context` is the table's, which outlives its objects.
   PDFObject(std::int64_t position, std::int32_t id, std::int32_t gen, PdfValue value,
-            StreamSpan stream, std::shared_ptr<DocumentContext> context, bool imageDump);
+            StreamSpan stream, DocumentContext* context, bool imageDump);
   // From the tokens of an object's body (dictionary part, then optionally
-  // "stream", its data and "endstream").
+  // "stream", its data and "endstream"); such an object has a context of its own.
   PDFObject(std::int64_t position, const Byter& numberBytes, const Byter& generationBytes,
             const std::vector<PDFToken>& tokens, bool imageDump);
 
@@ -104,8 +105,9 @@ class PDFObject : public PDFParsedObject {
   // Parsed on first use from the bytes the scan found it in.
   const PdfValue& value() const { return dictionary().value(); }
   const PDFDictionary& dictionary() const;
-  bool hasStream() const { return stream_.present(); }
-  const StreamSpan& stream() const { return stream_; }
+  bool hasStream() const { return stream_ != nullptr; }
+  // An empty span for an object without a stream.
+  const StreamSpan& stream() const;
 
   const std::string& getType() const;
   // A stream whose /Type is `type` ("/XRef", "/ObjStm", ...).
@@ -125,22 +127,21 @@ class PDFObject : public PDFParsedObject {
   ChunkOutcome readData(std::size_t maxOutput, const ByteSink& take,
                         std::size_t* decoded = nullptr);
   std::string toString() const override;
+  // The file the last image dump wrote or found.
+  std::optional<std::string> dumpFile() const;
 
   // For an object taken from an object stream: that stream's number; -1 otherwise.
-  std::int32_t fromObjectStream = -1;
-  // File position used to order revisions (the containing stream's for such objects).
-  std::int64_t order = 0;
-  bool imageDump = false;
-  std::optional<std::string> dumpFile;
+  std::int32_t fromObjectStream() const { return fromObjectStream_; }
 
   // Reader-internal.
-  void setStream(StreamSpan stream) { stream_ = std::move(stream); }
-  void setContext(std::shared_ptr<DocumentContext> c) { context_ = std::move(c); }
+  void setFromObjectStream(std::int32_t stream) { fromObjectStream_ = stream; }
+  void setStream(StreamSpan stream);
   // Decrypts the strings of a value parsed before the file's key was known.
   void decryptParsedValue();
-  // The value is read later from `source` at `start`; `told` when its
-  // problems were told already (a stream's dictionary, read at the scan).
-  void setLazyValue(std::shared_ptr<const ByteStore> source, std::size_t start, bool told = false);
+  // The value is read later from `source` (kept by the table) at `start`;
+  // `told` when its problems were told already (a stream's dictionary, read
+  // at the scan).
+  void setLazyValue(const ByteStore* source, std::size_t start, bool told = false);
   // Forgets a value read that way, to be read again when next used: a page
   // read once then costs the table only its place. Nothing may keep a
   // reference into the value (or the dictionary) across this call.
@@ -159,6 +160,8 @@ class PDFObject : public PDFParsedObject {
     std::optional<std::string> type;
     std::string ref;
     std::size_t charged = 0;  // for the parsed value, given back when it is released
+    std::optional<std::string> dumpFile;
+    std::unique_ptr<DocumentContext> ownContext;  // of an object built alone
   };
   Details& details() const;
   // The value at the lazy source, its parse charged (`charged` set); its
@@ -187,16 +190,19 @@ class PDFObject : public PDFParsedObject {
   // is /Crypt.
   std::optional<std::string> ownCryptFilter() const;
   ByteList decryptedData() const;
-  std::int32_t id_;
-  std::int32_t ver_;
-  StreamSpan stream_;
-  std::shared_ptr<DocumentContext> context_;
-  mutable std::unique_ptr<Details> details_;
-  // Kept after the value is read, so that it can be released and read again.
-  std::shared_ptr<const ByteStore> lazySource_;
-  std::size_t lazyStart_ = 0;
+  // Small fields first: they fill the base's padding.
+  bool imageDump_;
   mutable bool lazyRead_ = false;  // the value from lazySource_ is in details_
   mutable bool lazyTold_ = false;  // its problems were told
+  std::int32_t fromObjectStream_ = -1;
+  std::int32_t id_;
+  std::int32_t ver_;
+  DocumentContext* context_ = nullptr;
+  mutable std::unique_ptr<Details> details_;
+  std::unique_ptr<StreamSpan> stream_;  // only for an object with a stream
+  // Kept after the value is read, so that it can be released and read again.
+  const ByteStore* lazySource_ = nullptr;
+  std::size_t lazyStart_ = 0;
 };
 
 struct XrefInfo {

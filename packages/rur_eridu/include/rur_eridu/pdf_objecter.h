@@ -44,12 +44,21 @@ class PDFObjecter {
   PDFObjecter(PDFObjecter&&) = default;
   PDFObjecter& operator=(PDFObjecter&&) = default;
 
-  // Sorted by position.
+  // What the scan found in the bytes (objects outside object streams,
+  // sections, trailers, startxref), sorted by position. The objects of
+  // object streams are kept apart, made when looked at: find, getByType and
+  // forEachObject reach them too.
   const std::vector<std::unique_ptr<PDFParsedObject>>& objects() const { return objects_; }
   // Every object whose reference text ("12 0 R") equals ref, in table order.
   std::vector<PDFObject*> find(const std::string& ref) const;
   PDFObject* find(PdfRef ref) const;
+  // Every object of the type, in table order (by position).
   std::vector<PDFObject*> getByType(const std::string& type) const;
+  // The objects of the table, those of object streams included.
+  std::size_t objectCount() const;
+  // Each object: those the scan found in table order, then those of object
+  // streams (each made and kept on the way).
+  void forEachObject(const std::function<void(PDFObject&)>& visit) const;
   const PDFDictionary* info() const;
   std::vector<const PDFXref*> xrefs() const;
 
@@ -124,7 +133,8 @@ class PDFObjecter {
   void checkXrefEntries();
   void removeSuperseded();
   void expandObjectStreams();
-  void expandObjectStream(PDFObject& stream, std::vector<std::unique_ptr<PDFObject>>& out);
+  // `others`: the table's entries beside the objects of object streams.
+  void expandObjectStream(PDFObject& stream, std::size_t others);
   void rebuildIndex();
   void addObject(std::unique_ptr<PDFParsedObject> object);
   std::int64_t fitsLength(std::size_t dataStart, std::int64_t length) const;
