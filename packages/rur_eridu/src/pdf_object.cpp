@@ -412,6 +412,13 @@ std::size_t asciiInputFor(const std::string& filter, std::span<const std::uint8_
   return in.size();
 }
 
+// The bytes `input` shows, as a list: `held` when they are its, else a copy
+// (the raw data, where no stage decoded anything).
+ByteList ownedBytes(std::span<const std::uint8_t> input, ByteList held) {
+  if (input.data() == held.data() && input.size() == held.size()) return held;
+  return ByteList(input.begin(), input.end());
+}
+
 // Cuts a stage's output at the cap, told as the filters tell theirs.
 void capStage(FilterOutcome& out, const std::string& filter, std::size_t cap) {
   if (out.data.size() <= cap) return;
@@ -428,7 +435,10 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
   std::vector<std::string> names = filterNames();
   if (names.size() > count) names.resize(count);
 
-  ByteList result(data.begin(), data.end());
+  // Each stage reads the one before in place: `input` is the raw data until
+  // a stage has given `result`.
+  std::span<const std::uint8_t> input = data;
+  ByteList result;
   bool image = false;
   auto report = [&](const std::string& problem) {
     if (!problem.empty()) diag.message("object " + ref() + ": " + problem);
@@ -439,29 +449,32 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
     if (view) cap = std::min(cap, view->left < SIZE_MAX ? view->left + 1 : SIZE_MAX);
     FilterOutcome out;
     if (isAscii85(n) || isAsciiHex(n)) {
-      result.resize(asciiInputFor(n, result, cap));
+      input = input.first(asciiInputFor(n, input, cap));
       // The input past the cap is most of it when the stage would blow up.
-      if (result.size() < result.capacity() / 2) result.shrink_to_fit();
+      if (input.data() == result.data() && input.size() < result.capacity() / 2) {
+        result.resize(input.size());
+        result.shrink_to_fit();
+        input = result;
+      }
     }
     if (isFlate(n)) {
-      out = flateDecode(result, cap);
+      out = flateDecode(input, cap);
     } else if (n == "LZWDecode" || n == "LZW") {
       const PdfValue& parms = filterParms(i);
       const PdfValue* early = parms.isDict() ? parms.get("EarlyChange") : nullptr;
       out = lzwDecode(
-          result, !(early && ctx.resolve(*early).isNumber() && ctx.resolve(*early).number() == 0),
+          input, !(early && ctx.resolve(*early).isNumber() && ctx.resolve(*early).number() == 0),
           cap);
     } else if (n == "ASCIIHexDecode" || n == "AHx") {
-      out = asciiHexDecode(result, cap);
+      out = asciiHexDecode(input, cap);
     } else if (n == "ASCII85Decode" || n == "A85") {
-      out = ascii85Decode(result, cap);
+      out = ascii85Decode(input, cap);
     } else if (n == "RunLengthDecode" || n == "RL" || n == "R") {
-      out = runLengthDecode(result, cap);
+      out = runLengthDecode(input, cap);
     } else if (n == "DCTDecode" || n == "DCT" || n == "CCITTFaxDecode" || n == "CCF" || n == "CC" ||
                n == "JPXDecode" || n == "JBIG2Decode") {
       // Image codecs: the data stays encoded.
       image = true;
-      if (imageDump) dumpFile = dumpImage(result, diag);
       continue;
     } else if (n == "Crypt" && appliedCrypt(filterParms(i), ctx)) {
       continue;  // passes the bytes as they are
@@ -482,6 +495,7 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
       }
     }
     result = std::move(out.data);
+    input = result;
     if (!view) {
       diag.work.builtBytes += result.size();
       diag.chargeOutput(result.size());
@@ -498,12 +512,12 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
     if (view->cut) {
       // A stage before the last gives nothing to hand on.
       if (i + 1 < names.size()) result.clear();
+      input = result;
       break;
     }
   }
-  if (!image && imageDump && value().isDictOfSubtype("Image")) {
-    dumpFile = dumpImage(result, diag);
-  }
+  result = ownedBytes(input, std::move(result));
+  if (imageDump && (image || value().isDictOfSubtype("Image"))) dumpFile = dumpImage(result, diag);
   return result;
 }
 
