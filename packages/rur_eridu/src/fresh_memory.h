@@ -39,8 +39,7 @@ inline void adviseHugePages(const void* data, std::size_t bytes) {
 template <class T>
 void reserveFresh(std::vector<T>& v, std::size_t count, std::size_t limit = SIZE_MAX) {
   if (count <= v.capacity()) return;
-  std::size_t capacity = std::max({count, 2 * v.capacity(), std::size_t{4096} / sizeof(T)});
-  capacity = std::max(count, std::min(capacity, limit));
+  const std::size_t capacity = std::max(count, std::min(2 * v.capacity(), limit));
   std::vector<T> next;
   next.reserve(capacity);
   adviseHugePages(next.data(), capacity * sizeof(T));

@@ -94,6 +94,7 @@ const PDFDictionary& PDFObject::dictionary() const {
     TokenizerSource tokens(tokenizer);
     ReaderDiagnostics& diag = context_->diagnostics;
     ValueParser parser(tokens, diag.limits().maxDepth, diag.limits().maxValueBytes);
+    parser.checkStop = &context_->checkStop;
     auto v = parser.parse();
     diag.work.builtBytes += parser.built();
     diag.chargeOutput(parser.bytes());

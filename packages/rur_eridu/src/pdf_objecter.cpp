@@ -64,6 +64,10 @@ PDFObjecter::PDFObjecter(std::int64_t baseOffset, PDFTokenizer& tokenizer, bool 
       context_(std::make_shared<DocumentContext>(ReaderDiagnostics(options.sink, options.limits))),
       stop_(std::move(options.stop)),
       index_(std::make_shared<Index>()) {
+  if (stop_)
+    context_->checkStop = [stop = stop_] {
+      if (stop()) throw ReadStopped{};
+    };
   context_->lookup = [index = index_](PdfRef r) -> const PdfValue* {
     const PDFObject* o = index->front(r);
     return o ? &o->value() : nullptr;
@@ -154,6 +158,7 @@ void PDFObjecter::scan(PDFTokenizer& tokenizer) {
       TokenizerSource source(tokenizer);
       auto& diag = context_->diagnostics;
       ValueParser parser(source, diag.limits().maxDepth, diag.limits().maxValueBytes);
+      parser.checkStop = &context_->checkStop;
       auto value = parser.parse();
       diag.work.builtBytes += parser.built();
       diag.chargeOutput(parser.bytes());
@@ -244,6 +249,7 @@ PdfValue PDFObjecter::readStreamDictionary(std::size_t valueStart,
   valueTokens.seek(static_cast<std::int64_t>(valueStart));
   TokenizerSource source(valueTokens);
   ValueParser parser(source, diag.limits().maxDepth, diag.limits().maxValueBytes);
+  parser.checkStop = &context_->checkStop;
   PdfValue value;
   if (auto v = parser.parse()) value = std::move(*v);
   diag.work.builtBytes += parser.built();

@@ -315,28 +315,46 @@ TEST(PageInfo, AMalformedValuePagesShareIsToldOnce) {
   }
 }
 
-// The caller's stop ends a read wherever it is, and says nothing of the
-// file; a stop never asked for reads it whole.
+// The caller's stop ends a read wherever it is, inside one huge value too,
+// and says nothing of the file; a stop never asked for reads it whole.
 TEST(PageInfo, AStopEndsTheReadWithoutJudgingTheFile) {
-  const std::string pdf =
+  const std::string pages =
       pdf_fixtures::pageTableDocument(3000, pdf_fixtures::PageTableShape::ownContent, 0);
-  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
-  const std::size_t whole = readPageInfo(bytes).pages.size();
+  auto privateArray = [](int items) {
+    std::string numbers;
+    for (int i = 0; i < items; ++i) numbers += "0 ";
+    return pdf_fixtures::pagesDocument(
+        {"/MediaBox [0 0 612 792] /PieceInfo << /X << /Private [" + numbers + "] >> >>"});
+  };
+  const std::string hugeValue = privateArray(100000);
+  auto spanOf = [](const std::string& pdf) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
+  };
+  const std::size_t whole = readPageInfo(spanOf(pages)).pages.size();
   ASSERT_EQ(whole, 3000u);
+  // The same file with a short array asks as often outside the value: a stop
+  // after those asks is one asked while the huge value is read.
+  int asksOutsideTheValue = 0;
+  ASSERT_TRUE(readPageInfo(spanOf(privateArray(1)), [&] {
+                ++asksOutsideTheValue;
+                return false;
+              }).ok());
   struct Case {
     const char* name;
+    const std::string* pdf;
     int askedBeforeStop;  // -1: never stops
     PageInfoStatus status;
     std::size_t pages;
   } cases[] = {
-      {"while the object table is built", 0, PageInfoStatus::stopped, 0},
-      {"in the page walk", 100, PageInfoStatus::stopped, 0},
-      {"never", -1, PageInfoStatus::ok, whole},
+      {"while the object table is built", &pages, 0, PageInfoStatus::stopped, 0},
+      {"in the page walk", &pages, 100, PageInfoStatus::stopped, 0},
+      {"inside one huge value", &hugeValue, asksOutsideTheValue, PageInfoStatus::stopped, 0},
+      {"never", &pages, -1, PageInfoStatus::ok, whole},
   };
   for (const auto& c : cases) {
     int asked = 0;
-    const PageInfoResult r =
-        readPageInfo(bytes, [&] { return c.askedBeforeStop >= 0 && asked++ >= c.askedBeforeStop; });
+    const PageInfoResult r = readPageInfo(
+        spanOf(*c.pdf), [&] { return c.askedBeforeStop >= 0 && asked++ >= c.askedBeforeStop; });
     EXPECT_EQ(r.status, c.status) << c.name;
     EXPECT_EQ(r.pages.size(), c.pages) << c.name;
     if (c.status == PageInfoStatus::stopped) {
