@@ -4,7 +4,7 @@
 // Such a buffer is taken from the system fresh, and touching fresh memory one
 // 4 KiB page at a time costs more than filling it: a fault per page, dearer
 // still under a hypervisor. A large block is asked for huge pages before it
-// is touched; growth doubles, so each value is moved only a few times.
+// is touched.
 
 #include <sys/mman.h>
 
@@ -34,12 +34,16 @@ inline void adviseHugePages(const void* data, std::size_t bytes) {
 }
 
 // Makes room for `count` elements in `v` (at most `limit`, when that is more
-// than the size): the capacity at least doubles, in a block asked for huge
-// pages before the elements move in.
+// than the size). A small vector doubles as usual; a large one grows fourfold
+// into a block asked for huge pages before the elements move in: each growth
+// touches all that came before, so growing fourfold touches about a third
+// more than the final size, where doubling touches twice it.
 template <class T>
 void reserveFresh(std::vector<T>& v, std::size_t count, std::size_t limit = SIZE_MAX) {
   if (count <= v.capacity()) return;
-  const std::size_t capacity = std::max(count, std::min(2 * v.capacity(), limit));
+  constexpr std::size_t kLarge = std::size_t{1} << 20;
+  const bool large = v.capacity() * sizeof(T) >= kLarge;
+  const std::size_t capacity = std::max(count, std::min((large ? 4 : 2) * v.capacity(), limit));
   std::vector<T> next;
   next.reserve(capacity);
   adviseHugePages(next.data(), capacity * sizeof(T));

@@ -362,7 +362,7 @@ PdfValue ValueParser::parseArray(int depth) {
   for (;;) {
     auto value = parse(depth);
     if (value) {
-      reserveFresh(array.items(), array.items().size() + 1);
+      reserveFresh(array.items(), array.items().size() + 1, maxBytes_ / sizeof(PdfValue) + 1);
       array.push(std::move(*value));
       if (overLimit(start)) return PdfValue();
       continue;
