@@ -201,13 +201,14 @@ bool isPdfWhitespace(std::uint8_t c) {
   return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
 }
 
-// Output written in place, into room made for what the input can give (at
-// most the cap): the ASCII decoders give a byte or four at a time.
+// Output written in place, a byte or four at a time, into memory reserved
+// once for what the input can give (at most the cap) and opened a block at a
+// time, so that only what is written is touched.
 class CappedOutput {
  public:
   CappedOutput(std::size_t expected, std::size_t cap, const char* filter)
       : cap_(cap), filter_(filter) {
-    grow(expected);
+    reserveFresh(out_.data, std::min(expected, cap));
   }
 
   // Writes what fits under the cap; false, with the cap told, once it is passed.
@@ -230,10 +231,11 @@ class CappedOutput {
 
  private:
   void grow(std::size_t size) {
+    constexpr std::size_t kBlock = 65536;
     size = std::min(size, cap_);
     if (size <= out_.data.size()) return;
     reserveFresh(out_.data, size, cap_);
-    out_.data.resize(out_.data.capacity());
+    out_.data.resize(std::min(std::max(size, out_.data.size() + kBlock), out_.data.capacity()));
   }
 
   FilterOutcome out_;
