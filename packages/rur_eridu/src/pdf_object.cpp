@@ -445,6 +445,8 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
     if (!problem.empty()) diag.message("object " + ref() + ": " + problem);
   };
   for (std::size_t i = 0; i < names.size() && !image; ++i) {
+    // A stage of a large stream takes a good part of a second.
+    if (ctx.checkStop) ctx.checkStop();
     const std::string& n = names[i];
     // A view's stages share what it has left; one byte more tells that there was more.
     if (view) cap = std::min(cap, view->left < SIZE_MAX ? view->left + 1 : SIZE_MAX);
