@@ -17,12 +17,14 @@
 namespace rur_eridu {
 
 // Asks that the whole 2 MiB pages inside [data, data + bytes) be backed by
-// huge pages; small blocks are left alone. A hint: nothing changes where the
-// system does not take it.
+// huge pages. A hint: nothing changes where the system does not take it.
+// Only blocks of 32 MiB or more: the allocator maps those apart and unmaps
+// them when freed, so the hint never outlives the block (a smaller one may
+// come from the shared heap, where small allocations would inherit it).
 inline void adviseHugePages(const void* data, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
   constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  if (bytes < 2 * kHuge) return;
+  if (bytes < (std::size_t{32} << 20)) return;
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t from = (begin + kHuge - 1) & ~(kHuge - 1);
   const std::uintptr_t to = (begin + bytes) & ~(kHuge - 1);
