@@ -131,6 +131,7 @@ FilterOutcome lzwDecode(std::span<const std::uint8_t> in, bool earlyChange, std:
       scratch[i - 1] = table[static_cast<std::size_t>(c)].byte;
       c = table[static_cast<std::size_t>(c)].prefix;
     }
+    reserveFresh(out.data, out.data.size() + len, maxOutput);
     out.data.insert(out.data.end(), scratch.begin(), scratch.end());
     return scratch[0];
   };
