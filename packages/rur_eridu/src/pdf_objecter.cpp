@@ -64,10 +64,11 @@ PDFObjecter::PDFObjecter(std::int64_t baseOffset, PDFTokenizer& tokenizer, bool 
       context_(std::make_shared<DocumentContext>(ReaderDiagnostics(options.sink, options.limits))),
       stop_(std::move(options.stop)),
       index_(std::make_shared<Index>()) {
-  if (stop_)
+  if (stop_) {
     context_->checkStop = [stop = stop_] {
       if (stop()) throw ReadStopped{};
     };
+  }
   context_->lookup = [index = index_](PdfRef r) -> const PdfValue* {
     const PDFObject* o = index->front(r);
     return o ? &o->value() : nullptr;

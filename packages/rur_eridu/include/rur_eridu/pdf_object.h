@@ -26,7 +26,8 @@ struct DocumentContext {
   PdfRef encryptDictionary{-1, -1};  // never decrypted
   // Follows a reference to the referenced object's value; nullptr when unknown.
   std::function<const PdfValue*(PdfRef)> lookup;
-  // Throws when the read's caller asked it to stop; asked inside long work.
+  // Throws ReadStopped when the read's caller asked it to stop (empty when
+  // the read has no stop); asked inside long work: a huge value, a stream's stages.
   std::function<void()> checkStop;
   // A value with references followed (bounded); never nullptr.
   const PdfValue& resolve(const PdfValue& value) const;
