@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "char_class.h"
+#include "fresh_memory.h"
 #include "rur_eridu/run_length_codec.h"
 
 namespace rur_eridu {
@@ -89,7 +90,8 @@ ChunkOutcome flateDecodeChunks(std::span<const std::uint8_t> in, std::size_t max
 FilterOutcome flateDecode(std::span<const std::uint8_t> in, std::size_t maxOutput) {
   FilterOutcome out;
   const ChunkOutcome run =
-      flateDecodeChunks(in, maxOutput, [&out](std::span<const std::uint8_t> piece) {
+      flateDecodeChunks(in, maxOutput, [&out, maxOutput](std::span<const std::uint8_t> piece) {
+        reserveFresh(out.data, out.data.size() + piece.size(), maxOutput);
         out.data.insert(out.data.end(), piece.begin(), piece.end());
         return true;
       });
@@ -129,6 +131,7 @@ FilterOutcome lzwDecode(std::span<const std::uint8_t> in, bool earlyChange, std:
       scratch[i - 1] = table[static_cast<std::size_t>(c)].byte;
       c = table[static_cast<std::size_t>(c)].prefix;
     }
+    reserveFresh(out.data, out.data.size() + len, maxOutput);
     out.data.insert(out.data.end(), scratch.begin(), scratch.end());
     return scratch[0];
   };
@@ -199,58 +202,85 @@ bool isPdfWhitespace(std::uint8_t c) {
   return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
 }
 
-// Appends what fits under the cap; false, with the cap told, once it is passed.
-bool appendCapped(FilterOutcome& out, const std::uint8_t* bytes, std::size_t n, std::size_t cap,
-                  const char* filter) {
-  const std::size_t room = cap - std::min(cap, out.data.size());
-  out.data.insert(out.data.end(), bytes, bytes + std::min(n, room));
-  if (n <= room) return true;
-  out.capped = true;
-  out.problem = capMessage(filter, cap);
-  return false;
-}
+// Output written in place, a byte or four at a time, into memory reserved
+// once for what the input can give (at most the cap) and opened a block at a
+// time, so that only what is written is touched.
+class CappedOutput {
+ public:
+  CappedOutput(std::size_t expected, std::size_t cap, const char* filter)
+      : cap_(cap), filter_(filter) {
+    reserveFresh(out_.data, std::min(expected, cap));
+  }
+
+  // Writes what fits under the cap; false, with the cap told, once it is passed.
+  bool put(const std::uint8_t* bytes, std::size_t n) {
+    if (n > out_.data.size() - size_) grow(size_ + n);
+    const std::size_t fits = std::min(n, out_.data.size() - size_);
+    std::copy(bytes, bytes + fits, out_.data.data() + size_);
+    size_ += fits;
+    if (fits == n) return true;
+    out_.capped = true;
+    out_.problem = capMessage(filter_, cap_);
+    return false;
+  }
+  // What was written, and the problem that ended it (if any).
+  FilterOutcome take(std::string problem = {}) {
+    out_.data.resize(size_);
+    if (!problem.empty()) out_.problem = std::move(problem);
+    return std::move(out_);
+  }
+
+ private:
+  void grow(std::size_t size) {
+    constexpr std::size_t kBlock = 65536;
+    size = std::min(size, cap_);
+    if (size <= out_.data.size()) return;
+    reserveFresh(out_.data, size, cap_);
+    out_.data.resize(std::min(std::max(size, out_.data.size() + kBlock), out_.data.capacity()));
+  }
+
+  FilterOutcome out_;
+  std::size_t cap_;
+  const char* filter_;
+  std::size_t size_ = 0;
+};
 
 // The first `n` bytes of a base-85 group, high byte first.
-bool appendGroup(FilterOutcome& out, std::uint64_t v, int n, std::size_t cap) {
+bool putGroup(CappedOutput& out, std::uint64_t v, int n) {
   std::uint8_t bytes[4];
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-  return appendCapped(out, bytes, static_cast<std::size_t>(n), cap, "ASCII85Decode");
+  return out.put(bytes, static_cast<std::size_t>(n));
 }
 }  // namespace
 
 FilterOutcome asciiHexDecode(std::span<const std::uint8_t> in, std::size_t maxOutput) {
-  FilterOutcome out;
-  out.data.reserve(std::min(in.size() / 2 + 1, maxOutput));
+  CappedOutput output(in.size() / 2 + 1, maxOutput, "ASCIIHexDecode");
   int high = -1;
   for (std::uint8_t c : in) {
     if (c == '>') break;
     if (isPdfWhitespace(c)) continue;
     const int d = hexDigit(c);
-    if (d < 0) {
-      out.problem = "ASCIIHexDecode: illegal character " + std::to_string(c);
-      break;
-    }
+    if (d < 0) return output.take("ASCIIHexDecode: illegal character " + std::to_string(c));
     if (high < 0) {
       high = d;
       continue;
     }
     const auto byte = static_cast<std::uint8_t>(high * 16 + d);
     high = -1;
-    if (!appendCapped(out, &byte, 1, maxOutput, "ASCIIHexDecode")) return out;
+    if (!output.put(&byte, 1)) return output.take();
   }
   if (high >= 0) {
     const auto byte = static_cast<std::uint8_t>(high * 16);
-    appendCapped(out, &byte, 1, maxOutput, "ASCIIHexDecode");
+    output.put(&byte, 1);
   }
-  return out;
+  return output.take();
 }
 
 FilterOutcome ascii85Decode(std::span<const std::uint8_t> in, std::size_t maxOutput) {
-  FilterOutcome out;
-  // "z" makes four bytes of one: counted, so the output is reserved once
-  // rather than doubled past the cap while it grows.
+  // "z" makes four bytes of one: counted, so the room is made once rather
+  // than doubled past the cap while it grows.
   const auto zeros = static_cast<std::size_t>(std::count(in.begin(), in.end(), 'z'));
-  out.data.reserve(std::min((in.size() - zeros) * 4 / 5 + zeros * 4 + 4, maxOutput));
+  CappedOutput output((in.size() - zeros) * 4 / 5 + zeros * 4 + 4, maxOutput, "ASCII85Decode");
   std::uint32_t digits[5];
   int count = 0;
   for (std::uint8_t c : in) {
@@ -258,31 +288,27 @@ FilterOutcome ascii85Decode(std::span<const std::uint8_t> in, std::size_t maxOut
     if (isPdfWhitespace(c)) continue;
     if (c == 'z' && count == 0) {
       static constexpr std::uint8_t kZeros[4] = {};
-      if (!appendCapped(out, kZeros, 4, maxOutput, "ASCII85Decode")) return out;
+      if (!output.put(kZeros, 4)) return output.take();
       continue;
     }
     if (c < '!' || c > 'u') {
-      out.problem = "Illegal character `" + std::to_string(c) + "` in ASCII85DecodeFile";
-      return out;
+      return output.take("Illegal character `" + std::to_string(c) + "` in ASCII85DecodeFile");
     }
     digits[count++] = c - 33u;
     if (count == 5) {
       std::uint64_t v = 0;
       for (std::uint32_t d : digits) v = v * 85 + d;
-      if (v > 0xFFFFFFFFull) {
-        out.problem = "ASCII85Decode: group out of range";
-        return out;
-      }
-      if (!appendGroup(out, v, 4, maxOutput)) return out;
+      if (v > 0xFFFFFFFFull) return output.take("ASCII85Decode: group out of range");
+      if (!putGroup(output, v, 4)) return output.take();
       count = 0;
     }
   }
   if (count >= 2) {
     std::uint64_t v = 0;
     for (int i = 0; i < 5; ++i) v = v * 85 + (i < count ? digits[i] : 84u);
-    appendGroup(out, v, count - 1, maxOutput);
+    putGroup(output, v, count - 1);
   }
-  return out;
+  return output.take();
 }
 
 FilterOutcome runLengthDecode(std::span<const std::uint8_t> in, std::size_t maxOutput) {

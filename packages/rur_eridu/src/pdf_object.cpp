@@ -108,6 +108,7 @@ std::optional<PdfValue> PDFObject::parseLazyValue(std::size_t& charged) const {
   TokenizerSource tokens(tokenizer);
   ReaderDiagnostics& diag = context_->diagnostics;
   ValueParser parser(tokens, diag.limits().maxDepth, diag.limits().maxValueBytes);
+  parser.checkStop = &context_->checkStop;
   auto v = parser.parse();
   diag.work.builtBytes += parser.built();
   diag.chargeOutput(parser.bytes());
@@ -446,6 +447,13 @@ std::size_t asciiInputFor(const std::string& filter, std::span<const std::uint8_
   return in.size();
 }
 
+// The bytes `input` shows, as a list: `held` when they are its, else a copy
+// (the raw data, where no stage decoded anything).
+ByteList ownedBytes(std::span<const std::uint8_t> input, ByteList held) {
+  if (input.data() == held.data() && input.size() == held.size()) return held;
+  return ByteList(input.begin(), input.end());
+}
+
 // Cuts a stage's output at the cap, told as the filters tell theirs.
 void capStage(FilterOutcome& out, const std::string& filter, std::size_t cap) {
   if (out.data.size() <= cap) return;
@@ -462,40 +470,48 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
   std::vector<std::string> names = filterNames();
   if (names.size() > count) names.resize(count);
 
-  ByteList result(data.begin(), data.end());
+  // Each stage reads the one before in place: `input` is the raw data until
+  // a stage has given `result`.
+  std::span<const std::uint8_t> input = data;
+  ByteList result;
   bool image = false;
   auto report = [&](const std::string& problem) {
     if (!problem.empty()) diag.message("object " + ref() + ": " + problem);
   };
   for (std::size_t i = 0; i < names.size() && !image; ++i) {
+    // A stage of a large stream takes a good part of a second.
+    if (ctx.checkStop) ctx.checkStop();
     const std::string& n = names[i];
     // A view's stages share what it has left; one byte more tells that there was more.
     if (view) cap = std::min(cap, view->left < SIZE_MAX ? view->left + 1 : SIZE_MAX);
     FilterOutcome out;
     if (isAscii85(n) || isAsciiHex(n)) {
-      result.resize(asciiInputFor(n, result, cap));
+      input = input.first(asciiInputFor(n, input, cap));
       // The input past the cap is most of it when the stage would blow up.
-      if (result.size() < result.capacity() / 2) result.shrink_to_fit();
+      if (input.data() == result.data() && input.size() < result.capacity() / 2) {
+        result.resize(input.size());
+        result.shrink_to_fit();
+        input = result;
+      }
     }
     if (isFlate(n)) {
-      out = flateDecode(result, cap);
+      out = flateDecode(input, cap);
     } else if (n == "LZWDecode" || n == "LZW") {
       const PdfValue& parms = filterParms(i);
       const PdfValue* early = parms.isDict() ? parms.get("EarlyChange") : nullptr;
       out = lzwDecode(
-          result, !(early && ctx.resolve(*early).isNumber() && ctx.resolve(*early).number() == 0),
+          input, !(early && ctx.resolve(*early).isNumber() && ctx.resolve(*early).number() == 0),
           cap);
     } else if (n == "ASCIIHexDecode" || n == "AHx") {
-      out = asciiHexDecode(result, cap);
+      out = asciiHexDecode(input, cap);
     } else if (n == "ASCII85Decode" || n == "A85") {
-      out = ascii85Decode(result, cap);
+      out = ascii85Decode(input, cap);
     } else if (n == "RunLengthDecode" || n == "RL" || n == "R") {
-      out = runLengthDecode(result, cap);
+      out = runLengthDecode(input, cap);
     } else if (n == "DCTDecode" || n == "DCT" || n == "CCITTFaxDecode" || n == "CCF" || n == "CC" ||
                n == "JPXDecode" || n == "JBIG2Decode") {
       // Image codecs: the data stays encoded.
       image = true;
-      if (imageDump_) details().dumpFile = dumpImage(result, diag);
       continue;
     } else if (n == "Crypt" && appliedCrypt(filterParms(i), ctx)) {
       continue;  // passes the bytes as they are
@@ -516,6 +532,7 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
       }
     }
     result = std::move(out.data);
+    input = result;
     if (!view) {
       diag.work.builtBytes += result.size();
       diag.chargeOutput(result.size());
@@ -532,10 +549,12 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
     if (view->cut) {
       // A stage before the last gives nothing to hand on.
       if (i + 1 < names.size()) result.clear();
+      input = result;
       break;
     }
   }
-  if (!image && imageDump_ && value().isDictOfSubtype("Image")) {
+  result = ownedBytes(input, std::move(result));
+  if (imageDump_ && (image || value().isDictOfSubtype("Image"))) {
     details().dumpFile = dumpImage(result, diag);
   }
   return result;

@@ -76,6 +76,11 @@ PDFObjecter::PDFObjecter(std::int64_t baseOffset, PDFTokenizer& tokenizer, bool 
       context_(std::make_shared<DocumentContext>(ReaderDiagnostics(options.sink, options.limits))),
       stop_(std::move(options.stop)),
       index_(std::make_shared<Index>(context_.get())) {
+  if (stop_) {
+    context_->checkStop = [stop = stop_] {
+      if (stop()) throw ReadStopped{};
+    };
+  }
   context_->lookup = [index = index_](PdfRef r) -> const PdfValue* {
     const PDFObject* o = index->front(r);
     return o ? &o->value() : nullptr;
@@ -166,6 +171,7 @@ void PDFObjecter::scan(PDFTokenizer& tokenizer) {
       TokenizerSource source(tokenizer);
       auto& diag = context_->diagnostics;
       ValueParser parser(source, diag.limits().maxDepth, diag.limits().maxValueBytes);
+      parser.checkStop = &context_->checkStop;
       auto value = parser.parse();
       diag.work.builtBytes += parser.built();
       diag.chargeOutput(parser.bytes());
@@ -255,6 +261,7 @@ std::optional<std::int64_t> PDFObjecter::readStreamLength(std::size_t valueStart
   valueTokens.seek(static_cast<std::int64_t>(valueStart));
   TokenizerSource source(valueTokens);
   ValueParser parser(source, diag.limits().maxDepth, diag.limits().maxValueBytes);
+  parser.checkStop = &context_->checkStop;
   PdfValue value;
   if (auto v = parser.parse()) value = std::move(*v);
   diag.work.builtBytes += parser.built();

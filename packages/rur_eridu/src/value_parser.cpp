@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "char_class.h"
+#include "fresh_memory.h"
 #include "object_body_scan.h"
 
 namespace rur_eridu {
@@ -151,6 +152,7 @@ std::string ValueParser::readName() {
 }
 
 std::optional<PdfValue> ValueParser::parse(int depth) {
+  if (++values_ % kValuesBetweenStops == 0 && checkStop && *checkStop) (*checkStop)();
   auto v = parseOne(depth);
   if (v) {
     bytes_ += sizeof(PdfValue) + v->text().size();
@@ -360,6 +362,7 @@ PdfValue ValueParser::parseArray(int depth) {
   for (;;) {
     auto value = parse(depth);
     if (value) {
+      reserveFresh(array.items(), array.items().size() + 1, maxBytes_ / sizeof(PdfValue) + 1);
       array.push(std::move(*value));
       if (overLimit(start)) return PdfValue();
       continue;

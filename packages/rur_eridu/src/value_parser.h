@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -76,6 +77,10 @@ class ValueParser {
   std::size_t bytes() const { return bytes_; }
   // All the values built took, those read as null after all included.
   std::size_t built() const { return built_; }
+  // Called every kValuesBetweenStops values, so that a read of one huge
+  // value answers the caller's stop; it ends the parse by throwing. Not owned.
+  const std::function<void()>* checkStop = nullptr;
+  static constexpr std::size_t kValuesBetweenStops = 4096;
 
  private:
   void note(std::string problem) {
@@ -100,6 +105,7 @@ class ValueParser {
   std::size_t maxBytes_;
   std::size_t bytes_ = 0;
   std::size_t built_ = 0;
+  std::size_t values_ = 0;
   std::vector<const std::string*> keys_;  // of the dictionaries being read, outermost first
 };
 

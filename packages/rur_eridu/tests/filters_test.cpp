@@ -19,15 +19,33 @@ std::string text(const ByteList& b) { return std::string(b.begin(), b.end()); }
 const std::string kText = "The quick brown fox jumps over the lazy dog; the quick brown fox again.";
 
 TEST(Filters, DecodeWhatEncodersWrote) {
-  EXPECT_EQ(text(flateDecode(span(pdf_fixtures::deflate(kText)), 1 << 20).data), kText);
   EXPECT_EQ(text(lzwDecode(span(pdf_fixtures::lzwEncode(kText)), true, 1 << 20).data), kText);
   std::string longText;
   for (int i = 0; i < 2000; ++i) longText += std::to_string(i * 7919 % 1000) + " ";
   const FilterOutcome lzw = lzwDecode(span(pdf_fixtures::lzwEncode(longText)), true, 1 << 20);
   EXPECT_EQ(text(lzw.data), longText);  // past the 9-, 10- and 11-bit code widths
   EXPECT_TRUE(lzw.problem.empty()) << lzw.problem;
-  EXPECT_EQ(text(asciiHexDecode(span(pdf_fixtures::asciiHexEncode(kText)), 1 << 20).data), kText);
-  EXPECT_EQ(text(ascii85Decode(span(pdf_fixtures::ascii85Encode(kText)), 1 << 20).data), kText);
+  // A few MB: the output grows past its first blocks and into large ones.
+  std::string numbers;
+  for (int i = 0; numbers.size() < (5u << 20); ++i)
+    numbers += std::to_string(i % 65536 * 7919) + " ";
+  const std::string& manyMb = numbers;
+  struct Case {
+    const char* filter;
+    std::string (*encode)(const std::string&);
+    FilterOutcome (*decode)(std::span<const std::uint8_t>, std::size_t);
+  } cases[] = {
+      {"FlateDecode", pdf_fixtures::deflate, flateDecode},
+      {"ASCIIHexDecode", pdf_fixtures::asciiHexEncode, asciiHexDecode},
+      {"ASCII85Decode", pdf_fixtures::ascii85Encode, ascii85Decode},
+  };
+  for (const auto& c : cases) {
+    for (const std::string* plain : {&kText, &manyMb}) {
+      const FilterOutcome r = c.decode(span(c.encode(*plain)), 8u << 20);
+      EXPECT_TRUE(text(r.data) == *plain) << c.filter << ", " << plain->size() << " bytes";
+      EXPECT_TRUE(r.problem.empty()) << c.filter << ": " << r.problem;
+    }
+  }
 }
 
 TEST(Filters, Ascii85EdgeCases) {

@@ -316,28 +316,68 @@ TEST(PageInfo, AMalformedValuePagesShareIsToldOnce) {
   }
 }
 
-// The caller's stop ends a read wherever it is, and says nothing of the
-// file; a stop never asked for reads it whole.
+// The caller's stop ends a read wherever it is, inside one huge value too,
+// and says nothing of the file; a stop never asked for reads it whole.
 TEST(PageInfo, AStopEndsTheReadWithoutJudgingTheFile) {
-  const std::string pdf =
+  const std::string pages =
       pdf_fixtures::pageTableDocument(3000, pdf_fixtures::PageTableShape::ownContent, 0);
-  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
-  const std::size_t whole = readPageInfo(bytes).pages.size();
+  auto privateArray = [](int items) {
+    std::string numbers;
+    for (int i = 0; i < items; ++i) numbers += "0 ";
+    return pdf_fixtures::pagesDocument(
+        {"/MediaBox [0 0 612 792] /PieceInfo << /X << /Private [" + numbers + "] >> >>"});
+  };
+  const std::string hugeValue = privateArray(100000);
+  // The page in an object stream, deflated or not.
+  auto inObjectStream = [](bool deflated) {
+    const std::string header = "3 0 ";
+    const std::string text = header + "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>";
+    pdf_fixtures::PdfFixtureBuilder b;
+    b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.stream(4,
+             "/Type /ObjStm /N 1 /First " + std::to_string(header.size()) +
+                 (deflated ? " /Filter /FlateDecode" : ""),
+             deflated ? pdf_fixtures::deflate(text) : text);
+    b.classicXref("/Size 5 /Root 1 0 R");
+    return b.bytes();
+  };
+  const std::string deflatedStream = inObjectStream(true);
+  auto spanOf = [](const std::string& pdf) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
+  };
+  const std::size_t whole = readPageInfo(spanOf(pages)).pages.size();
   ASSERT_EQ(whole, 3000u);
+  // A twin file asks as often outside the work named: a stop after those
+  // asks is one asked during that work.
+  auto asksOf = [&](const std::string& pdf) {
+    int asks = 0;
+    EXPECT_TRUE(readPageInfo(spanOf(pdf), [&] {
+                  ++asks;
+                  return false;
+                }).ok());
+    return asks;
+  };
+  const int asksOutsideTheValue = asksOf(privateArray(1));
+  const int asksOutsideTheDecoding = asksOf(inObjectStream(false));
   struct Case {
     const char* name;
+    const std::string* pdf;
     int askedBeforeStop;  // -1: never stops
     PageInfoStatus status;
     std::size_t pages;
   } cases[] = {
-      {"while the object table is built", 0, PageInfoStatus::stopped, 0},
-      {"in the page walk", 100, PageInfoStatus::stopped, 0},
-      {"never", -1, PageInfoStatus::ok, whole},
+      {"while the object table is built", &pages, 0, PageInfoStatus::stopped, 0},
+      {"in the page walk", &pages, 100, PageInfoStatus::stopped, 0},
+      {"inside one huge value", &hugeValue, asksOutsideTheValue, PageInfoStatus::stopped, 0},
+      {"while a stream is decoded", &deflatedStream, asksOutsideTheDecoding,
+       PageInfoStatus::stopped, 0},
+      {"never", &pages, -1, PageInfoStatus::ok, whole},
   };
   for (const auto& c : cases) {
     int asked = 0;
-    const PageInfoResult r =
-        readPageInfo(bytes, [&] { return c.askedBeforeStop >= 0 && asked++ >= c.askedBeforeStop; });
+    const PageInfoResult r = readPageInfo(
+        spanOf(*c.pdf), [&] { return c.askedBeforeStop >= 0 && asked++ >= c.askedBeforeStop; });
     EXPECT_EQ(r.status, c.status) << c.name;
     EXPECT_EQ(r.pages.size(), c.pages) << c.name;
     if (c.status == PageInfoStatus::stopped) {

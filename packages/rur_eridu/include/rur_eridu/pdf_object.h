@@ -26,6 +26,9 @@ struct DocumentContext {
   PdfRef encryptDictionary{-1, -1};  // never decrypted
   // Follows a reference to the referenced object's value; nullptr when unknown.
   std::function<const PdfValue*(PdfRef)> lookup;
+  // Throws ReadStopped when the read's caller asked it to stop (empty when
+  // the read has no stop); asked inside long work: a huge value, a stream's stages.
+  std::function<void()> checkStop;
   // A value with references followed (bounded); never nullptr.
   const PdfValue& resolve(const PdfValue& value) const;
   // The dictionary's entry with references followed; a null value when absent.

@@ -1,0 +1,56 @@
+#pragma once
+
+// Room for a buffer that grows to many MB (a decoded stream, a long array).
+// Such a buffer is taken from the system fresh, and touching fresh memory one
+// 4 KiB page at a time costs more than filling it: a fault per page, dearer
+// still under a hypervisor. A large block is asked for huge pages before it
+// is touched.
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
+namespace rur_eridu {
+
+// Asks that the whole 2 MiB pages inside [data, data + bytes) be backed by
+// huge pages. A hint: nothing changes where the system does not take it.
+// Only blocks of 32 MiB or more: the allocator maps those apart and unmaps
+// them when freed, so the hint never outlives the block (a smaller one may
+// come from the shared heap, where small allocations would inherit it).
+inline void adviseHugePages(const void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (bytes < (std::size_t{32} << 20)) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t from = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t to = (begin + bytes) & ~(kHuge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+// Makes room for `count` elements in `v` (at most `limit`, when that is more
+// than the size). A small vector doubles as usual; a large one grows fourfold
+// into a block asked for huge pages before the elements move in: each growth
+// touches all that came before, so growing fourfold touches about a third
+// more than the final size, where doubling touches twice it.
+template <class T>
+void reserveFresh(std::vector<T>& v, std::size_t count, std::size_t limit = SIZE_MAX) {
+  if (count <= v.capacity()) return;
+  constexpr std::size_t kLarge = std::size_t{1} << 20;
+  const bool large = v.capacity() * sizeof(T) >= kLarge;
+  const std::size_t capacity = std::max(count, std::min((large ? 4 : 2) * v.capacity(), limit));
+  std::vector<T> next;
+  next.reserve(capacity);
+  adviseHugePages(next.data(), capacity * sizeof(T));
+  next.insert(next.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+  v.swap(next);
+}
+
+}  // namespace rur_eridu
