@@ -573,16 +573,25 @@ ObjectStreamSpans keptSpansOf(std::span<const std::uint8_t> bytes, std::int64_t 
   }
   const std::uint8_t* data = bytes.data();
   const std::size_t size = bytes.size();
-  ByteList kept;
-  std::vector<std::size_t> keptAt(offsets.size());
+  // Each object's bytes without the blanks around them, measured first so
+  // that the kept bytes are taken once at their size: one object may be
+  // most of a large stream.
+  std::vector<std::pair<std::size_t, std::size_t>> spans(offsets.size());
+  std::size_t total = 0;
   for (std::size_t i = 0; i < offsets.size(); ++i) {
     std::size_t from = static_cast<std::size_t>(first + offsets[i]);
-    std::size_t to =
+    const std::size_t end =
         i + 1 < offsets.size() ? static_cast<std::size_t>(first + offsets[i + 1]) : size;
-    while (from < to && blank(data[from])) ++from;
-    to = trimmedEnd(data, from, to);
+    while (from < end && blank(data[from])) ++from;
+    spans[i] = {from, trimmedEnd(data, from, end)};
+    total += spans[i].second - from + 1;
+  }
+  ByteList kept;
+  kept.reserve(total);
+  std::vector<std::size_t> keptAt(offsets.size());
+  for (std::size_t i = 0; i < spans.size(); ++i) {
     keptAt[i] = kept.size();
-    kept.insert(kept.end(), data + from, data + to);
+    kept.insert(kept.end(), data + spans[i].first, data + spans[i].second);
     // An end-of-line apart, so that neither a token nor a comment of one
     // object joins the next.
     kept.push_back('\n');
@@ -597,7 +606,6 @@ ObjectStreamSpans keptSpansOf(std::span<const std::uint8_t> bytes, std::int64_t 
       out.start.push_back(keptAt[static_cast<std::size_t>(at)]);
     }
   }
-  kept.shrink_to_fit();
   out.kept = std::make_shared<const ByteStore>(std::move(kept));
   return out;
 }
