@@ -303,6 +303,10 @@ ByteList PDFObject::getData(bool decode) {
 namespace {
 std::string filterName(const PdfValue& v) { return v.isName() ? v.text() : std::string(); }
 bool isFlate(const std::string& name) { return name == "FlateDecode" || name == "Fl"; }
+bool isImageCodec(const std::string& name) {
+  return name == "DCTDecode" || name == "DCT" || name == "CCITTFaxDecode" || name == "CCF" ||
+         name == "CC" || name == "JPXDecode" || name == "JBIG2Decode";
+}
 
 PredictorParams predictorOf(const PdfValue& parms, const DocumentContext& ctx) {
   PredictorParams p;
@@ -416,6 +420,41 @@ ChunkOutcome PDFObject::readData(std::size_t maxOutput, const ByteSink& take,
   return out;
 }
 
+void PDFObject::getDataInPieces(const ByteSink& take) {
+  if (!stream_) return;
+  const std::vector<std::string> names = filterNames();
+  const std::size_t last = names.empty() ? 0 : names.size() - 1;
+  const bool inflatesLast = !names.empty() && isFlate(names[last]) &&
+                            predictorOf(filterParms(last), *context_).predictor <= 1 &&
+                            std::none_of(names.begin(), names.end(), isImageCodec);
+  if (!inflatesLast || imageDump_) {
+    const ByteList all = getData(true);
+    if (!all.empty()) take(all);
+    return;
+  }
+  DocumentContext& ctx = *context_;
+  ReaderDiagnostics& diag = ctx.diagnostics;
+  const std::size_t cap = diag.limits().maxStreamOutput;
+  ByteList held;
+  std::span<const std::uint8_t> data{stream_->buffer->data() + stream_->start, stream_->length};
+  if (encryptedInFile() && !keptPlain()) {
+    held = decryptedData();
+    data = held;
+  }
+  if (last > 0) {
+    held = decode(data, last, cap);
+    data = held;
+  }
+  if (ctx.checkStop) ctx.checkStop();
+  const ChunkOutcome inflated =
+      flateDecodeChunks(data, cap, [&](std::span<const std::uint8_t> piece) {
+        diag.work.builtBytes += piece.size();
+        diag.chargeOutput(piece.size());
+        return take(piece);
+      });
+  if (!inflated.problem.empty()) diag.message("object " + ref() + ": " + inflated.problem);
+}
+
 namespace {
 bool isAscii85(const std::string& name) { return name == "ASCII85Decode" || name == "A85"; }
 bool isAsciiHex(const std::string& name) { return name == "ASCIIHexDecode" || name == "AHx"; }
@@ -508,8 +547,7 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
       out = ascii85Decode(input, cap);
     } else if (n == "RunLengthDecode" || n == "RL" || n == "R") {
       out = runLengthDecode(input, cap);
-    } else if (n == "DCTDecode" || n == "DCT" || n == "CCITTFaxDecode" || n == "CCF" || n == "CC" ||
-               n == "JPXDecode" || n == "JBIG2Decode") {
+    } else if (isImageCodec(n)) {
       // Image codecs: the data stays encoded.
       image = true;
       continue;

@@ -11,6 +11,7 @@
 
 #include "byte_search.h"
 #include "char_class.h"
+#include "fresh_memory.h"
 #include "object_body_scan.h"
 #include "objecter_index.h"
 #include "standard_security.h"
@@ -610,19 +611,270 @@ ObjectStreamSpans keptSpansOf(std::span<const std::uint8_t> bytes, std::int64_t 
   return out;
 }
 
-// The next word of an object stream's header from `at`, cut as the
-// tokenizer cuts a token, white space and comments skipped; empty where no
-// regular run starts (a delimiter, the end).
-std::string_view headerWord(std::span<const std::uint8_t> data, std::size_t& at) {
+using Pair = std::pair<std::int64_t, std::int64_t>;  // number, offset
+
+// Moves `at` past white space and comments.
+void skipBlanksAndComments(std::span<const std::uint8_t> data, std::size_t& at) {
   for (;;) {
     while (at < data.size() && isWhitespace(data[at])) ++at;
-    if (at >= data.size() || data[at] != '%') break;
+    if (at >= data.size() || data[at] != '%') return;
     while (at < data.size() && data[at] != '\r' && data[at] != '\n') ++at;
   }
+}
+
+// The word from `at`, cut as the tokenizer cuts a token; empty where no
+// regular run starts (a delimiter, the end).
+std::string_view regularRun(std::span<const std::uint8_t> data, std::size_t& at) {
   const std::size_t from = at;
   while (at < data.size() && isRegular(data[at])) ++at;
   return {reinterpret_cast<const char*>(data.data()) + from, at - from};
 }
+
+struct Header {
+  std::vector<Pair> pairs;
+  bool cut = false;    // more pairs than allowed; the rest ignored
+  bool known = false;  // false: more bytes could change what was read
+};
+
+// An object stream's header: pairs of numbers up to /First (millions of
+// words: read in place, no token made). `complete` when `data` is all the
+// stream's; else a word or a gap that reaches its end leaves it unknown.
+Header readHeader(std::span<const std::uint8_t> data, std::int64_t first, std::size_t maxPairs,
+                  bool complete) {
+  Header h;
+  // A pair takes at least four bytes of the header.
+  h.pairs.reserve(std::min(static_cast<std::size_t>(first) / 4 + 1, maxPairs));
+  auto open = [&](std::size_t at) { return !complete && at == data.size(); };
+  for (std::size_t at = 0;;) {
+    skipBlanksAndComments(data, at);
+    if (static_cast<std::int64_t>(at) >= first) break;
+    if (open(at)) return h;
+    const std::string_view a = regularRun(data, at);
+    if (open(at)) return h;
+    if (a.empty()) break;
+    skipBlanksAndComments(data, at);
+    if (open(at)) return h;
+    const std::string_view b = regularRun(data, at);
+    if (open(at)) return h;
+    auto num = parseInteger(a);
+    auto off = parseInteger(b);
+    if (!num || !off) break;
+    if (h.pairs.size() >= maxPairs) {
+      h.cut = true;
+      break;
+    }
+    h.pairs.emplace_back(*num, *off);
+  }
+  h.known = true;
+  return h;
+}
+
+// Whether an entry can name an object: a record keeps its offsets in 32
+// bits, so an entry past 2 GB of data is out of range too. `size` is the
+// decoded stream's.
+bool entryInRange(const Pair& p, std::int64_t first, std::int64_t size) {
+  const auto [num, off] = p;
+  return num >= 0 && num <= INT32_MAX && off >= 0 &&
+         off <= std::min<std::int64_t>(size - first, INT32_MAX);
+}
+
+// The end of the run of `c` from `from` in data[from, to), eight bytes at a
+// time: a stream may hold hundreds of MB of one blank byte.
+std::size_t runEnd(const std::uint8_t* data, std::size_t from, std::size_t to, std::uint8_t c) {
+  const std::uint64_t run = c * std::uint64_t{0x0101010101010101};
+  std::uint64_t word = 0;
+  while (to - from >= 8 && (std::memcpy(&word, data + from, 8), word == run)) from += 8;
+  while (from < to && data[from] == c) ++from;
+  return from;
+}
+
+// An object stream's decoded bytes taken as they are inflated: the header
+// is collected first, then each object's bytes are kept as they pass,
+// without the blanks around them, so the decoded stream is never held
+// whole. A stream whose objects are not listed in order (rare) is held whole
+// and cut once read.
+class ObjectStreamText {
+ public:
+  // `headerRead` is told the header once it is known, before any object's
+  // bytes are kept (it may throw).
+  ObjectStreamText(std::int64_t first, std::size_t maxPairs,
+                   std::function<void(const Header&)> headerRead)
+      : first_(first),
+        maxPairs_(maxPairs),
+        headerRead_(std::move(headerRead)),
+        stage_(first < 0 ? Stage::none : Stage::header) {}
+
+  void take(std::span<const std::uint8_t> piece) {
+    const std::size_t at = size_;
+    size_ += piece.size();
+    if (stage_ == Stage::objects) return keep(piece, at);
+    if (stage_ == Stage::none) return;
+    reserveFresh(held_, held_.size() + piece.size());
+    held_.insert(held_.end(), piece.begin(), piece.end());
+    // Most headers are read whole at the first try; one that is not is
+    // read again only once the bytes held have doubled.
+    if (stage_ == Stage::header && static_cast<std::int64_t>(size_) > first_ && size_ >= nextTry_) {
+      Header h = readHeader(held_, first_, maxPairs_, false);
+      if (h.known) return startObjects(std::move(h));
+      nextTry_ = 2 * size_;
+    }
+  }
+
+  // After the last piece: whatever was held is read as all there is.
+  void finish() {
+    if (stage_ == Stage::header && static_cast<std::int64_t>(size_) > first_) {
+      startObjects(readHeader(held_, first_, maxPairs_, true));
+    }
+    if (stage_ != Stage::objects) return;
+    // An object may start at the very end: it is empty.
+    while (next_ < starts_.size() && starts_[next_] <= size_) open();
+    close();
+  }
+
+  std::size_t size() const { return size_; }
+  std::vector<Pair>& pairs() { return header_.pairs; }
+  bool cut() const { return header_.cut; }
+
+  // The kept bytes for `pairs`, the entries in range.
+  ObjectStreamSpans spansOf(const std::vector<Pair>& pairs) {
+    if (stage_ != Stage::objects) return keptSpansOf(held_, first_, pairs);
+    ObjectStreamSpans out;
+    out.start.reserve(pairs.size());
+    // The pairs are some of those the objects were cut for, in the same order.
+    std::size_t at = 0;
+    for (const auto& p : pairs) {
+      while (starts_[at] < static_cast<std::size_t>(first_ + p.second)) ++at;
+      out.start.push_back(keptAt_[at]);
+    }
+    // Grown as it was kept: the room past its end is given back.
+    if (kept_.capacity() - kept_.size() > kept_.size() / 8) kept_.shrink_to_fit();
+    out.kept = std::make_shared<const ByteStore>(std::move(kept_));
+    return out;
+  }
+
+ private:
+  enum class Stage { none, header, objects, whole };
+
+  void startObjects(Header h) {
+    header_ = std::move(h);
+    headerRead_(header_);
+    // The objects start where the entries that can be in range say: those
+    // past the stream's end are the last ones when they are in order.
+    starts_.reserve(header_.pairs.size());
+    for (const auto& p : header_.pairs) {
+      if (entryInRange(p, first_, INT64_MAX)) starts_.push_back(first_ + p.second);
+    }
+    if (std::adjacent_find(starts_.begin(), starts_.end(), std::greater_equal<>()) !=
+        starts_.end()) {
+      stage_ = Stage::whole;
+      return;
+    }
+    stage_ = Stage::objects;
+    keptAt_.resize(starts_.size());
+    const ByteList head = std::move(held_);
+    held_ = {};
+    keep(head, 0);
+  }
+
+  // Piece bytes from stream position `at` on, cut at the objects' starts.
+  void keep(std::span<const std::uint8_t> piece, std::size_t at) {
+    for (std::size_t i = 0; i < piece.size();) {
+      if (next_ < starts_.size() && at + i == starts_[next_]) {
+        open();
+        // An object that ends in this piece (most do) is kept at once.
+        if (next_ < starts_.size() && starts_[next_] - at <= piece.size()) {
+          const std::size_t end = starts_[next_] - at;
+          while (i < end && blank(piece[i])) ++i;
+          append(piece.data() + i, trimmedEnd(piece.data(), i, end) - i);
+          i = end;
+        }
+        continue;
+      }
+      std::size_t end = piece.size();
+      if (next_ < starts_.size()) end = std::min(end, starts_[next_] - at);
+      // Bytes before the first object are the header's.
+      if (next_ > 0) keepInObject(piece.data() + i, end - i);
+      i = end;
+    }
+  }
+
+  void open() {
+    close();
+    keptAt_[next_++] = kept_.size();
+    leading_ = true;
+  }
+
+  // An end-of-line apart, so that neither a token nor a comment of one
+  // object joins the next. The blanks that end the object are dropped.
+  void close() {
+    if (next_ == 0) return;
+    kept_.push_back('\n');
+    blanks_.clear();
+    blankCount_ = 0;
+  }
+
+  void keepInObject(const std::uint8_t* data, std::size_t size) {
+    std::size_t from = 0;
+    if (leading_) {
+      while (from < size && blank(data[from])) from = runEnd(data, from, size, data[from]);
+      if (from == size) return;
+      leading_ = false;
+    }
+    const std::size_t end = trimmedEnd(data, from, size);
+    if (end > from) {
+      // Blanks inside the object, followed by more of it: kept.
+      flushBlanks();
+      append(data + from, end - from);
+    }
+    holdBlanks(data + end, size - end);
+  }
+
+  // A trailing run of blanks, held as bytes and a last run of one byte
+  // counted: written out only when more of the same object follows.
+  void holdBlanks(const std::uint8_t* data, std::size_t size) {
+    for (std::size_t i = 0; i < size;) {
+      if (blankCount_ > 0 && data[i] != blankByte_) {
+        blanks_.insert(blanks_.end(), blankCount_, blankByte_);
+        blankCount_ = 0;
+      }
+      blankByte_ = data[i];
+      const std::size_t end = runEnd(data, i, size, blankByte_);
+      blankCount_ += end - i;
+      i = end;
+    }
+  }
+
+  void flushBlanks() {
+    if (blankCount_ == 0) return;
+    append(blanks_.data(), blanks_.size());
+    blanks_.clear();
+    reserveFresh(kept_, kept_.size() + blankCount_);
+    kept_.insert(kept_.end(), blankCount_, blankByte_);
+    blankCount_ = 0;
+  }
+
+  void append(const std::uint8_t* data, std::size_t size) {
+    reserveFresh(kept_, kept_.size() + size);
+    kept_.insert(kept_.end(), data, data + size);
+  }
+
+  std::int64_t first_;
+  std::size_t maxPairs_;
+  std::function<void(const Header&)> headerRead_;
+  Stage stage_;
+  std::size_t size_ = 0;     // bytes taken
+  std::size_t nextTry_ = 0;  // held bytes before the header is read again
+  ByteList held_;            // the header's bytes; all of them for a stream held whole
+  Header header_;
+  std::vector<std::size_t> starts_;  // each object's stream position, increasing
+  std::size_t next_ = 0;             // the next object to start
+  ByteList kept_;
+  std::vector<std::size_t> keptAt_;  // each started object's start in kept_
+  bool leading_ = true;              // the object's leading blanks are being skipped
+  ByteList blanks_;
+  std::uint8_t blankByte_ = 0;
+  std::size_t blankCount_ = 0;
+};
 
 }  // namespace
 
@@ -631,15 +883,31 @@ void PDFObjecter::expandObjectStream(PDFObject& stream, std::size_t others) {
   const PdfValue& firstValue = context_->get(stream.value(), "First");
   const std::int64_t first =
       firstValue.isNumber() ? static_cast<std::int64_t>(firstValue.number()) : 0;
-  ByteList data;
+  const std::size_t maxPairs = diag.limits().maxObjectStreamObjects;
+  auto cutMessage = [&] {
+    diag.message("object stream " + stream.ref() + ": more than " + std::to_string(maxPairs) +
+                 " objects; the rest ignored");
+  };
+  // Too many objects are refused before their bytes are kept.
+  ObjectStreamText text(first, maxPairs, [&](const Header& h) {
+    if (others + index_->packed.size() + h.pairs.size() > diag.limits().maxObjects) {
+      if (h.cut) cutMessage();
+      throw ReaderError(ReaderError::Kind::limit,
+                        "more than " + std::to_string(diag.limits().maxObjects) + " objects");
+    }
+  });
   try {
-    data = stream.getData(true);
+    stream.getDataInPieces([&text](std::span<const std::uint8_t> piece) {
+      text.take(piece);
+      return true;
+    });
   } catch (const ReaderError& e) {
     if (e.kind() == ReaderError::Kind::limit) throw;
     diag.message("object stream " + stream.ref() + ": " + e.what());
     return;
   }
-  if (data.empty() || first < 0 || first >= static_cast<std::int64_t>(data.size())) {
+  text.finish();
+  if (text.size() == 0 || first < 0 || first >= static_cast<std::int64_t>(text.size())) {
     diag.message("NO DATA PRESENT");
     // An empty object stream is no damage; one that declares objects lost them.
     const PdfValue& declared = context_->get(stream.value(), "N");
@@ -650,47 +918,18 @@ void PDFObjecter::expandObjectStream(PDFObject& stream, std::size_t others) {
     }
     return;
   }
-  const std::span<const std::uint8_t> bytes = data;
-  std::vector<std::pair<std::int64_t, std::int64_t>> pairs;  // number, offset
-  const std::size_t maxPairs = diag.limits().maxObjectStreamObjects;
-  // A pair takes at least four bytes of the header.
-  pairs.reserve(std::min(static_cast<std::size_t>(first) / 4 + 1, maxPairs));
-  // The header: pairs of numbers up to /First (millions of words: read in
-  // place, no token made).
-  for (std::size_t at = 0;;) {
-    const std::string_view a = headerWord(bytes, at);
-    if (a.empty() || static_cast<std::int64_t>(at - a.size()) >= first) break;
-    const std::string_view b = headerWord(bytes, at);
-    auto num = parseInteger(a);
-    auto off = parseInteger(b);
-    if (!num || !off) break;
-    if (pairs.size() >= maxPairs) {
-      diag.message("object stream " + stream.ref() + ": more than " + std::to_string(maxPairs) +
-                   " objects; the rest ignored");
-      break;
-    }
-    pairs.emplace_back(*num, *off);
-  }
-  if (others + index_->packed.size() + pairs.size() > diag.limits().maxObjects) {
-    throw ReaderError(ReaderError::Kind::limit,
-                      "more than " + std::to_string(diag.limits().maxObjects) + " objects");
-  }
+  if (text.cut()) cutMessage();
+  std::vector<Pair>& pairs = text.pairs();
   // The records are charged before they are built.
   diag.chargeObjects(pairs.size() * Index::kPackedCost);
-  const std::int64_t size = static_cast<std::int64_t>(bytes.size());
-  std::erase_if(pairs, [&](const auto& p) {
-    const auto [num, off] = p;
-    // A record keeps its offsets in 32 bits: an entry past 2 GB of data is
-    // out of range too.
-    if (num >= 0 && num <= INT32_MAX && off >= 0 &&
-        off <= std::min<std::int64_t>(size - first, INT32_MAX)) {
-      return false;
-    }
-    diag.message("object stream " + stream.ref() + ": entry " + std::to_string(num) + " at " +
-                 std::to_string(off) + " out of range");
+  const std::int64_t size = static_cast<std::int64_t>(text.size());
+  std::erase_if(pairs, [&](const Pair& p) {
+    if (entryInRange(p, first, size)) return false;
+    diag.message("object stream " + stream.ref() + ": entry " + std::to_string(p.first) + " at " +
+                 std::to_string(p.second) + " out of range");
     return true;
   });
-  ObjectStreamSpans spans = keptSpansOf(bytes, first, pairs);
+  ObjectStreamSpans spans = text.spansOf(pairs);
   const auto streamPlace = static_cast<std::uint32_t>(index_->packedStreams.size());
   index_->packedStreams.push_back(
       {stream.id(), stream.position, baseOffset_ + first, std::move(spans.kept)});

@@ -207,6 +207,56 @@ TEST(PDFObjecter, ObjectStreamHeaders) {
   }
 }
 
+// A deflated object stream is read as it is inflated, in pieces of 64 KiB:
+// objects, blank runs inside them and the header itself cross the pieces'
+// edges. Each object is a string; the blanks around it are dropped, those
+// inside it kept byte for byte.
+TEST(PDFObjecter, ObjectsOfAnInflatedStreamAcrossPieces) {
+  struct Object {
+    int number;
+    std::string before, content, after;  // blanks around the string
+  };
+  struct Case {
+    const char* name;
+    std::vector<Object> objects;
+    bool reversed;  // the header lists the objects last first
+  };
+  const std::string inner = std::string(100000, 'a') + std::string(150000, ' ') + "\t\t " + "b";
+  const std::string blanks = std::string(90000, ' ') + "\r\n\t" + std::string(70000, '\n');
+  std::vector<Object> many;
+  for (int i = 0; i < 20000; ++i) many.push_back({100 + i, "", std::to_string(i), " "});
+  const Case cases[] = {
+      {"a blank run inside a string", {{7, "", inner, ""}, {8, "", "c", ""}}, false},
+      {"blanks around objects", {{7, blanks, "x y", blanks}, {8, "\r\r", inner, blanks}}, false},
+      {"a header across pieces", many, false},
+      {"offsets out of order", {{7, blanks, inner, blanks}, {8, "", "c", blanks}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> headerPairs;
+    std::string body;
+    for (const Object& o : c.objects) {
+      headerPairs.push_back(std::to_string(o.number) + " " + std::to_string(body.size()) + " ");
+      body += o.before + "(" + o.content + ")" + o.after + "\n";
+    }
+    if (c.reversed) std::reverse(headerPairs.begin(), headerPairs.end());
+    std::string header;
+    for (const std::string& p : headerPairs) header += p;
+    pdf_fixtures::PdfFixtureBuilder b;
+    b.stream(5,
+             "/Type /ObjStm /N " + std::to_string(c.objects.size()) + " /First " +
+                 std::to_string(header.size()) + " /Filter /FlateDecode",
+             pdf_fixtures::deflate(header + body));
+    Table t(b.bytes());
+    EXPECT_FALSE(t.said("object stream"));
+    for (const Object& o : c.objects) {
+      const PDFObject* found = t.objecter.find(PdfRef{o.number, 0});
+      ASSERT_NE(found, nullptr) << o.number;
+      EXPECT_EQ(found->value().text(), o.content) << o.number;
+    }
+  }
+}
+
 // Revisions of a number among the objects of object streams and beside
 // them, with nothing in the cross-reference data to decide: the later one in
 // the file wins (an object stream's objects count at the stream's place).

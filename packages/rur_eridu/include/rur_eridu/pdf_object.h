@@ -129,6 +129,11 @@ class PDFObject : public PDFParsedObject {
   // Throws as getData does.
   ChunkOutcome readData(std::size_t maxOutput, const ByteSink& take,
                         std::size_t* decoded = nullptr);
+  // getData(true) in pieces handed to `take` (false stops): each stage is
+  // capped at the stream limit and charged to the document as getData
+  // charges it, but a last FlateDecode hands its output on as it inflates,
+  // so the decoded data is never held whole. Throws as getData does.
+  void getDataInPieces(const ByteSink& take);
   std::string toString() const override;
   // The file the last image dump wrote or found.
   std::optional<std::string> dumpFile() const;
