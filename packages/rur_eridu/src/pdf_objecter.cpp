@@ -739,12 +739,17 @@ class ObjectStreamText {
   ObjectStreamSpans spansOf(const std::vector<Pair>& pairs) {
     if (stage_ != Stage::objects) return keptSpansOf(held_, first_, pairs);
     ObjectStreamSpans out;
-    out.start.reserve(pairs.size());
-    // The pairs are some of those the objects were cut for, in the same order.
-    std::size_t at = 0;
-    for (const auto& p : pairs) {
-      while (starts_[at] < static_cast<std::size_t>(first_ + p.second)) ++at;
-      out.start.push_back(keptAt_[at]);
+    // The pairs are some of those the objects were cut for, in the same
+    // order: most often all of them.
+    if (pairs.size() == starts_.size()) {
+      out.start = std::move(keptAt_);
+    } else {
+      out.start.reserve(pairs.size());
+      std::size_t at = 0;
+      for (const auto& p : pairs) {
+        while (starts_[at] < static_cast<std::size_t>(first_ + p.second)) ++at;
+        out.start.push_back(keptAt_[at]);
+      }
     }
     // Grown as it was kept: the room past its end is given back.
     if (kept_.capacity() - kept_.size() > kept_.size() / 8) kept_.shrink_to_fit();
