@@ -709,13 +709,18 @@ class ObjectStreamText {
     size_ += piece.size();
     if (stage_ == Stage::objects) return keep(piece, at);
     if (stage_ == Stage::none) return;
+    // A stream given whole (not inflated last) is read in place.
+    if (stage_ == Stage::header && at == 0 && static_cast<std::int64_t>(size_) > first_) {
+      Header h = readHeader(piece, first_, maxPairs_, false);
+      if (h.known) return startObjects(std::move(h), piece);
+    }
     reserveFresh(held_, held_.size() + piece.size());
     held_.insert(held_.end(), piece.begin(), piece.end());
     // Most headers are read whole at the first try; one that is not is
     // read again only once the bytes held have doubled.
     if (stage_ == Stage::header && static_cast<std::int64_t>(size_) > first_ && size_ >= nextTry_) {
       Header h = readHeader(held_, first_, maxPairs_, false);
-      if (h.known) return startObjects(std::move(h));
+      if (h.known) return startObjects(std::move(h), held_);
       nextTry_ = 2 * size_;
     }
   }
@@ -723,7 +728,7 @@ class ObjectStreamText {
   // After the last piece: whatever was held is read as all there is.
   void finish() {
     if (stage_ == Stage::header && static_cast<std::int64_t>(size_) > first_) {
-      startObjects(readHeader(held_, first_, maxPairs_, true));
+      startObjects(readHeader(held_, first_, maxPairs_, true), held_);
     }
     if (stage_ != Stage::objects) return;
     // An object may start at the very end: it is empty.
@@ -760,7 +765,8 @@ class ObjectStreamText {
  private:
   enum class Stage { none, header, objects, whole };
 
-  void startObjects(Header h) {
+  // `head`: the bytes taken so far, from the stream's start.
+  void startObjects(Header h, std::span<const std::uint8_t> head) {
     header_ = std::move(h);
     headerRead_(header_);
     // The objects start where the entries that can be in range say: those
@@ -772,13 +778,13 @@ class ObjectStreamText {
     if (std::adjacent_find(starts_.begin(), starts_.end(), std::greater_equal<>()) !=
         starts_.end()) {
       stage_ = Stage::whole;
+      if (held_.empty()) held_.assign(head.begin(), head.end());
       return;
     }
     stage_ = Stage::objects;
     keptAt_.resize(starts_.size());
-    const ByteList head = std::move(held_);
-    held_ = {};
     keep(head, 0);
+    ByteList().swap(held_);
   }
 
   // Piece bytes from stream position `at` on, cut at the objects' starts.
