@@ -301,6 +301,36 @@ TEST(PngDecodeTest, DamagedOrOversizedFilesAreRefused) {
   EXPECT_EQ(raster.toString(), "Image 4x4 64 bytes");
 }
 
+// A header may declare millions of pixels over a few bytes of data: such a
+// file is refused before its planes take the memory of the declared size.
+TEST(PngDecodeTest, DeclaredSizeIsTakenOnlyAsTheDataCanFillIt) {
+  using testing::encodePng;
+  const int side = 4000;  // 16 million pixels, within the default limits
+  struct Case {
+    const char* name;
+    Bytes png;
+  };
+  const Case tooLittleData[] = {
+      {"rgb", encodePng(side, side, 8, 2, Bytes(64, 0))},
+      {"rgba interlaced", encodePng(side, side, 8, 6, Bytes(64, 0), {}, {}, 1)},
+      {"grey 1 bit", encodePng(side, side, 1, 0, Bytes(64, 0))},
+  };
+  for (const auto& c : tooLittleData) {
+    PngPlanes planes;
+    EXPECT_FALSE(decodePngInto(c.png, planes)) << c.name;
+    EXPECT_EQ(planes.rgb.capacity(), 0u) << c.name;
+    EXPECT_EQ(planes.alpha.capacity(), 0u) << c.name;
+  }
+  // Blank rows deflate about as far as deflate goes, and still decode whole.
+  const std::size_t rowBytes = 1 + side / 8;
+  Bytes blank = encodePng(side, side, 1, 0, Bytes(rowBytes * side, 0));
+  ASSERT_LT(blank.size(), 4096u);
+  auto planes = decodePng(blank);
+  ASSERT_TRUE(planes);
+  EXPECT_EQ(planes->width, side);
+  EXPECT_EQ(planes->rgb.size(), std::size_t{side} * side * 3);
+}
+
 TEST(PdfImageTest, EnumTexts) {
   EXPECT_EQ(toString(PdfImageOrientation::leftBottom), "PdfImageOrientation.leftBottom");
   EXPECT_EQ(toString(PdfExifTag::DigitalZoomRation), "PdfExifTag.DigitalZoomRation");

@@ -63,6 +63,43 @@ bool withinLimits(png_uint_32 w, png_uint_32 h, const PdfDecodeLimits& limits) {
          std::uint64_t{w} * h <= limits.maxPixels;
 }
 
+// Deflate gives at most 1032 bytes for each byte it reads (a 258-byte match
+// in two bits), so the image data present bounds what the image decodes to.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+
+std::uint32_t bigEndian32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// Bytes of IDAT data in the file, counting a cut chunk only as far as it goes.
+std::uint64_t imageDataPresent(std::span<const std::uint8_t> bytes) {
+  std::uint64_t total = 0;
+  std::size_t at = 8;
+  while (bytes.size() - at >= 8) {
+    const std::uint8_t* head = bytes.data() + at;
+    const std::uint64_t length = bigEndian32(head);
+    at += 8;
+    const std::size_t present =
+        static_cast<std::size_t>(std::min<std::uint64_t>(length, bytes.size() - at));
+    if (std::memcmp(head + 4, "IDAT", 4) == 0) total += present;
+    if (std::memcmp(head + 4, "IEND", 4) == 0 || present < length) break;
+    at += present;
+    if (bytes.size() - at < 4) break;
+    at += 4;  // CRC
+  }
+  return total;
+}
+
+// A file whose image data cannot inflate to the pixels it declares is
+// refused before any plane is sized, so a few bytes never cost the memory of
+// the size they claim.
+bool dataCanFill(png_structp png, png_infop info, std::span<const std::uint8_t> bytes) {
+  const std::uint64_t bits = std::uint64_t{png_get_image_width(png, info)} *
+                             png_get_image_height(png, info) * png_get_channels(png, info) *
+                             png_get_bit_depth(png, info);
+  return imageDataPresent(bytes) * kMaxInflateRatio >= bits / 8;
+}
+
 }  // namespace
 
 PdfImageFormat guessImageFormat(std::span<const std::uint8_t> bytes) {
@@ -103,11 +140,21 @@ void splitRow(const std::uint8_t* rgba, std::size_t y, PngPlanes* planes) {
   }
 }
 
+void joinRow(const PngPlanes& planes, std::size_t y, std::uint8_t* rgba) {
+  const std::size_t w = static_cast<std::size_t>(planes.width);
+  const std::uint8_t* rgb = planes.rgb.data() + y * w * 3;
+  const std::uint8_t* alpha = planes.alpha.data() + y * w;
+  for (std::size_t x = 0; x < w; ++x) {
+    rgba[4 * x] = rgb[3 * x];
+    rgba[4 * x + 1] = rgb[3 * x + 1];
+    rgba[4 * x + 2] = rgb[3 * x + 2];
+    rgba[4 * x + 3] = alpha[x];
+  }
+}
+
 struct DecodeBuffers {
   PngPlanes* planes;
-  Bytes image;  // whole RGBA image, only for interlaced files
   Bytes row;
-  std::vector<png_bytep> rows;
 };
 
 // 8-bit RGB without transparency, not interlaced: the rows go straight into
@@ -127,18 +174,26 @@ bool decodeInto(png_structp png, png_infop info, MemoryInput* input, const PdfDe
   png_uint_32 w = png_get_image_width(png, info);
   png_uint_32 h = png_get_image_height(png, info);
   if (!withinLimits(w, h, *limits)) return false;
+  if (!dataCanFill(png, info, {input->data, input->size})) return false;
 
   PngPlanes& planes = *out->planes;
   const std::size_t pixels = std::size_t{w} * h;
+  const std::size_t width = w;
   planes.width = static_cast<int>(w);
   planes.height = static_cast<int>(h);
-  planes.rgb.resize(pixels * 3);
-  planes.alpha.resize(pixels);
+  // The planes' memory is reserved, and taken only as rows arrive.
+  planes.rgb.clear();
+  planes.alpha.clear();
+  planes.rgb.reserve(pixels * 3);
+  planes.alpha.reserve(pixels);
   if (isPlainRgb(png, info)) {
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != std::size_t{w} * 3) return false;
-    for (std::size_t y = 0; y < h; ++y) png_read_row(png, planes.rgb.data() + y * w * 3, nullptr);
-    std::fill(planes.alpha.begin(), planes.alpha.end(), std::uint8_t{0xFF});
+    if (png_get_rowbytes(png, info) != width * 3) return false;
+    for (std::size_t y = 0; y < h; ++y) {
+      planes.rgb.resize((y + 1) * width * 3);
+      png_read_row(png, planes.rgb.data() + y * width * 3, nullptr);
+    }
+    planes.alpha.assign(pixels, std::uint8_t{0xFF});
     png_read_end(png, nullptr);
     return true;
   }
@@ -149,18 +204,29 @@ bool decodeInto(png_structp png, png_infop info, MemoryInput* input, const PdfDe
   png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
   int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != std::size_t{w} * 4) return false;
+  if (png_get_rowbytes(png, info) != width * 4) return false;
+  out->row.resize(width * 4);
 
   if (passes > 1) {
-    out->image.resize(pixels * 4);
-    out->rows.resize(h);
-    for (std::size_t y = 0; y < h; ++y) out->rows[y] = out->image.data() + y * w * 4;
-    png_read_image(png, out->rows.data());
-    for (std::size_t y = 0; y < h; ++y) splitRow(out->rows[y], y, &planes);
+    // Each pass fills in some pixels of some rows: a row is put together from
+    // the planes, the pass writes its pixels into it, and it goes back. So an
+    // interlaced image needs no whole RGBA copy beside its planes.
+    planes.rgb.resize(pixels * 3);
+    planes.alpha.resize(pixels);
+    for (int pass = 0; pass < passes; ++pass) {
+      const bool passHasColumns = PNG_PASS_COLS(w, pass) > 0;
+      for (std::size_t y = 0; y < h; ++y) {
+        const bool inPass = passHasColumns && PNG_ROW_IN_INTERLACE_PASS(y, pass);
+        if (inPass) joinRow(planes, y, out->row.data());
+        png_read_row(png, out->row.data(), nullptr);
+        if (inPass) splitRow(out->row.data(), y, &planes);
+      }
+    }
   } else {
-    out->row.resize(std::size_t{w} * 4);
     for (std::size_t y = 0; y < h; ++y) {
       png_read_row(png, out->row.data(), nullptr);
+      planes.rgb.resize((y + 1) * width * 3);
+      planes.alpha.resize((y + 1) * width);
       splitRow(out->row.data(), y, &planes);
     }
   }
@@ -187,7 +253,7 @@ bool decodePngInto(std::span<const std::uint8_t> bytes, PngPlanes& planes,
   PngReader reader;
   if (!reader.ok()) return false;
   MemoryInput input{bytes.data(), bytes.size(), 0};
-  DecodeBuffers buffers{&planes, {}, {}, {}};
+  DecodeBuffers buffers{&planes, {}};
   return decodeInto(reader.png(), reader.info(), &input, &limits, &buffers);
 }
 
