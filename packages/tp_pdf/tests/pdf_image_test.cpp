@@ -331,6 +331,31 @@ TEST(PngDecodeTest, DeclaredSizeIsTakenOnlyAsTheDataCanFillIt) {
   EXPECT_EQ(planes->rgb.size(), std::size_t{side} * side * 3);
 }
 
+// Compressed text chunks are no image data: a small file full of them does
+// not grow the decoder's memory by what they inflate to.
+TEST(PngDecodeTest, TextChunksAreNotInflated) {
+  Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};  // keyword, deflate
+  const Bytes letters(8'000'000, 'a');
+  uLongf length = compressBound(static_cast<uLong>(letters.size()));
+  Bytes z(length);
+  ASSERT_EQ(compress2(z.data(), &length, letters.data(), letters.size(), 9), Z_OK);
+  text.insert(text.end(), z.begin(), z.begin() + static_cast<long>(length));
+  const Bytes pixel = testing::encodePng(1, 1, 8, 2, {0, 1, 2, 3});
+  const std::size_t afterHeader = 8 + 25;
+  Bytes png(pixel.begin(), pixel.begin() + afterHeader);
+  const int chunks = 16;  // 128 MB of text in about 130 KB
+  for (int i = 0; i < chunks; ++i) testing::putChunk(png, "zTXt", text);
+  png.insert(png.end(), pixel.begin() + afterHeader, pixel.end());
+  ASSERT_LT(png.size(), 200'000u);
+
+  const testing::ResidentPeak peak;
+  if (!peak.ok()) GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+  auto planes = decodePng(png);
+  ASSERT_TRUE(planes);
+  EXPECT_EQ(planes->rgb, (Bytes{1, 2, 3}));
+  EXPECT_LT(peak.risenBytes(), std::int64_t{32} << 20);
+}
+
 TEST(PdfImageTest, EnumTexts) {
   EXPECT_EQ(toString(PdfImageOrientation::leftBottom), "PdfImageOrientation.leftBottom");
   EXPECT_EQ(toString(PdfExifTag::DigitalZoomRation), "PdfExifTag.DigitalZoomRation");

@@ -105,6 +105,29 @@ inline Bytes encodeRgbaPng(int width, int height, const Bytes& rgba) {
   return encodePng(width, height, 8, 6, rows);
 }
 
+// How far this process's resident memory rose above what it held when this
+// was made (the kernel's high-water mark, reset by writing 5 to clear_refs).
+// Where the reset is not allowed, `ok` is false.
+class ResidentPeak {
+ public:
+  ResidentPeak() : ok_(static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5")) {
+    start_ = statusKb("VmRSS:");
+  }
+  bool ok() const { return ok_ && start_ > 0; }
+  std::int64_t risenBytes() const { return (statusKb("VmHWM:") - start_) * 1024; }
+
+ private:
+  static std::int64_t statusKb(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.compare(0, key.size(), key) == 0) return std::stoll(line.substr(key.size()));
+    }
+    return -1;
+  }
+  bool ok_;
+  std::int64_t start_ = -1;
+};
+
 // One folder per test process, removed when the process ends.
 inline std::filesystem::path tempDir() {
   static const std::filesystem::path dir = [] {

@@ -56,6 +56,9 @@ void setLimits(png_structp png, const PdfDecodeLimits& limits) {
   png_set_user_limits(png, limits.maxDimension, limits.maxDimension);
   png_set_chunk_cache_max(png, 1000);
   png_set_chunk_malloc_max(png, 8u << 20);
+  // The planes need no ancillary chunk but tRNS (always read): left unread,
+  // a few KB of compressed text or profile never inflate to megabytes.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
 }
 
 bool withinLimits(png_uint_32 w, png_uint_32 h, const PdfDecodeLimits& limits) {
