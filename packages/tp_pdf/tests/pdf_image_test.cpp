@@ -140,6 +140,35 @@ TEST(PdfJpegInfoTest, FailuresAreTypedAndNeverReadOutOfBounds) {
   EXPECT_THROW(PdfJpegInfo(buildJpeg(parts)).orientation(), PdfException);
 }
 
+// Each list lies within the file, but several may point at the same bytes:
+// together they may take no more than the file holds, so a small file never
+// becomes many copies of itself.
+TEST(PdfJpegInfoTest, ListsSharingTheirBytesAreChargedTogether) {
+  Endian e(true);
+  const std::uint32_t count = 2000;
+  const ExifEntry list{301, 3, count, Bytes(2 * count, 7)};
+  JpegParts parts;
+  parts.tiff = buildTiff(true, {list}, {});
+  PdfJpegInfo one(buildJpeg(parts));
+  EXPECT_EQ(std::get<std::vector<std::int64_t>>(one.tags->at(PdfExifTag::TransferFunction)),
+            std::vector<std::int64_t>(count, 0x0707));
+  // Three more lists of other tags at the same offset: IFD0 of four entries
+  // ends at 8 + 2 + 4 * 12 + 4, where the first list's data begins.
+  const Bytes sameData = e.u32({62});
+  parts.tiff = buildTiff(
+      true,
+      {list, {258, 3, count, sameData}, {37396, 3, count, sameData}, {532, 3, count, sameData}},
+      {});
+  const Bytes jpeg = buildJpeg(parts);
+  ASSERT_LT(jpeg.size(), 4 * 2 * count);
+  try {
+    PdfJpegInfo info(jpeg);
+    FAIL() << "read " << info.tags->size() << " tags";
+  } catch (const PdfException& error) {
+    EXPECT_EQ(error.message(), "The EXIF values take more bytes than the file holds");
+  }
+}
+
 std::string imageDict(const Bytes& jpeg) {
   PdfDocument doc(testing::pinnedOptions());
   return PdfImage::jpeg(doc, jpeg).params().toString();

@@ -290,15 +290,36 @@ const TagEntry* findTag(int number) {
 
 using Tags = std::map<PdfExifTag, PdfExifValue>;
 
-PdfExifValue readValue(const Reader& r, std::uint64_t t, std::uint64_t entry) {
+// What the values of one EXIF read may still take, in bytes of the file.
+// Values may point at the same bytes, so each list being in range does not
+// bound them together: the file's size does.
+class ValueBudget {
+ public:
+  explicit ValueBudget(std::uint64_t bytes) : left_(bytes) {}
+  void take(std::uint64_t bytes) {
+    if (bytes > left_) throw PdfException("The EXIF values take more bytes than the file holds");
+    left_ -= bytes;
+  }
+
+ private:
+  std::uint64_t left_;
+};
+
+PdfExifValue readValue(const Reader& r, std::uint64_t t, std::uint64_t entry, ValueBudget& budget) {
   const int type = r.u16(entry + 2);
   const std::uint64_t count = r.u32(entry + 4);
   const std::uint64_t field = entry + 8;
   auto at = [&]() { return t + r.u32(field); };
-  // Lists are bounds-checked before anything is allocated.
+  // Lists are bounds-checked and charged before anything is allocated.
   auto listAt = [&](std::uint64_t start, std::uint64_t size) {
     if (count > 0) r.require(start, count * size);  // an empty list reads nothing
+    budget.take(count * size);
     return start;
+  };
+  auto sliceAt = [&](std::uint64_t start, std::uint64_t length) {
+    auto s = r.slice(start, length);
+    budget.take(length);
+    return s;
   };
   switch (type) {
     case 1:
@@ -306,13 +327,13 @@ PdfExifValue readValue(const Reader& r, std::uint64_t t, std::uint64_t entry) {
       if (count == 1) return std::int64_t{r.u8(field)};
       std::uint64_t start = count <= 4 ? field : at();
       if (count == 0) return std::vector<std::uint8_t>{};
-      auto s = r.slice(start, count);
+      auto s = sliceAt(start, count);
       return std::vector<std::uint8_t>(s.begin(), s.end());
     }
     case 2: {
       std::uint64_t length = count == 0 ? 0 : count - 1;
       std::uint64_t start = count <= 4 ? field : at();
-      return decodeUtf8Lenient(r.slice(start, length));
+      return decodeUtf8Lenient(sliceAt(start, length));
     }
     case 3: {
       if (count == 1) return std::int64_t{r.u16(field)};
@@ -368,14 +389,15 @@ PdfExifValue readValue(const Reader& r, std::uint64_t t, std::uint64_t entry) {
   }
 }
 
-void readDirectory(const Reader& r, std::uint64_t t, std::uint64_t d, Tags& tags) {
+void readDirectory(const Reader& r, std::uint64_t t, std::uint64_t d, Tags& tags,
+                   ValueBudget& budget) {
   const int n = r.u16(d);
   r.require(d + 2, std::uint64_t(n) * 12);
   for (int i = 0; i < n; ++i) {
     std::uint64_t entry = d + 2 + std::uint64_t(i) * 12;
     const TagEntry* known = findTag(r.u16(entry));
     if (!known) continue;
-    tags[known->tag] = readValue(r, t, entry);
+    tags[known->tag] = readValue(r, t, entry, budget);
   }
 }
 
@@ -397,14 +419,15 @@ std::optional<Tags> readExifData(std::span<const std::uint8_t> bytes, std::uint6
   std::uint32_t first = r.u32(t + 4);
   if (first < 8) return std::nullopt;
   Tags tags;
-  readDirectory(r, t, t + first, tags);
+  ValueBudget budget(bytes.size());
+  readDirectory(r, t, t + first, tags, budget);
   auto pointer = tags.find(PdfExifTag::ExifIFDPointer);
   if (pointer != tags.end()) {
     auto* value = std::get_if<std::int64_t>(&pointer->second);
     if (!value) throw PdfException("The EXIF directory pointer is not a number");
     Tags more;
-    readDirectory(r, t, t + static_cast<std::uint64_t>(*value), more);
-    for (auto& [k, v] : more) tags[k] = v;
+    readDirectory(r, t, t + static_cast<std::uint64_t>(*value), more, budget);
+    for (auto& [k, v] : more) tags[k] = std::move(v);
   }
   return tags;
 }
