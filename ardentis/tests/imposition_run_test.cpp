@@ -590,8 +590,19 @@ TEST_F(ImpositionRun, OutputNames) {
   EXPECT_EQ(sheetsOf(out("menu.final_vantor.pdf")), 1);
   EXPECT_EQ(sheetsOf(out("menu_vantor.pdf")), 1);  // replaced
   EXPECT_EQ(sheetsOf(out("menu.final_vantor (2).pdf")), 1);
-  EXPECT_TRUE(r.hasLine(out("menu.final_vantor.pdf") + " was already written by this run, so: " +
-                        out("menu.final_vantor (2).pdf")));
+  // Which input goes to "(2)", said once the first of the two is written,
+  // just before its own.
+  std::vector<std::string> lines;
+  for (const Line& line : r.lines) lines.push_back(line.text);
+  const auto at = [&](const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) - lines.begin();
+  };
+  const auto renamed =
+      at(out("menu.final_vantor.pdf") + " was already written by this run, so " +
+         folder_.file("in/x/menu.final.pdf") + " goes to: " + out("menu.final_vantor (2).pdf"));
+  ASSERT_LT(renamed, static_cast<long>(lines.size())) << ::testing::PrintToString(lines);
+  EXPECT_LT(at(out("menu.final_vantor.pdf")), renamed);
+  EXPECT_EQ(at(out("menu.final_vantor (2).pdf")), renamed + 1);
 }
 
 TEST_F(ImpositionRun, MissingPageImageLeavesItsCellEmpty) {
@@ -620,11 +631,13 @@ TEST_F(ImpositionRun, FilesLeftOutAreNamedInWarnings) {
   const RunResult r = run(false, false);
   ASSERT_FALSE(r.failed);
   const auto warnings = r.textsOf(ErrorSeverity::warning);
-  ASSERT_EQ(warnings.size(), 3u);
+  ASSERT_EQ(warnings.size(), 4u);
   EXPECT_TRUE(warnings[0].starts_with("Left out: " + folder_.file("in/broken.pdf") + " ("))
       << warnings[0];
   EXPECT_EQ(warnings[1], "Left out: " + folder_.file("in/gone.pdf") + " (no longer exists)");
   EXPECT_EQ(warnings[2], "Left out: " + noBox + " (no usable page box)");
+  // Every file left out: the run says once that it wrote nothing.
+  EXPECT_EQ(warnings[3], "No output was written");
   EXPECT_FALSE(std::filesystem::exists(out("nobox_vantor.pdf")));
 }
 
@@ -658,7 +671,7 @@ TEST_F(ImpositionRun, AnOutputNeverReplacesAnInput) {
   const RunResult r = run(false, true, false, "in");
   ASSERT_FALSE(r.failed) << r.failure;
   const std::string renamed = folder_.file("in/a_vantor (2).pdf");
-  EXPECT_TRUE(r.hasLine(cards + " is an input of this run, so: " + renamed));
+  EXPECT_TRUE(r.hasLine(cards + " is an input of this run, so " + a + " goes to: " + renamed));
   EXPECT_EQ(sheetsOf(renamed), 1);
   // The input is untouched, and its own document is built from it.
   std::ifstream in(cards, std::ios::binary);
@@ -666,7 +679,6 @@ TEST_F(ImpositionRun, AnOutputNeverReplacesAnInput) {
             before);
   EXPECT_EQ(sheetsOf(folder_.file("in/a_vantor_vantor.pdf")), 2);
   EXPECT_TRUE(r.textsOf(ErrorSeverity::error).empty());
-  (void)a;
 }
 
 // The line names the output once, says what failed, and says that an
@@ -790,12 +802,14 @@ TEST_F(ImpositionRun, DocumentsWithoutImagesAreNotWritten) {
   ASSERT_FALSE(r.failed) << r.failure;
   EXPECT_EQ(r.textsOf(ErrorSeverity::error),
             (std::vector<std::string>{gone + ", page 1: no page image, its place is left empty",
-                                      gone + ", page 2: no page image, its place is left empty",
-                                      "Left out: " + none + " (no page images)"}));
+                                      gone + ", page 2: no page image, its place is left empty"}));
+  // A file left out is a warning; a run that wrote nothing says so once, last.
   EXPECT_EQ(
       r.textsOf(ErrorSeverity::warning),
       (std::vector<std::string>{"Not written, no page has an image: " + out("gone_vantor.pdf"),
-                                "Not written, no page has an image: " + out("none_vantor.pdf")}));
+                                "Left out: " + none + " (no page images)",
+                                "Not written, no page has an image: " + out("none_vantor.pdf"),
+                                "No output was written"}));
   EXPECT_EQ(filesUnder(folder_.file("out")), std::vector<std::string>{});
 }
 
@@ -911,9 +925,10 @@ TEST_F(ImpositionRun, EncryptedInputsOpenWithoutAPasswordOrAreRefused) {
   pages_ = {{open, renderer_.convertPdfToImages(open, names_)}, {closed, {}}};
   const RunResult r = run(false, false);
   ASSERT_FALSE(r.failed) << r.failure;
-  EXPECT_EQ(r.textsOf(ErrorSeverity::error),
+  // Left out: a warning, as on every road; and encryption is no repair.
+  EXPECT_EQ(r.textsOf(ErrorSeverity::warning),
             std::vector<std::string>{"Left out: " + closed + " (needs a password)"});
-  EXPECT_TRUE(r.textsOf(ErrorSeverity::warning).empty()) << "encryption is no repair";
+  EXPECT_TRUE(r.textsOf(ErrorSeverity::error).empty());
   const auto infos = r.textsOf(ErrorSeverity::info);
   EXPECT_EQ(std::count(infos.begin(), infos.end(),
                        open + ": opened without a password (permissions only)"),
@@ -946,8 +961,9 @@ TEST_F(ImpositionRun, AFileNoPasswordOpensIsNamedForItsSecurityScheme) {
     files_ = {file};
     pages_ = {{file, {}}};
     const RunResult r = run(false, false);
-    EXPECT_EQ(r.textsOf(ErrorSeverity::error),
-              std::vector<std::string>{"Left out: " + file + " (unsupported security scheme)"});
+    EXPECT_EQ(r.textsOf(ErrorSeverity::warning),
+              (std::vector<std::string>{"Left out: " + file + " (unsupported security scheme)",
+                                        "No output was written"}));
   }
 }
 

@@ -172,7 +172,8 @@ TEST_F(IntakeTest, LinesComeInTheOrderGivenAndTheAnswerCountsWhatWasLeftOut) {
     std::vector<Line> lines;
     std::vector<std::string> taken;
     std::optional<std::string> answer;  // the warning in sight
-    // Left out for a reason that can pass: kept to look at again at Start.
+    // Left out for a reason a new version can change: kept to look at again
+    // at Start.
     std::vector<std::string> lookedAgain = {};
   };
   const std::vector<Case> cases = {
@@ -190,17 +191,17 @@ TEST_F(IntakeTest, LinesComeInTheOrderGivenAndTheAnswerCountsWhatWasLeftOut) {
        {},
        "en",
        {{a, info},
-        {"Left out: " + notes + " (not a PDF file)", error},
-        {"Left out: " + gone + " (no longer exists)", error},
+        {"Left out: " + notes + " (not a PDF file)", warning},
+        {"Left out: " + gone + " (no longer exists)", warning},
         {"Left out: clipping.pdf (no file path)", warning},
-        {"Left out: " + folder + " (a folder, not a file)", error},
+        {"Left out: " + folder + " (a folder, not a file)", warning},
         {b, info},
         {".", info},
         {previews, ok},
         {"2 of 6 files taken; 4 left out", warning}},
        {a, b},
        "2 of 6 files taken; 4 left out",
-       {gone}},
+       {gone, folder}},
       {"the drop area's refusals first",
        {item(a), item(fake)},
        {{"https://example.com/x.pdf", LeftOutReason(LeftOutKind::notALocalFile)}},
@@ -208,7 +209,7 @@ TEST_F(IntakeTest, LinesComeInTheOrderGivenAndTheAnswerCountsWhatWasLeftOut) {
        "en",
        {{"Left out: https://example.com/x.pdf (not a local file)", warning},
         {a, info},
-        {"Left out: " + fake + " (", error},
+        {"Left out: " + fake + " (", warning},
         {".", info},
         {previews, ok},
         {"1 of 3 files taken; 2 left out", warning}},
@@ -220,8 +221,8 @@ TEST_F(IntakeTest, LinesComeInTheOrderGivenAndTheAnswerCountsWhatWasLeftOut) {
        {},
        {"/kept/1.pdf", "/kept/2.pdf"},
        "en",
-       {{"Left out: " + fake + " (", error},
-        {"Left out: " + notes + " (not a PDF file)", error},
+       {{"Left out: " + fake + " (", warning},
+        {"Left out: " + notes + " (not a PDF file)", warning},
         {".", info},
         {"Stays: /kept/1.pdf", info},
         {"Stays: /kept/2.pdf", info},
@@ -233,7 +234,7 @@ TEST_F(IntakeTest, LinesComeInTheOrderGivenAndTheAnswerCountsWhatWasLeftOut) {
        {},
        {},
        "nl",
-       {{"Overgeslagen: " + notes + " (geen PDF-bestand)", error},
+       {{"Overgeslagen: " + notes + " (geen PDF-bestand)", warning},
         {a, info},
         {".", info},
         {"Paginavoorbeelden aangemaakt. Druk op 'START VERWERKING' om de afdrukbare "
@@ -335,7 +336,7 @@ TEST_F(IntakeTest, TheRecordHoldsTheVersionItsImagesWereMadeFrom) {
              ended.lines.end();
     };
     if (c.loseIdentity) {
-      EXPECT_TRUE(hasLine("Left out: " + job + " (the file cannot be read)", error))
+      EXPECT_TRUE(hasLine("Left out: " + job + " (the file cannot be read)", warning))
           << ::testing::PrintToString(ended.lines);
       EXPECT_EQ(record.withImages(), std::vector<std::string>{kept});
       EXPECT_EQ(record.madeFrom().count(job), 0u);

@@ -96,8 +96,11 @@ TEST_F(FormTest, ChooseOpenStartCloseGivesImposedFilesALogAndNoImagesLeft) {
   EXPECT_EQ(lines_[0].first, "<0/0>");
   EXPECT_EQ(lines_[1].first, "<clear>");
   EXPECT_EQ(logTexts(ErrorSeverity::info), (std::vector<std::string>{a5, upper, "."}));
-  EXPECT_EQ(logTexts(ErrorSeverity::error),
-            (std::vector<std::string>{"Left out: " + text + " (not a PDF file)"}));
+  // Left out: a warning, as the answer under it.
+  EXPECT_TRUE(logTexts(ErrorSeverity::error).empty());
+  EXPECT_EQ(logTexts(ErrorSeverity::warning),
+            (std::vector<std::string>{"Left out: " + text + " (not a PDF file)",
+                                      "2 of 3 files taken; 1 left out"}));
   EXPECT_TRUE(valid());
   EXPECT_EQ(logTexts(ErrorSeverity::ok).back(),
             "Page previews created. Press 'START PROCESSING' to generate the printable PDF files");
@@ -326,13 +329,14 @@ TEST_F(FormTest, WhenNoHelperStartsEveryFileIsToldOnce) {
   helpers.count = 2;
   parameters_->setPageImageHelpers(helpers);
   openFiles({locked, a, b});
-  EXPECT_EQ(logTexts(ErrorSeverity::error),
-            std::vector<std::string>{"Left out: " + locked + " (needs a password)"});
+  EXPECT_EQ(logTexts(ErrorSeverity::warning),
+            (std::vector<std::string>{"Left out: " + locked + " (needs a password)",
+                                      "2 of 3 files taken; 1 left out"}));
   EXPECT_EQ(logTexts(ErrorSeverity::info),
             (std::vector<std::string>{
                 "Page images are made in the program itself: the page renderer ended (exit code 3)",
                 a, b, "."}));
-  EXPECT_EQ(parameters_->files(), (std::vector<std::string>{a, b}));
+  EXPECT_EQ(parameters_->taken().withImages(), (std::vector<std::string>{a, b}));
   ASSERT_EQ(parameters_->pages().at(b).size(), 3u);
   for (const std::string& image : parameters_->pages().at(b)) {
     EXPECT_TRUE(std::filesystem::is_regular_file(image)) << image;
@@ -419,13 +423,13 @@ TEST_F(FormTest, AnOpenThatTakesNothingKeepsTheEarlierFilesAndSaysSo) {
   ASSERT_EQ(imageFiles().size(), 1u);
   openFiles({other, bare});
   // Under load the bus may need more than a turn or two.
-  waitUntil([this] { return logTexts(ErrorSeverity::warning).size() == 1; }, 5000);
-  EXPECT_EQ(logTexts(ErrorSeverity::error),
-            (std::vector<std::string>{"Left out: " + other + " (not a PDF file)",
-                                      "Left out: " + bare + " (not a PDF file)"}));
+  waitUntil([this] { return logTexts(ErrorSeverity::warning).size() == 3; }, 5000);
+  EXPECT_TRUE(logTexts(ErrorSeverity::error).empty());
   EXPECT_EQ(
       logTexts(ErrorSeverity::warning),
-      (std::vector<std::string>{"No file was taken (2 left out); the 1 file taken before stays"}));
+      (std::vector<std::string>{"Left out: " + other + " (not a PDF file)",
+                                "Left out: " + bare + " (not a PDF file)",
+                                "No file was taken (2 left out); the 1 file taken before stays"}));
   // The log was cleared for the batch: the file that stays is named again.
   EXPECT_EQ(logTexts(ErrorSeverity::info), (std::vector<std::string>{".", "Stays: " + a5}));
   EXPECT_TRUE(logTexts(ErrorSeverity::ok).empty());  // no "Page previews created"
@@ -434,10 +438,11 @@ TEST_F(FormTest, AnOpenThatTakesNothingKeepsTheEarlierFilesAndSaysSo) {
   EXPECT_TRUE(valid());
   // A dropped folder alone: the same, with its reason.
   drop({dropped(inputs.path().string())});
-  waitUntil([this] { return logTexts(ErrorSeverity::error).size() == 1; }, 5000);
-  EXPECT_EQ(logTexts(ErrorSeverity::error),
-            (std::vector<std::string>{"Left out: " + inputs.path().string() +
-                                      " (a folder, not a file)"}));
+  waitUntil([this] { return logTexts(ErrorSeverity::warning).size() == 2; }, 5000);
+  EXPECT_EQ(
+      logTexts(ErrorSeverity::warning),
+      (std::vector<std::string>{"Left out: " + inputs.path().string() + " (a folder, not a file)",
+                                "No file was taken (1 left out); the 1 file taken before stays"}));
   EXPECT_EQ(parameters_->files(), (std::vector<std::string>{a5}));
   EXPECT_TRUE(valid());
   // In Dutch too, and each of several files that stay.
@@ -448,6 +453,7 @@ TEST_F(FormTest, AnOpenThatTakesNothingKeepsTheEarlierFilesAndSaysSo) {
   waitUntil([this] { return logTexts(ErrorSeverity::info).size() == 3; }, 5000);
   EXPECT_EQ(logTexts(ErrorSeverity::warning),
             (std::vector<std::string>{
+                "Overgeslagen: " + other + " (geen PDF-bestand)",
                 "Er is geen bestand toegevoegd (1 overgeslagen); de 2 eerder toegevoegde bestanden "
                 "blijven staan"}));
   EXPECT_EQ(logTexts(ErrorSeverity::info),
@@ -519,17 +525,17 @@ TEST_F(FormTest, AFileWithoutAnyPageImageIsLeftOutWithItsReason) {
     parameters_->setTaken({});
     parameters_->doValidate(form_);
     openFiles(c.picks);
-    const std::vector<std::string> errors = logTexts(ErrorSeverity::error);
-    ASSERT_EQ(errors.size(), c.leftOut.size());
-    for (std::size_t i = 0; i < errors.size(); ++i) {
-      EXPECT_TRUE(errors[i].starts_with("Left out: " + c.leftOut[i] + " (" + tooLarge))
-          << errors[i];
+    EXPECT_TRUE(logTexts(ErrorSeverity::error).empty());
+    const std::vector<std::string> warnings = logTexts(ErrorSeverity::warning);
+    ASSERT_EQ(warnings.size(), c.leftOut.size() + 1);
+    for (std::size_t i = 0; i < c.leftOut.size(); ++i) {
+      EXPECT_TRUE(warnings[i].starts_with("Left out: " + c.leftOut[i] + " (" + tooLarge))
+          << warnings[i];
     }
     // Its pages are not named again as pages without an image; alone, it
     // takes nothing.
-    EXPECT_EQ(logTexts(ErrorSeverity::warning),
-              c.taken.empty() ? std::vector<std::string>{"No file was taken (1 left out)"}
-                              : std::vector<std::string>{"1 of 2 files taken; 1 left out"});
+    EXPECT_EQ(warnings.back(), c.taken.empty() ? "No file was taken (1 left out)"
+                                               : "1 of 2 files taken; 1 left out");
     EXPECT_EQ(parameters_->taken().withImages(), c.taken);
     EXPECT_EQ(valid(), !c.taken.empty());
   }
@@ -571,20 +577,24 @@ TEST_F(FormTest, RefusalsAtTheDropNameTheFileOnceWithItsReason) {
   for (const Case& c : cases) items.push_back(dropped(c.file));
   items.push_back(dropped(good));
   drop(items);  // returns: the pipe is never opened
-  const auto errors = logTexts(ErrorSeverity::error);
-  ASSERT_EQ(errors.size(), cases.size());
+  EXPECT_TRUE(logTexts(ErrorSeverity::error).empty());
+  // Warnings, as the answer under them.
+  std::vector<std::string> refusals = logTexts(ErrorSeverity::warning);
+  ASSERT_EQ(refusals.size(), cases.size() + 1);
+  EXPECT_EQ(refusals.back(), "1 of 7 files taken; 6 left out");
+  refusals.pop_back();
   // Those that may be whole later are kept to look at again at Start.
   const auto& again = parameters_->taken().withoutImages();
   ASSERT_EQ(parameters_->leftOut().size() + again.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].file);
     const std::string prefix = "Left out: " + cases[i].file + " (";
-    EXPECT_TRUE(errors[i].starts_with(prefix)) << errors[i];
+    EXPECT_TRUE(refusals[i].starts_with(prefix)) << refusals[i];
     if (!cases[i].reason.empty()) {
-      EXPECT_EQ(errors[i], prefix + cases[i].reason + ")");
+      EXPECT_EQ(refusals[i], prefix + cases[i].reason + ")");
     }
     // The file is named once: "x.pdf: x.pdf: ..." no more.
-    EXPECT_EQ(errors[i].find(cases[i].file, prefix.size()), std::string::npos) << errors[i];
+    EXPECT_EQ(refusals[i].find(cases[i].file, prefix.size()), std::string::npos) << refusals[i];
     const auto& standing = parameters_->leftOut();
     EXPECT_TRUE(again.count(cases[i].file) ||
                 std::any_of(standing.begin(), standing.end(),
@@ -598,8 +608,8 @@ TEST_F(FormTest, RefusalsAtTheDropNameTheFileOnceWithItsReason) {
   const auto log = runLog();
   const auto dot = std::find(log.begin() + 6, log.end(), ".");
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    const auto at = std::find(log.begin(), log.end(), errors[i]);
-    ASSERT_NE(at, log.end()) << errors[i];
+    const auto at = std::find(log.begin(), log.end(), refusals[i]);
+    ASSERT_NE(at, log.end()) << refusals[i];
     // Looked at again after the settings, with its present reason.
     if (again.count(cases[i].file)) {
       EXPECT_GT(at, dot);
@@ -610,7 +620,7 @@ TEST_F(FormTest, RefusalsAtTheDropNameTheFileOnceWithItsReason) {
   EXPECT_EQ(log.back(), "Completed with warnings");
   std::ifstream logFile(fs::path(out()) / "KORVO vantor.log");
   const std::string logText((std::istreambuf_iterator<char>(logFile)), {});
-  for (const std::string& line : errors) EXPECT_NE(logText.find(line), std::string::npos) << line;
+  for (const std::string& line : refusals) EXPECT_NE(logText.find(line), std::string::npos) << line;
 }
 
 // A pipe, a file gone since the dialog listed it or a dangling link chosen
@@ -633,8 +643,9 @@ TEST_F(FormTest, ABadFileChosenInTheOpenDialogGetsItsLineAndTheOthersAreTaken) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     openFiles({c.file, in.good});
-    EXPECT_EQ(logTexts(ErrorSeverity::error),
-              (std::vector<std::string>{"Left out: " + c.file + " (" + c.reason + ")"}));
+    EXPECT_EQ(logTexts(ErrorSeverity::warning),
+              (std::vector<std::string>{"Left out: " + c.file + " (" + c.reason + ")",
+                                        "1 of 2 files taken; 1 left out"}));
     EXPECT_EQ(parameters_->taken().withImages(), (std::vector<std::string>{in.good}));
     EXPECT_TRUE(valid());
   }
@@ -859,9 +870,10 @@ TEST_F(FormTest, AFileNeedingAPasswordGetsOneLineAndAPermissionsOnlyFileIsTaken)
   ASSERT_EQ(testing::runTool({"qpdf", "--encrypt", "pw", "owner", "256", "--", plain, secret}), 0);
   chooseFolder();
   drop({dropped(secret), dropped(locked)});
-  EXPECT_EQ(logTexts(ErrorSeverity::error),
-            std::vector<std::string>{"Left out: " + secret + " (needs a password)"});
-  EXPECT_EQ(parameters_->files(), (std::vector<std::string>{locked}));
+  EXPECT_EQ(logTexts(ErrorSeverity::warning),
+            (std::vector<std::string>{"Left out: " + secret + " (needs a password)",
+                                      "1 of 2 files taken; 1 left out"}));
+  EXPECT_EQ(parameters_->taken().withImages(), (std::vector<std::string>{locked}));
   EXPECT_EQ(imageFiles().size(), 1u);
 }
 

@@ -159,6 +159,22 @@ TEST(KorvoVantorText, BothLanguages) {
       {nl->repaired("/in/a.pdf", "page 4 0 R: /Rotate 45 is no multiple of 90; read as 0"),
        "Hersteld bij het lezen, controleer de pagina's: /in/a.pdf (pagina 4 0 R: /Rotate 45 is "
        "geen veelvoud van 90, gelezen als 0)"},
+      // A run that wrote nothing says so.
+      {en->noOutputWritten(), "No output was written"},
+      {nl->noOutputWritten(), "Er is geen uitvoer geschreven"},
+      // A name already taken says which input goes to the other name.
+      {en->renamedWritten("/o/a_vantor.pdf", "/o/a_vantor (2).pdf", "/in/x/a.pdf"),
+       "/o/a_vantor.pdf was already written by this run, so /in/x/a.pdf goes to: "
+       "/o/a_vantor (2).pdf"},
+      {nl->renamedInput("/o/a_vantor.pdf", "/o/a_vantor (2).pdf", "/o/a.pdf"),
+       "/o/a_vantor.pdf is een invoerbestand van deze verwerking, daarom gaat /o/a.pdf naar: "
+       "/o/a_vantor (2).pdf"},
+      // The drop's "cannot be read" in the window's language, from the
+      // program's own table of reasons, not the process's.
+      {en->leftOutReason(LeftOutReason::unreadableFor(EACCES)),
+       "the file cannot be read: Permission denied"},
+      {nl->leftOutReason(LeftOutReason::unreadableFor(EACCES)),
+       "het bestand kan niet worden gelezen: toegang geweigerd"},
   };
   for (const auto& [actual, expected] : pairs) EXPECT_EQ(actual, expected);
 }

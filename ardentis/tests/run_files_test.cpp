@@ -72,15 +72,18 @@ TEST(OutputNames, InputsAndWrittenOutputsAreTaken) {
   // The input is named through another path to the same file.
   OutputNames names({dir.file("sub/../a_vantor.pdf"), dir.file("a.pdf")});
   std::string line;
-  const std::string first = names.reserve(dir.file("a_vantor.pdf"), en, line);
+  const std::string first = names.reserve(dir.file("a_vantor.pdf"), dir.file("in/a.pdf"), en, line);
   EXPECT_EQ(first, dir.file("a_vantor (2).pdf"));
-  EXPECT_EQ(line, dir.file("a_vantor.pdf") + " is an input of this run, so: " + first);
-  EXPECT_EQ(names.reserve(dir.file("a_vantor.pdf"), en, line), dir.file("a_vantor (3).pdf"));
-  EXPECT_EQ(names.reserve(dir.file("b_vantor.pdf"), en, line), dir.file("b_vantor.pdf"));
+  EXPECT_EQ(line, dir.file("a_vantor.pdf") + " is an input of this run, so " +
+                      dir.file("in/a.pdf") + " goes to: " + first);
+  EXPECT_EQ(names.reserve(dir.file("a_vantor.pdf"), dir.file("x/a.pdf"), en, line),
+            dir.file("a_vantor (3).pdf"));
+  EXPECT_EQ(names.reserve(dir.file("b_vantor.pdf"), dir.file("b.pdf"), en, line),
+            dir.file("b_vantor.pdf"));
   EXPECT_EQ(line, "");
-  names.reserve(dir.file("b_vantor.pdf"), en, line);
-  EXPECT_EQ(line, dir.file("b_vantor.pdf") +
-                      " was already written by this run, so: " + dir.file("b_vantor (2).pdf"));
+  names.reserve(dir.file("b_vantor.pdf"), dir.file("x/b.pdf"), en, line);
+  EXPECT_EQ(line, dir.file("b_vantor.pdf") + " was already written by this run, so " +
+                      dir.file("x/b.pdf") + " goes to: " + dir.file("b_vantor (2).pdf"));
 }
 
 TEST(InputFile, OnlyRegularFilesAreRead) {

@@ -303,34 +303,43 @@ TEST_F(TakenFilesFormTest, AFileCaughtHalfCopiedAtStartIsTakenOnceItIsComplete) 
   EXPECT_EQ(parameters_->taken().withoutImages().count(job), 0u);
 }
 
-// A file refused at the drop for a reason that can pass (caught half copied,
-// not there yet) is looked at again at Start: imposed once it is whole, with
-// no line left from the drop. A refusal that cannot pass (a password) stands
-// with its reason at every Start.
+// A file refused at the drop is looked at again at Start once its version
+// changed, whatever the reason (caught half copied, not there yet, locked, a
+// folder where the file is to be): imposed once it is whole, with no line
+// left from the drop. Unchanged, a refusal stands with its reason at every
+// Start. At the drop the refusal is a warning, as the answer under it.
 TEST_F(TakenFilesFormTest, AFileRefusedAtTheDropIsLookedAtAgainAtStart) {
   TempFolder inputs("taken_form_refused");
   const std::string whole = impose_fixtures::makePdf(pagesFrom(2, 10));
+  const auto locked = [&](const std::string& job) {
+    const std::string plain = inputs.file("plain.pdf");
+    impose_fixtures::writeFile(plain, whole);
+    ASSERT_EQ(testing::runTool({"qpdf", "--encrypt", "secret", "owner", "256", "--", plain, job}),
+              0);
+  };
+  const auto saved = [&](const std::string& job) {
+    fs::remove_all(job);
+    impose_fixtures::writeFile(job, whole);
+  };
   struct Case {
     const char* name;
     std::function<void(const std::string& job)> atDrop;
-    bool stands;
+    std::function<void(const std::string& job)> change;  // none: left as it was
+    std::string stands;                                  // the reason that stands, if any
   };
   const std::vector<Case> cases = {
       {"half copied",
        [&](const std::string& job) {
          impose_fixtures::writeFile(job, whole.substr(0, whole.size() / 2));
        },
-       false},
-      {"not there yet", [](const std::string&) {}, false},
-      {"locked",
-       [&](const std::string& job) {
-         const std::string plain = inputs.file("plain.pdf");
-         impose_fixtures::writeFile(plain, whole);
-         ASSERT_EQ(
-             testing::runTool({"qpdf", "--encrypt", "secret", "owner", "256", "--", plain, job}),
-             0);
-       },
-       true},
+       saved, ""},
+      {"not there yet", [](const std::string&) {}, saved, ""},
+      {"locked", locked, nullptr, "needs a password"},
+      {"locked, then saved unlocked", locked, saved, ""},
+      {"a folder", [](const std::string& job) { fs::create_directory(job); }, nullptr,
+       "a folder, not a file"},
+      {"a folder, then a PDF saved where it was",
+       [](const std::string& job) { fs::create_directory(job); }, saved, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -339,13 +348,14 @@ TEST_F(TakenFilesFormTest, AFileRefusedAtTheDropIsLookedAtAgainAtStart) {
         testing::writePdf(inputs, std::string("kept ") + c.name + ".pdf", 1, 210, 297);
     c.atDrop(job);
     dropPaths({job, kept});
-    const std::vector<std::string> errors = logTexts(ErrorSeverity::error);
-    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
-    EXPECT_NE(errors[0].find(job), std::string::npos) << errors[0];
-    EXPECT_EQ(count(logTexts(ErrorSeverity::warning), "1 of 2 files taken; 1 left out"), 1);
-    if (!c.stands) {
+    EXPECT_EQ(logTexts(ErrorSeverity::error), std::vector<std::string>{});
+    const std::vector<std::string> warnings = logTexts(ErrorSeverity::warning);
+    ASSERT_EQ(warnings.size(), 2u) << ::testing::PrintToString(warnings);
+    EXPECT_TRUE(warnings[0].starts_with("Left out: " + job + " (")) << warnings[0];
+    EXPECT_EQ(warnings[1], "1 of 2 files taken; 1 left out");
+    if (c.change) {
       testing::afterChangeTimeOf(job);
-      impose_fixtures::writeFile(job, whole);
+      c.change(job);
     }
 
     const std::string pdf = (fs::path(out()) / (std::string(c.name) + "_vantor.pdf")).string();
@@ -354,8 +364,8 @@ TEST_F(TakenFilesFormTest, AFileRefusedAtTheDropIsLookedAtAgainAtStart) {
       ASSERT_TRUE(start());
       const std::vector<std::string> log = runLog();
       EXPECT_TRUE(fs::exists(fs::path(out()) / (std::string("kept ") + c.name + "_vantor.pdf")));
-      if (c.stands) {
-        EXPECT_EQ(count(log, "Left out: " + job + " (needs a password)"), 1)
+      if (!c.stands.empty()) {
+        EXPECT_EQ(count(log, "Left out: " + job + " (" + c.stands + ")"), 1)
             << ::testing::PrintToString(log);
         EXPECT_FALSE(fs::exists(pdf));
         continue;

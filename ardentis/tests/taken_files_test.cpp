@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -51,11 +52,12 @@ TEST(TakenFiles, RecordsImagesTheirOriginAndRefusalsInTheOrderTaken) {
   const FileIdentity fromA{10, 1, 2, 3, 4};
   const FileIdentity fromB{20, 1, 2, 3, 4};
   EXPECT_EQ(taken.take(madeOf("/in/a.pdf", {"/img/a_0.png", ""}, fromA)), std::nullopt);
-  PageImagesOfFile locked = madeOf("/in/locked.pdf", {});
+  const FileIdentity fromLocked{30, 1, 2, 3, 4};
+  PageImagesOfFile locked = madeOf("/in/locked.pdf", {}, fromLocked);
   locked.error = PageImageProblem(PageImageProblemKind::needsPassword);
   EXPECT_EQ(taken.take(locked), LeftOutReason(locked.error.value()));
   // Not one page image: nothing of it could be imposed.
-  PageImagesOfFile huge = madeOf("/in/huge.pdf", {""});
+  PageImagesOfFile huge = madeOf("/in/huge.pdf", {""}, std::nullopt);
   huge.pageFailures.push_back({0, PageImageProblem(PageImageProblemKind::tooLarge)});
   EXPECT_EQ(taken.take(huge), LeftOutReason(huge.pageFailures[0].second));
   EXPECT_EQ(taken.take(madeOf("/in/b.pdf", {"/img/b_0.png"}, fromB)), std::nullopt);
@@ -63,24 +65,35 @@ TEST(TakenFiles, RecordsImagesTheirOriginAndRefusalsInTheOrderTaken) {
   // looked at again at Start.
   const LeftOutReason unknown(PageImageProblem(PageImageProblemKind::fileUnreadable));
   EXPECT_EQ(taken.take(madeOf("/in/c.pdf", {"/img/c_0.png"}, std::nullopt)), unknown);
+  // A name no version changes stands.
+  taken.leaveOut({"/in/notes.txt", LeftOutReason(LeftOutKind::notAPdfFile)});
 
-  EXPECT_EQ(taken.files(), (std::vector<std::string>{"/in/a.pdf", "/in/b.pdf", "/in/c.pdf"}));
+  // The refused files keep their places to be looked at again, with the
+  // version refused when it was read.
+  EXPECT_EQ(taken.files(), (std::vector<std::string>{"/in/a.pdf", "/in/locked.pdf", "/in/huge.pdf",
+                                                     "/in/b.pdf", "/in/c.pdf"}));
   EXPECT_EQ(taken.withImages(), (std::vector<std::string>{"/in/a.pdf", "/in/b.pdf"}));
   EXPECT_EQ(taken.pages(), (PageImageMap{{"/in/a.pdf", {"/img/a_0.png", ""}},
+                                         {"/in/locked.pdf", {}},
+                                         {"/in/huge.pdf", {}},
                                          {"/in/b.pdf", {"/img/b_0.png"}},
                                          {"/in/c.pdf", {}}}));
   EXPECT_EQ(taken.madeFrom(),
-            (std::map<std::string, FileIdentity>{{"/in/a.pdf", fromA}, {"/in/b.pdf", fromB}}));
-  EXPECT_EQ(taken.withoutImages(), (std::map<std::string, LeftOutReason>{{"/in/c.pdf", unknown}}));
+            (std::map<std::string, FileIdentity>{
+                {"/in/a.pdf", fromA}, {"/in/locked.pdf", fromLocked}, {"/in/b.pdf", fromB}}));
+  EXPECT_EQ(taken.withoutImages(), (std::map<std::string, LeftOutReason>{
+                                       {"/in/locked.pdf", LeftOutReason(locked.error.value())},
+                                       {"/in/huge.pdf", LeftOutReason(huge.pageFailures[0].second)},
+                                       {"/in/c.pdf", unknown}}));
   EXPECT_EQ(taken.images(), (std::vector<std::string>{"/img/a_0.png", "/img/b_0.png"}));
-  ASSERT_EQ(taken.leftOut().size(), 2u);
-  EXPECT_EQ(taken.leftOut()[0].file, "/in/locked.pdf");
-  EXPECT_EQ(taken.leftOut()[1].file, "/in/huge.pdf");
+  EXPECT_EQ(taken.leftOut(),
+            (std::vector<LeftOutFile>{{"/in/notes.txt", LeftOutReason(LeftOutKind::notAPdfFile)}}));
 }
 
-// A refusal that can pass keeps the file in the record without images, in its
-// place, with the version refused when it was read; one that cannot stands.
-TEST(TakenFiles, ARefusalThatCanPassKeepsTheFileToLookAtAgain) {
+// Any refusal of a path keeps the file in the record without images, in its
+// place, with the version refused when it was read, so a new version is
+// looked at again; one no version changes (the name, no path) stands.
+TEST(TakenFiles, ARefusalOfAPathKeepsTheFileToLookAtAgain) {
   using Kind = PageImageProblemKind;
   struct Case {
     const char* name;
@@ -89,21 +102,23 @@ TEST(TakenFiles, ARefusalThatCanPassKeepsTheFileToLookAtAgain) {
   };
   const std::vector<Case> cases = {
       {"not there", LeftOutReason(LeftOutKind::noLongerExists), true},
-      {"unreadable", LeftOutReason(LeftOutKind::unreadable, "Permission denied"), true},
+      {"unreadable", LeftOutReason::unreadableFor(EACCES), true},
       {"invalid format", LeftOutReason(PageImageProblem(Kind::invalidFileFormat)), true},
       {"reader refused", LeftOutReason(PageImageProblem(Kind::readerRefused)), true},
       {"cannot be read", LeftOutReason(PageImageProblem(Kind::fileUnreadable)), true},
-      {"needs a password", LeftOutReason(PageImageProblem(Kind::needsPassword)), false},
-      {"unsupported security", LeftOutReason(PageImageProblem(Kind::unsupportedSecurity)), false},
-      {"a pipe", LeftOutReason(PageImageProblem(Kind::notRegularFile)), false},
-      {"a page too large", LeftOutReason(PageImageProblem(Kind::tooLarge)), false},
-      {"a folder", LeftOutReason(LeftOutKind::aFolder), false},
+      {"needs a password", LeftOutReason(PageImageProblem(Kind::needsPassword)), true},
+      {"unsupported security", LeftOutReason(PageImageProblem(Kind::unsupportedSecurity)), true},
+      {"a pipe", LeftOutReason(PageImageProblem(Kind::notRegularFile)), true},
+      {"a page too large", LeftOutReason(PageImageProblem(Kind::tooLarge)), true},
+      {"a folder", LeftOutReason(LeftOutKind::aFolder), true},
+      {"no pages", LeftOutReason(LeftOutKind::noPages), true},
       {"not a PDF name", LeftOutReason(LeftOutKind::notAPdfFile), false},
       {"no path", LeftOutReason(LeftOutKind::noFilePath), false},
+      {"not a local file", LeftOutReason(LeftOutKind::notALocalFile), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(canPass(c.why), c.lookedAgain);
+    EXPECT_EQ(looksAgain(c.why), c.lookedAgain);
     TakenFiles taken;
     taken.take(madeOf("/in/a.pdf", {"/img/a_0.png"}));
     PageImagesOfFile refused = madeOf("/in/job.pdf", {}, FileIdentity{7, 7, 7, 7, 7});
@@ -294,8 +309,9 @@ TEST(BuildRunnable, AFileThatIsNotTheVersionOfItsImagesIsLeftOutWithItsReason) {
                     std::make_shared<KorvoVantorTextEn>());
   job.expect({{file, stale}});
   job.run();
-  EXPECT_EQ(warnings, (std::vector<std::string>{"Left out: " + file +
-                                                " (changed after its page images were made)"}))
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "Left out: " + file + " (changed after its page images were made)",
+                          "No output was written"}))
       << ::testing::PrintToString(warnings);
   EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
   EXPECT_TRUE(job.writtenFiles().empty());
@@ -380,7 +396,8 @@ TEST(PageImagesAgain, AFailedRemakeLeavesEveryChangedFileOutOnceWithItsPresentRe
     job.expect(taken.madeFrom());
     job.run();
     EXPECT_EQ(lines, (std::vector<std::string>{"warning: Left out: " + shown +
-                                               " (changed after its page images were made)"}))
+                                                   " (changed after its page images were made)",
+                                               "warning: No output was written"}))
         << ::testing::PrintToString(lines);
     EXPECT_TRUE(job.writtenFiles().empty());
   }
@@ -475,8 +492,9 @@ TEST(PageImagesAgain, AFileChangedOnceMoreDuringItsRemakeIsNamedOnceWithTheOutco
                     std::make_shared<KorvoVantorTextEn>());
   run.expect(taken.madeFrom());
   run.run();
-  EXPECT_EQ(lines, (std::vector<std::string>{"warning: Left out: " + job +
-                                             " (changed after its page images were made)"}))
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "warning: Left out: " + job + " (changed after its page images were made)",
+                       "warning: No output was written"}))
       << ::testing::PrintToString(lines);
   EXPECT_TRUE(run.writtenFiles().empty());
 }

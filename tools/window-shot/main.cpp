@@ -23,6 +23,10 @@
 // The third form chooses the folder and opens the files as the first does,
 // then presses Tab until the focus comes round again, saving
 // OUT_DIR/focus-NN.png at each stop and printing the focused control.
+//
+// ARDENTIS_SHOT_DURING set: the first and fourth forms also save
+// OUT_DIR/during-run.png while the run works (give it a long input through
+// ARDENTIS_SHOT_INPUTS).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCborArray>
@@ -262,6 +266,10 @@ int main(int argc, char** argv) {
     if (!start || !start->isEnabled()) return fail("Start went away");
     step("Start pressed");
     start->click();
+    if (qEnvironmentVariableIsSet("ARDENTIS_SHOT_DURING")) {
+      pause(300);
+      if (!save(window, outDir + QStringLiteral("/during-run.png"))) return app.exit(1);
+    }
     const QString log = output + QStringLiteral("/KORVO vantor.log");
     if (!waitFor([&] { return QFileInfo::exists(log); }, 300000)) {
       return fail("the run wrote no log file");

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <set>
 #include <utility>
 
@@ -27,9 +26,9 @@ bool isPdfName(const std::string& path) {
          lower(extension[2]) == 'f';
 }
 
-// Why `path` cannot be taken, looked up without opening it; none when it is
-// a PDF file to render.
-std::optional<LeftOutReason> refusalOf(const std::string& path, const Intake::Stat& stat) {
+}  // namespace
+
+std::optional<LeftOutReason> lookRefusalOf(const std::string& path, const Intake::Stat& stat) {
   using Kind = LeftOutKind;
   struct stat st {};
   if ((stat ? stat(path.c_str(), &st) : ::stat(path.c_str(), &st)) != 0) {
@@ -38,15 +37,13 @@ std::optional<LeftOutReason> refusalOf(const std::string& path, const Intake::St
       // A link to nothing never was a file here.
       return LeftOutReason(isDanglingLink(path) ? Kind::danglingLink : Kind::noLongerExists);
     }
-    return LeftOutReason(Kind::unreadable, std::strerror(error));
+    return LeftOutReason::unreadableFor(error);
   }
   if (S_ISDIR(st.st_mode)) return LeftOutReason(Kind::aFolder);
   if (!S_ISREG(st.st_mode)) return LeftOutReason(Kind::notRegularFile);
   if (!isPdfName(path)) return LeftOutReason(Kind::notAPdfFile);
   return std::nullopt;
 }
-
-}  // namespace
 
 Intake::Intake(std::vector<IntakeItem> items, std::shared_ptr<const KorvoVantorText> texts,
                IntakeCalls calls)
@@ -93,7 +90,7 @@ std::optional<IntakeJudgement> Intake::look(const std::vector<IntakeItem>& items
     if (!item.path || item.path->empty()) {
       refusal = LeftOutReason(LeftOutKind::noFilePath);
     } else {
-      refusal = refusalOf(*item.path, stat);
+      refusal = lookRefusalOf(*item.path, stat);
       if (!refusal) judgement.files.push_back(*item.path);
     }
     judgement.refusals.push_back(std::move(refusal));
@@ -117,8 +114,8 @@ void Intake::reportUntil(std::size_t until) {
       const bool noPath = !judged.item.path || judged.item.path->empty();
       const std::string name =
           noPath ? (judged.item.name.empty() ? "?" : judged.item.name) : *judged.item.path;
-      line(texts_->leftOut(name, texts_->leftOutReason(*judged.refusal)),
-           noPath ? ErrorSeverity::warning : ErrorSeverity::error);
+      // A warning on every road, as the answer under it and the run's own.
+      line(texts_->leftOut(name, texts_->leftOutReason(*judged.refusal)), ErrorSeverity::warning);
       record_.leaveOut({name, *judged.refusal});
       ++leftOut_;
     }
@@ -143,12 +140,12 @@ void Intake::reportFile(const PageImagesOfFile& made) {
   if (why) ++leftOut_;
   if (made.needsPassword()) {
     // Its own line, as the run gives it; the record keeps the reason.
-    line(texts_->needsPassword(path), ErrorSeverity::error);
+    line(texts_->needsPassword(path), ErrorSeverity::warning);
     return;
   }
   if (why) {
     // The file is left out; the others are still taken.
-    line(texts_->leftOut(path, texts_->leftOutReason(*why)), ErrorSeverity::error);
+    line(texts_->leftOut(path, texts_->leftOutReason(*why)), ErrorSeverity::warning);
     return;
   }
   line(path, ErrorSeverity::info);

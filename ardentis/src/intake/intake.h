@@ -69,6 +69,10 @@ struct IntakeEnd {
 
 class Intake {
  public:
+  // How look asks about a path, as ::stat does: a share may take long to
+  // answer. Tests hand in a slow or gated one.
+  using Stat = std::function<int(const char* path, struct ::stat* st)>;
+
   Intake(std::vector<IntakeItem> items, std::shared_ptr<const KorvoVantorText> texts,
          IntakeCalls calls);
 
@@ -80,9 +84,6 @@ class Intake {
   void refusedByDrop(const std::vector<LeftOutFile>& refused);
   // The items as given, to look at.
   std::vector<IntakeItem> items() const;
-  // How look asks about a path, as ::stat does: a share may take long to
-  // answer. Tests hand in a slow or gated one.
-  using Stat = std::function<int(const char* path, struct ::stat* st)>;
   // Looks at every item, opening none. File-system work, for any thread.
   // Answers none once `cancel` is set, asking about no item after it.
   static std::optional<IntakeJudgement> look(const std::vector<IntakeItem>& items,
@@ -133,5 +134,11 @@ class Intake {
   TakenFiles record_;
   std::vector<std::string> written_;
 };
+
+// Why `path` cannot be taken, looked up without opening it (a folder, no
+// regular file, a name that is no PDF's, not there, not to be looked up);
+// none when it is a PDF file to render. The drop's look and Start's look at
+// a file left out ask the same.
+std::optional<LeftOutReason> lookRefusalOf(const std::string& path, const Intake::Stat& stat = {});
 
 }  // namespace ardentis

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "page_images/page_image_helper.h"
+#include "pkg_core/file_output.h"
 
 namespace ardentis {
 namespace {
@@ -192,15 +193,14 @@ std::optional<PageImageHelperAnswer> PageImageHelperLink::next() {
   return answerOf(Kind::page);
 }
 
-// pkg_core::FileOutput writes to a hidden ".<name>.<pid>.<n>.part" first.
+// pkg_core::FileOutput writes to a hidden temporary file first.
 void PageImageHelperLink::removeUnfinished(pid_t endedPid) const {
   std::vector<std::string> gone{target};
-  const std::string prefix = "." + std::filesystem::path(target).filename().string() + "." +
-                             std::to_string(endedPid) + ".";
+  const std::string host = pkg_core::temporaryHost();
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder_->path(), error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with(prefix) && name.ends_with(".part")) gone.push_back(entry.path());
+    const auto name = pkg_core::temporaryNameOf(target, entry.path().filename().string());
+    if (name && name->pid == endedPid && name->host == host) gone.push_back(entry.path());
   }
   folder_->remove(gone);
 }

@@ -19,7 +19,7 @@ class QPdfDocument;
 namespace ardentis {
 
 // The longest name PageImageNames gives: with "_<page>.png" and the writer's
-// temporary ".<image>.<pid>.<n>.part" around it, a file name still fits the
+// temporary ".<image>.<host>.<pid>.<n>.part" around it, a file name still fits the
 // file system's 255 bytes, whatever the input's name.
 inline constexpr std::size_t kMaxPageImageName = 200;
 

@@ -53,27 +53,19 @@ std::vector<int> pagesNamedBy(const PageImagesOfFile& made) {
   return pages;
 }
 
-bool canPass(const LeftOutReason& why) {
+bool looksAgain(const LeftOutReason& why) {
   using Kind = LeftOutKind;
-  using Problem = PageImageProblemKind;
   switch (why.kind) {
-    case Kind::noLongerExists:
-    case Kind::danglingLink:
-    case Kind::unreadable:
-      return true;
-    case Kind::pageImages:
-      switch (why.problem.kind) {
-        case Problem::fileNotFound:
-        case Problem::fileUnreadable:
-        case Problem::readerRefused:
-        case Problem::invalidFileFormat:
-        case Problem::cannotOpen:
-          return true;
-        default:
-          return false;
-      }
-    default:
+    case Kind::noFilePath:
+    case Kind::notAPdfFile:
+    case Kind::notALocalFile:
+    case Kind::notAFile:
+    case Kind::contentNotDelivered:
+    case Kind::contentUnreadable:
+    case Kind::dropFailed:
       return false;
+    default:
+      return true;
   }
 }
 
@@ -81,7 +73,8 @@ std::optional<LeftOutReason> TakenFiles::take(const PageImagesOfFile& made) {
   std::optional<LeftOutReason> why = refusalOf(made);
   if (why) {
     leaveOut({made.file, *why});
-    // The version refused, when it was read: unchanged, it is not made again.
+    // The version refused, when it was read: unchanged, it is not made again;
+    // one that never was read counts as changed.
     if (made.madeFrom && withoutImages_.count(made.file)) madeFrom_[made.file] = *made.madeFrom;
     return why;
   }
@@ -94,7 +87,7 @@ std::optional<LeftOutReason> TakenFiles::take(const PageImagesOfFile& made) {
 
 void TakenFiles::leaveOut(LeftOutFile file) {
   const bool held = pages_.count(file.file) != 0;
-  if (!canPass(file.why) || (held && !withoutImages_.count(file.file))) {
+  if (!looksAgain(file.why) || (held && !withoutImages_.count(file.file))) {
     leftOut_.push_back(std::move(file));
     return;
   }

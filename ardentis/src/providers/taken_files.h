@@ -10,9 +10,11 @@
 // since has its page images made again, and the run reads only the version
 // its images show. A file whose images could not be made again stays taken
 // without images, with the reason for the version it was looked at, so every
-// later Start looks at it again; so does a file left out at the drop for a
-// reason that can pass (not there, unreadable, not a whole PDF yet). Plain
-// values; copied whole into a run.
+// later Start looks at it again; so does a file left out at the drop for any
+// reason a new version can change (not there, unreadable, not a whole PDF
+// yet, a password, a folder where the file is to be), with the version
+// refused when it was read: made again once it changed. Plain values; copied
+// whole into a run.
 
 #include <map>
 #include <optional>
@@ -58,9 +60,9 @@ class TakenFiles {
   // One file back from makePageImages: taken with its images and what they
   // were made from, or left out when they cannot stand for it (answered then).
   std::optional<LeftOutReason> take(const PageImagesOfFile& made);
-  // A file left out before any image was made. One whose reason can pass
-  // stays as a taken file without images (unless the record holds it with
-  // images already).
+  // A file left out before any image was made. One whose path another
+  // version can take (looksAgain) stays as a taken file without images
+  // (unless the record holds it with images already).
   void leaveOut(LeftOutFile file);
 
   const std::vector<std::string>& files() const { return files_; }
@@ -99,10 +101,11 @@ class TakenFiles {
 // is taken.
 std::optional<LeftOutReason> refusalOf(const PageImagesOfFile& made);
 
-// Whether a file left out for `why` may be whole at the next look (it was not
-// there, could not be read, or was no valid PDF yet); a password, a folder, a
-// name that is no PDF's or pages past the limits stand.
-bool canPass(const LeftOutReason& why);
+// Whether a file left out for `why` is looked at again once its version
+// changed: every refusal of a path, whatever the reason (a password, a
+// folder, no whole PDF yet, ...), but for a name that is no PDF's, which no
+// version changes, and items without a path.
+bool looksAgain(const LeftOutReason& why);
 
 // The lines of a file's pages without an image, in page order, worded by `texts`.
 std::vector<std::pair<std::string, pkg_core::ErrorSeverity>> pageLinesOf(

@@ -123,7 +123,11 @@ void BuildRunnable::run() {
   }
   // A stop that lands after the last output is complete changes nothing.
   complete_ = !cutShort;
-  if (complete_) return;
+  if (complete_) {
+    // Whatever left everything out, the run says so once at its end.
+    if (written_.empty()) reporter_.warning(text_->noOutputWritten());
+    return;
+  }
   reporter_.warning(text_->stoppedRun(!written_.empty()));
   for (const std::string& output : written_) reporter_.info(text_->completeOutput(output));
 }
@@ -139,7 +143,8 @@ std::vector<BuildRunnable::Group> BuildRunnable::getFilesByPageSize() {
     if (lookup.stopped) break;
     if (lookup.info && lookup.info->status == rur_eridu::PageInfoStatus::encrypted) {
       const bool password = lookup.info->encryption == rur_eridu::EncryptionReason::needsPassword;
-      reporter_.error(password ? text_->needsPassword(file) : text_->unsupportedSecurity(file));
+      // Left out: a warning on every road.
+      reporter_.warning(password ? text_->needsPassword(file) : text_->unsupportedSecurity(file));
       continue;
     }
     const std::string why = leftOutReason(lookup);
@@ -173,11 +178,9 @@ void BuildRunnable::plan(const std::vector<std::string>& files,
   }
   applyLayout(properties_, *format);
 
-  std::string renamed;
   OutputDocument document;
   document.format = format;
-  document.output = names_.reserve(wanted, *text_, renamed);
-  if (!renamed.empty()) reporter_.info(renamed);
+  document.output = names_.reserve(wanted, files.front(), *text_, document.renamed);
 
   document.cells = place(files, *format);
   const bool anyImage = std::any_of(document.cells.begin(), document.cells.end(),
@@ -199,6 +202,8 @@ bool BuildRunnable::write(const OutputDocument& document, Progress& progress) {
     if (folderGone_) {
       reporter_.info(text_->notWritten(document.output));
     } else {
+      // After the output that took its name, which is written by now.
+      if (!document.renamed.empty()) reporter_.info(document.renamed);
       sheets_ += makeSheets(document.cells, *document.format, document.output, progress);
       written_.push_back(document.output);
       // Named only now: the file is in place under its name.
@@ -269,7 +274,7 @@ std::vector<PlacedCell> BuildRunnable::place(const std::vector<std::string>& fil
     const std::vector<std::string>& images = found != pages_.end() ? found->second : none;
     if (std::all_of(images.begin(), images.end(), [](const std::string& i) { return i.empty(); })) {
       // The rasteriser could not make anything of it: one line, no blank sheets.
-      reporter_.error(text_->leftOut(file, text_->noPageImages()));
+      reporter_.warning(text_->leftOut(file, text_->noPageImages()));
       continue;
     }
     const auto& pages = lookup.info->pages;

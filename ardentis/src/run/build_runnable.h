@@ -100,6 +100,8 @@ class BuildRunnable : public pkg_core::Runnable {
   struct OutputDocument {
     const SheetFormat* format = nullptr;
     std::string output;
+    // Why it is not under the name first wanted, said when it is written.
+    std::string renamed;
     std::vector<PlacedCell> cells;
     int sheets = 0;
   };

@@ -31,15 +31,16 @@ bool OutputNames::taken(const std::string& path) const {
   return inputs_.count(key) != 0 || written_.count(key) != 0;
 }
 
-std::string OutputNames::reserve(const std::string& wanted, const KorvoVantorText& text,
-                                 std::string& line) {
+std::string OutputNames::reserve(const std::string& wanted, const std::string& input,
+                                 const KorvoVantorText& text, std::string& line) {
   line.clear();
   std::string path = wanted;
   if (taken(path)) {
     const bool isInput = inputs_.count(canonical(wanted)) != 0;
     const std::string stem = wanted.substr(0, wanted.size() - 4);  // without ".pdf"
     for (int n = 2; taken(path); ++n) path = stem + " (" + std::to_string(n) + ").pdf";
-    line = isInput ? text.renamedInput(wanted, path) : text.renamedWritten(wanted, path);
+    line =
+        isInput ? text.renamedInput(wanted, path, input) : text.renamedWritten(wanted, path, input);
   }
   written_.insert(canonical(path));
   return path;

@@ -19,8 +19,10 @@ class OutputNames {
  public:
   explicit OutputNames(const std::vector<std::string>& inputs);
 
-  // Answers the free name for `wanted` and, when it differs, the log line.
-  std::string reserve(const std::string& wanted, const KorvoVantorText& text, std::string& line);
+  // Answers the free name for `wanted`, the output of `input` and, when it
+  // differs, the log line that says which input goes there.
+  std::string reserve(const std::string& wanted, const std::string& input,
+                      const KorvoVantorText& text, std::string& line);
 
  private:
   bool taken(const std::string& path) const;

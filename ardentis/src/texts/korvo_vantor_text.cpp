@@ -66,7 +66,7 @@ std::string KorvoVantorText::leftOutReason(const LeftOutReason& why) const {
     case Kind::danglingLink:
       return linkTargetMissing();
     case Kind::unreadable:
-      return cannotBeRead(why.detail);
+      return cannotBeRead(why.error != 0 ? systemReason(why.error) : why.detail);
     case Kind::aFolder:
       return aFolder();
     case Kind::notRegularFile:

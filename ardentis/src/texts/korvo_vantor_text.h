@@ -68,8 +68,12 @@ class KorvoVantorText {
   virtual std::string pageImagesFailed(const std::string& why) const = 0;
   virtual std::string nothingWritten(const std::string& output) const = 0;
   virtual std::string notWrittenNoImages(const std::string& output) const = 0;
-  virtual std::string renamedWritten(const std::string& taken, const std::string& used) const = 0;
-  virtual std::string renamedInput(const std::string& taken, const std::string& used) const = 0;
+  // An output name taken (already written, or an input of the run): the
+  // input whose output goes to `used` instead.
+  virtual std::string renamedWritten(const std::string& taken, const std::string& used,
+                                     const std::string& input) const = 0;
+  virtual std::string renamedInput(const std::string& taken, const std::string& used,
+                                   const std::string& input) const = 0;
   virtual std::string writeFailed(const std::string& output, const std::string& why) const = 0;
   // An output not written where no earlier file of its name was there to keep.
   virtual std::string writeFailedNoneKept(const std::string& output,
@@ -130,6 +134,8 @@ class KorvoVantorText {
   std::string needsPassword(const std::string& file) const;
   std::string unsupportedSecurity(const std::string& file) const;
   virtual std::string openedWithoutPassword(const std::string& file) const = 0;
+  // A run that ended without writing any output.
+  virtual std::string noOutputWritten() const = 0;
 
   const std::string localeName;
 };
@@ -200,11 +206,13 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   std::string notWrittenNoImages(const std::string& output) const override {
     return "Not written, no page has an image: " + output;
   }
-  std::string renamedWritten(const std::string& taken, const std::string& used) const override {
-    return taken + " was already written by this run, so: " + used;
+  std::string renamedWritten(const std::string& taken, const std::string& used,
+                             const std::string& input) const override {
+    return taken + " was already written by this run, so " + input + " goes to: " + used;
   }
-  std::string renamedInput(const std::string& taken, const std::string& used) const override {
-    return taken + " is an input of this run, so: " + used;
+  std::string renamedInput(const std::string& taken, const std::string& used,
+                           const std::string& input) const override {
+    return taken + " is an input of this run, so " + input + " goes to: " + used;
   }
   std::string writeFailed(const std::string& output, const std::string& why) const override {
     return "Not written: " + output + " (" + why + "); an earlier file of that name is kept";
@@ -282,6 +290,7 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   std::string openedWithoutPassword(const std::string& file) const override {
     return file + ": opened without a password (permissions only)";
   }
+  std::string noOutputWritten() const override { return "No output was written"; }
 };
 
 class KorvoVantorTextNl final : public KorvoVantorText {
@@ -351,11 +360,14 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   std::string notWrittenNoImages(const std::string& output) const override {
     return "Niet geschreven, geen pagina heeft een paginabeeld: " + output;
   }
-  std::string renamedWritten(const std::string& taken, const std::string& used) const override {
-    return taken + " is al geschreven in deze verwerking, daarom: " + used;
+  std::string renamedWritten(const std::string& taken, const std::string& used,
+                             const std::string& input) const override {
+    return taken + " is al geschreven in deze verwerking, daarom gaat " + input + " naar: " + used;
   }
-  std::string renamedInput(const std::string& taken, const std::string& used) const override {
-    return taken + " is een invoerbestand van deze verwerking, daarom: " + used;
+  std::string renamedInput(const std::string& taken, const std::string& used,
+                           const std::string& input) const override {
+    return taken + " is een invoerbestand van deze verwerking, daarom gaat " + input +
+           " naar: " + used;
   }
   std::string writeFailed(const std::string& output, const std::string& why) const override {
     return "Niet geschreven: " + output + " (" + why + "); een eerder bestand met die naam blijft";
@@ -434,6 +446,7 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   std::string openedWithoutPassword(const std::string& file) const override {
     return file + ": geopend zonder wachtwoord (alleen beperkingen)";
   }
+  std::string noOutputWritten() const override { return "Er is geen uitvoer geschreven"; }
 };
 
 // "en" gives the English set, "nl" the Dutch one (the country is ignored);

@@ -16,7 +16,7 @@ enum class LeftOutKind {
   noFilePath,  // the platform gave no path
   noLongerExists,
   danglingLink,  // a symbolic link whose target is missing
-  unreadable,    // detail: the system's message
+  unreadable,    // error: the system's errno, worded by the program's table of reasons
   aFolder,
   notRegularFile,
   notAPdfFile,
@@ -37,9 +37,17 @@ struct LeftOutReason {
   LeftOutReason(Kind kind, std::string detail = {}) : kind(kind), detail(std::move(detail)) {}
   LeftOutReason(PageImageProblem problem) : kind(Kind::pageImages), problem(std::move(problem)) {}
 
+  // Unreadable for the system's `error` (an errno value).
+  static LeftOutReason unreadableFor(int error) {
+    LeftOutReason why(Kind::unreadable);
+    why.error = error;
+    return why;
+  }
+
   Kind kind;
   std::string detail;
   PageImageProblem problem;
+  int error = 0;
 
   friend bool operator==(const LeftOutReason&, const LeftOutReason&) = default;
 };

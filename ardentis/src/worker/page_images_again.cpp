@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "intake/intake.h"
 #include "page_images/page_image_failure.h"
 #include "page_images/page_image_folder.h"
 #include "page_images/page_image_job.h"
@@ -74,6 +75,14 @@ ChangedAgain makeChangedAgain(TakenFiles& taken, const PageImagesAgain& again,
   for (const std::string& file : taken.files()) {
     if (!seen.insert(file).second) continue;
     const auto without = taken.withoutImages().find(file);
+    if (without != taken.withoutImages().end()) {
+      // Looked at as the drop looks (a folder still, a name that is no PDF's):
+      // left out with that reason, a warning as the run gives its own.
+      if (const std::optional<LeftOutReason> refused = lookRefusalOf(file)) {
+        reporter.warning(text.leftOut(file, text.leftOutReason(*refused)));
+        continue;
+      }
+    }
     InputState state = InputState::regular;
     const std::optional<FileIdentity> now = identityOf(file, &state);
     const auto recorded = taken.madeFrom().find(file);

@@ -7,6 +7,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -153,6 +154,101 @@ TEST(FileOutput, InAnAppendOnlyFolderTheTemporaryFileIsEmptiedAtLeast) {
   ASSERT_TRUE(setAppendOnly(dir.file(""), false));
   // Nothing could remove it; nothing of the output stays in it.
   EXPECT_EQ(fs::file_size(temporary), 0u);
+}
+
+// A pid no process can have: pids stay below the kernel's pid_max.
+pid_t deadPid() {
+  std::ifstream in("/proc/sys/kernel/pid_max");
+  long most = 4194304;
+  in >> most;
+  return static_cast<pid_t>(most);
+}
+
+TEST(FileOutput, TemporaryNamesAreMadeAndReadInOnePlace) {
+  const TemporaryName made{temporaryHost(), 4321, 17};
+  const std::string path = temporaryNameFor("/out/Flyer A5_vantor.pdf", made);
+  EXPECT_EQ(path, "/out/.Flyer A5_vantor.pdf." + made.host + ".4321.17.part");
+  EXPECT_EQ(made.host.size(), 8u);
+  const auto read = temporaryNameOf("/out/Flyer A5_vantor.pdf", fs::path(path).filename());
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->host, made.host);
+  EXPECT_EQ(read->pid, 4321);
+  EXPECT_EQ(read->number, 17u);
+  // Names of other targets, older writers and strangers read as none.
+  for (const char* other :
+       {".Flyer A5_vantor.pdf.4321.17.part",  // no host: its writer unknown
+        ".Flyer A5_vantor.pdf.x.pdf.abcd1234.4321.17.part",
+        ".Flyer A5_vantor.pdf.abcd1234.0.17.part", ".Flyer A5_vantor.pdf.abcd1234.43x1.17.part",
+        ".Flyer A5_vantor.pdf.abcd1234.99999999999.17.part",
+        ".Flyer A5_vantor.pdf.abcd1234.4321.17.part.old",
+        ".Flyer A5_vantor.pdf.abcd1234.4321..part", "Flyer A5_vantor.pdf"}) {
+    EXPECT_FALSE(temporaryNameOf("/out/Flyer A5_vantor.pdf", other).has_value()) << other;
+  }
+}
+
+// A killed writer's part goes before its output is written again; a part
+// whose writer may still be writing, here or on another computer, stays.
+TEST(FileOutput, LeftoverPartsOfGoneWritersOfThisComputerGoFirst) {
+  Scratch dir("file-output-leftovers");
+  const std::string target = dir.file("a_vantor.pdf");
+  const std::string host = temporaryHost();
+  const std::string otherHost = host == "00000000" ? "11111111" : "00000000";
+  const auto part = [&](const std::string& forTarget, const std::string& onHost, pid_t pid) {
+    return fs::path(temporaryNameFor(dir.file(forTarget), {onHost, pid, 3})).filename().string();
+  };
+  const struct {
+    const char* what;
+    std::string name;
+    bool regular;  // else a link to a file outside
+    bool goes;
+  } cases[] = {
+      {"this computer, writer gone", part("a_vantor.pdf", host, deadPid()), true, true},
+      {"this computer, writer running", part("a_vantor.pdf", host, ::getpid()), true, false},
+      {"this computer, pid of another user's process", part("a_vantor.pdf", host, 1), true, false},
+      {"another computer", part("a_vantor.pdf", otherHost, deadPid()), true, false},
+      {"another output", part("b_vantor.pdf", host, deadPid()), true, false},
+      {"a link of that name", part("a_vantor.pdf", host, deadPid() - 1), false, false},
+  };
+  Scratch outside("file-output-leftovers-outside");
+  put(outside.file("kept.txt"), "outside");
+  for (const auto& c : cases) {
+    if (c.regular) {
+      put(dir.file(c.name), "half");
+    } else {
+      fs::create_symlink(outside.file("kept.txt"), dir.file(c.name));
+    }
+  }
+  writeFileReplacing(target, std::string_view("complete"));
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::exists(fs::symlink_status(dir.file(c.name))), !c.goes) << c.what;
+  }
+  EXPECT_EQ(contents(target), "complete");
+  EXPECT_EQ(contents(outside.file("kept.txt")), "outside");
+}
+
+// The real thing: a writer killed in the middle of its output leaves its
+// part; the next write of that output removes it.
+TEST(FileOutput, APartOfAKilledWriterGoesAtTheNextWrite) {
+  Scratch dir("file-output-killed");
+  const std::string target = dir.file("a_vantor.pdf");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FileOutput out(target);
+    out.write(std::string_view(std::string(200000, 'x')));
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::vector<std::string> left = dir.names();
+  ASSERT_EQ(left.size(), 1u);
+  const auto name = temporaryNameOf(target, left.front());
+  ASSERT_TRUE(name.has_value()) << left.front();
+  EXPECT_EQ(name->pid, child);
+  writeFileReplacing(target, std::string_view("complete"));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"a_vantor.pdf"}));
 }
 
 // The folder check tries what a FileOutput does and leaves nothing behind.

@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 #include "fake_application.h"
+#include "pkg_core_ui/color_extension.h"
 #include "pkg_locale/intl.h"
 #include "pkg_locale/pkg_locale_text.h"
 #include "pkg_locale/rv_locale_model.h"
@@ -152,8 +154,27 @@ TEST(RVLocalePickerTest, TheFocusStaysOnThePickerAcrossAPick) {
   EXPECT_EQ(QApplication::focusWidget(), screen.picker->dropdown());
 }
 
+// How far the picker's drawn pixels stand out from the window under it at
+// the most (its flag's stripes, its name, its arrow).
+double strongestInk(Screen& screen) {
+  QCoreApplication::processEvents();
+  const QImage image = screen.window.grab().toImage();
+  const QColor page = image.pixelColor(0, 0);
+  const QRect area(screen.picker->mapTo(&screen.window, QPoint(0, 0)), screen.picker->size());
+  double strongest = 1;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      strongest = std::max(
+          strongest, pkg_core_ui::ColorExtension::contrastRatio(image.pixelColor(x, y), page));
+    }
+  }
+  return strongest;
+}
+
 TEST(RVLocalePickerTest, DisabledPickerIgnoresClicksAndIsGrey) {
   Screen screen(true);
+  // Drawn greyed as a whole while it ignores input, its flag too.
+  const double greyed = strongestInk(screen);
   auto* dropdown = screen.picker->dropdown();
   EXPECT_EQ(dropdown->shownIconColor(), kInactive);
   auto* name = dropdown->findChild<QLabel*>(QStringLiteral("languageName"));
@@ -165,6 +186,13 @@ TEST(RVLocalePickerTest, DisabledPickerIgnoresClicksAndIsGrey) {
   screen.picker->setDisabled(false);
   QCoreApplication::processEvents();  // lays the new drop-down out
   EXPECT_NE(screen.picker->dropdown()->shownIconColor(), kInactive);
+  const double shown = strongestInk(screen);
+  EXPECT_LT(greyed * 2, shown) << greyed << " against " << shown;
+  // Greyed again when a run takes it again, and only then.
+  screen.picker->setDisabled(true);
+  EXPECT_DOUBLE_EQ(strongestInk(screen), greyed);
+  screen.picker->setDisabled(false);
+  EXPECT_DOUBLE_EQ(strongestInk(screen), shown);
   screen.clickDropdown();
   EXPECT_NE(screen.picker->dropdown()->popup(), nullptr);
 }

@@ -512,6 +512,12 @@ TEST(RVCheckBoxTest, TheBoxAndItsRingStandOutOnThePageOfBothThemes) {
       }
       EXPECT_GT(changed, 20);
       EXPECT_GE(ring, 3.0);
+      // A square ring around the square box, not a round one inside it
+      // (which reads as a radio button): its corners are drawn too.
+      for (const QPoint corner : {QPoint(1, 1), QPoint(22, 1), QPoint(1, 22), QPoint(22, 22)}) {
+        const QPoint at = box->pos() + corner;
+        EXPECT_NE(focused.pixel(at), resting.pixel(at)) << corner.x() << "," << corner.y();
+      }
     }
   }
 }

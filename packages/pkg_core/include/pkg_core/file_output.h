@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,6 +31,32 @@ class FileOutputError : public std::system_error {
   FileOutputStep step_;
 };
 
+// The hidden temporary file a FileOutput writes beside its target:
+// ".<name>.<host>.<pid>.<n>.part", the host name as temporaryHost() gives
+// it. The one place such names are made and read.
+struct TemporaryName {
+  std::string host;
+  pid_t pid = 0;
+  unsigned number = 0;
+};
+// This computer as temporary names carry it: eight hex digits of its host
+// name, short enough for the longest names written (page images) and
+// holding no dot.
+std::string temporaryHost();
+std::string temporaryNameFor(const std::string& target, const TemporaryName& name);
+// What `fileName` (a name in the target's folder) says when it is a
+// temporary name of `target`; none for any other name.
+std::optional<TemporaryName> temporaryNameOf(const std::string& target,
+                                             const std::string& fileName);
+
+// Removes the temporary files of `target` that a writer of this computer
+// left when it was killed: only names made for that target, only regular
+// files of this user (a link is never followed, nor removed), only when the
+// pid in the name runs no process here. A part named for another computer,
+// or for a pid that runs (perhaps another program by now), is left alone.
+// Answers how many went. Failures are not errors: what stays, stays.
+int removeLeftoverTemporaries(const std::string& target);
+
 // Every file the system writes goes through here, so a failure never leaves
 // a half-written file under the final name: the bytes go to a temporary file
 // in the target's folder, which commit() flushes and renames over the
@@ -39,7 +67,10 @@ class FileOutput {
  public:
   // mode: permissions of the new file (before the umask). durable: commit()
   // also syncs the data to the disk before the rename (documents, logs;
-  // scratch files skip it). Throws FileOutputError naming the target.
+  // scratch files skip it). A durable output first removes what killed
+  // writers left of it (removeLeftoverTemporaries); scratch files live in
+  // folders the program clears by its own rules. Throws FileOutputError
+  // naming the target.
   explicit FileOutput(std::string target, unsigned mode = 0666, bool durable = true);
   ~FileOutput();
   FileOutput(const FileOutput&) = delete;

@@ -1,7 +1,9 @@
 #include "pkg_core/file_output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -9,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <stdexcept>
 
@@ -18,20 +21,110 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 16;
 std::atomic<unsigned> gTemporaryCounter{0};
 
-std::string temporaryNameFor(const std::string& target) {
-  const std::filesystem::path path(target);
-  // Hidden, and unique per process and call, so two writers never share one.
-  return (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) +
-                                "." + std::to_string(gTemporaryCounter.fetch_add(1)) + ".part"))
-      .string();
+bool digitsOnly(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
+
+template <class T>
+bool numberOf(std::string_view text, T& value) {
+  if (!digitsOnly(text)) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// Whether a process of that id may run here. A pid that runs is taken to be
+// the writer, though it may be another program by now: its part stays.
+bool mayRun(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH); }
 
 }  // namespace
 
+std::string temporaryHost() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) name[0] = 0;
+  // FNV-1a: eight hex digits whatever the name's length or characters.
+  std::uint32_t hash = 2166136261u;
+  for (const char* c = name; *c != 0; ++c) {
+    hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string tag(8, '0');
+  for (int i = 7; i >= 0; --i, hash >>= 4) tag[static_cast<std::size_t>(i)] = kHex[hash & 15];
+  return tag;
+}
+
+std::string temporaryNameFor(const std::string& target, const TemporaryName& name) {
+  const std::filesystem::path path(target);
+  return (path.parent_path() /
+          ("." + path.filename().string() + "." + name.host + "." + std::to_string(name.pid) + "." +
+           std::to_string(name.number) + ".part"))
+      .string();
+}
+
+std::optional<TemporaryName> temporaryNameOf(const std::string& target,
+                                             const std::string& fileName) {
+  const std::string prefix = "." + std::filesystem::path(target).filename().string() + ".";
+  constexpr std::string_view kEnd = ".part";
+  if (fileName.size() <= prefix.size() + kEnd.size() || !fileName.starts_with(prefix) ||
+      !fileName.ends_with(kEnd)) {
+    return std::nullopt;
+  }
+  // "<host>.<pid>.<n>": the host holds no dot, so a longer target's part
+  // (".a.pdf.x.pdf.<host>...") never reads as one of "a.pdf".
+  const std::string_view rest = std::string_view(fileName).substr(
+      prefix.size(), fileName.size() - prefix.size() - kEnd.size());
+  const std::size_t first = rest.find('.');
+  const std::size_t second = first == std::string_view::npos ? first : rest.find('.', first + 1);
+  if (first == 0 || second == std::string_view::npos ||
+      rest.find('.', second + 1) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  TemporaryName name;
+  name.host = std::string(rest.substr(0, first));
+  if (!numberOf(rest.substr(first + 1, second - first - 1), name.pid) || name.pid <= 0 ||
+      !numberOf(rest.substr(second + 1), name.number)) {
+    return std::nullopt;
+  }
+  return name;
+}
+
+int removeLeftoverTemporaries(const std::string& target) {
+  const std::filesystem::path parent = std::filesystem::path(target).parent_path();
+  const int folder =
+      ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return 0;
+  DIR* entries = ::fdopendir(folder);
+  if (entries == nullptr) {
+    ::close(folder);
+    return 0;
+  }
+  const std::string host = temporaryHost();
+  const uid_t user = ::geteuid();
+  int removed = 0;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::optional<TemporaryName> name = temporaryNameOf(target, entry->d_name);
+    if (!name || name->host != host || mayRun(name->pid)) continue;
+    // Looked at and removed by name inside the folder opened once: a link
+    // is neither followed nor removed, nor anything this program did not make.
+    struct stat st {};
+    if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != user) {
+      continue;
+    }
+    if (::unlinkat(folder, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(entries);  // closes `folder` too
+  return removed;
+}
+
 FileOutput::FileOutput(std::string target, unsigned mode, bool durable)
     : target_(std::move(target)), durable_(durable) {
+  if (durable_) removeLeftoverTemporaries(target_);
+  // Unique per computer, process and call, so two writers never share one,
+  // also on a share written from several computers.
+  TemporaryName name{temporaryHost(), ::getpid(), 0};
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    temporary_ = temporaryNameFor(target_);
+    name.number = gTemporaryCounter.fetch_add(1);
+    temporary_ = temporaryNameFor(target_, name);
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                  static_cast<mode_t>(mode));
     if (fd_ < 0 && errno != EEXIST) break;

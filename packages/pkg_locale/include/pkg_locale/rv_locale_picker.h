@@ -16,7 +16,8 @@ class RVLocaleModel;
 // language names "Nederlands" and "English". It shows the locale of the
 // RVLocaleModel provided above it and, on a pick, sets that model and stores
 // the choice under `cookieKey` through the application object (IApplication).
-// While disabled it takes no input and draws its arrow and name in #DCDCDC.
+// While disabled it takes no input and is drawn greyed: its arrow and name in
+// #DCDCDC, the whole of it (the flag too) at a disabled control's strength.
 //
 // Make it with a parent that already sits below the model's provider and a
 // localisation scope with PkgLocaleText; without them it shows nothing and
@@ -46,6 +47,8 @@ class RVLocalePicker : public QWidget, public pkg_core::RVTracerMixin {
   QWidget* buildLanguageRow(const tp_country_pickers::Country& country, bool selected) const;
   // #DCDCDC while disabled, else the icon colour of the theme around it.
   QColor pickerColor() const;
+  // Dims the whole picker while disabled.
+  void showGreyed();
 
   bool disabled_;
   std::string cookieKey_;

@@ -1,5 +1,6 @@
 #include "pkg_locale/rv_locale_picker.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -28,6 +29,8 @@ using tp_country_pickers::CountryPickerDropdown;
 
 const QColor kInactive(0xDC, 0xDC, 0xDC);
 constexpr int kFlagGap = 8;
+// A disabled control's strength, as the kit draws one: flag, name and arrow.
+constexpr double kGreyedOpacity = 0.38;
 
 // Outlives the picker: a cookie write may answer after it is gone.
 const pkg_core::Logger& storeLog() {
@@ -65,6 +68,7 @@ RVLocalePicker::RVLocalePicker(bool disabled, std::string cookieKey, QWidget* pa
   centre->setContentsMargins(0, 0, 0, 0);
   blocker_ = new QWidget(this);
   blocker_->setAttribute(Qt::WA_TransparentForMouseEvents, disabled_);
+  showGreyed();
   auto* inner = new QHBoxLayout(blocker_);
   inner->setContentsMargins(0, 0, 0, 0);
   centre->addWidget(blocker_, 0, Qt::AlignCenter);
@@ -87,8 +91,21 @@ void RVLocalePicker::setDisabled(bool disabled) {
   if (disabled == disabled_) return;
   disabled_ = disabled;
   blocker_->setAttribute(Qt::WA_TransparentForMouseEvents, disabled_);
+  showGreyed();
   shownCountry_.clear();  // the colours change: build the drop-down anew
   if (RVLocaleModel* model = RVProvider<RVLocaleModel>::maybeOf(this)) rebuild(*model);
+}
+
+void RVLocalePicker::showGreyed() {
+  // #DCDCDC alone hardly differs from the white of an app bar, and the flag
+  // kept its colours: the whole picker is dimmed while it takes no input.
+  if (!disabled_) {
+    blocker_->setGraphicsEffect(nullptr);
+    return;
+  }
+  auto* dim = new QGraphicsOpacityEffect(blocker_);
+  dim->setOpacity(kGreyedOpacity);
+  blocker_->setGraphicsEffect(dim);
 }
 
 QString RVLocalePicker::translateCountry(const std::string& isoCode) {

@@ -26,6 +26,14 @@ class RVIconButton : public QAbstractButton {
   void setRvIcon(pkg_icons::RVIcons icon);
   void setColor(std::optional<QColor> color);
   void setOnPressed(std::function<void()> onPressed) { onPressed_ = std::move(onPressed); }
+  // The focus ring: round inside the button by default; square around the
+  // whole widget for an icon that is itself a square (a check box), where a
+  // round ring would read as a radio button.
+  void setSquareFocusRing(bool square) {
+    squareFocusRing_ = square;
+    update();
+  }
+  bool squareFocusRing() const { return squareFocusRing_; }
   // The icon's colour: the given one, else the theme's icon colour.
   QColor effectiveColor() const;
 
@@ -54,6 +62,7 @@ class RVIconButton : public QAbstractButton {
   pkg_icons::RVIcons icon_;
   std::optional<QColor> color_;
   bool hovered_ = false;
+  bool squareFocusRing_ = false;
   QVariantAnimation* animation_ = nullptr;
   bool started_ = false;
   Look from_;

@@ -23,6 +23,7 @@ RVCheckBox::RVCheckBox(bool value, std::function<void(bool)> onChanged, QWidget*
       },
       iconOf(value_));
   button_->setFixedSize(kSize, kSize);
+  button_->setSquareFocusRing(true);
   layout->addWidget(button_);
 }
 

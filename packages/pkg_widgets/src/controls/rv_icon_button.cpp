@@ -18,6 +18,8 @@ namespace {
 // pixel grid such a stroke spreads over two pixels and lays 80 % of its
 // colour on each.
 constexpr double kThinnedStrokeInk = 0.8;
+// paintFocusRing's radius for a square ring: corners of 2 pixels.
+constexpr double kSquareRingRadius = 5;
 }  // namespace
 
 RVIconButton::RVIconButton(std::function<void()> onPressed, pkg_icons::RVIcons icon,
@@ -128,7 +130,14 @@ void RVIconButton::paintEvent(QPaintEvent*) {
     const auto theme = pkg_themes::RVThemeScope::of(this);
     const double size = theme->iconTheme.size.value_or(24);
     pkg_icons::RVIcon::paint(p, QRectF(rect()), icon_, look.colour, size);
-    if (hasFocus()) paintFocusRing(p, circle, side / 2, look.colour);
+    if (!hasFocus()) return;
+    if (squareFocusRing_) {
+      // Along the widget's edge, clear of the square the icon draws inside
+      // it: its ring lies 1 pixel in, with slightly rounded corners.
+      paintFocusRing(p, QRectF(rect()).adjusted(-2, -2, 2, 2), kSquareRingRadius, look.colour);
+    } else {
+      paintFocusRing(p, circle, side / 2, look.colour);
+    }
   });
 }
 
