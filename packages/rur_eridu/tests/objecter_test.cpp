@@ -8,6 +8,7 @@
 
 #include "pdf_fixture_builder.h"
 #include "pdf_fixtures.h"
+#include "reader_shapes.h"
 #include "rur_eridu/pdf_objecter.h"
 #include "rur_eridu/x_document.h"
 #include "value_parser.h"
@@ -284,6 +285,13 @@ TEST(PDFObjecter, RevisionsInObjectStreamsAreSettledLikeOthers) {
          b.objectStream(5, {{7, "<< /V 1 >>"}, {8, "<< /V 3 >>"}});
          b.raw("7 0 obj\n<< /V 2 >>\nendobj\n");
        }},
+      // The last cross-reference data names stream 5, not the later one.
+      {"the stream the cross-reference data names",
+       [](auto& b) {
+         b.objectStream(5, {{7, "<< /V 2 >>"}});
+         b.xrefStream(6, "/Size 9", false, {5, 7});
+         b.objectStream(8, {{7, "<< /V 1 >>"}});
+       }},
   };
   for (const Case& c : cases) {
     pdf_fixtures::PdfFixtureBuilder b;
@@ -295,6 +303,36 @@ TEST(PDFObjecter, RevisionsInObjectStreamsAreSettledLikeOthers) {
     t.objecter.forEachObject([&](const PDFObject&) { ++objects; });
     EXPECT_EQ(objects, t.objecter.objectCount()) << c.name;
   }
+}
+
+// Nine streams each declaring one number thousands of times: the last one
+// stays, settled without a list of them all.
+TEST(PDFObjecter, ANumberRepeatedAcrossObjectStreamsKeepsItsLastRecord) {
+  Table t(pdf_fixtures::repeatedNumberDocument(100));
+  ASSERT_EQ(t.objecter.find("5000 0 R").size(), 1u);
+  const PDFObject* kept = t.objecter.find(PdfRef{5000, 0});
+  EXPECT_EQ(kept->fromObjectStream(), 18);
+  EXPECT_EQ(kept->value().integer(), 0);
+  EXPECT_EQ(t.objecter.objectCount(), 4u);
+}
+
+// A file of many incremental sections, each a cross-reference stream: the
+// chain is followed from the newest, and the table keeps none of the
+// streams' dictionaries, only the newest one as the trailer.
+TEST(PDFObjecter, CrossReferenceStreamsKeepNoDictionary) {
+  Table t(pdf_fixtures::incrementalXrefDocument(1000));
+  EXPECT_TRUE(t.messages.empty()) << t.messages.front();
+  ASSERT_NE(t.objecter.trailer(), nullptr);
+  EXPECT_EQ(t.objecter.trailer()->get("Size")->integer(), 104);
+  EXPECT_NE(t.objecter.trailer()->get("Prev"), nullptr);
+  std::size_t streams = 0;
+  t.objecter.forEachObject([&](const PDFObject& o) {
+    if (!o.hasStream()) return;
+    ++streams;
+    EXPECT_FALSE(o.holdsValue()) << o.ref();
+  });
+  EXPECT_EQ(streams, 100u);
+  EXPECT_EQ(t.mediaWidth("3 0 R"), 595);
 }
 
 // An object stream's objects cost the table a small record each; one made
