@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <unordered_map>
+#include <functional>
 
 #include "char_class.h"
 #include "fresh_memory.h"
@@ -143,6 +143,84 @@ std::string decodeHexString(std::string_view t) {
   if (high >= 0) out += static_cast<char>(high * 16);
   return out;
 }
+
+namespace {
+
+// The entries of a dictionary being read. A key given again replaces the
+// earlier value in its place; past a few entries it is found through an open
+// table of hashes and places (8 bytes a slot, no node per key: a table of
+// nodes cost a dictionary of a million keys more than its entries did, and a
+// cache miss or three at every key).
+class DictEntries {
+ public:
+  void add(std::string key, PdfValue value) {
+    if (PdfValue::Entry* same = find(key)) {
+      same->second = std::move(value);
+      return;
+    }
+    entries_.emplace_back(std::move(key), std::move(value));
+    if (!slots_.empty()) {
+      if (2 * entries_.size() > slots_.size()) rehash(2 * slots_.size());
+      place(entries_.size() - 1);
+    } else if (entries_.size() == kLinear) {
+      rehash(64);
+    }
+  }
+
+  // Hands the entries to the dictionary.
+  void finish(PdfValue& dict) {
+    dict.entries() = std::move(entries_);
+    slots_ = {};
+  }
+
+ private:
+  static constexpr std::size_t kLinear = 32;  // entries searched one by one
+  static std::uint64_t hashOf(std::string_view key) { return std::hash<std::string_view>()(key); }
+
+  PdfValue::Entry* find(std::string_view key) {
+    if (slots_.empty()) {
+      for (auto& e : entries_) {
+        if (e.first == key) return &e;
+      }
+      return nullptr;
+    }
+    const std::uint64_t high = hashOf(key) >> 32;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = high & mask;; s = (s + 1) & mask) {
+      const std::uint64_t slot = slots_[s];
+      if (slot == 0) return nullptr;
+      PdfValue::Entry& e = entries_[(slot & 0xFFFFFFFF) - 1];
+      if (slot >> 32 == high && e.first == key) return &e;
+    }
+  }
+
+  // A slot holds the key's hash, its high half, and the entry's place plus
+  // one (0: free); the high half gives its first slot.
+  void place(std::size_t i) {
+    put((hashOf(entries_[i].first) & ~std::uint64_t{0xFFFFFFFF}) | (i + 1));
+  }
+  void put(std::uint64_t slot) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t s = (slot >> 32) & mask;
+    while (slots_[s] != 0) s = (s + 1) & mask;
+    slots_[s] = slot;
+  }
+  void rehash(std::size_t count) {
+    std::vector<std::uint64_t> old(count, 0);
+    old.swap(slots_);
+    if (old.empty()) {
+      for (std::size_t i = 0; i < entries_.size(); ++i) place(i);
+    }
+    for (std::uint64_t slot : old) {
+      if (slot != 0) put(slot);
+    }
+  }
+
+  std::vector<PdfValue::Entry> entries_;
+  std::vector<std::uint64_t> slots_;
+};
+
+}  // namespace
 
 std::string ValueParser::readName() {
   auto t = source_.nextRaw();
@@ -290,31 +368,20 @@ std::optional<PdfValue> ValueParser::parseRegular(const PDFToken& token) {
 
 PdfValue ValueParser::parseDict(int depth) {
   const std::size_t start = bytes_;
-  PdfValue dict = PdfValue::makeDict();
-  // A key given again replaces the earlier value; a large dictionary finds it
-  // by an index, so that its parse stays linear.
-  std::unordered_map<std::string, std::size_t> index;
-  auto set = [&](std::string key, PdfValue value) {
-    auto& entries = dict.entries();
-    if (entries.size() < 32) return dict.set(std::move(key), std::move(value));
-    if (index.empty()) {
-      for (std::size_t i = 0; i < entries.size(); ++i) index.try_emplace(entries[i].first, i);
-    }
-    const auto [at, added] = index.try_emplace(key, entries.size());
-    if (added) {
-      entries.emplace_back(std::move(key), std::move(value));
-    } else {
-      entries[at->second].second = std::move(value);
-    }
+  DictEntries entries;
+  const auto done = [&entries] {
+    PdfValue dict = PdfValue::makeDict();
+    entries.finish(dict);
+    return dict;
   };
   for (;;) {
     auto t = source_.next();
     if (!t) {
       note("dictionary not closed at the end of the input");
-      return dict;
+      return done();
     }
     const std::string_view v = t->view();
-    if (t->type == CharType::delimiter && v == ">>") return dict;
+    if (t->type == CharType::delimiter && v == ">>") return done();
     if (t->type == CharType::delimiter && v == "/") {
       std::string key = readName();
       keys_.push_back(&key);
@@ -322,7 +389,7 @@ PdfValue ValueParser::parseDict(int depth) {
       keys_.pop_back();
       if (!value) {
         auto closer = source_.next();
-        if (closer && closer->type == CharType::delimiter && closer->view() == ">>") return dict;
+        if (closer && closer->type == CharType::delimiter && closer->view() == ">>") return done();
         if (closer && closer->type == CharType::delimiter &&
             (closer->view() == "]" || closer->view() == ")" || closer->view() == ">")) {
           note("stray '" + std::string(closer->view()) + "' in a dictionary at " +
@@ -332,18 +399,18 @@ PdfValue ValueParser::parseDict(int depth) {
         if (closer) source_.unget(*closer);
         note("dictionary not closed before '" +
              (closer ? std::string(closer->view().substr(0, 20)) : "") + "'");
-        return dict;
+        return done();
       }
       bytes_ += sizeof(PdfValue::Entry) - sizeof(PdfValue) + key.size();
       built_ += sizeof(PdfValue::Entry) - sizeof(PdfValue) + key.size();
-      set(std::move(key), std::move(*value));
+      entries.add(std::move(key), std::move(*value));
       if (overLimit(start)) return PdfValue();
       continue;
     }
     if (t->type == CharType::regular && isStructuralKeyword(v)) {
       source_.unget(*t);
       note("dictionary not closed before '" + std::string(v.substr(0, 20)) + "'");
-      return dict;
+      return done();
     }
     if (t->type == CharType::delimiter && (v == "]" || v == ")" || v == ">")) {
       note("stray '" + std::string(v) + "' in a dictionary at " + std::to_string(t->position));
@@ -352,7 +419,7 @@ PdfValue ValueParser::parseDict(int depth) {
     // A value where a key should be: read it and drop it.
     source_.unget(*t);
     note("key expected at " + std::to_string(t->position));
-    if (!parse(depth)) return dict;  // the next object starts here
+    if (!parse(depth)) return done();  // the next object starts here
   }
 }
 
