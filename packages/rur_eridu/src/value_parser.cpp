@@ -222,11 +222,16 @@ class DictEntries {
 
 }  // namespace
 
-std::string ValueParser::readName() {
+std::optional<PDFToken> ValueParser::nameToken() {
   auto t = source_.nextRaw();
-  if (t && t->type == CharType::regular) return std::string(t->view());
+  if (t && t->type == CharType::regular) return t;
   if (t) source_.unget(*t);
-  return {};
+  return std::nullopt;
+}
+
+std::string ValueParser::readName() {
+  const auto t = nameToken();
+  return t ? std::string(t->view()) : std::string();
 }
 
 std::optional<PdfValue> ValueParser::parse(int depth) {
@@ -256,10 +261,16 @@ std::optional<PdfValue> ValueParser::parseOne(int depth) {
         }
         return v == "<<" ? parseDict(depth + 1) : parseArray(depth + 1);
       }
+      // A string decodes to at most the bytes it is written in.
+      if ((v[0] == '(' || v[0] == '<') && scalarOverLimit(v.size())) return PdfValue();
       if (v[0] == '(') return PdfValue::makeString(decodeLiteralString(v), false);
       if (v[0] == '<' && v != "<") return PdfValue::makeString(decodeHexString(v), true);
       if (v == "<") return PdfValue::makeString({}, true);
-      if (v == "/") return PdfValue::makeName(readName());
+      if (v == "/") {
+        const auto name = nameToken();
+        if (name && scalarOverLimit(name->view().size())) return PdfValue();
+        return PdfValue::makeName(name ? name->view() : std::string_view());
+      }
       if (v == "{" || v == "}") continue;  // PostScript braces carry no value here
       source_.unget(*t);                   // a closer belongs to the caller
       return std::nullopt;
@@ -281,12 +292,23 @@ std::string ValueParser::keyPath() const {
   return path.empty() ? "a value" : path + " holds a value";
 }
 
-bool ValueParser::overLimit(std::size_t start) {
-  if (bytes_ <= maxBytes_) return false;
+void ValueParser::noteTooLarge() {
   if (!tooLarge) {
     tooLarge =
         keyPath() + " larger than " + std::to_string(maxBytes_) + " bytes; that value read as null";
   }
+}
+
+bool ValueParser::scalarOverLimit(std::size_t size) {
+  const std::size_t before = bytes_ + sizeof(PdfValue);
+  if (before > maxBytes_ || size <= maxBytes_ - before) return false;
+  noteTooLarge();
+  return true;
+}
+
+bool ValueParser::overLimit(std::size_t start) {
+  if (bytes_ <= maxBytes_) return false;
+  noteTooLarge();
   skipNested();
   bytes_ = start;
   return true;
@@ -353,7 +375,9 @@ std::optional<PdfValue> ValueParser::parseRegular(const PDFToken& token) {
     if (t2) source_.unget(*t2);
     return PdfValue::makeInt(*i);
   }
-  if (auto d = parseNumber(v)) return PdfValue::makeReal(*d, v);
+  if (auto d = parseNumber(v)) {
+    return scalarOverLimit(v.size()) ? PdfValue() : PdfValue::makeReal(*d, v);
+  }
   if (v == "true") return PdfValue::makeBool(true);
   if (v == "false") return PdfValue::makeBool(false);
   if (v == "null") return PdfValue();

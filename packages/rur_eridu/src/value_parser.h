@@ -97,6 +97,12 @@ class ValueParser {
   // Whether the container begun when bytes_ was `start` has passed maxBytes;
   // if so it is read past and forgotten.
   bool overLimit(std::size_t start);
+  // Whether a string, name or number of `size` bytes as written is what
+  // would pass maxBytes; if so it reads as null, and the dictionary or
+  // array it is in keeps its other entries.
+  bool scalarOverLimit(std::size_t size);
+  void noteTooLarge();
+  std::optional<PDFToken> nameToken();
   std::string readName();
   std::optional<PdfValue> parseRegular(const PDFToken& token);
 

@@ -420,6 +420,30 @@ TEST(PageInfo, AStopEndsTheReadWithoutJudgingTheFile) {
   EXPECT_STREQ(toString(PageInfoStatus::stopped), "stopped");
 }
 
+// A string, name or number past the value limit directly in a page costs
+// only itself: it reads as null, told once, and the page keeps its boxes.
+TEST(PageInfo, AValuePastTheLimitInAPageCostsOnlyItself) {
+  ReaderLimits limits;
+  limits.maxValueBytes = 4096;
+  const std::string letters(5000, 'a');
+  const std::string values[] = {"(" + letters + ")", "<" + std::string(5000, 'A') + ">",
+                                "/" + letters, "0." + std::string(5000, '1')};
+  for (const std::string& value : values) {
+    const std::string pdf = pdf_fixtures::pagesDocument(
+        {"/MediaBox [0 0 612 792] /X " + value + " /TrimBox [10 10 602 782]"});
+    const Loaded file(pdf, limits);
+    const std::vector<PageInfo> list =
+        readPages(XExtractor(*file.objecter).catalog(), *file.objecter);
+    ASSERT_EQ(list.size(), 1u) << value.substr(0, 2);
+    EXPECT_EQ(list[0].media, (PageBox{0, 0, 612, 792})) << value.substr(0, 2);
+    EXPECT_EQ(list[0].trim, (PageBox{10, 10, 602, 782})) << value.substr(0, 2);
+    EXPECT_EQ(file.messages, std::vector<std::string>{"object 3 0 R: /X holds a value larger than "
+                                                      "4096 bytes; "
+                                                      "that value read as null"})
+        << value.substr(0, 2);
+  }
+}
+
 // An unused private entry nested past the limit costs only itself: the page
 // keeps its boxes and one warning names the entry.
 TEST(PageInfo, PageWithAnOverDeepPrivateEntryKeepsItsBoxes) {
