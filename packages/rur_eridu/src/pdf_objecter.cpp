@@ -922,13 +922,15 @@ void PDFObjecter::expandObjectStream(PDFObject& stream, std::size_t others) {
   }
   text.finish();
   if (text.size() == 0 || first < 0 || first >= static_cast<std::int64_t>(text.size())) {
-    diag.message("NO DATA PRESENT");
-    // An empty object stream is no damage; one that declares objects lost them.
+    // An empty object stream is no damage; one that declares objects lost
+    // them. Either is told in one line.
     const PdfValue& declared = context_->get(stream.value(), "N");
     if (declared.isNumber() && declared.number() >= 1) {
       diag.message(
           "object stream " + stream.ref() + " holds no data for the objects it declares (/N " +
           std::to_string(static_cast<std::int64_t>(std::min(declared.number(), 1e15))) + ")");
+    } else {
+      diag.message("NO DATA PRESENT");
     }
     return;
   }

@@ -416,7 +416,7 @@ TEST(PDFObjecter, LengthKeptInAnObjectStreamIsNoRepair) {
 
 // An object stream that holds nothing is no damage: the reader notes it and
 // says no more. One that declares objects and holds no data lost them, and
-// says so.
+// says only that.
 TEST(PDFObjecter, AnEmptyObjectStreamIsNotedAndOneThatLostItsObjectsIsARepair) {
   struct Case {
     const char* dictionary;
@@ -429,10 +429,10 @@ TEST(PDFObjecter, AnEmptyObjectStreamIsNotedAndOneThatLostItsObjectsIsARepair) {
        {"NO DATA PRESENT"}},
       {"/Type /ObjStm /N 2 /First 8 /Filter /FlateDecode",
        pdf_fixtures::deflate(""),
-       {"NO DATA PRESENT", "object stream 5 0 R holds no data for the objects it declares (/N 2)"}},
+       {"object stream 5 0 R holds no data for the objects it declares (/N 2)"}},
       {"/Type /ObjStm /N 1 /First 40 /Filter /FlateDecode",
        pdf_fixtures::deflate("6 0 << >>"),
-       {"NO DATA PRESENT", "object stream 5 0 R holds no data for the objects it declares (/N 1)"}},
+       {"object stream 5 0 R holds no data for the objects it declares (/N 1)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dictionary);
