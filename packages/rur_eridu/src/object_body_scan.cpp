@@ -4,44 +4,11 @@
 #include <string_view>
 
 #include "char_class.h"
-#include "value_parser.h"
+#include "pdf_syntax.h"
 
 namespace rur_eridu {
 
 namespace {
-
-// Where the token that starts at `p` (not white space) ends, read as the
-// tokenizer reads it.
-std::size_t tokenEnd(const std::uint8_t* data, std::size_t size, std::size_t p) {
-  const std::uint8_t c = data[p++];
-  if (c == '%') {
-    while (p < size && data[p] != '\r' && data[p] != '\n') ++p;
-  } else if (c == '(') {
-    int depth = 1;
-    while (p < size && depth > 0) {
-      const std::uint8_t b = data[p++];
-      if (b == '\\') {
-        if (p < size) ++p;
-      } else if (b == '(') {
-        ++depth;
-      } else if (b == ')') {
-        --depth;
-      }
-    }
-  } else if (c == '<') {
-    if (p < size && data[p] == '<') {
-      ++p;
-    } else {
-      while (p < size && data[p] != '>') ++p;
-      if (p < size) ++p;
-    }
-  } else if (c == '>') {
-    if (p < size && data[p] == '>') ++p;
-  } else if (!isDelimiter(c)) {
-    while (p < size && isRegular(data[p])) ++p;
-  }
-  return p;
-}
 
 // Where the next token that is neither white space nor a comment starts
 // (`size` when there is none); `p` moves past it.

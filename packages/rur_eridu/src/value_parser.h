@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "pdf_syntax.h"
 #include "rur_eridu/pdf_tokenizer.h"
 #include "rur_eridu/pdf_value.h"
 #include "rur_eridu/reader_diagnostics.h"
@@ -115,12 +116,7 @@ class ValueParser {
   std::vector<const std::string*> keys_;  // of the dictionaries being read, outermost first
 };
 
-bool isStructuralKeyword(std::string_view text);
 std::string decodeLiteralString(std::string_view token);
 std::string decodeHexString(std::string_view token);
-// Integer of a whole token, or nullopt.
-std::optional<std::int64_t> parseInteger(std::string_view text);
-// Number of a whole token (PDF syntax: sign, digits, one point), or nullopt.
-std::optional<double> parseNumber(std::string_view text);
 
 }  // namespace rur_eridu
