@@ -61,10 +61,9 @@ std::string incrementalXrefDocument(int scale) {
   std::int64_t previous = b.xrefStream(4, "/Size 5 /Root 1 0 R", false);
   for (int i = 1; i < sections; ++i) {
     const int num = 4 + i;
-    previous = b.xrefStream(num,
-                            "/Size " + std::to_string(num + 1) + " /Root 1 0 R /Prev " +
-                                std::to_string(previous),
-                            false, {num});
+    previous = b.xrefStream(
+        num, "/Size " + std::to_string(num + 1) + " /Root 1 0 R /Prev " + std::to_string(previous),
+        false, {num});
   }
   return b.bytes();
 }
