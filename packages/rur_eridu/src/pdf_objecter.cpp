@@ -439,20 +439,20 @@ void PDFObjecter::removeSuperseded() {
   const std::size_t listBytes =
       all.size() * sizeof(std::uint32_t) + (all.size() + index.packed.size()) / 8;
   diag.chargeObjects(listBytes);
+  std::size_t steps = 0;
+  const auto step = [&] { checkStopEvery(steps); };
   std::vector<std::uint32_t> scanned(all.size());
   for (std::uint32_t i = 0; i < scanned.size(); ++i) scanned[i] = i;
   const auto byNumber = [&](std::uint32_t a, std::uint32_t b) {
+    step();
     return std::pair(all[a]->id(), a) < std::pair(all[b]->id(), b);
   };
   if (!std::is_sorted(scanned.begin(), scanned.end(), byNumber)) {
     std::sort(scanned.begin(), scanned.end(), byNumber);
   }
-  checkStop();
   std::vector<bool> dropScanned(all.size(), false);
   std::vector<bool> dropPacked(index.packed.size(), false);
   bool droppedScanned = false, droppedPacked = false;
-  std::size_t steps = 0;
-  const auto step = [&] { checkStopEvery(steps); };
   // The objects of one number: scanned ones in table order, then records in
   // table order. The cross-reference entry of the number names the one that
   // stays; without a (usable) one the later object wins.
@@ -465,6 +465,7 @@ void PDFObjecter::removeSuperseded() {
     if (const XrefEntry* e = xrefEntry(num)) {
       if (e->type == 1) {
         for (std::uint32_t i : objects) {
+          step();
           if (entryLeadsTo(e->field2, all[i]->position - baseOffset_)) keptObject = i;
         }
       } else if (e->type == 2) {
@@ -477,6 +478,7 @@ void PDFObjecter::removeSuperseded() {
     if (!keptObject && !keptRecord) {
       std::pair<std::int64_t, std::int64_t> latest{INT64_MIN, INT64_MIN};  // order, position
       for (std::uint32_t i : objects) {
+        step();
         const std::pair at{all[i]->position, all[i]->position};
         if (latest < at) latest = at, keptObject = i;
       }
@@ -487,6 +489,7 @@ void PDFObjecter::removeSuperseded() {
       }
     }
     for (std::uint32_t i : objects) {
+      step();
       if (i != keptObject) dropScanned[i] = droppedScanned = true;
     }
     for (std::uint32_t place : records) {
