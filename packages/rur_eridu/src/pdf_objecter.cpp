@@ -378,6 +378,7 @@ void PDFObjecter::detectEncryption() {
   }
   // Only a stream can be a cross-reference stream; other values stay unparsed.
   for (const PDFObject* x : index_->streams) {
+    checkStop();
     if (x->isStreamOfType("/XRef") &&
         readOnce(*x, [](const PdfValue& v) { return v.get("Encrypt") != nullptr; })) {
       encrypted_ = true;
@@ -1011,6 +1012,8 @@ const PDFDictionary* PDFObjecter::info() const {
     return o ? &o->dictionary() : nullptr;
   };
   for (auto it = index_->all.rbegin(); it != index_->all.rend(); ++it) {
+    if (!(*it)->hasStream()) continue;
+    checkStop();
     if (!(*it)->isStreamOfType("/XRef")) continue;
     const std::optional<PdfRef> info = readOnce(**it, [](const PdfValue& d) {
       const PdfValue* i = d.get("Info");

@@ -182,7 +182,9 @@ void PDFObjecter::collectClassicSections(XrefSections& sections) const {
 }
 
 void PDFObjecter::collectXrefStreams(XrefSections& sections) const {
+  // A file may add a cross-reference stream a hundred thousand times.
   for (PDFObject* o : index_->streams) {
+    checkStop();
     if (!o->isStreamOfType("/XRef")) continue;
     if (auto s = readXrefStream(*o)) sections[s->position] = std::move(*s);
   }
