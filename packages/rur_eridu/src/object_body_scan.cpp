@@ -68,6 +68,26 @@ std::size_t skipNestedValue(const std::uint8_t* data, std::size_t size, std::siz
   return p;
 }
 
+std::size_t countNamesAhead(const std::uint8_t* data, std::size_t size, std::size_t from,
+                            std::size_t most) {
+  std::size_t depth = 0, names = 0;
+  std::size_t p = from;
+  while (p < size && names < most) {
+    const std::size_t start = nextToken(data, size, p);
+    if (start == size) break;
+    const std::uint8_t c = data[start];
+    if (c == '[' || (c == '<' && p - start == 2 && data[start + 1] == '<')) {
+      ++depth;
+    } else if (c == ']' || (c == '>' && p - start == 2)) {
+      if (depth == 0) break;
+      --depth;
+    } else if (c == '/' && depth == 0) {
+      ++names;
+    }
+  }
+  return names;
+}
+
 ObjectBodyEnd scanObjectBody(const std::uint8_t* data, std::size_t size, std::size_t from) {
   using Kind = ObjectBodyEnd::Kind;
   // The last two tokens that were not white space: whether each is a number, and where it starts.

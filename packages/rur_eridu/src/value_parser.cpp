@@ -19,6 +19,13 @@ std::optional<PDFToken> ListSource::nextRaw() {
   return tokens_[index_++];
 }
 
+std::optional<std::size_t> TokenizerSource::namesAhead(std::size_t most) {
+  const std::int64_t from = tokenizer_.resumeAt();
+  Byter& input = tokenizer_.input();
+  if (from < 0 || static_cast<std::size_t>(from) > input.size()) return std::nullopt;
+  return countNamesAhead(input.data(), input.size(), static_cast<std::size_t>(from), most);
+}
+
 bool TokenizerSource::skipNested() {
   const std::int64_t from = tokenizer_.resumeAt();
   Byter& input = tokenizer_.input();
@@ -109,10 +116,23 @@ namespace {
 // cache miss or three at every key).
 class DictEntries {
  public:
+  // `ahead`: at most how many more entries are there, asked once the
+  // dictionary is large; `most`: the entries the value limit allows.
+  DictEntries(TokenSource& ahead, std::size_t most) : ahead_(ahead), most_(most) {}
+
   void add(std::string key, PdfValue value) {
     if (PdfValue::Entry* same = find(key)) {
       same->second = std::move(value);
       return;
+    }
+    // A large dictionary takes the room it needs at once: grown by doubling,
+    // each of its entries (144 bytes) would be moved again and again. Its
+    // names give that room: a key is a name, and so may be a value, so it
+    // is at most twice the room needed.
+    if (entries_.size() == kCounted) {
+      if (const auto names = ahead_.namesAhead(most_)) {
+        entries_.reserve(std::min(entries_.size() + *names + 1, most_));
+      }
     }
     entries_.emplace_back(std::move(key), std::move(value));
     if (!slots_.empty()) {
@@ -130,7 +150,8 @@ class DictEntries {
   }
 
  private:
-  static constexpr std::size_t kLinear = 32;  // entries searched one by one
+  static constexpr std::size_t kLinear = 32;     // entries searched one by one
+  static constexpr std::size_t kCounted = 4096;  // entries before the rest are counted
   static std::uint64_t hashOf(std::string_view key) { return std::hash<std::string_view>()(key); }
 
   PdfValue::Entry* find(std::string_view key) {
@@ -172,6 +193,8 @@ class DictEntries {
     }
   }
 
+  TokenSource& ahead_;
+  std::size_t most_;
   std::vector<PdfValue::Entry> entries_;
   std::vector<std::uint64_t> slots_;
 };
@@ -348,7 +371,7 @@ std::optional<PdfValue> ValueParser::parseRegular(const PDFToken& token) {
 
 PdfValue ValueParser::parseDict(int depth) {
   const std::size_t start = bytes_;
-  DictEntries entries;
+  DictEntries entries(source_, maxBytes_ / sizeof(PdfValue::Entry) + 1);
   const auto done = [&entries] {
     PdfValue dict = PdfValue::makeDict();
     entries.finish(dict);

@@ -21,6 +21,10 @@ class TokenSource {
   // Reads past the rest of a value whose opener was read without making its
   // tokens (skipNestedValue), where the source allows; false when it does not.
   virtual bool skipNested() { return false; }
+  // At most how many more entries the dictionary being read holds (the
+  // names before its end, up to `most`), where the source can count them on
+  // its bytes; nullopt when it cannot.
+  virtual std::optional<std::size_t> namesAhead(std::size_t) { return std::nullopt; }
   std::optional<PDFToken> next() {
     for (;;) {
       auto t = nextRaw();
@@ -35,6 +39,7 @@ class TokenizerSource : public TokenSource {
   std::optional<PDFToken> nextRaw() override { return tokenizer_.getToken(); }
   void unget(const PDFToken& token) override { tokenizer_.doUngetToken(token); }
   bool skipNested() override;
+  std::optional<std::size_t> namesAhead(std::size_t most) override;
 
  private:
   PDFTokenizer& tokenizer_;
