@@ -70,6 +70,10 @@ std::size_t skipNestedValue(const std::uint8_t* data, std::size_t size, std::siz
 
 std::size_t countNamesAhead(const std::uint8_t* data, std::size_t size, std::size_t from,
                             std::size_t most) {
+  // Where the parser would read past it: a keyword that ends an object ends
+  // the count too, so a dictionary left open counts no names of the objects
+  // after it.
+  size = skipNestedValue(data, size, from);
   std::size_t depth = 0, names = 0;
   std::size_t p = from;
   while (p < size && names < most) {

@@ -30,7 +30,8 @@ ObjectBodyEnd scanObjectBody(const std::uint8_t* data, std::size_t size, std::si
 std::size_t skipNestedValue(const std::uint8_t* data, std::size_t size, std::size_t from);
 
 // The names ("/Key") of the dictionary or array being read at `from`, not
-// those of the values nested in it, up to its closer, the end or `most`.
+// those of the values nested in it, up to where skipNestedValue ends it or
+// `most`.
 std::size_t countNamesAhead(const std::uint8_t* data, std::size_t size, std::size_t from,
                             std::size_t most);
 

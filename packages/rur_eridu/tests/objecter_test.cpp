@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "object_body_scan.h"
 #include "pdf_fixture_builder.h"
 #include "pdf_fixtures.h"
 #include "reader_shapes.h"
@@ -622,6 +623,24 @@ TEST(ValueSkip, RawBytesEndWhereTokensEnd) {
       EXPECT_EQ(rawNext->view(), listNext->view()) << input;
       EXPECT_EQ(rawNext->position, listNext->position) << input;
     }
+  }
+}
+
+// What a large dictionary counts ahead for its room: its own names up to
+// where its read would end, none inside strings, comments or nested values,
+// none past a keyword that ends the object.
+TEST(ValueSkip, NamesAheadAreTheValuesOwn) {
+  const struct {
+    const char* input;
+    std::size_t most, names;
+  } cases[] = {
+      {"/A 1 /B /C >> /After", 10, 3},        {"/A << /X /Y >> /B [ /Z ] >> /After", 10, 2},
+      {"/A (/no) /B <2F> % /no\n >>", 10, 2}, {"/A 1 endobj 5 0 obj << /B /C >>", 10, 1},
+      {"/A 1 /B 2 5 0 obj /C", 10, 2},        {"/A /B /C /D", 2, 2},
+  };
+  for (const auto& c : cases) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(c.input);
+    EXPECT_EQ(countNamesAhead(data, std::strlen(c.input), 0, c.most), c.names) << c.input;
   }
 }
 
