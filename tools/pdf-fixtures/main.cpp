@@ -2,6 +2,8 @@
 // with PAGES also DIR/large-<PAGES>.pdf.
 // pdf-fixtures --page-table FILE PAGES shared|own [KIDS]: one document of many
 // pages for the page table's memory (pdf_fixtures::pageTableDocument).
+// pdf-fixtures --reader-shape FILE repeated|keys|sections [SCALE]: one of the
+// documents of reader_shapes.h.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "pdf_fixtures.h"
+#include "reader_shapes.h"
 
 int main(int argc, char** argv) {
   if (argc >= 5 && std::string(argv[1]) == "--page-table") {
@@ -16,6 +19,16 @@ int main(int argc, char** argv) {
                                                      : pdf_fixtures::PageTableShape::sharedContent;
     const std::string bytes = pdf_fixtures::pageTableDocument(std::atoi(argv[3]), shape,
                                                               argc > 5 ? std::atoi(argv[5]) : 100);
+    std::ofstream out(argv[2], std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return out ? 0 : 1;
+  }
+  if (argc >= 4 && std::string(argv[1]) == "--reader-shape") {
+    const std::string shape = argv[3];
+    const int scale = argc > 4 ? std::atoi(argv[4]) : 1;
+    const std::string bytes = shape == "repeated" ? pdf_fixtures::repeatedNumberDocument(scale)
+                              : shape == "keys"   ? pdf_fixtures::manyKeyDocument(scale)
+                                                  : pdf_fixtures::incrementalXrefDocument(scale);
     std::ofstream out(argv[2], std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return out ? 0 : 1;

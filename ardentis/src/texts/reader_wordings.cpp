@@ -28,7 +28,7 @@ constexpr ReaderWording wordings[] = {
      "object {1}: /Length {2} eindigt niet bij \"endstream\"; het gevonden einde is aangehouden"},
     {"object {r}: {d}", "object {1}: {2}"},
     // An object stream that holds nothing is no damage; one that declares
-    // objects and holds no data lost them.
+    // objects and holds no data lost them. Either is told by one line.
     {"NO DATA PRESENT", "GEEN GEGEVENS AANWEZIG", false},
     {"object stream {r} holds no data for the objects it declares (/N {n})",
      "objectstroom {1} bevat geen gegevens voor de objecten die ze noemt (/N {2})"},

@@ -4,44 +4,11 @@
 #include <string_view>
 
 #include "char_class.h"
-#include "value_parser.h"
+#include "pdf_syntax.h"
 
 namespace rur_eridu {
 
 namespace {
-
-// Where the token that starts at `p` (not white space) ends, read as the
-// tokenizer reads it.
-std::size_t tokenEnd(const std::uint8_t* data, std::size_t size, std::size_t p) {
-  const std::uint8_t c = data[p++];
-  if (c == '%') {
-    while (p < size && data[p] != '\r' && data[p] != '\n') ++p;
-  } else if (c == '(') {
-    int depth = 1;
-    while (p < size && depth > 0) {
-      const std::uint8_t b = data[p++];
-      if (b == '\\') {
-        if (p < size) ++p;
-      } else if (b == '(') {
-        ++depth;
-      } else if (b == ')') {
-        --depth;
-      }
-    }
-  } else if (c == '<') {
-    if (p < size && data[p] == '<') {
-      ++p;
-    } else {
-      while (p < size && data[p] != '>') ++p;
-      if (p < size) ++p;
-    }
-  } else if (c == '>') {
-    if (p < size && data[p] == '>') ++p;
-  } else if (!isDelimiter(c)) {
-    while (p < size && isRegular(data[p])) ++p;
-  }
-  return p;
-}
 
 // Where the next token that is neither white space nor a comment starts
 // (`size` when there is none); `p` moves past it.
@@ -99,6 +66,30 @@ std::size_t skipNestedValue(const std::uint8_t* data, std::size_t size, std::siz
     ++words;
   }
   return p;
+}
+
+std::size_t countNamesAhead(const std::uint8_t* data, std::size_t size, std::size_t from,
+                            std::size_t most) {
+  // Where the parser would read past it: a keyword that ends an object ends
+  // the count too, so a dictionary left open counts no names of the objects
+  // after it.
+  size = skipNestedValue(data, size, from);
+  std::size_t depth = 0, names = 0;
+  std::size_t p = from;
+  while (p < size && names < most) {
+    const std::size_t start = nextToken(data, size, p);
+    if (start == size) break;
+    const std::uint8_t c = data[start];
+    if (c == '[' || (c == '<' && p - start == 2 && data[start + 1] == '<')) {
+      ++depth;
+    } else if (c == ']' || (c == '>' && p - start == 2)) {
+      if (depth == 0) break;
+      --depth;
+    } else if (c == '/' && depth == 0) {
+      ++names;
+    }
+  }
+  return names;
 }
 
 ObjectBodyEnd scanObjectBody(const std::uint8_t* data, std::size_t size, std::size_t from) {

@@ -29,4 +29,10 @@ ObjectBodyEnd scanObjectBody(const std::uint8_t* data, std::size_t size, std::si
 // ("endobj", "stream", ..., "n g obj" at its number), or at the end.
 std::size_t skipNestedValue(const std::uint8_t* data, std::size_t size, std::size_t from);
 
+// The names ("/Key") of the dictionary or array being read at `from`, not
+// those of the values nested in it, up to where skipNestedValue ends it or
+// `most`.
+std::size_t countNamesAhead(const std::uint8_t* data, std::size_t size, std::size_t from,
+                            std::size_t most);
+
 }  // namespace rur_eridu

@@ -12,6 +12,17 @@
 
 namespace rur_eridu {
 
+// What `read` makes of the object's value; a value the object did not hold
+// before is dropped again, so that the table keeps no dictionary it only
+// looked at.
+template <class Read>
+auto readOnce(const PDFObject& object, Read&& read) {
+  const bool held = object.holdsValue();
+  auto out = read(object.value());
+  if (!held) object.releaseValue();
+  return out;
+}
+
 inline std::uint64_t keyOf(PdfRef r) {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.num)) << 32) |
          static_cast<std::uint32_t>(r.gen);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "rur_eridu/page_info.h"
+#include "rur_eridu/page_box.h"
 #include "rur_eridu/pdf_objecter.h"
 
 namespace rur_eridu {

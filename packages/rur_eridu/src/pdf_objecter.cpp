@@ -48,15 +48,11 @@ bool parseRefText(const std::string& text, PdfRef& out) {
   return true;
 }
 
-// The integer a stream's length object holds. It is read for that number
-// alone: a value it did not hold before is not kept.
+// The integer a stream's length object holds.
 std::optional<std::int64_t> integerOf(const PDFObject& object) {
-  const bool held = object.holdsValue();
-  const PdfValue& v = object.value();
-  const std::optional<std::int64_t> n =
-      v.kind() == PdfValue::Kind::integer ? std::optional(v.integer()) : std::nullopt;
-  if (!held) object.releaseValue();
-  return n;
+  return readOnce(object, [](const PdfValue& v) {
+    return v.kind() == PdfValue::Kind::integer ? std::optional(v.integer()) : std::nullopt;
+  });
 }
 
 }  // namespace
@@ -382,7 +378,11 @@ void PDFObjecter::detectEncryption() {
   }
   // Only a stream can be a cross-reference stream; other values stay unparsed.
   for (const PDFObject* x : index_->streams) {
-    if (x->isStreamOfType("/XRef") && x->value().get("Encrypt")) encrypted_ = true;
+    checkStop();
+    if (x->isStreamOfType("/XRef") &&
+        readOnce(*x, [](const PdfValue& v) { return v.get("Encrypt") != nullptr; })) {
+      encrypted_ = true;
+    }
   }
 }
 
@@ -428,94 +428,101 @@ void PDFObjecter::openSecurity() {
   }
 }
 
-namespace {
-
-// One object of a number that the table holds more than once.
-struct Revision {
-  std::int64_t position;
-  std::int64_t order;   // in the file: the containing stream's position for a record
-  std::int32_t stream;  // the containing object stream; -1 for none
-  PDFObject* scanned;   // nullptr for a record,
-  std::uint32_t place;  // else its place
-};
-
-}  // namespace
-
 void PDFObjecter::removeSuperseded() {
   Index& index = *index_;
   if (!index.numberRepeats && !index.packedRepeats()) return;
-  const auto scannedRevision = [](PDFObject* o) {
-    return Revision{o->position, o->position, -1, o, 0};
+  auto& diag = context_->diagnostics;
+  // The scanned objects' places by number, beside the records' own index by
+  // number: the objects of each number are settled one number at a time,
+  // with no list of them all (a few KB of object streams may repeat one
+  // number millions of times). What is taken for it is charged first.
+  const std::vector<PDFObject*>& all = index.all;
+  const std::size_t listBytes =
+      all.size() * sizeof(std::uint32_t) + (all.size() + index.packed.size()) / 8;
+  diag.chargeObjects(listBytes);
+  std::size_t steps = 0;
+  const auto step = [&] { checkStopEvery(steps); };
+  std::vector<std::uint32_t> scanned(all.size());
+  for (std::uint32_t i = 0; i < scanned.size(); ++i) scanned[i] = i;
+  const auto byNumber = [&](std::uint32_t a, std::uint32_t b) {
+    step();
+    return std::pair(all[a]->id(), a) < std::pair(all[b]->id(), b);
   };
-  const auto packedRevision = [&](std::uint32_t place) {
-    const Index::Packed& p = index.packed[place];
-    const Index::PackedStream& s = index.packedStreams[p.stream];
-    return Revision{index.positionOf(p), s.order, s.number, nullptr, place};
-  };
-  // Each object in table order: the scanned ones, then the records.
-  const auto each = [&](const auto& visit) {
-    for (PDFObject* o : index.all) visit(o->id(), scannedRevision(o));
-    for (std::uint32_t place = 0; place < index.packed.size(); ++place) {
-      visit(index.packed[place].number, packedRevision(place));
-    }
-  };
-  // Only numbers met twice or more get a list: most files have none. They
-  // are counted first in a table by number when the numbers are dense, else
-  // in a map.
-  const std::size_t n = index.all.size() + index.packed.size();
-  std::int32_t highest = -1;
-  each([&](std::int32_t num, const Revision&) { highest = std::max(highest, num); });
-  const bool dense = static_cast<std::size_t>(highest) + 1 <= 4 * n + 4096;
-  std::vector<std::uint8_t> countDense(dense ? static_cast<std::size_t>(highest) + 1 : 0, 0);
-  std::unordered_map<std::int32_t, std::uint8_t> countSparse;
-  const auto count = [&](std::int32_t num) -> std::uint8_t& {
-    return dense ? countDense[static_cast<std::size_t>(num)] : countSparse[num];
-  };
-  each([&](std::int32_t num, const Revision&) {
-    std::uint8_t& c = count(num);
-    if (c < 2) ++c;
-  });
-  std::unordered_map<std::int32_t, std::vector<Revision>> byNumber;
-  each([&](std::int32_t num, const Revision& r) {
-    if (count(num) > 1) byNumber[num].push_back(r);
-  });
-  std::unordered_set<const PDFParsedObject*> drop;
+  if (!std::is_sorted(scanned.begin(), scanned.end(), byNumber)) {
+    std::sort(scanned.begin(), scanned.end(), byNumber);
+  }
+  std::vector<bool> dropScanned(all.size(), false);
   std::vector<bool> dropPacked(index.packed.size(), false);
-  for (auto& [num, list] : byNumber) {
-    const Revision* winner = nullptr;
-    if (const XrefEntry* found = xrefEntry(num)) {
-      const XrefEntry& e = *found;
-      for (const Revision& r : list) {
-        if (e.type == 1 && r.scanned && entryLeadsTo(e.field2, r.position - baseOffset_)) {
-          winner = &r;
-        } else if (e.type == 2 && r.stream == e.field2) {
-          winner = &r;
+  bool droppedScanned = false, droppedPacked = false;
+  // The objects of one number: scanned ones in table order, then records in
+  // table order. The cross-reference entry of the number names the one that
+  // stays; without a (usable) one the later object wins.
+  const auto settle = [&](std::int32_t num, std::span<const std::uint32_t> objects,
+                          std::span<const std::uint32_t> records) {
+    const auto recordStream = [&](std::uint32_t place) -> const Index::PackedStream& {
+      return index.packedStreams[index.packed[place].stream];
+    };
+    std::optional<std::uint32_t> keptObject, keptRecord;
+    if (const XrefEntry* e = xrefEntry(num)) {
+      if (e->type == 1) {
+        for (std::uint32_t i : objects) {
+          step();
+          if (entryLeadsTo(e->field2, all[i]->position - baseOffset_)) keptObject = i;
+        }
+      } else if (e->type == 2) {
+        for (std::uint32_t place : records) {
+          step();
+          if (recordStream(place).number == e->field2) keptRecord = place;
         }
       }
     }
-    if (!winner) {
-      // Nothing (usable) in the cross-reference data: the later object wins.
-      winner =
-          &*std::max_element(list.begin(), list.end(), [](const Revision& a, const Revision& b) {
-            return std::tie(a.order, a.position) < std::tie(b.order, b.position);
-          });
-    }
-    for (const Revision& r : list) {
-      if (&r == winner) continue;
-      if (r.scanned) {
-        drop.insert(r.scanned);
-      } else {
-        dropPacked[r.place] = true;
+    if (!keptObject && !keptRecord) {
+      std::pair<std::int64_t, std::int64_t> latest{INT64_MIN, INT64_MIN};  // order, position
+      for (std::uint32_t i : objects) {
+        step();
+        const std::pair at{all[i]->position, all[i]->position};
+        if (latest < at) latest = at, keptObject = i;
+      }
+      for (std::uint32_t place : records) {
+        step();
+        const std::pair at{recordStream(place).order, index.positionOf(index.packed[place])};
+        if (latest < at) latest = at, keptRecord = place, keptObject.reset();
       }
     }
+    for (std::uint32_t i : objects) {
+      step();
+      if (i != keptObject) dropScanned[i] = droppedScanned = true;
+    }
+    for (std::uint32_t place : records) {
+      step();
+      if (place != keptRecord) dropPacked[place] = droppedPacked = true;
+    }
+  };
+  // Both lists by number, walked together.
+  const std::vector<std::uint32_t>& packedByNumber = index.packedByNumber;
+  const auto packedNumber = [&](std::size_t at) { return index.packed[packedByNumber[at]].number; };
+  for (std::size_t s = 0, p = 0; s < scanned.size() || p < packedByNumber.size();) {
+    std::int32_t num = INT32_MAX;
+    if (s < scanned.size()) num = all[scanned[s]]->id();
+    if (p < packedByNumber.size()) num = std::min(num, packedNumber(p));
+    const std::size_t sFrom = s, pFrom = p;
+    for (; s < scanned.size() && all[scanned[s]]->id() == num; ++s) step();
+    for (; p < packedByNumber.size() && packedNumber(p) == num; ++p) step();
+    if (s - sFrom + p - pFrom > 1) {
+      settle(num, std::span(scanned).subspan(sFrom, s - sFrom),
+             std::span(packedByNumber).subspan(pFrom, p - pFrom));
+    }
   }
-  if (!drop.empty()) {
+  if (droppedScanned) {
+    std::unordered_set<const PDFParsedObject*> drop;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (dropScanned[i]) drop.insert(all[i]);
+    }
     std::erase_if(objects_, [&](const auto& o) { return drop.count(o.get()) > 0; });
     rebuildIndex();
   }
-  if (std::find(dropPacked.begin(), dropPacked.end(), true) != dropPacked.end()) {
-    index.erasePacked(dropPacked);
-  }
+  if (droppedPacked) index.erasePacked(dropPacked);
+  diag.refund(listBytes);
 }
 
 void PDFObjecter::expandObjectStreams() {
@@ -919,13 +926,15 @@ void PDFObjecter::expandObjectStream(PDFObject& stream, std::size_t others) {
   }
   text.finish();
   if (text.size() == 0 || first < 0 || first >= static_cast<std::int64_t>(text.size())) {
-    diag.message("NO DATA PRESENT");
-    // An empty object stream is no damage; one that declares objects lost them.
+    // An empty object stream is no damage; one that declares objects lost
+    // them. Either is told in one line.
     const PdfValue& declared = context_->get(stream.value(), "N");
     if (declared.isNumber() && declared.number() >= 1) {
       diag.message(
           "object stream " + stream.ref() + " holds no data for the objects it declares (/N " +
           std::to_string(static_cast<std::int64_t>(std::min(declared.number(), 1e15))) + ")");
+    } else {
+      diag.message("NO DATA PRESENT");
     }
     return;
   }
@@ -1003,8 +1012,15 @@ const PDFDictionary* PDFObjecter::info() const {
     return o ? &o->dictionary() : nullptr;
   };
   for (auto it = index_->all.rbegin(); it != index_->all.rend(); ++it) {
+    if (!(*it)->hasStream()) continue;
+    checkStop();
     if (!(*it)->isStreamOfType("/XRef")) continue;
-    if (auto* d = fromDict((*it)->value())) return d;
+    const std::optional<PdfRef> info = readOnce(**it, [](const PdfValue& d) {
+      const PdfValue* i = d.get("Info");
+      return i && i->isRef() ? std::optional(i->ref()) : std::nullopt;
+    });
+    if (!info) continue;
+    if (const PDFObject* o = index_->back(*info)) return &o->dictionary();
   }
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
     if (auto* t = parsedAs<PDFTrailer>(it->get())) {
@@ -1023,19 +1039,26 @@ std::vector<const PDFXref*> PDFObjecter::xrefs() const {
 }
 
 void PDFObjecter::Index::indexPacked() {
+  // A list much longer than needed is let go before the new one is made.
+  if (packed.size() < packedByNumber.capacity() / 2)
+    std::vector<std::uint32_t>().swap(packedByNumber);
   packedByNumber.resize(packed.size());
   for (std::uint32_t place = 0; place < packed.size(); ++place) packedByNumber[place] = place;
-  const auto byNumber = [this](std::uint32_t a, std::uint32_t b) {
-    return packed[a].number < packed[b].number;
+  // By number, then place: a sort that needs no buffer beside the list.
+  std::size_t steps = 0;
+  const auto byNumber = [&](std::uint32_t a, std::uint32_t b) {
+    if (++steps % kStepsBetweenStops == 0 && context->checkStop) context->checkStop();
+    return std::pair(packed[a].number, a) < std::pair(packed[b].number, b);
   };
   // Object streams mostly list their objects in order.
   if (!std::is_sorted(packedByNumber.begin(), packedByNumber.end(), byNumber)) {
-    std::stable_sort(packedByNumber.begin(), packedByNumber.end(), byNumber);
+    std::sort(packedByNumber.begin(), packedByNumber.end(), byNumber);
   }
 }
 
 bool PDFObjecter::Index::packedRepeats() const {
   for (std::size_t i = 0; i < packedByNumber.size(); ++i) {
+    if ((i + 1) % kStepsBetweenStops == 0 && context->checkStop) context->checkStop();
     const std::int32_t num = packed[packedByNumber[i]].number;
     if (i > 0 && packed[packedByNumber[i - 1]].number == num) return true;
     if (hasScannedNumber(num)) return true;
@@ -1083,15 +1106,16 @@ PDFObject* PDFObjecter::Index::object(std::uint32_t place) const {
 }
 
 void PDFObjecter::Index::erasePacked(const std::vector<bool>& drop) {
-  std::deque<Packed> kept;
-  std::vector<std::unique_ptr<PDFObject>> keptMade;
-  for (std::uint32_t place = 0; place < packed.size(); ++place) {
+  // In place: a second list beside the first would double the records' cost.
+  std::size_t to = 0;
+  for (std::size_t place = 0; place < packed.size(); ++place) {
     if (drop[place]) continue;
-    kept.push_back(packed[place]);
-    if (!made.empty()) keptMade.push_back(place < made.size() ? std::move(made[place]) : nullptr);
+    packed[to] = packed[place];
+    if (place < made.size()) made[to] = std::move(made[place]);
+    ++to;
   }
-  packed = std::move(kept);
-  made = std::move(keptMade);
+  packed.resize(to);  // gives back the blocks past the end
+  if (made.size() > to) made.resize(to);
   indexPacked();
 }
 

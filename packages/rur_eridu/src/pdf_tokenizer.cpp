@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "char_class.h"
+#include "pdf_syntax.h"
 
 namespace rur_eridu {
 
@@ -30,35 +31,15 @@ std::optional<PDFToken> PDFTokenizer::getToken() {
   if (isWhitespace(c)) {
     while (pos < size && isWhitespace(data[pos])) ++pos;
     finishRun(CharType::whitespace);
-  } else if (c == '%') {
-    while (pos < size && data[pos] != '\r' && data[pos] != '\n') ++pos;
-    finishRun(CharType::whitespace);
-  } else if (c == '(') {
-    int depth = 1;
-    while (pos < size && depth > 0) {
-      const std::uint8_t b = data[pos++];
-      if (b == '\\') {
-        if (pos < size) ++pos;
-      } else if (b == '(') {
-        ++depth;
-      } else if (b == ')') {
-        --depth;
-      }
-    }
-  } else if (c == '<') {
-    if (pos < size && data[pos] == '<') {
-      ++pos;
-    } else {
-      while (pos < size && data[pos] != '>') ++pos;
-      if (pos < size) ++pos;
-    }
-  } else if (c == '>') {
-    if (pos < size && data[pos] == '>') ++pos;
-  } else if (isDelimiter(c)) {
-    // one byte
   } else {
-    while (pos < size && isRegular(data[pos])) ++pos;
-    finishRun(CharType::regular);
+    pos = static_cast<std::int64_t>(
+        tokenEnd(data, static_cast<std::size_t>(size), static_cast<std::size_t>(start)));
+    // A comment reads as white space.
+    if (c == '%') {
+      finishRun(CharType::whitespace);
+    } else if (isRegular(c)) {
+      finishRun(CharType::regular);
+    }
   }
   input_->setOffset(pos);
   return PDFToken(start, type, data + start, static_cast<std::size_t>(pos - start));

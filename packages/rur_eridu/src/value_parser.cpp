@@ -1,12 +1,11 @@
 #include "value_parser.h"
 
-#include <charconv>
-#include <cmath>
-#include <unordered_map>
+#include <functional>
 
 #include "char_class.h"
 #include "fresh_memory.h"
 #include "object_body_scan.h"
+#include "pdf_syntax.h"
 
 namespace rur_eridu {
 
@@ -20,6 +19,13 @@ std::optional<PDFToken> ListSource::nextRaw() {
   return tokens_[index_++];
 }
 
+std::optional<std::size_t> TokenizerSource::namesAhead(std::size_t most) {
+  const std::int64_t from = tokenizer_.resumeAt();
+  Byter& input = tokenizer_.input();
+  if (from < 0 || static_cast<std::size_t>(from) > input.size()) return std::nullopt;
+  return countNamesAhead(input.data(), input.size(), static_cast<std::size_t>(from), most);
+}
+
 bool TokenizerSource::skipNested() {
   const std::int64_t from = tokenizer_.resumeAt();
   Byter& input = tokenizer_.input();
@@ -27,49 +33,6 @@ bool TokenizerSource::skipNested() {
   tokenizer_.seek(static_cast<std::int64_t>(
       skipNestedValue(input.data(), input.size(), static_cast<std::size_t>(from))));
   return true;
-}
-
-bool isStructuralKeyword(std::string_view t) {
-  return t.starts_with("endobj") || t.starts_with("stream") || t.starts_with("endstream") ||
-         t == "obj" || t.starts_with("xref") || t.starts_with("trailer") ||
-         t.starts_with("startxref");
-}
-
-std::optional<std::int64_t> parseInteger(std::string_view t) {
-  if (t.empty()) return std::nullopt;
-  std::size_t i = 0;
-  if (t[0] == '+' || t[0] == '-') i = 1;
-  if (i == t.size()) return std::nullopt;
-  for (std::size_t j = i; j < t.size(); ++j) {
-    if (!isDigit(static_cast<std::uint8_t>(t[j]))) return std::nullopt;
-  }
-  std::int64_t v = 0;
-  const char* b = t.data() + (t[0] == '+' ? 1 : 0);
-  auto [p, ec] = std::from_chars(b, t.data() + t.size(), v);
-  if (ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
-  return v;
-}
-
-std::optional<double> parseNumber(std::string_view t) {
-  std::size_t i = 0, digits = 0, points = 0;
-  if (!t.empty() && (t[0] == '+' || t[0] == '-')) i = 1;
-  for (std::size_t j = i; j < t.size(); ++j) {
-    const char c = t[j];
-    if (c == '.') {
-      ++points;
-    } else if (isDigit(static_cast<std::uint8_t>(c))) {
-      ++digits;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (digits == 0 || points > 1) return std::nullopt;
-  const bool negative = !t.empty() && t[0] == '-';
-  double v = 0;
-  auto [p, ec] = std::from_chars(t.data() + i, t.data() + t.size(), v);
-  if (ec == std::errc::result_out_of_range) return std::nullopt;
-  if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
-  return negative ? -v : v;
 }
 
 std::string decodeLiteralString(std::string_view t) {
@@ -144,11 +107,110 @@ std::string decodeHexString(std::string_view t) {
   return out;
 }
 
-std::string ValueParser::readName() {
+namespace {
+
+// The entries of a dictionary being read. A key given again replaces the
+// earlier value in its place; past a few entries it is found through an open
+// table of hashes and places (8 bytes a slot, no node per key: a table of
+// nodes cost a dictionary of a million keys more than its entries did, and a
+// cache miss or three at every key).
+class DictEntries {
+ public:
+  // `ahead`: at most how many more entries are there, asked once the
+  // dictionary is large; `most`: the entries the value limit allows.
+  DictEntries(TokenSource& ahead, std::size_t most) : ahead_(ahead), most_(most) {}
+
+  void add(std::string key, PdfValue value) {
+    if (PdfValue::Entry* same = find(key)) {
+      same->second = std::move(value);
+      return;
+    }
+    // A large dictionary takes the room it needs at once: grown by doubling,
+    // each of its entries (144 bytes) would be moved again and again. Its
+    // names give that room: a key is a name, and so may be a value, so it
+    // is at most twice the room needed.
+    if (entries_.size() == kCounted) {
+      if (const auto names = ahead_.namesAhead(most_)) {
+        entries_.reserve(std::min(entries_.size() + *names + 1, most_));
+      }
+    }
+    entries_.emplace_back(std::move(key), std::move(value));
+    if (!slots_.empty()) {
+      if (2 * entries_.size() > slots_.size()) rehash(2 * slots_.size());
+      place(entries_.size() - 1);
+    } else if (entries_.size() == kLinear) {
+      rehash(64);
+    }
+  }
+
+  // Hands the entries to the dictionary.
+  void finish(PdfValue& dict) {
+    dict.entries() = std::move(entries_);
+    slots_ = {};
+  }
+
+ private:
+  static constexpr std::size_t kLinear = 32;     // entries searched one by one
+  static constexpr std::size_t kCounted = 4096;  // entries before the rest are counted
+  static std::uint64_t hashOf(std::string_view key) { return std::hash<std::string_view>()(key); }
+
+  PdfValue::Entry* find(std::string_view key) {
+    if (slots_.empty()) {
+      for (auto& e : entries_) {
+        if (e.first == key) return &e;
+      }
+      return nullptr;
+    }
+    const std::uint64_t high = hashOf(key) >> 32;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = high & mask;; s = (s + 1) & mask) {
+      const std::uint64_t slot = slots_[s];
+      if (slot == 0) return nullptr;
+      PdfValue::Entry& e = entries_[(slot & 0xFFFFFFFF) - 1];
+      if (slot >> 32 == high && e.first == key) return &e;
+    }
+  }
+
+  // A slot holds the key's hash, its high half, and the entry's place plus
+  // one (0: free); the high half gives its first slot.
+  void place(std::size_t i) {
+    put((hashOf(entries_[i].first) & ~std::uint64_t{0xFFFFFFFF}) | (i + 1));
+  }
+  void put(std::uint64_t slot) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t s = (slot >> 32) & mask;
+    while (slots_[s] != 0) s = (s + 1) & mask;
+    slots_[s] = slot;
+  }
+  void rehash(std::size_t count) {
+    std::vector<std::uint64_t> old(count, 0);
+    old.swap(slots_);
+    if (old.empty()) {
+      for (std::size_t i = 0; i < entries_.size(); ++i) place(i);
+    }
+    for (std::uint64_t slot : old) {
+      if (slot != 0) put(slot);
+    }
+  }
+
+  TokenSource& ahead_;
+  std::size_t most_;
+  std::vector<PdfValue::Entry> entries_;
+  std::vector<std::uint64_t> slots_;
+};
+
+}  // namespace
+
+std::optional<PDFToken> ValueParser::nameToken() {
   auto t = source_.nextRaw();
-  if (t && t->type == CharType::regular) return std::string(t->view());
+  if (t && t->type == CharType::regular) return t;
   if (t) source_.unget(*t);
-  return {};
+  return std::nullopt;
+}
+
+std::string ValueParser::readName() {
+  const auto t = nameToken();
+  return t ? std::string(t->view()) : std::string();
 }
 
 std::optional<PdfValue> ValueParser::parse(int depth) {
@@ -178,10 +240,16 @@ std::optional<PdfValue> ValueParser::parseOne(int depth) {
         }
         return v == "<<" ? parseDict(depth + 1) : parseArray(depth + 1);
       }
+      // A string decodes to at most the bytes it is written in.
+      if ((v[0] == '(' || v[0] == '<') && scalarOverLimit(v.size())) return PdfValue();
       if (v[0] == '(') return PdfValue::makeString(decodeLiteralString(v), false);
       if (v[0] == '<' && v != "<") return PdfValue::makeString(decodeHexString(v), true);
       if (v == "<") return PdfValue::makeString({}, true);
-      if (v == "/") return PdfValue::makeName(readName());
+      if (v == "/") {
+        const auto name = nameToken();
+        if (name && scalarOverLimit(name->view().size())) return PdfValue();
+        return PdfValue::makeName(name ? name->view() : std::string_view());
+      }
       if (v == "{" || v == "}") continue;  // PostScript braces carry no value here
       source_.unget(*t);                   // a closer belongs to the caller
       return std::nullopt;
@@ -203,12 +271,23 @@ std::string ValueParser::keyPath() const {
   return path.empty() ? "a value" : path + " holds a value";
 }
 
-bool ValueParser::overLimit(std::size_t start) {
-  if (bytes_ <= maxBytes_) return false;
+void ValueParser::noteTooLarge() {
   if (!tooLarge) {
     tooLarge =
         keyPath() + " larger than " + std::to_string(maxBytes_) + " bytes; that value read as null";
   }
+}
+
+bool ValueParser::scalarOverLimit(std::size_t size) {
+  const std::size_t before = bytes_ + sizeof(PdfValue);
+  if (before > maxBytes_ || size <= maxBytes_ - before) return false;
+  noteTooLarge();
+  return true;
+}
+
+bool ValueParser::overLimit(std::size_t start) {
+  if (bytes_ <= maxBytes_) return false;
+  noteTooLarge();
   skipNested();
   bytes_ = start;
   return true;
@@ -275,7 +354,9 @@ std::optional<PdfValue> ValueParser::parseRegular(const PDFToken& token) {
     if (t2) source_.unget(*t2);
     return PdfValue::makeInt(*i);
   }
-  if (auto d = parseNumber(v)) return PdfValue::makeReal(*d, v);
+  if (auto d = parseNumber(v)) {
+    return scalarOverLimit(v.size()) ? PdfValue() : PdfValue::makeReal(*d, v);
+  }
   if (v == "true") return PdfValue::makeBool(true);
   if (v == "false") return PdfValue::makeBool(false);
   if (v == "null") return PdfValue();
@@ -290,31 +371,20 @@ std::optional<PdfValue> ValueParser::parseRegular(const PDFToken& token) {
 
 PdfValue ValueParser::parseDict(int depth) {
   const std::size_t start = bytes_;
-  PdfValue dict = PdfValue::makeDict();
-  // A key given again replaces the earlier value; a large dictionary finds it
-  // by an index, so that its parse stays linear.
-  std::unordered_map<std::string, std::size_t> index;
-  auto set = [&](std::string key, PdfValue value) {
-    auto& entries = dict.entries();
-    if (entries.size() < 32) return dict.set(std::move(key), std::move(value));
-    if (index.empty()) {
-      for (std::size_t i = 0; i < entries.size(); ++i) index.try_emplace(entries[i].first, i);
-    }
-    const auto [at, added] = index.try_emplace(key, entries.size());
-    if (added) {
-      entries.emplace_back(std::move(key), std::move(value));
-    } else {
-      entries[at->second].second = std::move(value);
-    }
+  DictEntries entries(source_, maxBytes_ / sizeof(PdfValue::Entry) + 1);
+  const auto done = [&entries] {
+    PdfValue dict = PdfValue::makeDict();
+    entries.finish(dict);
+    return dict;
   };
   for (;;) {
     auto t = source_.next();
     if (!t) {
       note("dictionary not closed at the end of the input");
-      return dict;
+      return done();
     }
     const std::string_view v = t->view();
-    if (t->type == CharType::delimiter && v == ">>") return dict;
+    if (t->type == CharType::delimiter && v == ">>") return done();
     if (t->type == CharType::delimiter && v == "/") {
       std::string key = readName();
       keys_.push_back(&key);
@@ -322,7 +392,7 @@ PdfValue ValueParser::parseDict(int depth) {
       keys_.pop_back();
       if (!value) {
         auto closer = source_.next();
-        if (closer && closer->type == CharType::delimiter && closer->view() == ">>") return dict;
+        if (closer && closer->type == CharType::delimiter && closer->view() == ">>") return done();
         if (closer && closer->type == CharType::delimiter &&
             (closer->view() == "]" || closer->view() == ")" || closer->view() == ">")) {
           note("stray '" + std::string(closer->view()) + "' in a dictionary at " +
@@ -332,18 +402,18 @@ PdfValue ValueParser::parseDict(int depth) {
         if (closer) source_.unget(*closer);
         note("dictionary not closed before '" +
              (closer ? std::string(closer->view().substr(0, 20)) : "") + "'");
-        return dict;
+        return done();
       }
       bytes_ += sizeof(PdfValue::Entry) - sizeof(PdfValue) + key.size();
       built_ += sizeof(PdfValue::Entry) - sizeof(PdfValue) + key.size();
-      set(std::move(key), std::move(*value));
+      entries.add(std::move(key), std::move(*value));
       if (overLimit(start)) return PdfValue();
       continue;
     }
     if (t->type == CharType::regular && isStructuralKeyword(v)) {
       source_.unget(*t);
       note("dictionary not closed before '" + std::string(v.substr(0, 20)) + "'");
-      return dict;
+      return done();
     }
     if (t->type == CharType::delimiter && (v == "]" || v == ")" || v == ">")) {
       note("stray '" + std::string(v) + "' in a dictionary at " + std::to_string(t->position));
@@ -352,7 +422,7 @@ PdfValue ValueParser::parseDict(int depth) {
     // A value where a key should be: read it and drop it.
     source_.unget(*t);
     note("key expected at " + std::to_string(t->position));
-    if (!parse(depth)) return dict;  // the next object starts here
+    if (!parse(depth)) return done();  // the next object starts here
   }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "pdf_syntax.h"
 #include "rur_eridu/pdf_tokenizer.h"
 #include "rur_eridu/pdf_value.h"
 #include "rur_eridu/reader_diagnostics.h"
@@ -20,6 +21,10 @@ class TokenSource {
   // Reads past the rest of a value whose opener was read without making its
   // tokens (skipNestedValue), where the source allows; false when it does not.
   virtual bool skipNested() { return false; }
+  // At most how many more entries the dictionary being read holds (the
+  // names before its end, up to `most`), where the source can count them on
+  // its bytes; nullopt when it cannot.
+  virtual std::optional<std::size_t> namesAhead(std::size_t) { return std::nullopt; }
   std::optional<PDFToken> next() {
     for (;;) {
       auto t = nextRaw();
@@ -34,6 +39,7 @@ class TokenizerSource : public TokenSource {
   std::optional<PDFToken> nextRaw() override { return tokenizer_.getToken(); }
   void unget(const PDFToken& token) override { tokenizer_.doUngetToken(token); }
   bool skipNested() override;
+  std::optional<std::size_t> namesAhead(std::size_t most) override;
 
  private:
   PDFTokenizer& tokenizer_;
@@ -97,6 +103,12 @@ class ValueParser {
   // Whether the container begun when bytes_ was `start` has passed maxBytes;
   // if so it is read past and forgotten.
   bool overLimit(std::size_t start);
+  // Whether a string, name or number of `size` bytes as written is what
+  // would pass maxBytes; if so it reads as null, and the dictionary or
+  // array it is in keeps its other entries.
+  bool scalarOverLimit(std::size_t size);
+  void noteTooLarge();
+  std::optional<PDFToken> nameToken();
   std::string readName();
   std::optional<PdfValue> parseRegular(const PDFToken& token);
 
@@ -109,12 +121,7 @@ class ValueParser {
   std::vector<const std::string*> keys_;  // of the dictionaries being read, outermost first
 };
 
-bool isStructuralKeyword(std::string_view text);
 std::string decodeLiteralString(std::string_view token);
 std::string decodeHexString(std::string_view token);
-// Integer of a whole token, or nullopt.
-std::optional<std::int64_t> parseInteger(std::string_view text);
-// Number of a whole token (PDF syntax: sign, digits, one point), or nullopt.
-std::optional<double> parseNumber(std::string_view text);
 
 }  // namespace rur_eridu

@@ -60,7 +60,9 @@ void PDFObjecter::readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keywo
     ++number;
     state = --left > 0 ? offset : first;
   };
+  std::size_t steps = 0;
   for (;;) {
+    checkStopEvery(steps);
     if (state == offset) {
       std::size_t p =
           static_cast<std::size_t>(std::max<std::int64_t>(0, tokenizer.input().offset()));
@@ -124,7 +126,24 @@ void PDFObjecter::readXrefSection(PDFTokenizer& tokenizer, const PDFToken& keywo
 struct PDFObjecter::XrefSection {
   std::int64_t position = 0;
   std::vector<std::pair<std::int32_t, XrefEntry>> entries;
-  const PdfValue* dict = nullptr;  // its trailer dictionary
+  // Its trailer dictionary: a classic section's trailer, or the stream's own
+  // dictionary, read again when it is wanted (a file may add thousands of
+  // sections, and the table keeps none of their dictionaries).
+  const PdfValue* trailer = nullptr;
+  const PDFObject* stream = nullptr;
+  std::optional<std::int64_t> prev;     // /Prev
+  std::optional<std::int64_t> xrefStm;  // /XRefStm
+  bool hasTrailer() const { return trailer || stream; }
+  PdfValue trailerCopy() const {
+    return trailer ? *trailer : readOnce(*stream, [](const PdfValue& v) { return v; });
+  }
+  // What the chain of sections needs of the trailer dictionary.
+  void take(const PdfValue& dict) {
+    const PdfValue* p = dict.get("Prev");
+    if (p && p->isNumber()) prev = static_cast<std::int64_t>(p->number());
+    const PdfValue* stm = dict.get("XRefStm");
+    if (stm && stm->kind() == PdfValue::Kind::integer) xrefStm = stm->integer();
+  }
 };
 
 // Four phases: the classic sections with the trailer after each; the
@@ -153,14 +172,19 @@ void PDFObjecter::collectClassicSections(XrefSections& sections) const {
     } else if (auto* t = parsedAs<PDFTrailer>(o)) {
       if (lastXref) {
         auto& s = sections[lastXref->position - baseOffset_];
-        if (!s.dict) s.dict = &t->dictionary.value();
+        if (!s.hasTrailer()) {
+          s.trailer = &t->dictionary.value();
+          s.take(*s.trailer);
+        }
       }
     }
   }
 }
 
 void PDFObjecter::collectXrefStreams(XrefSections& sections) const {
+  // A file may add a cross-reference stream a hundred thousand times.
   for (PDFObject* o : index_->streams) {
+    checkStop();
     if (!o->isStreamOfType("/XRef")) continue;
     if (auto s = readXrefStream(*o)) sections[s->position] = std::move(*s);
   }
@@ -168,6 +192,15 @@ void PDFObjecter::collectXrefStreams(XrefSections& sections) const {
 
 std::optional<PDFObjecter::XrefSection> PDFObjecter::readXrefStream(PDFObject& o) const {
   auto& diag = context_->diagnostics;
+  // Its dictionary is read for the section and not kept.
+  const bool held = o.holdsValue();
+  struct Release {
+    const PDFObject& o;
+    bool held;
+    ~Release() {
+      if (!held) o.releaseValue();
+    }
+  } release{o, held};
   const PdfValue& d = o.value();
   ByteList data;
   try {
@@ -196,7 +229,8 @@ std::optional<PDFObjecter::XrefSection> PDFObjecter::readXrefStream(PDFObject& o
       xrefRanges(d, data.size() / static_cast<std::size_t>(rowLen));
   XrefSection s;
   s.position = o.position - baseOffset_;
-  s.dict = &d;
+  s.stream = &o;
+  s.take(d);
   auto field = [&](std::size_t at, int width) {
     std::uint64_t v = 0;
     for (int i = 0; i < width; ++i) v = (v << 8) | data[at + static_cast<std::size_t>(i)];
@@ -214,9 +248,11 @@ std::optional<PDFObjecter::XrefSection> PDFObjecter::readXrefStream(PDFObject& o
                      static_cast<std::int32_t>(std::min<std::int64_t>(third, INT32_MAX)),
                      static_cast<std::int8_t>(type)};
   };
+  std::size_t steps = 0;
   auto eachEntry = [&](const auto& take) {
     for (const XrefRange& r : ranges) {
       for (std::size_t j = 0; j < r.count; ++j) {
+        checkStopEvery(steps);
         const auto num = static_cast<std::int32_t>(r.first + static_cast<std::int64_t>(j));
         if (const auto e = entryOf(num, r.row + j)) take(num, *e);
       }
@@ -291,12 +327,9 @@ std::vector<const PDFObjecter::XrefSection*> PDFObjecter::revisionOrder(XrefSect
       return false;
     }
     // A hybrid file's stream entries count before the classic section's.
-    if (s->dict) {
-      const PdfValue* stm = s->dict->get("XRefStm");
-      if (stm && stm->kind() == PdfValue::Kind::integer) {
-        if (XrefSection* x = sectionAt(stm->integer()); x && visited.insert(x->position).second) {
-          order.push_back(x);
-        }
+    if (s->xrefStm) {
+      if (XrefSection* x = sectionAt(*s->xrefStm); x && visited.insert(x->position).second) {
+        order.push_back(x);
       }
     }
     order.push_back(s);
@@ -309,10 +342,9 @@ std::vector<const PDFObjecter::XrefSection*> PDFObjecter::revisionOrder(XrefSect
   }
   XrefSection* s = start ? sectionAt(start->value) : nullptr;
   if (start && !s) danglingStartXref_ = start->value;
-  if (s && s->dict) trailer_ = *s->dict;
+  if (s && s->hasTrailer()) trailer_ = s->trailerCopy();
   while (visit(s)) {
-    const PdfValue* prev = s->dict ? s->dict->get("Prev") : nullptr;
-    s = (prev && prev->isNumber()) ? sectionAt(static_cast<std::int64_t>(prev->number())) : nullptr;
+    s = s->prev ? sectionAt(*s->prev) : nullptr;
   }
   // ... then whatever the chain missed, later in the file first.
   for (auto it = sections.rbegin(); it != sections.rend(); ++it) {
@@ -321,7 +353,7 @@ std::vector<const PDFObjecter::XrefSection*> PDFObjecter::revisionOrder(XrefSect
   }
   if (!trailer_) {
     for (auto it = sections.rbegin(); it != sections.rend() && !trailer_; ++it) {
-      if (it->second.dict) trailer_ = *it->second.dict;
+      if (it->second.hasTrailer()) trailer_ = it->second.trailerCopy();
     }
   }
   return order;
@@ -330,9 +362,13 @@ std::vector<const PDFObjecter::XrefSection*> PDFObjecter::revisionOrder(XrefSect
 void PDFObjecter::takeNewestEntries(const std::vector<const XrefSection*>& order) {
   std::size_t total = 0;
   std::int64_t highest = -1;
+  std::size_t steps = 0;
   for (const XrefSection* sec : order) {
     total += sec->entries.size();
-    for (const auto& e : sec->entries) highest = std::max<std::int64_t>(highest, e.first);
+    for (const auto& e : sec->entries) {
+      checkStopEvery(steps);
+      highest = std::max<std::int64_t>(highest, e.first);
+    }
   }
   // The first section in `order` that names a number decides it.
   if (highest < static_cast<std::int64_t>(4 * total + 4096)) {
@@ -340,6 +376,7 @@ void PDFObjecter::takeNewestEntries(const std::vector<const XrefSection*>& order
     xrefByNumber_.assign(static_cast<std::size_t>(highest + 1), XrefEntry{});
     for (const XrefSection* sec : order) {
       for (const auto& [num, entry] : sec->entries) {
+        checkStopEvery(steps);
         XrefEntry& slot = xrefByNumber_[static_cast<std::size_t>(num)];
         context_->diagnostics.work.builtBytes += sizeof(XrefEntry);
         if (slot.type < 0) slot = entry;
@@ -350,7 +387,10 @@ void PDFObjecter::takeNewestEntries(const std::vector<const XrefSection*>& order
     constexpr std::size_t kNode = sizeof(XrefEntry) + 32;
     context_->diagnostics.chargeOutput(total * kNode);
     for (const XrefSection* sec : order) {
-      for (const auto& [num, entry] : sec->entries) xrefEntries_.try_emplace(num, entry);
+      for (const auto& [num, entry] : sec->entries) {
+        checkStopEvery(steps);
+        xrefEntries_.try_emplace(num, entry);
+      }
     }
   }
 }
@@ -407,10 +447,15 @@ void PDFObjecter::checkXrefEntries() {
               (o ? " is at byte " + std::to_string(pos) : std::string(" is not in the file"));
     }
   };
+  std::size_t steps = 0;
   for (std::size_t i = 0; i < xrefByNumber_.size(); ++i) {
+    checkStopEvery(steps);
     check(static_cast<std::int32_t>(i), xrefByNumber_[i]);
   }
-  for (const auto& [num, e] : xrefEntries_) check(num, e);
+  for (const auto& [num, e] : xrefEntries_) {
+    checkStopEvery(steps);
+    check(num, e);
+  }
   if (wrong > 0) {
     diag.message("cross-reference table damaged: " + std::to_string(wrong) +
                  (wrong == 1 ? " entry does not lead to its object"

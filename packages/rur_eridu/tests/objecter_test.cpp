@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "object_body_scan.h"
 #include "pdf_fixture_builder.h"
 #include "pdf_fixtures.h"
+#include "reader_shapes.h"
 #include "rur_eridu/pdf_objecter.h"
 #include "rur_eridu/x_document.h"
 #include "value_parser.h"
@@ -284,6 +286,13 @@ TEST(PDFObjecter, RevisionsInObjectStreamsAreSettledLikeOthers) {
          b.objectStream(5, {{7, "<< /V 1 >>"}, {8, "<< /V 3 >>"}});
          b.raw("7 0 obj\n<< /V 2 >>\nendobj\n");
        }},
+      // The last cross-reference data names stream 5, not the later one.
+      {"the stream the cross-reference data names",
+       [](auto& b) {
+         b.objectStream(5, {{7, "<< /V 2 >>"}});
+         b.xrefStream(6, "/Size 9", false, {5, 7});
+         b.objectStream(8, {{7, "<< /V 1 >>"}});
+       }},
   };
   for (const Case& c : cases) {
     pdf_fixtures::PdfFixtureBuilder b;
@@ -295,6 +304,36 @@ TEST(PDFObjecter, RevisionsInObjectStreamsAreSettledLikeOthers) {
     t.objecter.forEachObject([&](const PDFObject&) { ++objects; });
     EXPECT_EQ(objects, t.objecter.objectCount()) << c.name;
   }
+}
+
+// Nine streams each declaring one number thousands of times: the last one
+// stays, settled without a list of them all.
+TEST(PDFObjecter, ANumberRepeatedAcrossObjectStreamsKeepsItsLastRecord) {
+  Table t(pdf_fixtures::repeatedNumberDocument(100));
+  ASSERT_EQ(t.objecter.find("5000 0 R").size(), 1u);
+  const PDFObject* kept = t.objecter.find(PdfRef{5000, 0});
+  EXPECT_EQ(kept->fromObjectStream(), 18);
+  EXPECT_EQ(kept->value().integer(), 0);
+  EXPECT_EQ(t.objecter.objectCount(), 4u);
+}
+
+// A file of many incremental sections, each a cross-reference stream: the
+// chain is followed from the newest, and the table keeps none of the
+// streams' dictionaries, only the newest one as the trailer.
+TEST(PDFObjecter, CrossReferenceStreamsKeepNoDictionary) {
+  Table t(pdf_fixtures::incrementalXrefDocument(1000));
+  EXPECT_TRUE(t.messages.empty()) << t.messages.front();
+  ASSERT_NE(t.objecter.trailer(), nullptr);
+  EXPECT_EQ(t.objecter.trailer()->get("Size")->integer(), 104);
+  EXPECT_NE(t.objecter.trailer()->get("Prev"), nullptr);
+  std::size_t streams = 0;
+  t.objecter.forEachObject([&](const PDFObject& o) {
+    if (!o.hasStream()) return;
+    ++streams;
+    EXPECT_FALSE(o.holdsValue()) << o.ref();
+  });
+  EXPECT_EQ(streams, 100u);
+  EXPECT_EQ(t.mediaWidth("3 0 R"), 595);
 }
 
 // An object stream's objects cost the table a small record each; one made
@@ -378,7 +417,7 @@ TEST(PDFObjecter, LengthKeptInAnObjectStreamIsNoRepair) {
 
 // An object stream that holds nothing is no damage: the reader notes it and
 // says no more. One that declares objects and holds no data lost them, and
-// says so.
+// says only that.
 TEST(PDFObjecter, AnEmptyObjectStreamIsNotedAndOneThatLostItsObjectsIsARepair) {
   struct Case {
     const char* dictionary;
@@ -391,10 +430,10 @@ TEST(PDFObjecter, AnEmptyObjectStreamIsNotedAndOneThatLostItsObjectsIsARepair) {
        {"NO DATA PRESENT"}},
       {"/Type /ObjStm /N 2 /First 8 /Filter /FlateDecode",
        pdf_fixtures::deflate(""),
-       {"NO DATA PRESENT", "object stream 5 0 R holds no data for the objects it declares (/N 2)"}},
+       {"object stream 5 0 R holds no data for the objects it declares (/N 2)"}},
       {"/Type /ObjStm /N 1 /First 40 /Filter /FlateDecode",
        pdf_fixtures::deflate("6 0 << >>"),
-       {"NO DATA PRESENT", "object stream 5 0 R holds no data for the objects it declares (/N 1)"}},
+       {"object stream 5 0 R holds no data for the objects it declares (/N 1)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dictionary);
@@ -584,6 +623,24 @@ TEST(ValueSkip, RawBytesEndWhereTokensEnd) {
       EXPECT_EQ(rawNext->view(), listNext->view()) << input;
       EXPECT_EQ(rawNext->position, listNext->position) << input;
     }
+  }
+}
+
+// What a large dictionary counts ahead for its room: its own names up to
+// where its read would end, none inside strings, comments or nested values,
+// none past a keyword that ends the object.
+TEST(ValueSkip, NamesAheadAreTheValuesOwn) {
+  const struct {
+    const char* input;
+    std::size_t most, names;
+  } cases[] = {
+      {"/A 1 /B /C >> /After", 10, 3},        {"/A << /X /Y >> /B [ /Z ] >> /After", 10, 2},
+      {"/A (/no) /B <2F> % /no\n >>", 10, 2}, {"/A 1 endobj 5 0 obj << /B /C >>", 10, 1},
+      {"/A 1 /B 2 5 0 obj /C", 10, 2},        {"/A /B /C /D", 2, 2},
+  };
+  for (const auto& c : cases) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(c.input);
+    EXPECT_EQ(countNamesAhead(data, std::strlen(c.input), 0, c.most), c.names) << c.input;
   }
 }
 

@@ -343,6 +343,33 @@ TEST(PageInfo, AStopEndsTheReadWithoutJudgingTheFile) {
     return b.bytes();
   };
   const std::string deflatedStream = inObjectStream(true);
+  // Beside the page: an object stream of 20,000 entries, all one number or
+  // each its own (the twin), with no filter.
+  auto withRecords = [](bool repeated) {
+    std::string header;
+    for (int i = 0; i < 20000; ++i) header += std::to_string(repeated ? 10000 : 10000 + i) + " 0 ";
+    pdf_fixtures::PdfFixtureBuilder b;
+    b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    b.stream(4, "/Type /ObjStm /N 20000 /First " + std::to_string(header.size()), header + "0");
+    b.classicXref("/Size 5 /Root 1 0 R");
+    return b.bytes();
+  };
+  const std::string repeats = withRecords(true);
+  // Beside a sound table: a cross-reference stream of 20,000 free rows, all
+  // read or, in the twin, all but the first past its /Index.
+  auto withRows = [](int read) {
+    pdf_fixtures::PdfFixtureBuilder b;
+    b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    b.stream(4, "/Type /XRef /W [1 0 0] /Index [0 " + std::to_string(read) + "] /Size 20000",
+             std::string(20000, '\0'));
+    b.classicXref("/Size 5 /Root 1 0 R");
+    return b.bytes();
+  };
+  const std::string rows = withRows(20000);
   auto spanOf = [](const std::string& pdf) {
     return std::span(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size());
   };
@@ -360,6 +387,8 @@ TEST(PageInfo, AStopEndsTheReadWithoutJudgingTheFile) {
   };
   const int asksOutsideTheValue = asksOf(privateArray(1));
   const int asksOutsideTheDecoding = asksOf(inObjectStream(false));
+  const int asksOutsideTheRepeats = asksOf(withRecords(false));
+  const int asksOutsideTheRows = asksOf(withRows(1));
   struct Case {
     const char* name;
     const std::string* pdf;
@@ -372,6 +401,8 @@ TEST(PageInfo, AStopEndsTheReadWithoutJudgingTheFile) {
       {"inside one huge value", &hugeValue, asksOutsideTheValue, PageInfoStatus::stopped, 0},
       {"while a stream is decoded", &deflatedStream, asksOutsideTheDecoding,
        PageInfoStatus::stopped, 0},
+      {"while repeats are settled", &repeats, asksOutsideTheRepeats, PageInfoStatus::stopped, 0},
+      {"in the cross-reference rows", &rows, asksOutsideTheRows, PageInfoStatus::stopped, 0},
       {"never", &pages, -1, PageInfoStatus::ok, whole},
   };
   for (const auto& c : cases) {
@@ -387,6 +418,30 @@ TEST(PageInfo, AStopEndsTheReadWithoutJudgingTheFile) {
     }
   }
   EXPECT_STREQ(toString(PageInfoStatus::stopped), "stopped");
+}
+
+// A string, name or number past the value limit directly in a page costs
+// only itself: it reads as null, told once, and the page keeps its boxes.
+TEST(PageInfo, AValuePastTheLimitInAPageCostsOnlyItself) {
+  ReaderLimits limits;
+  limits.maxValueBytes = 4096;
+  const std::string letters(5000, 'a');
+  const std::string values[] = {"(" + letters + ")", "<" + std::string(5000, 'A') + ">",
+                                "/" + letters, "0." + std::string(5000, '1')};
+  for (const std::string& value : values) {
+    const std::string pdf = pdf_fixtures::pagesDocument(
+        {"/MediaBox [0 0 612 792] /X " + value + " /TrimBox [10 10 602 782]"});
+    const Loaded file(pdf, limits);
+    const std::vector<PageInfo> list =
+        readPages(XExtractor(*file.objecter).catalog(), *file.objecter);
+    ASSERT_EQ(list.size(), 1u) << value.substr(0, 2);
+    EXPECT_EQ(list[0].media, (PageBox{0, 0, 612, 792})) << value.substr(0, 2);
+    EXPECT_EQ(list[0].trim, (PageBox{10, 10, 602, 782})) << value.substr(0, 2);
+    EXPECT_EQ(file.messages, std::vector<std::string>{"object 3 0 R: /X holds a value larger than "
+                                                      "4096 bytes; "
+                                                      "that value read as null"})
+        << value.substr(0, 2);
+  }
 }
 
 // An unused private entry nested past the limit costs only itself: the page

@@ -5,6 +5,7 @@
 
 #include "rur_eridu/pdf_object.h"
 #include "rur_eridu/pdf_tokenizer.h"
+#include "value_parser.h"
 
 namespace rur_eridu {
 namespace {
@@ -62,6 +63,32 @@ TEST(PDFDictionary, TypedAccessAndRepeatedKeys) {
   EXPECT_EQ(v.get("Ref")->ref(), (PdfRef{12, 5}));
   EXPECT_DOUBLE_EQ(v.get("Real")->number(), 2.5);
   EXPECT_TRUE(v.get("Type")->isName("Page"));
+
+  // Past a few keys they are found by their hashes, and a large dictionary
+  // read from bytes takes the room its names ahead say: a key given again,
+  // at whatever size, still keeps its first place and takes the later value.
+  for (const int keys : {31, 32, 33, 5000}) {
+    std::string text = "<< ";
+    for (int i = 0; i < keys; ++i) text += "/K" + std::to_string(i) + " " + std::to_string(i) + " ";
+    for (const int again : {0, 30, keys - 1}) text += "/K" + std::to_string(again) + " -1 ";
+    text += "/Nested << /K0 /Name >> >>";
+    Body fromTokens(text);
+    Byter bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    PDFTokenizer tokenizer(bytes);
+    TokenizerSource source(tokenizer);
+    ValueParser parser(source, 200);
+    const std::optional<PdfValue> fromBytes = parser.parse();
+    ASSERT_TRUE(fromBytes.has_value());
+    for (const PdfValue* d : {&fromTokens.object.value(), &*fromBytes}) {
+      ASSERT_EQ(d->entries().size(), static_cast<std::size_t>(keys) + 1) << keys;
+      for (int i = 0; i < keys; ++i) {
+        const auto& [key, value] = d->entries()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(key, "K" + std::to_string(i)) << keys;
+        EXPECT_EQ(value.integer(), i == 0 || i == 30 || i == keys - 1 ? -1 : i) << keys << " " << i;
+      }
+      EXPECT_TRUE(d->get("Nested")->get("K0")->isName("Name")) << keys;
+    }
+  }
 }
 
 TEST(PDFObject, TypeIsTheOwnTypeKey) {

@@ -88,6 +88,11 @@ class PDFObjecter {
   }
 
  private:
+  // Loops of many small steps (rows, records) ask the stop this often.
+  static constexpr std::size_t kStepsBetweenStops = 16384;
+  void checkStopEvery(std::size_t& steps) const {
+    if (++steps % kStepsBetweenStops == 0) checkStop();
+  }
   struct Index;
   struct XrefEntry {
     std::int64_t field2 = 0;
