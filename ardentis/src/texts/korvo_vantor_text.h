@@ -130,6 +130,8 @@ class KorvoVantorText {
   std::string needsPassword(const std::string& file) const;
   std::string unsupportedSecurity(const std::string& file) const;
   virtual std::string openedWithoutPassword(const std::string& file) const = 0;
+  // At start: the program's page-image folder could not be made.
+  virtual std::string previewsCannotBeMade(const std::string& why) const = 0;
 
   const std::string localeName;
 };
@@ -282,6 +284,9 @@ class KorvoVantorTextEn final : public KorvoVantorText {
   std::string openedWithoutPassword(const std::string& file) const override {
     return file + ": opened without a password (permissions only)";
   }
+  std::string previewsCannotBeMade(const std::string& why) const override {
+    return "Page previews cannot be made: " + why;
+  }
 };
 
 class KorvoVantorTextNl final : public KorvoVantorText {
@@ -433,6 +438,9 @@ class KorvoVantorTextNl final : public KorvoVantorText {
   std::string keepRunning() const override { return "Laten doorlopen"; }
   std::string openedWithoutPassword(const std::string& file) const override {
     return file + ": geopend zonder wachtwoord (alleen beperkingen)";
+  }
+  std::string previewsCannotBeMade(const std::string& why) const override {
+    return "Paginavoorbeelden kunnen niet worden gemaakt: " + why;
   }
 };
 
