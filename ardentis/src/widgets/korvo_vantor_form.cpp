@@ -608,8 +608,8 @@ void KorvoVantorForm::take(std::vector<IntakeItem> items, std::vector<LeftOutFil
 void KorvoVantorForm::render(const std::shared_ptr<Intake>& intake) {
   IntakeBatchCalls calls;
   // The form closes the receiver before it goes, so `this` outlives every
-  // answer that reaches it; it waits for the pages being made (the look
-  // alone is let be), so the form parameters outlive `make`.
+  // answer that reaches it; it waits for the pages being made (the look and
+  // a file's read in hand are let be), so the form parameters outlive `make`.
   calls.make = [parameters = std::weak_ptr(parameters_), cancel = cancel_, read = read_](
                    const std::vector<std::string>& files, const PageImageCalls& reports) {
     const auto held = parameters.lock();
@@ -802,8 +802,8 @@ void KorvoVantorForm::closeNow() {
 void KorvoVantorForm::cleanUp() {
   closing_ = true;
   cancel_->store(true);
-  // A look still waiting for a slow share is not waited for; the pages being
-  // made stop at the flag.
+  // A look or a file's read still waiting for a slow share is not waited
+  // for; the pages being made stop at the flag.
   receiver_->close();
   renders_.waitForDone();
   intake_.reset();
