@@ -109,12 +109,6 @@ void PageImageHelperSchedule::sendPage(Helper& helper, std::deque<Task>::iterato
   helper.askPage(task, region, pageImagePath(folder_.path(), file.name, task.page));
 }
 
-// Reads and measures the next file; one that fails here is done at once,
-// one too large for the helpers waits for its turn to be made here. A
-// file is sealed only when its bytes fit beside those held already, so
-// the program's copies never pass the helpers' cap; otherwise it waits
-// for a file to end. Answers its place, or -1 when every file is begun or
-// the next one waits.
 bool PageImageHelperSchedule::sizeOf(const std::string& path, std::uintmax_t& size,
                                      std::error_code& error) const {
   struct Found {
@@ -132,6 +126,12 @@ bool PageImageHelperSchedule::sizeOf(const std::string& path, std::uintmax_t& si
   return looked;
 }
 
+// Reads and measures the next file; one that fails here is done at once,
+// one too large for the helpers waits for its turn to be made here. A
+// file is sealed only when its bytes fit beside those held already, so
+// the program's copies never pass the helpers' cap; otherwise it waits
+// for a file to end. Answers its place, or -1 when every file is begun or
+// the next one waits.
 int PageImageHelperSchedule::prepareNext() {
   using Admission = PageImageHelperMemory::Admission;
   while (nextFile_ < work_.size()) {

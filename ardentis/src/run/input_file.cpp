@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <memory>
@@ -106,8 +107,11 @@ void readWhole(const std::string& path, const ReadStep& step, const std::atomic<
     return;
   }
   std::vector<std::uint8_t>& bytes = out.bytes;
+  bytes.clear();
   bytes.reserve(static_cast<std::size_t>(st.st_size));
-  std::vector<std::uint8_t> chunk(kReadStepBytes);
+  // A small file needs no larger buffer than itself (and a look at its end).
+  std::vector<std::uint8_t> chunk(
+      std::min(kReadStepBytes, static_cast<std::size_t>(st.st_size) + 1));
   for (;;) {
     if (leftBehind) {
       ::close(fd);
@@ -142,15 +146,21 @@ InputState readInputFile(const std::string& path, std::vector<std::uint8_t>& byt
 std::optional<InputState> readInputFileUnlessStopped(const std::string& path,
                                                      std::vector<std::uint8_t>& bytes,
                                                      FileIdentity* read, const ReadSteps& steps) {
-  bytes.clear();
   auto whole = std::make_shared<WholeRead>();
+  // Read on this thread, the caller's buffer is filled, its room kept from
+  // file to file; a read that may be left behind fills one of its own.
+  if (!steps.stop) whole->bytes.swap(bytes);
+  bytes.clear();
   const bool done = unlessStopped(
       steps.stop, [whole, path, step = steps.read](const std::atomic<bool>& leftBehind) {
         readWhole(path, step, leftBehind, *whole);
       });
   if (!done) return std::nullopt;
-  if (whole->state != InputState::regular) return whole->state;
-  bytes = std::move(whole->bytes);
+  bytes.swap(whole->bytes);
+  if (whole->state != InputState::regular) {
+    bytes.clear();
+    return whole->state;
+  }
   if (read != nullptr) *read = whole->read;
   return InputState::regular;
 }
