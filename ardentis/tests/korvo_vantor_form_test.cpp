@@ -23,10 +23,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 
 #include "app/korvo_vantor_worker_parameters_callback.h"
 #include "form_fixture.h"
 #include "form_test_support.h"
+#include "held_read.h"
 #include "imposition_test_support.h"
 #include "pkg_core_ui/i_application.h"
 #include "pkg_core_ui/rv_localizations.h"
@@ -281,6 +283,54 @@ TEST_P(SlowLookTest, ACloseOrASignalDuringTheLookEndsAtOnce) {
 INSTANTIATE_TEST_SUITE_P(CloseAndSignal, SlowLookTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "Signal" : "CloseButton");
+                         });
+
+// A close or a signal while a dropped file is read from a share that hangs,
+// for the helpers (the file sealed for them) and in the program: the window
+// goes while the read is still held, and the read left behind reads no
+// further step once it is let go.
+class SlowReadTest : public testing::FormFixture,
+                     public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(SlowReadTest, ACloseOrASignalDuringTheReadOfAFileEndsAtOnce) {
+  const auto [inHelpers, signal] = GetParam();
+  TempFolder inputs("form_inputs");
+  const std::string a = writePdf(inputs, "a.pdf", 2);
+  chooseFolder();
+  if (!inHelpers) {
+    PageImageHelperSettings none;
+    none.count = -1;
+    parameters_->setPageImageHelpers(none);
+  }
+  testing::HeldRead held;
+  form_->setRead(held.step());
+  form_->onDragDone({dropped(a)});
+  // The batch starts from the event loop.
+  ASSERT_TRUE(waitUntil([&] { return held.held(); }, 60000));
+  if (signal) {
+    form_->onWindowTerminate();
+  } else {
+    closeWindow();
+  }
+  const bool closed = waitUntil([this] { return destroyed_; }, 120000);
+  const bool stillHeld = held.held();
+  held.open();
+  ASSERT_TRUE(closed);
+  EXPECT_TRUE(stillHeld);
+  EXPECT_TRUE(parameters_->disposed());
+  EXPECT_FALSE(busy().busy());
+  form_->setRead({});
+  EXPECT_TRUE(waitUntil([&] { return held.ended(); }, 60000));
+  EXPECT_EQ(held.calls(), 1);
+  parameters_->waitForDeletions();
+  EXPECT_TRUE(imageFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(RoadsAndEnds, SlowReadTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+                           return std::string(std::get<0>(info.param) ? "Helpers" : "Here") +
+                                  (std::get<1>(info.param) ? "Signal" : "CloseButton");
                          });
 
 TEST_F(FormTest, PagesComeFromHelpersAndAPageOneOfThemLostIsNamed) {

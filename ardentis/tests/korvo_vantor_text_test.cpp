@@ -270,6 +270,13 @@ TEST(KorvoVantorText, PageImageReasonsCarryTheirFigures) {
        "het bestand noemt 1 pagina, er zijn er 0 gevonden"},
       {en->pageImageReason({Kind::helperStartTimeout, {1500}}),
        "the page renderer did not start within 1500 ms"},
+      // The system's reason in the window's language, from the program's table.
+      {en->pageImageReason(
+           {Kind::folderNotCreated, {ENOSPC}, "No space left on device", "/tmp/ardentis-0/42-7"}),
+       "cannot create /tmp/ardentis-0/42-7: No space left on device"},
+      {nl->pageImageReason(
+           {Kind::folderNotCreated, {ENOSPC}, "No space left on device", "/tmp/ardentis-0/42-7"}),
+       "kan /tmp/ardentis-0/42-7 niet aanmaken: geen ruimte meer op het apparaat"},
       {en->pageImageReason({Kind::helperExited, {3}}), "the page renderer ended (exit code 3)"},
       {nl->pageImageReason({Kind::helperExited, {3}}),
        "de paginarenderer is gestopt (afsluitcode 3)"},

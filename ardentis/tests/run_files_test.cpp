@@ -7,20 +7,27 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "held_read.h"
 #include "page_images/page_image_deleter.h"
+#include "page_images/page_image_failure.h"
 #include "page_images/page_image_folder.h"
 #include "run/build_runnable.h"
 #include "run/input_file.h"
 #include "run/output_names.h"
+#include "run/page_info_cache.h"
+#include "run/stoppable_read.h"
 
 namespace ardentis {
 namespace {
@@ -106,6 +113,63 @@ TEST(InputFile, OnlyRegularFilesAreRead) {
   }
   readInputFile(dir.file("a.pdf"), bytes);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "%PDF");
+}
+
+// A file is read a step at a time, each step a few hundred KB at most, on
+// the caller's thread when nothing can stop it.
+TEST(InputFile, AFileIsReadInSmallSteps) {
+  Scratch dir("input-steps");
+  const std::string text(3 * kReadStepBytes + 5, 'x');
+  put(dir.file("a.pdf"), text);
+  std::vector<std::size_t> asked;
+  const auto caller = std::this_thread::get_id();
+  bool elsewhere = false;
+  std::vector<std::uint8_t> bytes;
+  const std::optional<InputState> state = readInputFileUnlessStopped(
+      dir.file("a.pdf"), bytes, nullptr, {{}, [&](int fd, void* into, std::size_t most) {
+                                            asked.push_back(most);
+                                            elsewhere =
+                                                elsewhere || std::this_thread::get_id() != caller;
+                                            return ::read(fd, into, most);
+                                          }});
+  ASSERT_EQ(state, InputState::regular);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text);
+  EXPECT_EQ(asked, std::vector<std::size_t>(5, kReadStepBytes));  // 4 with bytes, then the end
+  EXPECT_FALSE(elsewhere);
+}
+
+// A Stop while the run reads a file on a share that hangs: the run's look
+// at the file answers "stopped" while the read is still held, and the read
+// left behind reads no further step once it is let go. The next look reads
+// the file again.
+TEST(PageInfoCache, AStopDuringTheReadOfAFileGoesAtOnce) {
+  Scratch dir("input-stop");
+  put(dir.file("a.pdf"), std::string(2 * kReadStepBytes, 'x'));
+  testing::HeldRead held;
+  PageInfoCache infos;
+  infos.setRead(held.step());
+  std::atomic<bool> stop = false;
+  auto look = std::async(std::launch::async, [&] {
+    return infos.lookup(dir.file("a.pdf"), [&] { return stop.load(); });
+  });
+  ASSERT_TRUE(held.awaitHeld());
+  stop = true;
+  const bool answered = look.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  const bool stillHeld = held.held();
+  held.open();
+  ASSERT_TRUE(answered);
+  EXPECT_TRUE(stillHeld);
+  const PageInfoCache::Lookup lookup = look.get();
+  EXPECT_TRUE(lookup.stopped);
+  EXPECT_EQ(lookup.info, nullptr);
+  infos.setRead({});
+  EXPECT_TRUE(eventually([&] { return held.ended(); }));
+  EXPECT_EQ(held.calls(), 1);
+  EXPECT_EQ(infos.parseCount(), 0);
+  const PageInfoCache::Lookup again = infos.lookup(dir.file("a.pdf"), [] { return false; });
+  EXPECT_FALSE(again.stopped);
+  EXPECT_NE(again.info, nullptr);
+  EXPECT_EQ(infos.parseCount(), 1);
 }
 
 TEST(PageImageFolder, OneFolderPerProcessStaleOnesCleared) {
@@ -234,6 +298,42 @@ TEST(PageImageFolder, StaleFoldersAreClearedAwayFromTheCallersThread) {
     EXPECT_EQ(gate.calls(), kImages + 1 + 2);
   }
   EXPECT_EQ(gate.onCaller(), 0);
+}
+
+// A start on a disk that a killed program's images fill: those are removed
+// on the caller's thread only until its folder can be made, the rest away
+// from it. With nothing to clear, the failure names the folder and the
+// system's reason.
+TEST(PageImageFolder, AFullDiskIsClearedOfStaleImagesUntilTheFolderCanBeMade) {
+  Scratch root("stale-full");
+  constexpr int kImages = 20;
+  fs::create_directories(root.file("999999999-12345"));
+  for (int i = 0; i < kImages; ++i) put(root.file("999999999-12345/p_" + std::to_string(i)), "");
+  const std::string self = PageImageFolder::folderNameOf(::getpid());
+  GatedRemoval gate(std::this_thread::get_id());
+  // Room for a folder once three images are gone.
+  const auto full = [&](const std::string& path) {
+    if (gate.calls() < 3) return ENOSPC;
+    return ::mkdir(path.c_str(), 0700) == 0 ? 0 : errno;
+  };
+  {
+    PageImageFolder folder(root.path().string(), gate.remove(), full);
+    EXPECT_TRUE(fs::is_directory(folder.path()));
+    EXPECT_EQ(gate.onCaller(), 3);
+    gate.open();
+    EXPECT_TRUE(eventually([&] { return root.names() == std::vector<std::string>{self}; }));
+    EXPECT_EQ(gate.calls(), kImages + 1);
+  }
+  EXPECT_EQ(gate.onCaller(), 3);
+
+  try {
+    PageImageFolder folder(root.path().string(), {}, [](const std::string&) { return ENOSPC; });
+    ADD_FAILURE() << "made " << folder.path();
+  } catch (const PageImageFailure& e) {
+    EXPECT_EQ(e.problem().kind, PageImageProblemKind::folderNotCreated);
+    EXPECT_EQ(e.problem().figures, std::vector<std::int64_t>{ENOSPC});
+    EXPECT_EQ(e.problem().path, root.file(self));
+  }
 }
 
 // Told to stop (the end) during a removal: the rest is handed back, named

@@ -22,9 +22,11 @@ struct ProgramRun {
 };
 
 ProgramRun runProgram(const QString& program, const QTemporaryDir& home,
-                      const QStringList& arguments) {
+                      const QStringList& arguments,
+                      const QProcessEnvironment& extra = QProcessEnvironment()) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(extra);
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   env.insert(QStringLiteral("HOME"), home.path());
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
@@ -67,6 +69,29 @@ TEST(Program, StartsHeadlessShowsTheApplicationAndEndsWhenTheWindowCloses) {
   for (int y = 0; y < small.height() && !varied; y += 3)
     for (int x = 0; x < small.width() && !varied; x += 3) varied = small.pixel(x, y) != first;
   EXPECT_TRUE(varied);
+}
+
+// A start where the private folder of page images cannot be made (here a
+// file stands in its place) shows the form and says why, with the folder,
+// instead of a loading animation.
+TEST(Program, AStartThatCannotMakeThePageImageFolderSaysWhyInTheWindow) {
+  QTemporaryDir home;
+  QDir(home.path()).mkpath(QStringLiteral("Documents"));
+  QDir(home.path()).mkpath(QStringLiteral("tmp"));
+  const QString blocked = home.filePath(QStringLiteral("tmp/ardentis-%1").arg(::geteuid()));
+  QFile file(blocked);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  QProcessEnvironment extra;
+  extra.insert(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
+  extra.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+  extra.insert(QStringLiteral("ARDENTIS_TEST_WAIT_FOR"), QStringLiteral("dropZone"));
+  ProgramRun run = runProgram(QStringLiteral(ARDENTIS_EXECUTABLE), home, {}, extra);
+  ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+  EXPECT_TRUE(run.out.contains(QStringLiteral("dropZone"))) << qPrintable(run.out);
+  EXPECT_TRUE(run.out.contains(QStringLiteral("Page previews cannot be made: cannot create ") +
+                               blocked + QStringLiteral(": Not a directory")))
+      << qPrintable(run.out);
 }
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {

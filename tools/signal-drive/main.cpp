@@ -8,14 +8,21 @@
 // presses Start and prints "running"
 // once the run works. Then it serves the event loop until a signal or the
 // window ends the program. Exit status 0 when the program ended normally.
+// With ARDENTIS_DRIVE_UNTIL=drop it prints "dropped" once the files are
+// handed to the form and serves the event loop from there (no Start).
+// SIGUSR1 closes the window as its close button does, and answers "Stop"
+// when the window asks whether to stop a run.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCborArray>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
@@ -60,6 +67,42 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
+int gClosePipe[2] = {-1, -1};
+
+extern "C" void askToClose(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(gClosePipe[1], &byte, 1);
+}
+
+// SIGUSR1: the close button, then "Stop" if the window asks.
+void closeOnSignal(QWidget& window) {
+  if (::pipe2(gClosePipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(gClosePipe[0], QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+    char byte = 0;
+    while (::read(gClosePipe[0], &byte, 1) == 1) {
+    }
+    window.close();
+    auto* answer = new QTimer(&window);
+    QObject::connect(answer, &QTimer::timeout, answer, [answer] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* stop = top->findChild<QAbstractButton*>(QStringLiteral("stopRun"));
+        if (stop != nullptr && stop->isVisible()) {
+          stop->click();
+          answer->stop();
+          return;
+        }
+      }
+    });
+    answer->start(5);
+  });
+  struct sigaction action {};
+  action.sa_handler = askToClose;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGUSR1, &action, nullptr);
+}
+
 int fail(const char* where) {
   std::fprintf(stderr, "signal-drive: %s\n", where);
   return 4;
@@ -94,6 +137,7 @@ int main(int argc, char** argv) {
         }
       });
   host::EndOnSignal endOnSignal(window);
+  closeOnSignal(window);
   if (window.viewController()->runApplication() != 0) return 3;
   window.show();
 
@@ -109,6 +153,11 @@ int main(int argc, char** argv) {
   if (!waitFor([&] { return shownStart(root()) != nullptr; }, 60000)) return fail("no Start");
   const QPointer<QAbstractButton> before = shownStart(root());
   platform_engine::testing::click(find("dropZone"));
+  if (qEnvironmentVariable("ARDENTIS_DRIVE_UNTIL") == QLatin1String("drop")) {
+    std::printf("dropped\n");
+    std::fflush(stdout);
+    return app.exec();
+  }
   // Start goes while the files are taken and comes back, a new one, after.
   if (!waitFor([&] { return !before && shownStart(root()) != nullptr; }, 600000)) {
     return fail("files not taken");

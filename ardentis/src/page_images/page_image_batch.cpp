@@ -17,4 +17,12 @@ std::size_t pageImageHelperMemory(const PageImageHelperSettings& settings) {
                                  : static_cast<std::size_t>(pkg_core::usableMemory() / 2);
 }
 
+ReadSteps readStepsOf(const PageImageCalls& calls) {
+  ReadSteps steps;
+  if (const std::atomic<bool>* cancel = calls.cancel)
+    steps.stop = [cancel] { return cancel->load(); };
+  steps.read = calls.read;
+  return steps;
+}
+
 }  // namespace ardentis

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "run/input_file.h"
+#include "run/stoppable_read.h"
 #include "texts/page_image_problem.h"
 
 namespace ardentis {
@@ -101,6 +102,12 @@ struct PageImageCalls {
   // per file too large for the helpers.
   std::function<void(InProcessReason, const PageImageProblem& why)> onInProcess;
   PageImageHelperSettings helpers;
+  // How a file's bytes are read, a step at a time; ::read when none. Tests
+  // hand in a slow one.
+  ReadStep read;
 };
+
+// The files' reads of a batch: stopped by its cancel flag.
+ReadSteps readStepsOf(const PageImageCalls& calls);
 
 }  // namespace ardentis

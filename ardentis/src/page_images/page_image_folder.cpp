@@ -121,6 +121,10 @@ std::error_code removeOne(const std::string& path) {
   return error;
 }
 
+int makeOne(const std::string& path) {
+  return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
+}
+
 bool isRealFolder(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::symlink_status(path, error).type() ==
@@ -198,18 +202,57 @@ int PageImageFolder::removeStale(const std::string& root, const Remove& remove,
   return removed;
 }
 
+namespace {
+
+// The user's private folder, or why not in words the window can give.
+std::string privateRoot() {
+  try {
+    return pkg_core::RVPaths::instance().privateTmp("ardentis");
+  } catch (const pkg_core::RVPathsException& e) {
+    if (e.folder().empty()) throw;
+    if (e.error() == 0) {
+      throw PageImageFailure(PageImageProblemKind::folderNotOwned, {}, e.what(), e.folder());
+    }
+    throw PageImageFailure(PageImageProblemKind::folderNotCreated, {e.error()}, e.what(),
+                           e.folder());
+  }
+}
+
+}  // namespace
+
 PageImageFolder& PageImageFolder::forThisProcess() {
-  static PageImageFolder folder(pkg_core::RVPaths::instance().privateTmp("ardentis"));
+  static PageImageFolder folder(privateRoot());
   return folder;
 }
 
-PageImageFolder::PageImageFolder(const std::string& root, Remove remove) {
-  std::filesystem::create_directories(root);
+PageImageFolder::PageImageFolder(const std::string& root, Remove remove, Make make) {
   const std::string name = folderNameOf(::getpid());
   path_ =
       (std::filesystem::path(root) / (name.empty() ? std::to_string(::getpid()) : name)).string();
-  if (::mkdir(path_.c_str(), 0700) != 0 && errno != EEXIST) {
-    throw PageImageFailure(PageImageProblemKind::folderNotCreated, {}, std::strerror(errno), path_);
+  const auto notCreated = [&](int error, const std::string& folder) {
+    return PageImageFailure(PageImageProblemKind::folderNotCreated, {error}, std::strerror(error),
+                            folder);
+  };
+  std::error_code rootError;
+  std::filesystem::create_directories(root, rootError);
+  if (rootError) throw notCreated(rootError.value(), root);
+  if (!make) make = makeOne;
+  int error = make(path_);
+  if (error != 0) {
+    // A full disk may be full of what killed programs left: that goes first,
+    // here, until this folder can be made; the rest goes as usual below.
+    std::atomic<bool> made = false;
+    const Remove& removal = remove ? remove : Remove(removeOne);
+    removeStale(
+        root,
+        [&](const std::string& path) {
+          const std::error_code removed = removal(path);
+          if (!made && make(path_) == 0) made = true;
+          return removed;
+        },
+        &made);
+    error = made ? 0 : make(path_);
+    if (error != 0) throw notCreated(error, path_);
   }
   struct stat st {};
   if (::lstat(path_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {

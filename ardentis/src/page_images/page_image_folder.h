@@ -21,18 +21,25 @@ namespace ardentis {
 class PageImageFolder {
  public:
   // This process's folder under the private folder "ardentis", made on first
-  // use (stale folders are cleared then); removed at exit.
+  // use (stale folders are cleared then); removed at exit. A use that throws
+  // leaves it unmade: the next use tries again.
   static PageImageFolder& forThisProcess();
 
   // Removes one file or empty folder, following no link; one already gone is
   // no error. Tests hand in a slow or gated one.
   using Remove = std::function<std::error_code(const std::string& path)>;
+  // Makes one folder of mode 0700, one already there being no error:
+  // answers 0 or the system's error number. Tests hand in one that fails.
+  using Make = std::function<int(const std::string& path)>;
 
   // This process's folder under `root` (created with its parents); the
-  // stale folders there are cleared through `remove` away from the caller.
-  // Removed with everything in it by the destructor. Throws PageImageFailure
-  // when the folder cannot be made or is not this user's.
-  explicit PageImageFolder(const std::string& root, Remove remove = {});
+  // stale folders there are cleared through `remove` away from the caller,
+  // except when the folder cannot be made at first (a full disk): then on the
+  // caller's thread until it can. Removed with everything in it by the
+  // destructor. Throws PageImageFailure (folderNotCreated with the system's
+  // error number as its figure) when the folder still cannot be made or is
+  // not this user's.
+  explicit PageImageFolder(const std::string& root, Remove remove = {}, Make make = {});
   // The rule of an existing folder taken as it is: nothing is made, cleared
   // or removed at the end (for parameters that are handed a folder).
   struct Existing {};

@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "page_images/page_image_failure.h"
@@ -108,6 +109,23 @@ void PageImageHelperSchedule::sendPage(Helper& helper, std::deque<Task>::iterato
   helper.askPage(task, region, pageImagePath(folder_.path(), file.name, task.page));
 }
 
+bool PageImageHelperSchedule::sizeOf(const std::string& path, std::uintmax_t& size,
+                                     std::error_code& error) const {
+  struct Found {
+    std::uintmax_t size = 0;
+    std::error_code error;
+  };
+  auto found = std::make_shared<Found>();
+  const bool looked = unlessStopped(readStepsOf(calls_).stop, [found, path](const auto&) {
+    found->size = std::filesystem::is_regular_file(path, found->error)
+                      ? std::filesystem::file_size(path, found->error)
+                      : 0;
+  });
+  size = found->size;
+  error = found->error;
+  return looked;
+}
+
 // Reads and measures the next file; one that fails here is done at once,
 // one too large for the helpers waits for its turn to be made here. A
 // file is sealed only when its bytes fit beside those held already, so
@@ -119,9 +137,9 @@ int PageImageHelperSchedule::prepareNext() {
   while (nextFile_ < work_.size()) {
     FileWork& file = work_[nextFile_];
     std::error_code error;
-    const auto size = std::filesystem::is_regular_file(file.result.file, error)
-                          ? std::filesystem::file_size(file.result.file, error)
-                          : 0;
+    std::uintmax_t size = 0;
+    // Stopped while a share that hangs was asked: the batch ends.
+    if (!sizeOf(file.result.file, size, error)) return -1;
     if (!error) {
       const Admission admission = memory_.admit(static_cast<std::size_t>(size), heldBytes());
       if (admission == Admission::wait) return -1;
@@ -136,7 +154,11 @@ int PageImageHelperSchedule::prepareNext() {
     const std::size_t index = nextFile_++;
     file.begun = true;
     try {
-      SealedFileCopy copy = SealedFileCopy::of(file.result.file);
+      std::optional<SealedFileCopy> read =
+          SealedFileCopy::ofUnlessStopped(file.result.file, readStepsOf(calls_));
+      // Stopped while it was read: the batch ends with it cut short.
+      if (!read) return -1;
+      SealedFileCopy copy = std::move(*read);
       file.result.madeFrom = copy.identity();
       const rur_eridu::PageInfoResult info = copy.measure();
       file.bytes = copy.bytes();

@@ -19,9 +19,11 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -110,6 +112,10 @@ class PageImageHelperSchedule {
   bool sendHeldPage(Helper& helper);
   void sendPage(Helper& helper, std::deque<Task>::iterator waiting);
   int prepareNext();
+  // The size of a regular file (0 when it is none, `error` set when it
+  // cannot be looked up), asked away from this thread when the batch can be
+  // stopped: false when it was stopped first.
+  bool sizeOf(const std::string& path, std::uintmax_t& size, std::error_code& error) const;
   std::size_t heldBytes() const;
   bool holdsFile(int index) const;
   void nameInOrder();

@@ -88,6 +88,8 @@ class HelperBatch {
       return giveUp({PageImageProblemKind::helperNotInstalled, {}, "", kPageImageHelperProgram});
     }
     const std::optional<int> wanted = schedule_.begin(count_);
+    // Stopped while the first file was read.
+    if (calls_.cancel && calls_.cancel->load()) return cancel();
     if (!wanted) return {schedule_.answer(), std::nullopt};
     for (PageImageHelperProcess& process : loan_.takeReady()) {
       started_ = started_ || process.greeted;

@@ -12,6 +12,7 @@ PageImagesOfFile makePageImagesHere(const std::string& file, std::size_t place,
                                     const PageImageCalls& calls) {
   PageImageRenderer renderer(folder.path());
   renderer.setDebugOutput(nullptr);  // failures are in the answer
+  renderer.setRead(calls.read);
   PageImagesOfFile entry;
   entry.file = file;
   entry.place = place;

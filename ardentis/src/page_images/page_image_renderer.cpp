@@ -197,16 +197,18 @@ std::vector<std::string> PageImageRenderer::convertPdfToImages(const std::string
   return render(file, names).images;
 }
 
-PageImageSource readPageImageSource(const std::string& file, std::optional<FileIdentity>* read) {
+std::optional<PageImageSource> readPageImageSource(const std::string& file,
+                                                   std::optional<FileIdentity>* read,
+                                                   const ReadSteps& steps) {
   // Read once, as a regular file only: the reader and the rasteriser both
   // work on these bytes, so a pipe or a swapped file is never waited on.
   PageImageSource source;
-  // Looked at before anything opens it: opening a device or a pipe can
-  // block or act.
   using Kind = PageImageProblemKind;
-  if (inputStateOf(file) == InputState::notRegular) throw PageImageFailure(Kind::notRegularFile);
   FileIdentity version;
-  switch (readInputFile(file, source.bytes, &version)) {
+  const std::optional<InputState> state =
+      readInputFileUnlessStopped(file, source.bytes, &version, steps);
+  if (!state) return std::nullopt;
+  switch (*state) {
     case InputState::regular:
       if (read != nullptr) *read = version;
       break;
@@ -276,7 +278,16 @@ PageImagesResult PageImageRenderer::render(const std::string& file, PageImageNam
                                            const std::atomic<bool>* cancel,
                                            const std::function<void(int, int)>& onPage,
                                            std::optional<FileIdentity>* madeFrom) {
-  PageImageSource source = readPageImageSource(file, madeFrom);
+  ReadSteps steps;
+  if (cancel) steps.stop = [cancel] { return cancel->load(); };
+  steps.read = read_;
+  const std::optional<PageImageSource> read = readPageImageSource(file, madeFrom, steps);
+  if (!read) {
+    PageImagesResult stopped;
+    stopped.cancelled = true;
+    return stopped;
+  }
+  const PageImageSource& source = *read;
   const rur_eridu::PageInfoResult& info = source.info;
   // The rasteriser reads the same bytes through a view: the file is held
   // once, however large (these are the files too large for the helpers).

@@ -62,7 +62,8 @@ class PageImageRenderer {
 
   // Throws PageImageFailure when the file cannot be read or opened as a
   // whole, or is no regular file (nothing is written then).
-  // Stops between pages once *cancel is set.
+  // Stops between the steps of its read and between pages once *cancel is
+  // set.
   // onPage, when set, is called on this thread with (pages rendered, pages
   // in all) after each page; what it throws leaves render() once the
   // encoders have stopped and the images written have been removed.
@@ -77,6 +78,9 @@ class PageImageRenderer {
 
   // Where the failure text of a page goes ("Error processing page: ...").
   void setDebugOutput(std::function<void(const std::string&)> debug) { debug_ = std::move(debug); }
+  // How the file is read, a step at a time; ::read when none. Tests hand in
+  // a slow one.
+  void setRead(ReadStep read) { read_ = std::move(read); }
 
   const std::string& imageFolder() const { return imageFolder_; }
 
@@ -85,6 +89,7 @@ class PageImageRenderer {
   int encoders_;
   std::size_t memoryBudget_;
   std::function<void(const std::string&)> debug_;
+  ReadStep read_;
 };
 
 // The steps of rendering, shared by this process and the page-image helpers
@@ -97,9 +102,11 @@ struct PageImageSource {
 };
 // Throws PageImageFailure when the file is no regular file, cannot be read,
 // or the reader refuses it. `read`, when given, receives the identity of the
-// version read before the reader looks at it.
-PageImageSource readPageImageSource(const std::string& file,
-                                    std::optional<FileIdentity>* read = nullptr);
+// version read before the reader looks at it. None when `steps.stop` said so
+// during the read (run/stoppable_read.h).
+std::optional<PageImageSource> readPageImageSource(const std::string& file,
+                                                   std::optional<FileIdentity>* read = nullptr,
+                                                   const ReadSteps& steps = {});
 // Throws PageImageFailure when the reader's view says the file cannot be
 // made (encrypted with a password, unreadable).
 void checkPageInfo(const rur_eridu::PageInfoResult& info);

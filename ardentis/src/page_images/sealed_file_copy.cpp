@@ -3,13 +3,15 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "page_images/page_image_failure.h"
 #include "page_images/page_image_renderer.h"
 #include "run/input_file.h"
+#include "run/stoppable_read.h"
 
 namespace ardentis {
 namespace {
@@ -24,63 +27,75 @@ namespace {
 // While the program writes a file's bytes, no other process of its user may
 // open its descriptors (/proc/<pid>/fd): a helper could reopen the memory
 // file there and change it before it is sealed. Helpers also drop every
-// capability at start, so being root does not reach past this.
+// capability at start, so being root does not reach past this. Copies on
+// several threads (one left behind at a stop among them) share the mark:
+// the last to end puts it back.
 class NotReachable {
  public:
-  NotReachable() : lock_(mutex()), was_(::prctl(PR_GET_DUMPABLE)) { ::prctl(PR_SET_DUMPABLE, 0); }
+  NotReachable() {
+    std::lock_guard lock(state().mutex);
+    if (state().copies++ == 0) {
+      state().was = ::prctl(PR_GET_DUMPABLE);
+      ::prctl(PR_SET_DUMPABLE, 0);
+    }
+  }
   ~NotReachable() {
-    if (was_ > 0) ::prctl(PR_SET_DUMPABLE, was_);
+    std::lock_guard lock(state().mutex);
+    if (--state().copies == 0 && state().was > 0) ::prctl(PR_SET_DUMPABLE, state().was);
   }
   NotReachable(const NotReachable&) = delete;
   NotReachable& operator=(const NotReachable&) = delete;
 
  private:
-  static std::mutex& mutex() {
-    static std::mutex m;
-    return m;
+  struct State {
+    std::mutex mutex;
+    int copies = 0;
+    int was = 0;
+  };
+  // Never destroyed: a copy left behind may end after the program's statics.
+  static State& state() {
+    static State* const held = new State;
+    return *held;
   }
-  std::lock_guard<std::mutex> lock_;
-  int was_;
 };
 
-// Copies the rest of `from` into `to` in the kernel, else through a small
-// buffer: the file's bytes are never held whole in this process's memory.
-bool copyInto(int from, int to, int& error) {
+// Copies the rest of `from` into `to` a step at a time (stoppable_read.h)
+// through a small buffer: the file's bytes are never held whole in this
+// process's memory. False when a step failed or it was left behind.
+bool copyInto(int from, int to, const ReadStep& step, const std::atomic<bool>& leftBehind) {
+  std::vector<char> chunk(kReadStepBytes);
   for (;;) {
-    const ssize_t n = ::sendfile(to, from, nullptr, std::size_t{1} << 30);
-    if (n > 0) continue;
-    if (n == 0) return true;
-    if (errno == EINTR) continue;
-    if (errno != EINVAL && errno != ENOSYS) {
-      error = errno;
-      return false;
-    }
-    break;
-  }
-  std::vector<char> chunk(std::size_t{1} << 20);
-  for (;;) {
-    const ssize_t n = ::read(from, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno;
-      return false;
-    }
+    if (leftBehind) return false;
+    const ssize_t n = readOneStep(step, from, chunk.data(), chunk.size());
+    if (n < 0) return false;
     if (n == 0) return true;
     for (ssize_t done = 0; done < n;) {
       const ssize_t w = ::write(to, chunk.data() + done, static_cast<std::size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        error = w < 0 ? errno : EIO;
-        return false;
-      }
+      if (w <= 0) return false;
       done += w;
     }
   }
 }
 
-}  // namespace
+// What a copy made, until it is handed over: one left behind closes it.
+struct Made {
+  int fd = -1;
+  std::size_t bytes = 0;
+  FileIdentity identity;
 
-SealedFileCopy SealedFileCopy::of(const std::string& path) {
+  Made() = default;
+  Made(const Made&) = delete;
+  Made& operator=(const Made&) = delete;
+  ~Made() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The copy itself, also its open: on the caller's thread, or on its own one
+// left behind at a stop.
+void copyFile(const std::string& path, const ReadStep& step, const std::atomic<bool>& leftBehind,
+              Made& made) {
   using Kind = PageImageProblemKind;
   // Looked at before anything opens it: opening a device or a pipe can
   // block or act.
@@ -93,31 +108,50 @@ SealedFileCopy SealedFileCopy::of(const std::string& path) {
     ::close(file);
     throw PageImageFailure(stated ? Kind::notRegularFile : Kind::fileUnreadable);
   }
-  SealedFileCopy copy;
   {
     NotReachable unreachable;
-    copy.fd_ = ::memfd_create("ardentis-page-source", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (copy.fd_ < 0) {
+    const int fd = ::memfd_create("ardentis-page-source", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) {
       const int error = errno;
       ::close(file);
       throw PageImageFailure(Kind::noMemoryFile, {}, std::strerror(error));
     }
+    made.fd = fd;
     // What was copied is the version that stayed put while it was read.
     const std::optional<FileIdentity> before = identityOfOpen(file);
-    int error = 0;
-    const bool copied = before && copyInto(file, copy.fd_, error);
+    const bool copied = before && copyInto(file, fd, step, leftBehind);
     const std::optional<FileIdentity> after = copied ? identityOfOpen(file) : std::nullopt;
     ::close(file);
+    if (leftBehind) return;
     if (!copied || !after) throw PageImageFailure(Kind::fileUnreadable);
-    copy.identity_ = *after == *before ? *after : FileIdentity{};
-    if (::fcntl(copy.fd_, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) !=
-        0) {
+    made.identity = *after == *before ? *after : FileIdentity{};
+    if (::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
       throw PageImageFailure(Kind::noMemoryFile, {}, std::strerror(errno));
     }
   }
   struct stat sealed {};
-  ::fstat(copy.fd_, &sealed);
-  copy.bytes_ = static_cast<std::size_t>(sealed.st_size);
+  ::fstat(made.fd, &sealed);
+  made.bytes = static_cast<std::size_t>(sealed.st_size);
+}
+
+}  // namespace
+
+SealedFileCopy SealedFileCopy::of(const std::string& path) {
+  return std::move(*ofUnlessStopped(path, {}));
+}
+
+std::optional<SealedFileCopy> SealedFileCopy::ofUnlessStopped(const std::string& path,
+                                                              const ReadSteps& steps) {
+  auto made = std::make_shared<Made>();
+  const bool done =
+      unlessStopped(steps.stop, [made, path, step = steps.read](const std::atomic<bool>& behind) {
+        copyFile(path, step, behind, *made);
+      });
+  if (!done) return std::nullopt;
+  SealedFileCopy copy;
+  copy.fd_ = std::exchange(made->fd, -1);
+  copy.bytes_ = made->bytes;
+  copy.identity_ = made->identity;
   return copy;
 }
 

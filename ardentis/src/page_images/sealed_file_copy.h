@@ -1,6 +1,6 @@
 #pragma once
 
-// A file's bytes for the page-image helpers: copied in the kernel (never
+// A file's bytes for the page-image helpers: copied a step at a time (never
 // held whole in this process's memory) into an anonymous memory file that is
 // sealed before any helper can reach it, so no helper can change what the
 // others read, and the program measures the very bytes they read. Each
@@ -8,9 +8,11 @@
 // helpers take its pages.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "run/input_file.h"
+#include "run/stoppable_read.h"
 #include "rur_eridu/page_info.h"
 
 namespace ardentis {
@@ -21,6 +23,10 @@ class SealedFileCopy {
   // no regular file (a device or a pipe is refused before it is opened),
   // cannot be read, or no memory file can be made.
   static SealedFileCopy of(const std::string& path);
+  // The same in steps (run/stoppable_read.h): none when `steps.stop` said so
+  // first; the copy in hand is then left to end on its own and let go.
+  static std::optional<SealedFileCopy> ofUnlessStopped(const std::string& path,
+                                                       const ReadSteps& steps);
 
   SealedFileCopy() = default;
   SealedFileCopy(SealedFileCopy&& other) noexcept;

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "run/stoppable_read.h"
 
 namespace ardentis {
 
@@ -29,6 +32,11 @@ struct FileIdentity {
 // (`state` then says why) or is no regular file.
 std::optional<FileIdentity> identityOf(const std::string& path, InputState* state = nullptr);
 
+// identityOf asked away from this thread while `stop` can end the wait (a
+// stat on a share that hangs): false when it did first.
+bool identityUnlessStopped(const std::string& path, const std::function<bool()>& stop,
+                           std::optional<FileIdentity>& identity, InputState& state);
+
 // The identity of the file open on `fd`: what its bytes are read from,
 // whatever its path names meanwhile. None when it cannot be looked up or is
 // no regular file.
@@ -48,5 +56,10 @@ bool isDanglingLink(const std::string& path);
 // and then the identity of the version read in `read`, when given.
 InputState readInputFile(const std::string& path, std::vector<std::uint8_t>& bytes,
                          FileIdentity* read = nullptr);
+// The same in steps (stoppable_read.h): none when `steps.stop` said so first,
+// `bytes` then empty and the read in hand left to end on its own.
+std::optional<InputState> readInputFileUnlessStopped(const std::string& path,
+                                                     std::vector<std::uint8_t>& bytes,
+                                                     FileIdentity* read, const ReadSteps& steps);
 
 }  // namespace ardentis

@@ -1,8 +1,18 @@
 #include "run/page_info_cache.h"
 
+#include <optional>
 #include <vector>
 
 namespace ardentis {
+namespace {
+
+PageInfoCache::Lookup stoppedLookup() {
+  PageInfoCache::Lookup stopped{InputState::regular, false, nullptr};
+  stopped.stopped = true;
+  return stopped;
+}
+
+}  // namespace
 
 bool PageInfoCache::unexpected(const std::string& path, const FileIdentity& identity) const {
   const auto it = expected_.find(path);
@@ -12,7 +22,8 @@ bool PageInfoCache::unexpected(const std::string& path, const FileIdentity& iden
 PageInfoCache::Lookup PageInfoCache::lookup(const std::string& path,
                                             const rur_eridu::ReadStop& stop) {
   InputState state = InputState::missing;
-  const std::optional<FileIdentity> now = identityOf(path, &state);
+  std::optional<FileIdentity> now;
+  if (!identityUnlessStopped(path, stop, now, state)) return stoppedLookup();
   if (!now) return {state, false, nullptr};
   if (unexpected(path, *now)) return {InputState::regular, true, nullptr};
   auto it = entries_.find(path);
@@ -21,16 +32,19 @@ PageInfoCache::Lookup PageInfoCache::lookup(const std::string& path,
   }
   std::vector<std::uint8_t> bytes;
   FileIdentity read;
-  const InputState result = readInputFile(path, bytes, &read);
-  if (result != InputState::regular) return {result, false, nullptr};
+  // A stop during the read of a large file on a slow share goes at once.
+  const std::optional<InputState> result =
+      readInputFileUnlessStopped(path, bytes, &read, {stop, read_});
+  if (!result) {
+    return stoppedLookup();
+  }
+  if (*result != InputState::regular) return {*result, false, nullptr};
   // Replaced between the look and the read: not the version expected.
   if (unexpected(path, read)) return {InputState::regular, true, nullptr};
   auto info =
       std::make_shared<const rur_eridu::PageInfoResult>(rur_eridu::readPageInfo(bytes, stop));
   if (info->status == rur_eridu::PageInfoStatus::stopped) {
-    Lookup stopped{InputState::regular, false, nullptr};
-    stopped.stopped = true;
-    return stopped;
+    return stoppedLookup();
   }
   ++parses_;
   entries_[path] = Entry{read, info};

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "run/input_file.h"
 #include "rur_eridu/page_info.h"
@@ -37,6 +38,8 @@ class PageInfoCache {
   }
 
   int parseCount() const { return parses_; }
+  // How the files are read, a step at a time; tests hand in a slow one.
+  void setRead(ReadStep read) { read_ = std::move(read); }
 
  private:
   struct Entry {
@@ -48,6 +51,7 @@ class PageInfoCache {
   std::map<std::string, Entry> entries_;
   std::map<std::string, FileIdentity> expected_;
   int parses_ = 0;
+  ReadStep read_;
 };
 
 }  // namespace ardentis

@@ -213,7 +213,7 @@ std::string KorvoVantorTextEn::pageImageReason(const PageImageProblem& p) const 
     }
     case Kind::folderNotCreated:
       return "cannot create " + (p.path.empty() ? std::string("the page-image folder") : p.path) +
-             afterColon(p.detail);
+             afterColon(has(p, 1) ? systemReason(static_cast<int>(p.figure(0))) : p.detail);
     case Kind::folderNotOwned:
       return (p.path.empty() ? std::string("the page-image folder") : p.path) +
              " is not a folder of this user";
@@ -334,7 +334,8 @@ std::string KorvoVantorTextNl::pageImageReason(const PageImageProblem& p) const 
     }
     case Kind::folderNotCreated:
       return "kan " + (p.path.empty() ? std::string("de map voor paginabeelden") : p.path) +
-             " niet aanmaken" + afterColon(p.detail);
+             " niet aanmaken" +
+             afterColon(has(p, 1) ? systemReason(static_cast<int>(p.figure(0))) : p.detail);
     case Kind::folderNotOwned:
       return (p.path.empty() ? std::string("de map voor paginabeelden") : p.path) +
              " is geen map van deze gebruiker";

@@ -136,6 +136,8 @@ class KorvoVantorText {
   virtual std::string openedWithoutPassword(const std::string& file) const = 0;
   // A run that ended without writing any output.
   virtual std::string noOutputWritten() const = 0;
+  // At start: the program's page-image folder could not be made.
+  virtual std::string previewsCannotBeMade(const std::string& why) const = 0;
 
   const std::string localeName;
 };
@@ -291,6 +293,9 @@ class KorvoVantorTextEn final : public KorvoVantorText {
     return file + ": opened without a password (permissions only)";
   }
   std::string noOutputWritten() const override { return "No output was written"; }
+  std::string previewsCannotBeMade(const std::string& why) const override {
+    return "Page previews cannot be made: " + why;
+  }
 };
 
 class KorvoVantorTextNl final : public KorvoVantorText {
@@ -447,6 +452,9 @@ class KorvoVantorTextNl final : public KorvoVantorText {
     return file + ": geopend zonder wachtwoord (alleen beperkingen)";
   }
   std::string noOutputWritten() const override { return "Er is geen uitvoer geschreven"; }
+  std::string previewsCannotBeMade(const std::string& why) const override {
+    return "Paginavoorbeelden kunnen niet worden gemaakt: " + why;
+  }
 };
 
 // "en" gives the English set, "nl" the Dutch one (the country is ignored);

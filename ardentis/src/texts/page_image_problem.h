@@ -68,7 +68,7 @@ enum class PageImageProblemKind {
   fewCores,            // figures: cores
   tooLargeForHelpers,  // figures: the file's bytes, the largest the helpers take; path: the file
   // The page-image folder.
-  folderNotCreated,  // path: the folder; detail: the system's message
+  folderNotCreated,  // path: the folder; figures: the system's error number; detail: its message
   folderNotOwned,    // path: the folder
   // Anything else that stopped a file.
   failed,  // detail: the library's message

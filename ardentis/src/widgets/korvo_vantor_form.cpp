@@ -35,6 +35,7 @@
 
 #include "intake/intake.h"
 #include "intake/intake_batch.h"
+#include "page_images/page_image_failure.h"
 #include "page_images/page_image_folder.h"
 #include "page_images/page_image_job.h"
 #include "pkg_application_scaffold/rv_snack_bars.h"
@@ -259,7 +260,15 @@ KorvoVantorForm::KorvoVantorForm(QWidget* parent)
   if (!parameters_)
     throw std::runtime_error("Provider KorvoVantorFormParametersProvider not found.");
   // Ready before the first files come: a helper's start costs several pages.
-  warmPageImageHelpers(parameters_->pageImageFolder(), parameters_->pageImageHelpers());
+  // The page-image folder is made here; when it cannot be (a full disk), the
+  // window says so once it is up, and each drop tries again.
+  try {
+    warmPageImageHelpers(parameters_->pageImageFolder(), parameters_->pageImageHelpers());
+  } catch (...) {
+    QTimer::singleShot(0, this, [this, failure = std::current_exception()] {
+      guarded("Telling of the page-image folder", [&] { tellStartFailure(failure); });
+    });
+  }
   runControl_ = RVProvider<pkg_simple_runner::RunControlProvider>::sharedOf(this);
   if (runControl_) {
     runControlListener_ = runControl_->addListener([this] {
@@ -599,14 +608,15 @@ void KorvoVantorForm::take(std::vector<IntakeItem> items, std::vector<LeftOutFil
 void KorvoVantorForm::render(const std::shared_ptr<Intake>& intake) {
   IntakeBatchCalls calls;
   // The form closes the receiver before it goes, so `this` outlives every
-  // answer that reaches it; it waits for the pages being made (the look
-  // alone is let be), so the form parameters outlive `make`.
-  calls.make = [parameters = std::weak_ptr(parameters_), cancel = cancel_](
+  // answer that reaches it; it waits for the pages being made (the look and
+  // a file's read in hand are let be), so the form parameters outlive `make`.
+  calls.make = [parameters = std::weak_ptr(parameters_), cancel = cancel_, read = read_](
                    const std::vector<std::string>& files, const PageImageCalls& reports) {
     const auto held = parameters.lock();
     if (!held) return std::vector<PageImagesOfFile>();
     PageImageCalls made = reports;
     made.cancel = cancel.get();
+    made.read = read;
     made.helpers = held->pageImageHelpers();
     return makePageImages(files, held->pageImageFolder(), *held->pageImageNames(), made);
   };
@@ -696,6 +706,19 @@ void KorvoVantorForm::onDragExited() {
   dropZone_->setLook(false, !busy());
 }
 
+void KorvoVantorForm::tellStartFailure(const std::exception_ptr& failure) {
+  const auto texts = korvoVantorTextSharedOf(this);
+  std::string why;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const PageImageFailure& e) {
+    why = texts->pageImageReason(e.problem());
+  } catch (...) {
+    why = describe(std::current_exception());
+  }
+  answer(texts->previewsCannotBeMade(why), ErrorSeverity::error);
+}
+
 // --- window close -----------------------------------------------------------
 
 void KorvoVantorForm::onWindowClose() {
@@ -779,8 +802,8 @@ void KorvoVantorForm::closeNow() {
 void KorvoVantorForm::cleanUp() {
   closing_ = true;
   cancel_->store(true);
-  // A look still waiting for a slow share is not waited for; the pages being
-  // made stop at the flag.
+  // A look or a file's read still waiting for a slow share is not waited
+  // for; the pages being made stop at the flag.
   receiver_->close();
   renders_.waitForDone();
   intake_.reset();

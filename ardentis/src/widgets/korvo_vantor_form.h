@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -97,6 +98,8 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   QMessageBox* stopQuestion() const;
   // How an open or drop asks about its items; tests hand in a slow one.
   void setStat(Intake::Stat stat) { stat_ = std::move(stat); }
+  // How the files' bytes are read for their page images, a step at a time.
+  void setRead(ReadStep read) { read_ = std::move(read); }
 
  signals:
   // An open or drop has ended, also when it failed or took nothing.
@@ -132,6 +135,8 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   // of the answer before.
   void answer(const std::string& text, pkg_core::ErrorSeverity severity);
   void showAnswer(const std::string& text, pkg_core::ErrorSeverity severity);
+  // A failure while the form was made, in the window's language.
+  void tellStartFailure(const std::exception_ptr& failure);
   void endTaking();
   void askToStop();
   void stopAndClose();
@@ -167,6 +172,7 @@ class KorvoVantorForm : public QWidget, public pkg_simple_runner::RVWindowListen
   QPointer<QMessageBox> stopQuestion_;
   std::shared_ptr<std::atomic<bool>> cancel_;
   Intake::Stat stat_;
+  ReadStep read_;
   // Closed before the form goes: a look still asking a slow share is let be.
   std::shared_ptr<IntakeReceiver> receiver_;
   QThreadPool renders_;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <atomic>
+#include <stdexcept>
 
 #include "pkg_simple_runner/simple_runner_page.h"
 #include "pkg_simple_runner/simple_runner_page_controller.h"
@@ -230,6 +231,35 @@ TEST(WorkerProgress, ShowsWhatTheModelHolds) {
   model->setSecondary(1, 1);
   settle();
   EXPECT_FALSE(panel->secondaryCounter()->isVisibleTo(panel));
+}
+
+// A form that cannot be built: the page says why where the form would be,
+// over the runner, instead of leaving the window empty.
+TEST(SimpleRunnerPageView, AFormThatFailsToBuildIsNamedInItsPlace) {
+  RVEventBus bus;
+  BackgroundWorker worker;
+  auto busy = std::make_shared<BusyProvider>();
+  auto texts = std::make_shared<const SimpleRunnerTextNl>();
+  QWidget window;
+  auto* page = new SimpleRunnerPage(
+      SimpleRunnerPageEnvironment{&bus, busy, [texts] { return texts; }},
+      [](QWidget*) -> QWidget* { throw std::runtime_error("no folder for the previews"); },
+      [&](bool isBusy, QWidget* parent) {
+        WorkerRunnerEnvironment env;
+        env.bus = &bus;
+        env.formParameters = std::make_shared<TestForm>();
+        env.queue = std::make_shared<QueueProvider>();
+        env.texts = [texts] { return texts; };
+        env.backgroundWorker = &worker;
+        return new WorkerRunner(std::move(env), busy, std::make_shared<MyFormIsValidProvider>(),
+                                isBusy, parent);
+      },
+      &window);
+  auto* failure = page->findChild<QLabel*>(QStringLiteral("formFailure"));
+  ASSERT_NE(failure, nullptr);
+  EXPECT_EQ(failure->text(), QStringLiteral("no folder for the previews"));
+  EXPECT_EQ(failure->textFormat(), Qt::PlainText);
+  EXPECT_NE(page->runner(), nullptr);
 }
 
 // The whole page over a fake worker: Start shows only while idle, and a press

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "pkg_core/logging.h"
 
@@ -21,6 +22,17 @@ namespace pkg_core {
 class RVPathsException : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  // A folder that could not be made or taken: the folder and the system's
+  // error number (0 when no call failed), for callers that word it.
+  RVPathsException(const std::string& what, std::string folder, int error)
+      : std::runtime_error(what), folder_(std::move(folder)), error_(error) {}
+
+  const std::string& folder() const { return folder_; }
+  int error() const { return error_; }
+
+ private:
+  std::string folder_;
+  int error_ = 0;
 };
 
 class RVPaths {

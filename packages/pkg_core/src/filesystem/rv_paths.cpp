@@ -94,25 +94,28 @@ std::string RVPaths::privateTmp(std::string_view name) const {
   path.append(name).append("-").append(std::to_string(uid));
 
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-    throw RVPathsException("Cannot create private folder " + path + ": " + std::strerror(errno));
+    const int err = errno;
+    throw RVPathsException("Cannot create private folder " + path + ": " + std::strerror(err), path,
+                           err);
   }
   // Check what is there through a descriptor that does not follow links, so the
   // folder cannot be swapped between the check and the chmod.
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
-    throw RVPathsException("Private folder " + path +
-                           " is not a folder of its own: " + std::strerror(errno));
+    const int err = errno;
+    throw RVPathsException(
+        "Private folder " + path + " is not a folder of its own: " + std::strerror(err), path, err);
   }
   struct stat st {};
   const bool statOk = ::fstat(fd, &st) == 0;
   if (!statOk || !S_ISDIR(st.st_mode) || st.st_uid != uid) {
     ::close(fd);
-    throw RVPathsException("Private folder " + path + " belongs to another user");
+    throw RVPathsException("Private folder " + path + " belongs to another user", path, 0);
   }
   if ((st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
     const int err = errno;
     ::close(fd);
-    throw RVPathsException("Cannot make " + path + " private: " + std::strerror(err));
+    throw RVPathsException("Cannot make " + path + " private: " + std::strerror(err), path, err);
   }
   ::close(fd);
   return path;

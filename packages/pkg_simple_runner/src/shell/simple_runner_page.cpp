@@ -1,10 +1,12 @@
 #include "pkg_simple_runner/simple_runner_page.h"
 
+#include <QLabel>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <chrono>
 
 #include "pkg_application_scaffold/rv_snack_bars.h"
+#include "pkg_core/exception_text.h"
 #include "pkg_core/logging.h"
 #include "pkg_simple_runner/simple_runner_text.h"
 #include "pkg_simple_runner/worker_progress.h"
@@ -64,7 +66,21 @@ SimpleRunnerPage::SimpleRunnerPage(SimpleRunnerPageEnvironment environment, cons
   area->setContentsMargins(20, 10, 20, 20);
   area->setSpacing(10);
   if (form) {
-    if (QWidget* built = form(body_)) area->addWidget(built);
+    try {
+      if (QWidget* built = form(body_)) area->addWidget(built);
+    } catch (...) {
+      // The window says what went wrong instead of waiting for ever.
+      const std::string why = pkg_core::describe(std::current_exception());
+      pkg_core::Logger("SimpleRunnerPage").severe("Building the form failed", why);
+      auto* failure = new QLabel(QString::fromStdString(why), body_);
+      failure->setObjectName(QStringLiteral("formFailure"));
+      failure->setTextFormat(Qt::PlainText);
+      failure->setWordWrap(true);
+      QPalette palette = failure->palette();
+      palette.setColor(QPalette::WindowText, kErrorRed);
+      failure->setPalette(palette);
+      area->addWidget(failure);
+    }
   }
   runner_ = makeRunner(busy_->busy(), body_);
   area->addWidget(runner_, 1);
