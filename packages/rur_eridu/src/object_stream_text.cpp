@@ -30,12 +30,13 @@ std::size_t trimmedEnd(const std::uint8_t* data, std::size_t from, std::size_t t
 }
 
 // Each object's bytes, from its offset to the next object's, without the
-// blanks around them: what the objects' values are read from later. The
-// decoded stream itself is not kept, so blanks or bytes no object covers
-// cost nothing after the expansion.
-ObjectStreamText::Spans keptSpansOf(
-    std::span<const std::uint8_t> bytes, std::int64_t first,
-    const std::vector<std::pair<std::int64_t, std::int64_t>>& pairs) {
+// blanks around them: what the objects' values are read from later. They
+// are moved to the front of the decoded stream itself, which becomes the
+// kept bytes: a stream held whole is never held twice. Blanks or bytes no
+// object covers are left behind in room already taken.
+ObjectStreamText::Spans keptSpansOf(ByteList& bytes, std::int64_t first,
+                                    const std::vector<std::pair<std::int64_t, std::int64_t>>& pairs,
+                                    const DecodeHooks& memory) {
   std::vector<std::int64_t> offsets;
   offsets.reserve(pairs.size());
   for (const auto& p : pairs) offsets.push_back(p.second);
@@ -62,15 +63,37 @@ ObjectStreamText::Spans keptSpansOf(
     spans[i] = {from, trimmedEnd(data, from, end)};
     total += spans[i].second - from + 1;
   }
-  ByteList kept;
-  kept.reserve(total);
   std::vector<std::size_t> keptAt(offsets.size());
+  // Each object moves to where the ones before it end, one end-of-line
+  // apart (so that neither a token nor a comment of one object joins the
+  // next): in place unless that would pass bytes not yet moved (objects
+  // packed with no blank between them), else into a block of their size.
+  bool inPlace = true;
+  for (std::size_t i = 0, at = 0; i < spans.size(); ++i) {
+    keptAt[i] = at;
+    inPlace = inPlace && at <= spans[i].first;
+    at += spans[i].second - spans[i].first + 1;
+  }
+  inPlace = inPlace && total <= size;
+  ByteList kept;
+  if (inPlace) {
+    kept = std::move(bytes);
+  } else {
+    if (memory.take) memory.take(total);
+    kept.resize(total);
+  }
+  std::uint8_t* to = kept.data();
   for (std::size_t i = 0; i < spans.size(); ++i) {
-    keptAt[i] = kept.size();
-    kept.insert(kept.end(), data + spans[i].first, data + spans[i].second);
-    // An end-of-line apart, so that neither a token nor a comment of one
-    // object joins the next.
-    kept.push_back('\n');
+    const std::size_t length = spans[i].second - spans[i].first;
+    std::memmove(to + keptAt[i], data + spans[i].first, length);
+    to[keptAt[i] + length] = '\n';
+  }
+  if (inPlace) {
+    kept.resize(total);
+  } else {
+    const std::size_t freed = bytes.capacity();
+    ByteList().swap(bytes);
+    if (memory.give) memory.give(freed);
   }
   ObjectStreamText::Spans out;
   if (inOrder) {
@@ -155,11 +178,28 @@ bool ObjectStreamText::entryInRange(const Pair& p, std::int64_t first, std::int6
 }
 
 ObjectStreamText::ObjectStreamText(std::int64_t first, std::size_t maxPairs,
-                                   std::function<void(const Header&)> headerRead)
+                                   std::function<void(const Header&)> headerRead,
+                                   DecodeHooks memory)
     : first_(first),
       maxPairs_(maxPairs),
       headerRead_(std::move(headerRead)),
+      memory_(std::move(memory)),
       stage_(first < 0 ? Stage::none : Stage::header) {}
+
+ObjectStreamText::~ObjectStreamText() {
+  if (memory_.give) memory_.give(held_.capacity() + kept_.capacity() + blanks_.capacity());
+}
+
+void ObjectStreamText::takeWhole(ByteList all) {
+  if (memory_.take) memory_.take(all.capacity());
+  held_ = std::move(all);
+  size_ = held_.size();
+  if (stage_ != Stage::header || static_cast<std::int64_t>(size_) <= first_) return;
+  header_ = readHeader(held_, first_, maxPairs_, true);
+  headerRead_(header_);
+  // Cut in place once the entries in range are known (spansOf).
+  stage_ = Stage::whole;
+}
 
 void ObjectStreamText::take(std::span<const std::uint8_t> piece) {
   const std::size_t at = size_;
@@ -171,7 +211,7 @@ void ObjectStreamText::take(std::span<const std::uint8_t> piece) {
     Header h = readHeader(piece, first_, maxPairs_, false);
     if (h.known) return startObjects(std::move(h), piece);
   }
-  reserveFresh(held_, held_.size() + piece.size());
+  reserveCharged(held_, held_.size() + piece.size(), SIZE_MAX, memory_);
   held_.insert(held_.end(), piece.begin(), piece.end());
   // Most headers are read whole at the first try; one that is not is
   // read again only once the bytes held have doubled.
@@ -193,7 +233,7 @@ void ObjectStreamText::finish() {
 }
 
 ObjectStreamText::Spans ObjectStreamText::spansOf(const std::vector<Pair>& pairs) {
-  if (stage_ != Stage::objects) return keptSpansOf(held_, first_, pairs);
+  if (stage_ != Stage::objects) return keptSpansOf(held_, first_, pairs, memory_);
   Spans out;
   // The pairs are some of those the objects were cut for, in the same
   // order: most often all of them.
@@ -207,8 +247,9 @@ ObjectStreamText::Spans ObjectStreamText::spansOf(const std::vector<Pair>& pairs
       out.start.push_back(keptAt_[at]);
     }
   }
-  // Grown as it was kept: the room past its end is given back.
-  if (kept_.capacity() - kept_.size() > kept_.size() / 8) kept_.shrink_to_fit();
+  // The room past its end stays (shrinking would copy it), but it was never
+  // touched: it holds nothing of the document's.
+  if (memory_.give) memory_.give(kept_.capacity() - kept_.size());
   out.kept = std::make_shared<const ByteStore>(std::move(kept_));
   return out;
 }
@@ -224,13 +265,18 @@ void ObjectStreamText::startObjects(Header h, std::span<const std::uint8_t> head
   }
   if (std::adjacent_find(starts_.begin(), starts_.end(), std::greater_equal<>()) != starts_.end()) {
     stage_ = Stage::whole;
-    if (held_.empty()) held_.assign(head.begin(), head.end());
+    if (held_.empty()) {
+      reserveCharged(held_, head.size(), SIZE_MAX, memory_);
+      held_.assign(head.begin(), head.end());
+    }
     return;
   }
   stage_ = Stage::objects;
   keptAt_.resize(starts_.size());
   keep(head, 0);
+  const std::size_t freed = held_.capacity();
   ByteList().swap(held_);
+  if (memory_.give) memory_.give(freed);
 }
 
 void ObjectStreamText::keep(std::span<const std::uint8_t> piece, std::size_t at) {
@@ -286,6 +332,7 @@ void ObjectStreamText::keepInObject(const std::uint8_t* data, std::size_t size) 
 void ObjectStreamText::holdBlanks(const std::uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i < size;) {
     if (blankCount_ > 0 && data[i] != blankByte_) {
+      reserveCharged(blanks_, blanks_.size() + blankCount_, SIZE_MAX, memory_);
       blanks_.insert(blanks_.end(), blankCount_, blankByte_);
       blankCount_ = 0;
     }
@@ -300,13 +347,13 @@ void ObjectStreamText::flushBlanks() {
   if (blankCount_ == 0) return;
   append(blanks_.data(), blanks_.size());
   blanks_.clear();
-  reserveFresh(kept_, kept_.size() + blankCount_);
+  reserveCharged(kept_, kept_.size() + blankCount_, SIZE_MAX, memory_);
   kept_.insert(kept_.end(), blankCount_, blankByte_);
   blankCount_ = 0;
 }
 
 void ObjectStreamText::append(const std::uint8_t* data, std::size_t size) {
-  reserveFresh(kept_, kept_.size() + size);
+  reserveCharged(kept_, kept_.size() + size, SIZE_MAX, memory_);
   kept_.insert(kept_.end(), data, data + size);
 }
 

@@ -40,11 +40,19 @@ class ObjectStreamText {
   static bool entryInRange(const Pair& p, std::int64_t first, std::int64_t size);
 
   // `headerRead` is told the header once it is known, before any object's
-  // bytes are kept (it may throw).
+  // bytes are kept (it may throw). `memory` is told each block the bytes
+  // held take and free (its checkStop is not used).
   ObjectStreamText(std::int64_t first, std::size_t maxPairs,
-                   std::function<void(const Header&)> headerRead);
+                   std::function<void(const Header&)> headerRead, DecodeHooks memory);
+  ObjectStreamText(const ObjectStreamText&) = delete;
+  ObjectStreamText& operator=(const ObjectStreamText&) = delete;
+  ~ObjectStreamText();
 
+  // The next piece of the decoded stream.
   void take(std::span<const std::uint8_t> piece);
+  // The whole decoded stream at once, instead of pieces: its objects are
+  // cut out of it in place.
+  void takeWhole(ByteList all);
   // After the last piece: whatever was held is read as all there is.
   void finish();
 
@@ -76,6 +84,7 @@ class ObjectStreamText {
   std::int64_t first_;
   std::size_t maxPairs_;
   std::function<void(const Header&)> headerRead_;
+  DecodeHooks memory_;
   Stage stage_;
   std::size_t size_ = 0;     // bytes taken
   std::size_t nextTry_ = 0;  // held bytes before the header is read again

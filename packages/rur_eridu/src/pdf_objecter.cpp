@@ -552,18 +552,26 @@ void PDFObjecter::expandObjectStream(PDFObject& stream, std::size_t others) {
                  " objects; the rest ignored");
   };
   // Too many objects are refused before their bytes are kept.
-  ObjectStreamText text(first, maxPairs, [&](const Header& h) {
-    if (others + index_->packed.size() + h.pairs.size() > diag.limits().maxObjects) {
-      if (h.cut) cutMessage();
-      throw ReaderError(ReaderError::Kind::limit,
-                        "more than " + std::to_string(diag.limits().maxObjects) + " objects");
-    }
-  });
+  DecodeHooks memory;
+  memory.take = [&diag](std::size_t bytes) { diag.takeMemory(bytes); };
+  memory.give = [&diag](std::size_t bytes) { diag.giveMemory(bytes); };
+  ObjectStreamText text(
+      first, maxPairs,
+      [&](const Header& h) {
+        if (others + index_->packed.size() + h.pairs.size() > diag.limits().maxObjects) {
+          if (h.cut) cutMessage();
+          throw ReaderError(ReaderError::Kind::limit,
+                            "more than " + std::to_string(diag.limits().maxObjects) + " objects");
+        }
+      },
+      memory);
   try {
-    stream.getDataInPieces([&text](std::span<const std::uint8_t> piece) {
-      text.take(piece);
-      return true;
-    });
+    stream.getDataInPieces(
+        [&text](std::span<const std::uint8_t> piece) {
+          text.take(piece);
+          return true;
+        },
+        [&text](ByteList all) { text.takeWhole(std::move(all)); });
   } catch (const ReaderError& e) {
     if (e.kind() == ReaderError::Kind::limit) throw;
     diag.message("object stream " + stream.ref() + ": " + e.what());
