@@ -54,14 +54,27 @@ void reserveFresh(std::vector<T>& v, std::size_t count, std::size_t limit = SIZE
   v.swap(next);
 }
 
+// Room for exactly `count` elements in an empty `v`, asked for huge pages
+// before it is touched.
+template <class T>
+void reserveExact(std::vector<T>& v, std::size_t count) {
+  v.reserve(count);
+  adviseHugePages(v.data(), count * sizeof(T));
+}
+
 // reserveFresh for a buffer whose memory is charged: `hooks.take` is told
 // the new block's bytes before it is taken (it may refuse by throwing) and
 // `hooks.give` the old block's once it is freed, so that while both live
-// both are charged. It doubles (a charged block's unused room counts).
+// both are charged. It doubles up to a quarter of `limit`, then takes
+// `limit` at once: the last growth copies a quarter of it, not a half (the
+// room past what is written is never touched; its owner gives it back).
 template <class T, class Hooks>
 void reserveCharged(std::vector<T>& v, std::size_t count, std::size_t limit, const Hooks& hooks) {
   if (count <= v.capacity()) return;
-  const std::size_t capacity = std::max(count, std::min(2 * v.capacity(), limit));
+  std::size_t capacity = std::max(count, std::min(2 * v.capacity(), limit));
+  if (limit != SIZE_MAX && v.capacity() > 0 && capacity > limit / 4) {
+    capacity = std::max(count, limit);
+  }
   const std::size_t before = v.capacity() * sizeof(T);
   if (hooks.take) hooks.take(capacity * sizeof(T));
   std::vector<T> next;

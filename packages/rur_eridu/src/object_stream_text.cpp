@@ -80,6 +80,7 @@ ObjectStreamText::Spans keptSpansOf(ByteList& bytes, std::int64_t first,
     kept = std::move(bytes);
   } else {
     if (memory.take) memory.take(total);
+    reserveExact(kept, total);
     kept.resize(total);
   }
   std::uint8_t* to = kept.data();

@@ -90,45 +90,19 @@ ChunkOutcome flateDecodeChunks(std::span<const std::uint8_t> in, std::size_t max
 namespace {
 
 // The whole output of a decoder that hands it on in pieces (`run` runs it
-// once into a sink). A small output grows as it comes; one that passes an
-// eighth of the cap (at most 32 MB) is measured by running the decoder
-// again, then taken once at its size and decoded a last time: growing it
-// would hold two blocks near its end.
+// into a sink), grown charged up to the cap. The room past what was
+// written is given back: it was never touched.
 FilterOutcome wholeOutput(const std::function<ChunkOutcome(const ByteSink&)>& run,
                           std::size_t maxOutput, const DecodeHooks& hooks) {
-  const std::size_t grownAtMost = std::min(std::size_t{32} << 20, maxOutput / 8);
   FilterOutcome out;
   StopEvery stop(hooks.checkStop);
-  bool large = false;
-  ChunkOutcome ran = run([&](std::span<const std::uint8_t> piece) {
-    if (out.data.size() + piece.size() > grownAtMost) {
-      large = true;
-      return false;
-    }
-    reserveCharged(out.data, out.data.size() + piece.size(), grownAtMost, hooks);
+  const ChunkOutcome ran = run([&](std::span<const std::uint8_t> piece) {
+    reserveCharged(out.data, out.data.size() + piece.size(), maxOutput, hooks);
     out.data.insert(out.data.end(), piece.begin(), piece.end());
     stop.at(out.data.size());
     return true;
   });
-  if (large) {
-    const std::size_t grown = out.data.capacity();
-    ByteList().swap(out.data);
-    if (hooks.give) hooks.give(grown);
-    StopEvery measuring(hooks.checkStop);
-    std::size_t counted = 0;
-    const ChunkOutcome measured = run([&](std::span<const std::uint8_t> piece) {
-      measuring.at(counted += piece.size());
-      return true;
-    });
-    if (hooks.take) hooks.take(measured.produced);
-    out.data.reserve(measured.produced);
-    StopEvery filling(hooks.checkStop);
-    ran = run([&](std::span<const std::uint8_t> piece) {
-      out.data.insert(out.data.end(), piece.begin(), piece.end());
-      filling.at(out.data.size());
-      return true;
-    });
-  }
+  if (hooks.give) hooks.give(out.data.capacity() - out.data.size());
   out.problem = ran.problem;
   out.capped = ran.capped;
   return out;
@@ -284,9 +258,11 @@ class CappedOutput {
     out_.problem = capMessage(filter_, cap_);
     return false;
   }
-  // What was written, and the problem that ended it (if any).
+  // What was written, and the problem that ended it (if any). The room
+  // past it is given back.
   FilterOutcome take(std::string problem = {}) {
     out_.data.resize(size_);
+    if (hooks_.give) hooks_.give(out_.data.capacity() - size_);
     if (!problem.empty()) out_.problem = std::move(problem);
     return std::move(out_);
   }

@@ -601,6 +601,8 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
     const bool capped = out.capped;
     if (view && capped) out.problem.clear();
     report(out.problem);
+    // The stage charged what it wrote as it grew (the predictor works in place).
+    const std::size_t outMemory = out.data.size();
     if (isFlate(n) || n == "LZWDecode" || n == "LZW") {
       const PredictorParams p = predictorOf(filterParms(i), ctx);
       if (p.predictor > 1) {
@@ -608,8 +610,7 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
         report(out.problem);
       }
     }
-    // The stage charged its own output as it grew; the one before is freed.
-    const std::size_t outMemory = out.data.capacity();
+    // The one before is freed.
     ByteList().swap(result);
     diag.giveMemory(resultMemory.bytes);
     result = std::move(out.data);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "fresh_memory.h"
+
 namespace rur_eridu {
 
 std::string toString(RleState state) {
@@ -115,7 +117,9 @@ std::vector<std::uint8_t> RunLengthDecoder::decodeCapped(
   const std::size_t size = std::min(whole, maxOutput);
   if (capped) *capped = whole > maxOutput;
   if (taking) taking(size);
-  std::vector<std::uint8_t> out(size);
+  std::vector<std::uint8_t> out;
+  reserveExact(out, size);
+  out.resize(size);
   RunLengthDecoderFilter filter;
   constexpr std::size_t kStep = std::size_t{4} << 20;
   std::size_t used = 0;

@@ -54,7 +54,7 @@ TEST(Filters, DecodeWhatEncodersWrote) {
   for (const auto& c : cases) {
     for (const std::string* plain : {&kText, &manyMb}) {
       // What the output holds is charged before it is taken: all that was
-      // taken and not given back is the output's room, never more.
+      // taken and not given back is what the output holds, never more.
       std::size_t held = 0, peak = 0, stops = 0;
       DecodeHooks hooks;
       hooks.take = [&](std::size_t bytes) { peak = std::max(peak, held += bytes); };
@@ -64,7 +64,7 @@ TEST(Filters, DecodeWhatEncodersWrote) {
       const std::string what = std::string(c.filter) + ", " + std::to_string(plain->size());
       EXPECT_TRUE(text(r.data) == *plain) << what;
       EXPECT_TRUE(r.problem.empty()) << what << ": " << r.problem;
-      EXPECT_EQ(held, r.data.capacity()) << what;
+      EXPECT_EQ(held, r.data.size()) << what;
       EXPECT_LE(peak, 3 * plain->size() + 65536) << what;
       // Every few MB of output, the caller may stop the stage.
       EXPECT_GE(stops, plain->size() >> 22) << what;

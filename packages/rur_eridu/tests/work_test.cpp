@@ -393,7 +393,7 @@ TEST(TableWork, StaysWithinWhatWasChargedAndTheAllowance) {
     const char* name = c.name.c_str();
     // A refused read tells no charge: it held no more than the allowances.
     const std::size_t charged =
-        c.refused ? limits.maxDocumentOutput + limits.maxDocumentMemory : read.charged;
+        !read.refused.empty() ? limits.maxDocumentOutput + limits.maxDocumentMemory : read.charged;
     const std::size_t slack = kFewBlocks + (c.valuePastItsCap ? limits.maxValueBytes : 0);
     if (c.peakAwaitsRevisionCharge) {
       std::printf("%s: peak %zu, charged %zu (held once the revision list is charged)\n", name,
