@@ -180,11 +180,12 @@ bool ObjectStreamText::entryInRange(const Pair& p, std::int64_t first, std::int6
 
 ObjectStreamText::ObjectStreamText(std::int64_t first, std::size_t maxPairs,
                                    std::function<void(const Header&)> headerRead,
-                                   DecodeHooks memory)
+                                   DecodeHooks memory, std::size_t maxBytes)
     : first_(first),
       maxPairs_(maxPairs),
       headerRead_(std::move(headerRead)),
       memory_(std::move(memory)),
+      maxBytes_(maxBytes),
       stage_(first < 0 ? Stage::none : Stage::header) {}
 
 ObjectStreamText::~ObjectStreamText() {
@@ -348,13 +349,13 @@ void ObjectStreamText::flushBlanks() {
   if (blankCount_ == 0) return;
   append(blanks_.data(), blanks_.size());
   blanks_.clear();
-  reserveCharged(kept_, kept_.size() + blankCount_, SIZE_MAX, memory_);
+  reserveCharged(kept_, kept_.size() + blankCount_, maxBytes_, memory_);
   kept_.insert(kept_.end(), blankCount_, blankByte_);
   blankCount_ = 0;
 }
 
 void ObjectStreamText::append(const std::uint8_t* data, std::size_t size) {
-  reserveCharged(kept_, kept_.size() + size, SIZE_MAX, memory_);
+  reserveCharged(kept_, kept_.size() + size, maxBytes_, memory_);
   kept_.insert(kept_.end(), data, data + size);
 }
 

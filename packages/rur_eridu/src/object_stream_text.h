@@ -41,9 +41,11 @@ class ObjectStreamText {
 
   // `headerRead` is told the header once it is known, before any object's
   // bytes are kept (it may throw). `memory` is told each block the bytes
-  // held take and free (its checkStop is not used).
+  // held take and free (its checkStop is not used); `maxBytes`, the most a
+  // decoded stream may be (the stream limit), bounds the room they grow to.
   ObjectStreamText(std::int64_t first, std::size_t maxPairs,
-                   std::function<void(const Header&)> headerRead, DecodeHooks memory);
+                   std::function<void(const Header&)> headerRead, DecodeHooks memory,
+                   std::size_t maxBytes);
   ObjectStreamText(const ObjectStreamText&) = delete;
   ObjectStreamText& operator=(const ObjectStreamText&) = delete;
   ~ObjectStreamText();
@@ -85,6 +87,7 @@ class ObjectStreamText {
   std::size_t maxPairs_;
   std::function<void(const Header&)> headerRead_;
   DecodeHooks memory_;
+  std::size_t maxBytes_;
   Stage stage_;
   std::size_t size_ = 0;     // bytes taken
   std::size_t nextTry_ = 0;  // held bytes before the header is read again

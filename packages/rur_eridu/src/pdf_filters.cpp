@@ -297,27 +297,37 @@ FilterOutcome asciiHexDecode(std::span<const std::uint8_t> in, std::size_t maxOu
                              const DecodeHooks& hooks) {
   CappedOutput output(in.size() / 2 + 1, maxOutput, "ASCIIHexDecode", hooks);
   StopEvery stop(hooks.checkStop);
+  // Bytes are gathered a few KB at a time: a byte at a time, the output's
+  // bookkeeping would cost more than the decoding.
+  std::uint8_t gathered[4096];
+  std::size_t count = 0;
+  const auto hand = [&] {
+    const bool fits = output.put(gathered, count);
+    count = 0;
+    return fits;
+  };
   int high = -1;
   for (std::size_t i = 0; i < in.size(); ++i) {
     const std::uint8_t c = in[i];
     if (c == '>') break;
-    // Blanks make no output: asked by the input too.
+    // Blanks make no output: asked by the input.
     stop.at(i);
     if (isPdfWhitespace(c)) continue;
     const int d = hexDigit(c);
-    if (d < 0) return output.take("ASCIIHexDecode: illegal character " + std::to_string(c));
+    if (d < 0) {
+      hand();
+      return output.take("ASCIIHexDecode: illegal character " + std::to_string(c));
+    }
     if (high < 0) {
       high = d;
       continue;
     }
-    const auto byte = static_cast<std::uint8_t>(high * 16 + d);
+    gathered[count++] = static_cast<std::uint8_t>(high * 16 + d);
     high = -1;
-    if (!output.put(&byte, 1)) return output.take();
+    if (count == sizeof gathered && !hand()) return output.take();
   }
-  if (high >= 0) {
-    const auto byte = static_cast<std::uint8_t>(high * 16);
-    output.put(&byte, 1);
-  }
+  if (high >= 0) gathered[count++] = static_cast<std::uint8_t>(high * 16);
+  hand();
   return output.take();
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 
+#include "char_class.h"
 #include "fresh_memory.h"
 #include "image_dump.h"
 #include "standard_security.h"
@@ -495,7 +496,7 @@ std::size_t asciiInputFor(const std::string& filter, std::span<const std::uint8_
   for (std::size_t i = 0; i < in.size() && in[i] != end; ++i) {
     const std::uint8_t c = in[i];
     if (hex) {
-      if (std::isxdigit(c) && ++digits == 2) {
+      if (hexDigit(c) >= 0 && ++digits == 2) {
         digits = 0;
         ++out;
       }

@@ -564,7 +564,7 @@ void PDFObjecter::expandObjectStream(PDFObject& stream, std::size_t others) {
                             "more than " + std::to_string(diag.limits().maxObjects) + " objects");
         }
       },
-      memory);
+      memory, diag.limits().maxStreamOutput);
   try {
     stream.getDataInPieces(
         [&text](std::span<const std::uint8_t> piece) {

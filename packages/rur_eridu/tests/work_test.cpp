@@ -382,9 +382,6 @@ TEST(TableWork, StaysWithinWhatWasChargedAndTheAllowance) {
                  pdf_fixtures::holderName(holder),
              pdf_fixtures::decoderMatrixDocument(last, holder, kTableScale),
              holder == Holder::contentStream};
-      // An object stream inflated last keeps its object as it grows: its
-      // room and the room before it pass the allowance.
-      if (holder == Holder::objectStream && last == LastFilter::flate) c.refused = heldTooMuch;
       cases.push_back(std::move(c));
     }
   }
