@@ -213,7 +213,7 @@ void ObjectStreamText::take(std::span<const std::uint8_t> piece) {
     Header h = readHeader(piece, first_, maxPairs_, false);
     if (h.known) return startObjects(std::move(h), piece);
   }
-  reserveCharged(held_, held_.size() + piece.size(), SIZE_MAX, memory_);
+  reserveCharged(held_, held_.size() + piece.size(), maxBytes_, memory_);
   held_.insert(held_.end(), piece.begin(), piece.end());
   // Most headers are read whole at the first try; one that is not is
   // read again only once the bytes held have doubled.
@@ -268,7 +268,7 @@ void ObjectStreamText::startObjects(Header h, std::span<const std::uint8_t> head
   if (std::adjacent_find(starts_.begin(), starts_.end(), std::greater_equal<>()) != starts_.end()) {
     stage_ = Stage::whole;
     if (held_.empty()) {
-      reserveCharged(held_, head.size(), SIZE_MAX, memory_);
+      reserveCharged(held_, head.size(), maxBytes_, memory_);
       held_.assign(head.begin(), head.end());
     }
     return;
