@@ -4,6 +4,9 @@
 //   bench_rur_eridu_page_table --generate shared|own PAGES [KIDS]
 //   bench_rur_eridu_page_table --hostile [--scale N] [NAME...]
 //     (pdf_fixtures::HostileTable, full size unless scaled down, e.g. for callgrind)
+//   bench_rur_eridu_page_table --matrix [--scale N] [NAME...]
+//     (pdf_fixtures::decoderMatrixDocument: each last filter in each kind of
+//     stream, named as "LZW in objectStream")
 // Prints pages, status, seconds, MB/s and the peak resident memory of the
 // read (the generator's own peak is cleared first); run under
 // /usr/bin/time -v for the process's figure.
@@ -68,8 +71,8 @@ void measure(const std::string& name, const std::string& bytes) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: %s FILE... | --generate shared|own PAGES [KIDS] | --hostile [--scale N] "
-                 "[NAME...]\n",
+                 "usage: %s FILE... | --generate shared|own PAGES [KIDS] | --hostile|--matrix "
+                 "[--scale N] [NAME...]\n",
                  argv[0]);
     return 2;
   }
@@ -83,17 +86,33 @@ int main(int argc, char** argv) {
             pdf_fixtures::pageTableDocument(pages, shape, kids));
     return 0;
   }
-  if (std::string(argv[1]) == "--hostile") {
+  const std::string mode = argv[1];
+  if (mode == "--hostile" || mode == "--matrix") {
     int first = 2, scale = 1;
     if (argc > 3 && std::string(argv[2]) == "--scale") {
       scale = std::atoi(argv[3]);
       first = 4;
     }
-    for (const auto which : pdf_fixtures::allHostileTables()) {
-      const std::string name = pdf_fixtures::hostileTableName(which);
-      bool wanted = argc == first;
-      for (int i = first; i < argc; ++i) wanted = wanted || name == argv[i];
-      if (wanted) measure(name, pdf_fixtures::hostileTableDocument(which, scale));
+    const auto wanted = [&](const std::string& name) {
+      bool named = argc == first;
+      for (int i = first; i < argc; ++i) named = named || name == argv[i];
+      return named;
+    };
+    if (mode == "--hostile") {
+      for (const auto which : pdf_fixtures::allHostileTables()) {
+        const std::string name = pdf_fixtures::hostileTableName(which);
+        if (wanted(name)) measure(name, pdf_fixtures::hostileTableDocument(which, scale));
+      }
+      return 0;
+    }
+    for (const auto holder : pdf_fixtures::allHolders()) {
+      for (const auto last : pdf_fixtures::allLastFilters()) {
+        const std::string name = std::string(pdf_fixtures::lastFilterName(last)) + " in " +
+                                 pdf_fixtures::holderName(holder);
+        if (wanted(name)) {
+          measure(name, pdf_fixtures::decoderMatrixDocument(last, holder, scale));
+        }
+      }
     }
     return 0;
   }

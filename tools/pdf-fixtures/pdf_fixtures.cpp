@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "pdf_fixture_builder.h"
 
 namespace pdf_fixtures {
 
 std::string lzwEncode(const std::string& data) {
-  std::map<std::string, int> table;
-  auto reset = [&] {
-    table.clear();
-    for (int i = 0; i < 256; ++i) table[std::string(1, static_cast<char>(i))] = i;
-  };
+  // The table as (prefix code, byte) -> code: linear in the input, so the
+  // benchmark's hundreds of MB encode in seconds.
+  std::unordered_map<std::uint32_t, int> table;
   std::string out;
   std::uint32_t buffer = 0;
   int bits = 0, codeBits = 9, next = 258;
@@ -25,28 +24,32 @@ std::string lzwEncode(const std::string& data) {
       bits -= 8;
     }
   };
-  reset();
   put(256);
-  std::string w;
-  for (char c : data) {
-    std::string wc = w + c;
-    if (table.count(wc)) {
-      w = wc;
+  int w = -1;  // the code of the string matched so far
+  for (char ch : data) {
+    const auto c = static_cast<std::uint8_t>(ch);
+    if (w < 0) {
+      w = c;
       continue;
     }
-    put(table[w]);
-    table[wc] = next++;
+    const std::uint32_t key = static_cast<std::uint32_t>(w) << 8 | c;
+    if (const auto it = table.find(key); it != table.end()) {
+      w = it->second;
+      continue;
+    }
+    put(w);
+    table.emplace(key, next++);
     // Early change: widen one code before the table needs it.
     if (next + 1 > (1 << codeBits) && codeBits < 12) ++codeBits;
     if (next >= 4094) {
       put(256);
-      reset();
+      table.clear();
       next = 258;
       codeBits = 9;
     }
-    w = std::string(1, c);
+    w = c;
   }
-  if (!w.empty()) put(table[w]);
+  if (w >= 0) put(w);
   put(257);
   if (bits > 0) out += static_cast<char>((buffer << (8 - bits)) & 0xFF);
   return out;

@@ -60,6 +60,7 @@ void digestFile(const fs::path& file, bool unlimited, bool work) {
     options.limits.maxContentBytes = SIZE_MAX / 4;
     options.limits.maxKeptBytes = SIZE_MAX / 4;
     options.limits.maxDocumentOutput = SIZE_MAX / 4;
+    options.limits.maxDocumentMemory = SIZE_MAX / 4;
     options.limits.maxValueBytes = SIZE_MAX / 4;
   }
   std::printf("%s ", file.filename().c_str());

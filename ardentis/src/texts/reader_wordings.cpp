@@ -41,6 +41,9 @@ constexpr ReaderWording wordings[] = {
     {"further messages suppressed (limit {n})", "verdere meldingen weggelaten (limiet {1})", false},
     {"decoded data exceeds the document limit of {n} bytes",
      "gedecodeerde gegevens overschrijden de documentlimiet van {1} bytes"},
+    {"decoded data held exceeds the document's memory allowance of {n} bytes",
+     "vastgehouden gedecodeerde gegevens overschrijden de geheugenruimte van het document van {1} "
+     "bytes"},
     {"too many objects: they exceed the object table's allowance of {n} bytes",
      "te veel objecten: ze overschrijden de ruimte van de objecttabel van {1} bytes"},
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -52,5 +53,53 @@ void reserveFresh(std::vector<T>& v, std::size_t count, std::size_t limit = SIZE
   next.insert(next.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
   v.swap(next);
 }
+
+// Room for exactly `count` elements in an empty `v`, asked for huge pages
+// before it is touched.
+template <class T>
+void reserveExact(std::vector<T>& v, std::size_t count) {
+  v.reserve(count);
+  adviseHugePages(v.data(), count * sizeof(T));
+}
+
+// reserveFresh for a buffer whose memory is charged: `hooks.take` is told
+// the new block's bytes before it is taken (it may refuse by throwing) and
+// `hooks.give` the old block's once it is freed, so that while both live
+// both are charged. It doubles up to a quarter of `limit`, then takes
+// `limit` at once: the last growth copies a quarter of it, not a half (the
+// room past what is written is never touched; its owner gives it back).
+template <class T, class Hooks>
+void reserveCharged(std::vector<T>& v, std::size_t count, std::size_t limit, const Hooks& hooks) {
+  if (count <= v.capacity()) return;
+  std::size_t capacity = std::max(count, std::min(2 * v.capacity(), limit));
+  if (limit != SIZE_MAX && v.capacity() > 0 && capacity > limit / 4) {
+    capacity = std::max(count, limit);
+  }
+  const std::size_t before = v.capacity() * sizeof(T);
+  if (hooks.take) hooks.take(capacity * sizeof(T));
+  std::vector<T> next;
+  next.reserve(capacity);
+  adviseHugePages(next.data(), capacity * sizeof(T));
+  next.insert(next.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+  v.swap(next);
+  std::vector<T>().swap(next);
+  if (hooks.give && before > 0) hooks.give(before);
+}
+
+// Calls `check` each time a count passes another few MB.
+class StopEvery {
+ public:
+  explicit StopEvery(const std::function<void()>& check) : check_(check) {}
+  void at(std::size_t count) {
+    if (count < next_) return;
+    next_ = count + kStep;
+    if (check_) check_();
+  }
+
+ private:
+  static constexpr std::size_t kStep = std::size_t{4} << 20;
+  const std::function<void()>& check_;
+  std::size_t next_ = kStep;
+};
 
 }  // namespace rur_eridu

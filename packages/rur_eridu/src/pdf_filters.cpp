@@ -87,21 +87,31 @@ ChunkOutcome flateDecodeChunks(std::span<const std::uint8_t> in, std::size_t max
   return out;
 }
 
-FilterOutcome flateDecode(std::span<const std::uint8_t> in, std::size_t maxOutput) {
+namespace {
+
+// The whole output of a decoder that hands it on in pieces (`run` runs it
+// into a sink), grown charged up to the cap. The room past what was
+// written is given back: it was never touched.
+FilterOutcome wholeOutput(const std::function<ChunkOutcome(const ByteSink&)>& run,
+                          std::size_t maxOutput, const DecodeHooks& hooks) {
   FilterOutcome out;
-  const ChunkOutcome run =
-      flateDecodeChunks(in, maxOutput, [&out, maxOutput](std::span<const std::uint8_t> piece) {
-        reserveFresh(out.data, out.data.size() + piece.size(), maxOutput);
-        out.data.insert(out.data.end(), piece.begin(), piece.end());
-        return true;
-      });
-  out.problem = run.problem;
-  out.capped = run.capped;
+  StopEvery stop(hooks.checkStop);
+  const ChunkOutcome ran = run([&](std::span<const std::uint8_t> piece) {
+    reserveCharged(out.data, out.data.size() + piece.size(), maxOutput, hooks);
+    out.data.insert(out.data.end(), piece.begin(), piece.end());
+    stop.at(out.data.size());
+    return true;
+  });
+  if (hooks.give) hooks.give(out.data.capacity() - out.data.size());
+  out.problem = ran.problem;
+  out.capped = ran.capped;
   return out;
 }
 
-FilterOutcome lzwDecode(std::span<const std::uint8_t> in, bool earlyChange, std::size_t maxOutput) {
-  FilterOutcome out;
+// LZW in pieces of at most 64 KiB, as flateDecodeChunks inflates.
+ChunkOutcome lzwDecodeChunks(std::span<const std::uint8_t> in, bool earlyChange,
+                             std::size_t maxOutput, const ByteSink& take) {
+  ChunkOutcome out;
   // Table entries as (prefix code, last byte, length); strings rebuilt backwards.
   struct Entry {
     std::int32_t prefix;
@@ -122,20 +132,34 @@ FilterOutcome lzwDecode(std::span<const std::uint8_t> in, bool earlyChange, std:
   int bits = 0;
   std::size_t pos = 0;
   std::int32_t previous = -1;
-  std::vector<std::uint8_t> scratch;
+  // A string is at most 4096 bytes: the chunk is handed on before it could overflow.
+  std::vector<std::uint8_t> chunk(65536 + 4096);
+  std::size_t used = 0;
+  bool stopped = false;
+  auto flush = [&] {
+    if (used > 0 && !take({chunk.data(), used})) stopped = true;
+    used = 0;
+  };
   auto emit = [&](std::int32_t code) -> std::uint8_t {
     const std::uint32_t len = table[static_cast<std::size_t>(code)].length;
-    scratch.resize(len);
     std::int32_t c = code;
     for (std::uint32_t i = len; i > 0; --i) {
-      scratch[i - 1] = table[static_cast<std::size_t>(c)].byte;
+      chunk[used + i - 1] = table[static_cast<std::size_t>(c)].byte;
       c = table[static_cast<std::size_t>(c)].prefix;
     }
-    reserveFresh(out.data, out.data.size() + len, maxOutput);
-    out.data.insert(out.data.end(), scratch.begin(), scratch.end());
-    return scratch[0];
+    const std::uint8_t first = chunk[used];
+    // Past the cap: only what fits is handed on.
+    const std::size_t fits = std::min<std::size_t>(len, maxOutput - out.produced);
+    used += fits;
+    out.produced += fits;
+    if (fits < len) {
+      out.capped = true;
+      out.problem = capMessage("LZWDecode", maxOutput);
+    }
+    if (used >= 65536 || out.capped) flush();
+    return first;
   };
-  for (;;) {
+  for (; !stopped && !out.capped;) {
     while (bits < codeBits && pos < in.size()) {
       buffer = (buffer << 8) | in[pos++];
       bits += 8;
@@ -177,12 +201,6 @@ FilterOutcome lzwDecode(std::span<const std::uint8_t> in, bool earlyChange, std:
       break;
     }
     previous = code;
-    if (out.data.size() > maxOutput) {
-      out.data.resize(maxOutput);
-      out.problem = capMessage("LZWDecode", maxOutput);
-      out.capped = true;
-      break;
-    }
     const std::size_t next = table.size() + (earlyChange ? 1 : 0);
     if (next >= 4096) {
       codeBits = 12;
@@ -194,7 +212,24 @@ FilterOutcome lzwDecode(std::span<const std::uint8_t> in, bool earlyChange, std:
       codeBits = 10;
     }
   }
+  if (!stopped) flush();
+  out.stopped = stopped;
   return out;
+}
+
+}  // namespace
+
+FilterOutcome flateDecode(std::span<const std::uint8_t> in, std::size_t maxOutput,
+                          const DecodeHooks& hooks) {
+  return wholeOutput([&](const ByteSink& sink) { return flateDecodeChunks(in, maxOutput, sink); },
+                     maxOutput, hooks);
+}
+
+FilterOutcome lzwDecode(std::span<const std::uint8_t> in, bool earlyChange, std::size_t maxOutput,
+                        const DecodeHooks& hooks) {
+  return wholeOutput(
+      [&](const ByteSink& sink) { return lzwDecodeChunks(in, earlyChange, maxOutput, sink); },
+      maxOutput, hooks);
 }
 
 namespace {
@@ -207,9 +242,9 @@ bool isPdfWhitespace(std::uint8_t c) {
 // time, so that only what is written is touched.
 class CappedOutput {
  public:
-  CappedOutput(std::size_t expected, std::size_t cap, const char* filter)
-      : cap_(cap), filter_(filter) {
-    reserveFresh(out_.data, std::min(expected, cap));
+  CappedOutput(std::size_t expected, std::size_t cap, const char* filter, const DecodeHooks& hooks)
+      : cap_(cap), filter_(filter), hooks_(hooks), stop_(hooks.checkStop) {
+    reserveCharged(out_.data, std::min(expected, cap), cap, hooks_);
   }
 
   // Writes what fits under the cap; false, with the cap told, once it is passed.
@@ -223,9 +258,11 @@ class CappedOutput {
     out_.problem = capMessage(filter_, cap_);
     return false;
   }
-  // What was written, and the problem that ended it (if any).
+  // What was written, and the problem that ended it (if any). The room
+  // past it is given back.
   FilterOutcome take(std::string problem = {}) {
     out_.data.resize(size_);
+    if (hooks_.give) hooks_.give(out_.data.capacity() - size_);
     if (!problem.empty()) out_.problem = std::move(problem);
     return std::move(out_);
   }
@@ -235,13 +272,16 @@ class CappedOutput {
     constexpr std::size_t kBlock = 65536;
     size = std::min(size, cap_);
     if (size <= out_.data.size()) return;
-    reserveFresh(out_.data, size, cap_);
+    reserveCharged(out_.data, size, cap_, hooks_);
     out_.data.resize(std::min(std::max(size, out_.data.size() + kBlock), out_.data.capacity()));
+    stop_.at(size_);
   }
 
   FilterOutcome out_;
   std::size_t cap_;
   const char* filter_;
+  const DecodeHooks& hooks_;
+  StopEvery stop_;
   std::size_t size_ = 0;
 };
 
@@ -253,38 +293,58 @@ bool putGroup(CappedOutput& out, std::uint64_t v, int n) {
 }
 }  // namespace
 
-FilterOutcome asciiHexDecode(std::span<const std::uint8_t> in, std::size_t maxOutput) {
-  CappedOutput output(in.size() / 2 + 1, maxOutput, "ASCIIHexDecode");
+FilterOutcome asciiHexDecode(std::span<const std::uint8_t> in, std::size_t maxOutput,
+                             const DecodeHooks& hooks) {
+  CappedOutput output(in.size() / 2 + 1, maxOutput, "ASCIIHexDecode", hooks);
+  StopEvery stop(hooks.checkStop);
+  // Bytes are gathered a few KB at a time: a byte at a time, the output's
+  // bookkeeping would cost more than the decoding.
+  std::uint8_t gathered[4096];
+  std::size_t count = 0;
+  const auto hand = [&] {
+    const bool fits = output.put(gathered, count);
+    count = 0;
+    return fits;
+  };
   int high = -1;
-  for (std::uint8_t c : in) {
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const std::uint8_t c = in[i];
     if (c == '>') break;
+    // Blanks make no output: asked by the input.
+    stop.at(i);
     if (isPdfWhitespace(c)) continue;
     const int d = hexDigit(c);
-    if (d < 0) return output.take("ASCIIHexDecode: illegal character " + std::to_string(c));
+    if (d < 0) {
+      hand();
+      return output.take("ASCIIHexDecode: illegal character " + std::to_string(c));
+    }
     if (high < 0) {
       high = d;
       continue;
     }
-    const auto byte = static_cast<std::uint8_t>(high * 16 + d);
+    gathered[count++] = static_cast<std::uint8_t>(high * 16 + d);
     high = -1;
-    if (!output.put(&byte, 1)) return output.take();
+    if (count == sizeof gathered && !hand()) return output.take();
   }
-  if (high >= 0) {
-    const auto byte = static_cast<std::uint8_t>(high * 16);
-    output.put(&byte, 1);
-  }
+  if (high >= 0) gathered[count++] = static_cast<std::uint8_t>(high * 16);
+  hand();
   return output.take();
 }
 
-FilterOutcome ascii85Decode(std::span<const std::uint8_t> in, std::size_t maxOutput) {
+FilterOutcome ascii85Decode(std::span<const std::uint8_t> in, std::size_t maxOutput,
+                            const DecodeHooks& hooks) {
   // "z" makes four bytes of one: counted, so the room is made once rather
   // than doubled past the cap while it grows.
   const auto zeros = static_cast<std::size_t>(std::count(in.begin(), in.end(), 'z'));
-  CappedOutput output((in.size() - zeros) * 4 / 5 + zeros * 4 + 4, maxOutput, "ASCII85Decode");
+  CappedOutput output((in.size() - zeros) * 4 / 5 + zeros * 4 + 4, maxOutput, "ASCII85Decode",
+                      hooks);
+  StopEvery stop(hooks.checkStop);
   std::uint32_t digits[5];
   int count = 0;
-  for (std::uint8_t c : in) {
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const std::uint8_t c = in[i];
     if (c == '~') break;
+    stop.at(i);
     if (isPdfWhitespace(c)) continue;
     if (c == 'z' && count == 0) {
       static constexpr std::uint8_t kZeros[4] = {};
@@ -311,17 +371,18 @@ FilterOutcome ascii85Decode(std::span<const std::uint8_t> in, std::size_t maxOut
   return output.take();
 }
 
-FilterOutcome runLengthDecode(std::span<const std::uint8_t> in, std::size_t maxOutput) {
+FilterOutcome runLengthDecode(std::span<const std::uint8_t> in, std::size_t maxOutput,
+                              const DecodeHooks& hooks) {
   // The one run-length decoder of the reader is the codec's.
   FilterOutcome out;
   bool capped = false;
-  out.data = RunLengthDecoder::decodeCapped(in, maxOutput, &capped);
+  out.data = RunLengthDecoder::decodeCapped(in, maxOutput, &capped, hooks.take, hooks.checkStop);
   out.capped = capped;
   if (capped) out.problem = capMessage("RunLengthDecode", maxOutput);
   return out;
 }
 
-FilterOutcome unpredict(ByteList data, const PredictorParams& p) {
+FilterOutcome unpredict(ByteList data, const PredictorParams& p, const DecodeHooks& hooks) {
   FilterOutcome out;
   if (p.predictor <= 1) {
     out.data = std::move(data);
@@ -334,6 +395,7 @@ FilterOutcome unpredict(ByteList data, const PredictorParams& p) {
     out.data = std::move(data);
     return out;
   }
+  StopEvery stop(hooks.checkStop);
   const std::size_t bitsPerPixel = static_cast<std::size_t>(p.colors) * p.bitsPerComponent;
   const std::size_t bpp = std::max<std::size_t>(1, (bitsPerPixel + 7) / 8);
   const std::size_t rowLen = (bitsPerPixel * static_cast<std::size_t>(p.columns) + 7) / 8;
@@ -346,31 +408,35 @@ FilterOutcome unpredict(ByteList data, const PredictorParams& p) {
     }
     for (std::size_t row = 0; row + rowLen <= data.size(); row += rowLen) {
       for (std::size_t i = bpp; i < rowLen; ++i) data[row + i] += data[row + i - bpp];
+      stop.at(row);
     }
     out.data = std::move(data);
     return out;
   }
-  // PNG: each row starts with its filter type.
+  // PNG: each row starts with its filter type. A row longer than the data
+  // is refused before anything is taken.
   const std::size_t stride = rowLen + 1;
   if (stride > data.size()) {
     out.problem = data.empty() ? "" : "predictor row longer than the data";
     return out;  // not one whole row
   }
+  // Undone in place: row r is written at r * rowLen, behind its own bytes
+  // (at r * stride + 1), and the row before it stays as it was written.
   const std::size_t rows = data.size() / stride;
-  out.data.resize(rows * rowLen);
-  std::vector<std::uint8_t> prior(rowLen, 0);
+  std::uint8_t* const bytes = data.data();
   for (std::size_t r = 0; r < rows; ++r) {
-    const std::uint8_t* src = data.data() + r * stride + 1;
-    std::uint8_t* cur = out.data.data() + r * rowLen;
-    const std::uint8_t type = data[r * stride];
+    const std::uint8_t type = bytes[r * stride];
+    const std::uint8_t* src = bytes + r * stride + 1;
+    std::uint8_t* cur = bytes + r * rowLen;
+    const std::uint8_t* prior = r > 0 ? bytes + (r - 1) * rowLen : nullptr;
+    if (type > 4 && out.problem.empty())
+      out.problem = "unknown PNG row filter " + std::to_string(type);
     for (std::size_t i = 0; i < rowLen; ++i) {
       const int left = i >= bpp ? cur[i - bpp] : 0;
-      const int up = prior[i];
-      const int upLeft = i >= bpp ? prior[i - bpp] : 0;
+      const int up = prior ? prior[i] : 0;
+      const int upLeft = prior && i >= bpp ? prior[i - bpp] : 0;
       int v = src[i];
       switch (type) {
-        case 0:
-          break;
         case 1:
           v += left;
           break;
@@ -388,12 +454,14 @@ FilterOutcome unpredict(ByteList data, const PredictorParams& p) {
           break;
         }
         default:
-          if (out.problem.empty()) out.problem = "unknown PNG row filter " + std::to_string(type);
+          break;
       }
       cur[i] = static_cast<std::uint8_t>(v);
     }
-    std::copy(cur, cur + rowLen, prior.begin());
+    stop.at(r * stride);
   }
+  data.resize(rows * rowLen);
+  out.data = std::move(data);
   return out;
 }
 

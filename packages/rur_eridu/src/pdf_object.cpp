@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
 
+#include "char_class.h"
+#include "fresh_memory.h"
 #include "image_dump.h"
 #include "standard_security.h"
 #include "value_parser.h"
@@ -317,7 +320,9 @@ PredictorParams predictorOf(const PdfValue& parms, const DocumentContext& ctx) {
     const PdfValue& r = ctx.resolve(*v);
     if (!r.isNumber()) return fallback;
     const double d = r.number();
-    return (d >= -1e9 && d <= 1e9) ? static_cast<int>(d) : fallback;
+    // A number past any sound value stays out of range, to be told.
+    if (!(d >= -1e9 && d <= 1e9)) return d < 0 ? INT_MIN : INT_MAX;
+    return static_cast<int>(d);
   };
   p.predictor = intOf("Predictor", 1);
   p.colors = intOf("Colors", 1);
@@ -408,7 +413,13 @@ ChunkOutcome PDFObject::readData(std::size_t maxOutput, const ByteSink& take,
     return out;
   }
   const std::size_t cap = std::min(view.left, streamCap);
-  const ChunkOutcome inflated = flateDecodeChunks(data, cap, take);
+  std::size_t inflatedBytes = 0;
+  StopEvery stop(context_->checkStop);
+  const ChunkOutcome inflated =
+      flateDecodeChunks(data, cap, [&](std::span<const std::uint8_t> piece) {
+        stop.at(inflatedBytes += piece.size());
+        return take(piece);
+      });
   if (decoded) *decoded += inflated.produced;
   out.produced = inflated.produced;
   out.stopped = inflated.stopped;
@@ -420,7 +431,8 @@ ChunkOutcome PDFObject::readData(std::size_t maxOutput, const ByteSink& take,
   return out;
 }
 
-void PDFObject::getDataInPieces(const ByteSink& take) {
+void PDFObject::getDataInPieces(const ByteSink& take,
+                                const std::function<void(ByteList)>& takeWhole) {
   if (!stream_) return;
   const std::vector<std::string> names = filterNames();
   const std::size_t last = names.empty() ? 0 : names.size() - 1;
@@ -428,8 +440,12 @@ void PDFObject::getDataInPieces(const ByteSink& take) {
                             predictorOf(filterParms(last), *context_).predictor <= 1 &&
                             std::none_of(names.begin(), names.end(), isImageCodec);
   if (!inflatesLast || imageDump_) {
-    const ByteList all = getData(true);
-    if (!all.empty()) take(all);
+    ByteList all = getData(true);
+    if (takeWhole) {
+      takeWhole(std::move(all));
+    } else if (!all.empty()) {
+      take(all);
+    }
     return;
   }
   DocumentContext& ctx = *context_;
@@ -441,15 +457,24 @@ void PDFObject::getDataInPieces(const ByteSink& take) {
     held = decryptedData();
     data = held;
   }
+  // What the stages before the last hold stays charged while it is inflated.
+  struct HeldMemory {
+    ReaderDiagnostics& diag;
+    std::size_t bytes = 0;
+    ~HeldMemory() { diag.giveMemory(bytes); }
+  } heldMemory{diag};
   if (last > 0) {
-    held = decode(data, last, cap);
+    held = decode(data, last, cap, nullptr, &heldMemory.bytes);
     data = held;
   }
   if (ctx.checkStop) ctx.checkStop();
+  std::size_t inflatedBytes = 0;
+  StopEvery stop(ctx.checkStop);
   const ChunkOutcome inflated =
       flateDecodeChunks(data, cap, [&](std::span<const std::uint8_t> piece) {
         diag.work.builtBytes += piece.size();
         diag.chargeOutput(piece.size());
+        stop.at(inflatedBytes += piece.size());
         return take(piece);
       });
   if (!inflated.problem.empty()) diag.message("object " + ref() + ": " + inflated.problem);
@@ -471,7 +496,7 @@ std::size_t asciiInputFor(const std::string& filter, std::span<const std::uint8_
   for (std::size_t i = 0; i < in.size() && in[i] != end; ++i) {
     const std::uint8_t c = in[i];
     if (hex) {
-      if (std::isxdigit(c) && ++digits == 2) {
+      if (hexDigit(c) >= 0 && ++digits == 2) {
         digits = 0;
         ++out;
       }
@@ -503,11 +528,23 @@ void capStage(FilterOutcome& out, const std::string& filter, std::size_t cap) {
 }  // namespace
 
 ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count, std::size_t cap,
-                           ViewRead* view) {
+                           ViewRead* view, std::size_t* heldMemory) {
   DocumentContext& ctx = *context_;
   ReaderDiagnostics& diag = ctx.diagnostics;
   std::vector<std::string> names = filterNames();
   if (names.size() > count) names.resize(count);
+  // What the stages hold is charged to the document's memory while it is
+  // held, a view's too (its budget bounds its work, not its memory).
+  DecodeHooks hooks;
+  hooks.checkStop = ctx.checkStop;
+  hooks.take = [&diag](std::size_t bytes) { diag.takeMemory(bytes); };
+  hooks.give = [&diag](std::size_t bytes) { diag.giveMemory(bytes); };
+  // The charge of the stage output held in `result`.
+  struct ResultMemory {
+    ReaderDiagnostics& diag;
+    std::size_t bytes = 0;
+    ~ResultMemory() { diag.giveMemory(bytes); }
+  } resultMemory{diag};
 
   // Each stage reads the one before in place: `input` is the raw data until
   // a stage has given `result`.
@@ -528,25 +565,28 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
       input = input.first(asciiInputFor(n, input, cap));
       // The input past the cap is most of it when the stage would blow up.
       if (input.data() == result.data() && input.size() < result.capacity() / 2) {
+        // The copy is of the small part, while the whole is still charged.
         result.resize(input.size());
         result.shrink_to_fit();
+        diag.giveMemory(resultMemory.bytes - std::min(resultMemory.bytes, result.capacity()));
+        resultMemory.bytes = std::min(resultMemory.bytes, result.capacity());
         input = result;
       }
     }
     if (isFlate(n)) {
-      out = flateDecode(input, cap);
+      out = flateDecode(input, cap, hooks);
     } else if (n == "LZWDecode" || n == "LZW") {
       const PdfValue& parms = filterParms(i);
       const PdfValue* early = parms.isDict() ? parms.get("EarlyChange") : nullptr;
       out = lzwDecode(
           input, !(early && ctx.resolve(*early).isNumber() && ctx.resolve(*early).number() == 0),
-          cap);
+          cap, hooks);
     } else if (n == "ASCIIHexDecode" || n == "AHx") {
-      out = asciiHexDecode(input, cap);
+      out = asciiHexDecode(input, cap, hooks);
     } else if (n == "ASCII85Decode" || n == "A85") {
-      out = ascii85Decode(input, cap);
+      out = ascii85Decode(input, cap, hooks);
     } else if (n == "RunLengthDecode" || n == "RL" || n == "R") {
-      out = runLengthDecode(input, cap);
+      out = runLengthDecode(input, cap, hooks);
     } else if (isImageCodec(n)) {
       // Image codecs: the data stays encoded.
       image = true;
@@ -562,14 +602,20 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
     const bool capped = out.capped;
     if (view && capped) out.problem.clear();
     report(out.problem);
+    // The stage charged what it wrote as it grew (the predictor works in place).
+    const std::size_t outMemory = out.data.size();
     if (isFlate(n) || n == "LZWDecode" || n == "LZW") {
       const PredictorParams p = predictorOf(filterParms(i), ctx);
       if (p.predictor > 1) {
-        out = unpredict(std::move(out.data), p);
+        out = unpredict(std::move(out.data), p, hooks);
         report(out.problem);
       }
     }
+    // The one before is freed.
+    ByteList().swap(result);
+    diag.giveMemory(resultMemory.bytes);
     result = std::move(out.data);
+    resultMemory.bytes = outMemory;
     input = result;
     if (!view) {
       diag.work.builtBytes += result.size();
@@ -592,6 +638,10 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
     }
   }
   result = ownedBytes(input, std::move(result));
+  if (heldMemory) {
+    *heldMemory = resultMemory.bytes;
+    resultMemory.bytes = 0;
+  }
   if (imageDump_ && (image || value().isDictOfSubtype("Image"))) {
     details().dumpFile = dumpImage(result, diag);
   }

@@ -13,6 +13,7 @@
 #include "char_class.h"
 #include "fresh_memory.h"
 #include "object_body_scan.h"
+#include "object_stream_text.h"
 #include "objecter_index.h"
 #include "standard_security.h"
 #include "value_parser.h"
@@ -542,357 +543,8 @@ void PDFObjecter::expandObjectStreams() {
 
 namespace {
 
-bool blank(std::uint8_t c) { return isWhitespace(c); }
-
-// The end of data[from, to) without its trailing white space. A stream may
-// end in hundreds of MB of one blank byte repeated: such a run is passed
-// eight bytes at a time.
-std::size_t trimmedEnd(const std::uint8_t* data, std::size_t from, std::size_t to) {
-  if (to > from && blank(data[to - 1])) {
-    const std::uint64_t run = data[to - 1] * std::uint64_t{0x0101010101010101};
-    std::uint64_t word = 0;
-    while (to - from >= 8 && (std::memcpy(&word, data + to - 8, 8), word == run)) to -= 8;
-  }
-  while (to > from && blank(data[to - 1])) --to;
-  return to;
-}
-
-struct ObjectStreamSpans {
-  std::shared_ptr<const ByteStore> kept;
-  std::vector<std::size_t> start;  // of each pair's object in `kept`
-};
-
-// Each object's bytes, from its offset to the next object's, without the
-// blanks around them: what the objects' values are read from later. The
-// decoded stream itself is not kept, so blanks or bytes no object covers
-// cost nothing after the expansion.
-ObjectStreamSpans keptSpansOf(std::span<const std::uint8_t> bytes, std::int64_t first,
-                              const std::vector<std::pair<std::int64_t, std::int64_t>>& pairs) {
-  std::vector<std::int64_t> offsets;
-  offsets.reserve(pairs.size());
-  for (const auto& p : pairs) offsets.push_back(p.second);
-  // Most streams list their objects in order, each once: then the i-th pair
-  // is the i-th object, and nothing needs sorting or searching.
-  const bool inOrder =
-      std::adjacent_find(offsets.begin(), offsets.end(), std::greater_equal<>()) == offsets.end();
-  if (!inOrder) {
-    std::sort(offsets.begin(), offsets.end());
-    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-  }
-  const std::uint8_t* data = bytes.data();
-  const std::size_t size = bytes.size();
-  // Each object's bytes without the blanks around them, measured first so
-  // that the kept bytes are taken once at their size: one object may be
-  // most of a large stream.
-  std::vector<std::pair<std::size_t, std::size_t>> spans(offsets.size());
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < offsets.size(); ++i) {
-    std::size_t from = static_cast<std::size_t>(first + offsets[i]);
-    const std::size_t end =
-        i + 1 < offsets.size() ? static_cast<std::size_t>(first + offsets[i + 1]) : size;
-    while (from < end && blank(data[from])) ++from;
-    spans[i] = {from, trimmedEnd(data, from, end)};
-    total += spans[i].second - from + 1;
-  }
-  ByteList kept;
-  kept.reserve(total);
-  std::vector<std::size_t> keptAt(offsets.size());
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    keptAt[i] = kept.size();
-    kept.insert(kept.end(), data + spans[i].first, data + spans[i].second);
-    // An end-of-line apart, so that neither a token nor a comment of one
-    // object joins the next.
-    kept.push_back('\n');
-  }
-  ObjectStreamSpans out;
-  if (inOrder) {
-    out.start = std::move(keptAt);
-  } else {
-    out.start.reserve(pairs.size());
-    for (const auto& p : pairs) {
-      const auto at = std::lower_bound(offsets.begin(), offsets.end(), p.second) - offsets.begin();
-      out.start.push_back(keptAt[static_cast<std::size_t>(at)]);
-    }
-  }
-  out.kept = std::make_shared<const ByteStore>(std::move(kept));
-  return out;
-}
-
-using Pair = std::pair<std::int64_t, std::int64_t>;  // number, offset
-
-// Moves `at` past white space and comments.
-void skipBlanksAndComments(std::span<const std::uint8_t> data, std::size_t& at) {
-  for (;;) {
-    while (at < data.size() && isWhitespace(data[at])) ++at;
-    if (at >= data.size() || data[at] != '%') return;
-    while (at < data.size() && data[at] != '\r' && data[at] != '\n') ++at;
-  }
-}
-
-// The word from `at`, cut as the tokenizer cuts a token; empty where no
-// regular run starts (a delimiter, the end).
-std::string_view regularRun(std::span<const std::uint8_t> data, std::size_t& at) {
-  const std::size_t from = at;
-  while (at < data.size() && isRegular(data[at])) ++at;
-  return {reinterpret_cast<const char*>(data.data()) + from, at - from};
-}
-
-struct Header {
-  std::vector<Pair> pairs;
-  bool cut = false;    // more pairs than allowed; the rest ignored
-  bool known = false;  // false: more bytes could change what was read
-};
-
-// An object stream's header: pairs of numbers up to /First (millions of
-// words: read in place, no token made). `complete` when `data` is all the
-// stream's; else a word or a gap that reaches its end leaves it unknown.
-Header readHeader(std::span<const std::uint8_t> data, std::int64_t first, std::size_t maxPairs,
-                  bool complete) {
-  Header h;
-  // A pair takes at least four bytes of the header.
-  h.pairs.reserve(std::min(static_cast<std::size_t>(first) / 4 + 1, maxPairs));
-  auto open = [&](std::size_t at) { return !complete && at == data.size(); };
-  for (std::size_t at = 0;;) {
-    skipBlanksAndComments(data, at);
-    if (static_cast<std::int64_t>(at) >= first) break;
-    if (open(at)) return h;
-    const std::string_view a = regularRun(data, at);
-    if (open(at)) return h;
-    if (a.empty()) break;
-    skipBlanksAndComments(data, at);
-    if (open(at)) return h;
-    const std::string_view b = regularRun(data, at);
-    if (open(at)) return h;
-    auto num = parseInteger(a);
-    auto off = parseInteger(b);
-    if (!num || !off) break;
-    if (h.pairs.size() >= maxPairs) {
-      h.cut = true;
-      break;
-    }
-    h.pairs.emplace_back(*num, *off);
-  }
-  h.known = true;
-  return h;
-}
-
-// Whether an entry can name an object: a record keeps its offsets in 32
-// bits, so an entry past 2 GB of data is out of range too. `size` is the
-// decoded stream's.
-bool entryInRange(const Pair& p, std::int64_t first, std::int64_t size) {
-  const auto [num, off] = p;
-  return num >= 0 && num <= INT32_MAX && off >= 0 &&
-         off <= std::min<std::int64_t>(size - first, INT32_MAX);
-}
-
-// The end of the run of `c` from `from` in data[from, to), eight bytes at a
-// time: a stream may hold hundreds of MB of one blank byte.
-std::size_t runEnd(const std::uint8_t* data, std::size_t from, std::size_t to, std::uint8_t c) {
-  const std::uint64_t run = c * std::uint64_t{0x0101010101010101};
-  std::uint64_t word = 0;
-  while (to - from >= 8 && (std::memcpy(&word, data + from, 8), word == run)) from += 8;
-  while (from < to && data[from] == c) ++from;
-  return from;
-}
-
-// An object stream's decoded bytes taken as they are inflated: the header
-// is collected first, then each object's bytes are kept as they pass,
-// without the blanks around them, so the decoded stream is never held
-// whole. A stream whose objects are not listed in order (rare) is held whole
-// and cut once read.
-class ObjectStreamText {
- public:
-  // `headerRead` is told the header once it is known, before any object's
-  // bytes are kept (it may throw).
-  ObjectStreamText(std::int64_t first, std::size_t maxPairs,
-                   std::function<void(const Header&)> headerRead)
-      : first_(first),
-        maxPairs_(maxPairs),
-        headerRead_(std::move(headerRead)),
-        stage_(first < 0 ? Stage::none : Stage::header) {}
-
-  void take(std::span<const std::uint8_t> piece) {
-    const std::size_t at = size_;
-    size_ += piece.size();
-    if (stage_ == Stage::objects) return keep(piece, at);
-    if (stage_ == Stage::none) return;
-    // A stream given whole (not inflated last) is read in place.
-    if (stage_ == Stage::header && at == 0 && static_cast<std::int64_t>(size_) > first_) {
-      Header h = readHeader(piece, first_, maxPairs_, false);
-      if (h.known) return startObjects(std::move(h), piece);
-    }
-    reserveFresh(held_, held_.size() + piece.size());
-    held_.insert(held_.end(), piece.begin(), piece.end());
-    // Most headers are read whole at the first try; one that is not is
-    // read again only once the bytes held have doubled.
-    if (stage_ == Stage::header && static_cast<std::int64_t>(size_) > first_ && size_ >= nextTry_) {
-      Header h = readHeader(held_, first_, maxPairs_, false);
-      if (h.known) return startObjects(std::move(h), held_);
-      nextTry_ = 2 * size_;
-    }
-  }
-
-  // After the last piece: whatever was held is read as all there is.
-  void finish() {
-    if (stage_ == Stage::header && static_cast<std::int64_t>(size_) > first_) {
-      startObjects(readHeader(held_, first_, maxPairs_, true), held_);
-    }
-    if (stage_ != Stage::objects) return;
-    // An object may start at the very end: it is empty.
-    while (next_ < starts_.size() && starts_[next_] <= size_) open();
-    close();
-  }
-
-  std::size_t size() const { return size_; }
-  std::vector<Pair>& pairs() { return header_.pairs; }
-  bool cut() const { return header_.cut; }
-
-  // The kept bytes for `pairs`, the entries in range.
-  ObjectStreamSpans spansOf(const std::vector<Pair>& pairs) {
-    if (stage_ != Stage::objects) return keptSpansOf(held_, first_, pairs);
-    ObjectStreamSpans out;
-    // The pairs are some of those the objects were cut for, in the same
-    // order: most often all of them.
-    if (pairs.size() == starts_.size()) {
-      out.start = std::move(keptAt_);
-    } else {
-      out.start.reserve(pairs.size());
-      std::size_t at = 0;
-      for (const auto& p : pairs) {
-        while (starts_[at] < static_cast<std::size_t>(first_ + p.second)) ++at;
-        out.start.push_back(keptAt_[at]);
-      }
-    }
-    // Grown as it was kept: the room past its end is given back.
-    if (kept_.capacity() - kept_.size() > kept_.size() / 8) kept_.shrink_to_fit();
-    out.kept = std::make_shared<const ByteStore>(std::move(kept_));
-    return out;
-  }
-
- private:
-  enum class Stage { none, header, objects, whole };
-
-  // `head`: the bytes taken so far, from the stream's start.
-  void startObjects(Header h, std::span<const std::uint8_t> head) {
-    header_ = std::move(h);
-    headerRead_(header_);
-    // The objects start where the entries that can be in range say: those
-    // past the stream's end are the last ones when they are in order.
-    starts_.reserve(header_.pairs.size());
-    for (const auto& p : header_.pairs) {
-      if (entryInRange(p, first_, INT64_MAX)) starts_.push_back(first_ + p.second);
-    }
-    if (std::adjacent_find(starts_.begin(), starts_.end(), std::greater_equal<>()) !=
-        starts_.end()) {
-      stage_ = Stage::whole;
-      if (held_.empty()) held_.assign(head.begin(), head.end());
-      return;
-    }
-    stage_ = Stage::objects;
-    keptAt_.resize(starts_.size());
-    keep(head, 0);
-    ByteList().swap(held_);
-  }
-
-  // Piece bytes from stream position `at` on, cut at the objects' starts.
-  void keep(std::span<const std::uint8_t> piece, std::size_t at) {
-    for (std::size_t i = 0; i < piece.size();) {
-      if (next_ < starts_.size() && at + i == starts_[next_]) {
-        open();
-        // An object that ends in this piece (most do) is kept at once.
-        if (next_ < starts_.size() && starts_[next_] - at <= piece.size()) {
-          const std::size_t end = starts_[next_] - at;
-          while (i < end && blank(piece[i])) ++i;
-          append(piece.data() + i, trimmedEnd(piece.data(), i, end) - i);
-          i = end;
-        }
-        continue;
-      }
-      std::size_t end = piece.size();
-      if (next_ < starts_.size()) end = std::min(end, starts_[next_] - at);
-      // Bytes before the first object are the header's.
-      if (next_ > 0) keepInObject(piece.data() + i, end - i);
-      i = end;
-    }
-  }
-
-  void open() {
-    close();
-    keptAt_[next_++] = kept_.size();
-    leading_ = true;
-  }
-
-  // An end-of-line apart, so that neither a token nor a comment of one
-  // object joins the next. The blanks that end the object are dropped.
-  void close() {
-    if (next_ == 0) return;
-    kept_.push_back('\n');
-    blanks_.clear();
-    blankCount_ = 0;
-  }
-
-  void keepInObject(const std::uint8_t* data, std::size_t size) {
-    std::size_t from = 0;
-    if (leading_) {
-      while (from < size && blank(data[from])) from = runEnd(data, from, size, data[from]);
-      if (from == size) return;
-      leading_ = false;
-    }
-    const std::size_t end = trimmedEnd(data, from, size);
-    if (end > from) {
-      // Blanks inside the object, followed by more of it: kept.
-      flushBlanks();
-      append(data + from, end - from);
-    }
-    holdBlanks(data + end, size - end);
-  }
-
-  // A trailing run of blanks, held as bytes and a last run of one byte
-  // counted: written out only when more of the same object follows.
-  void holdBlanks(const std::uint8_t* data, std::size_t size) {
-    for (std::size_t i = 0; i < size;) {
-      if (blankCount_ > 0 && data[i] != blankByte_) {
-        blanks_.insert(blanks_.end(), blankCount_, blankByte_);
-        blankCount_ = 0;
-      }
-      blankByte_ = data[i];
-      const std::size_t end = runEnd(data, i, size, blankByte_);
-      blankCount_ += end - i;
-      i = end;
-    }
-  }
-
-  void flushBlanks() {
-    if (blankCount_ == 0) return;
-    append(blanks_.data(), blanks_.size());
-    blanks_.clear();
-    reserveFresh(kept_, kept_.size() + blankCount_);
-    kept_.insert(kept_.end(), blankCount_, blankByte_);
-    blankCount_ = 0;
-  }
-
-  void append(const std::uint8_t* data, std::size_t size) {
-    reserveFresh(kept_, kept_.size() + size);
-    kept_.insert(kept_.end(), data, data + size);
-  }
-
-  std::int64_t first_;
-  std::size_t maxPairs_;
-  std::function<void(const Header&)> headerRead_;
-  Stage stage_;
-  std::size_t size_ = 0;     // bytes taken
-  std::size_t nextTry_ = 0;  // held bytes before the header is read again
-  ByteList held_;            // the header's bytes; all of them for a stream held whole
-  Header header_;
-  std::vector<std::size_t> starts_;  // each object's stream position, increasing
-  std::size_t next_ = 0;             // the next object to start
-  ByteList kept_;
-  std::vector<std::size_t> keptAt_;  // each started object's start in kept_
-  bool leading_ = true;              // the object's leading blanks are being skipped
-  ByteList blanks_;
-  std::uint8_t blankByte_ = 0;
-  std::size_t blankCount_ = 0;
-};
+using Header = ObjectStreamText::Header;
+using Pair = ObjectStreamText::Pair;
 
 }  // namespace
 
@@ -907,18 +559,26 @@ void PDFObjecter::expandObjectStream(PDFObject& stream, std::size_t others) {
                  " objects; the rest ignored");
   };
   // Too many objects are refused before their bytes are kept.
-  ObjectStreamText text(first, maxPairs, [&](const Header& h) {
-    if (others + index_->packed.size() + h.pairs.size() > diag.limits().maxObjects) {
-      if (h.cut) cutMessage();
-      throw ReaderError(ReaderError::Kind::limit,
-                        "more than " + std::to_string(diag.limits().maxObjects) + " objects");
-    }
-  });
+  DecodeHooks memory;
+  memory.take = [&diag](std::size_t bytes) { diag.takeMemory(bytes); };
+  memory.give = [&diag](std::size_t bytes) { diag.giveMemory(bytes); };
+  ObjectStreamText text(
+      first, maxPairs,
+      [&](const Header& h) {
+        if (others + index_->packed.size() + h.pairs.size() > diag.limits().maxObjects) {
+          if (h.cut) cutMessage();
+          throw ReaderError(ReaderError::Kind::limit,
+                            "more than " + std::to_string(diag.limits().maxObjects) + " objects");
+        }
+      },
+      memory, diag.limits().maxStreamOutput);
   try {
-    stream.getDataInPieces([&text](std::span<const std::uint8_t> piece) {
-      text.take(piece);
-      return true;
-    });
+    stream.getDataInPieces(
+        [&text](std::span<const std::uint8_t> piece) {
+          text.take(piece);
+          return true;
+        },
+        [&text](ByteList all) { text.takeWhole(std::move(all)); });
   } catch (const ReaderError& e) {
     if (e.kind() == ReaderError::Kind::limit) throw;
     diag.message("object stream " + stream.ref() + ": " + e.what());
@@ -944,12 +604,12 @@ void PDFObjecter::expandObjectStream(PDFObject& stream, std::size_t others) {
   diag.chargeObjects(pairs.size() * Index::kPackedCost);
   const std::int64_t size = static_cast<std::int64_t>(text.size());
   std::erase_if(pairs, [&](const Pair& p) {
-    if (entryInRange(p, first, size)) return false;
+    if (ObjectStreamText::entryInRange(p, first, size)) return false;
     diag.message("object stream " + stream.ref() + ": entry " + std::to_string(p.first) + " at " +
                  std::to_string(p.second) + " out of range");
     return true;
   });
-  ObjectStreamSpans spans = text.spansOf(pairs);
+  ObjectStreamText::Spans spans = text.spansOf(pairs);
   const auto streamPlace = static_cast<std::uint32_t>(index_->packedStreams.size());
   index_->packedStreams.push_back(
       {stream.id(), stream.position, baseOffset_ + first, std::move(spans.kept)});

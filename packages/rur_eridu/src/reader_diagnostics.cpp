@@ -40,6 +40,16 @@ void ReaderDiagnostics::chargeOutput(std::size_t bytes) {
   }
 }
 
+void ReaderDiagnostics::takeMemory(std::size_t bytes) {
+  if (bytes > limits_.maxDocumentMemory - std::min(memory_, limits_.maxDocumentMemory)) {
+    throw ReaderError(ReaderError::Kind::limit,
+                      "decoded data held exceeds the document's memory allowance of " +
+                          std::to_string(limits_.maxDocumentMemory) + " bytes");
+  }
+  memory_ += bytes;
+  charged_ += bytes;
+}
+
 void ReaderDiagnostics::chargeObjects(std::size_t bytes) {
   if (output_ + bytes > limits_.maxDocumentOutput) {
     throw ReaderError(ReaderError::Kind::limit,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "fresh_memory.h"
+
 namespace rur_eridu {
 
 std::string toString(RleState state) {
@@ -88,23 +90,46 @@ std::vector<std::uint8_t> RunLengthDecoder::convert(std::span<const std::uint8_t
   return decodeCapped(in, SIZE_MAX, nullptr);
 }
 
-std::vector<std::uint8_t> RunLengthDecoder::decodeCapped(std::span<const std::uint8_t> in,
-                                                         std::size_t maxOutput, bool* capped) {
-  RunLengthDecoderFilter filter;
-  std::vector<std::uint8_t> out;
-  std::uint8_t chunk[4096];
-  std::size_t used = 0;
-  if (capped) *capped = false;
-  for (;;) {
-    const ChunkResult r = filter.process(in.subspan(used), chunk);
-    used += r.consumed;
-    if (out.size() + r.produced > maxOutput) {
-      out.insert(out.end(), chunk, chunk + (maxOutput - out.size()));
-      if (capped) *capped = true;
-      break;
+std::size_t RunLengthDecoder::decodedSize(std::span<const std::uint8_t> in, std::size_t limit) {
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < in.size() && size < limit;) {
+    const std::uint8_t n = in[i++];
+    if (n == 128) break;
+    if (n < 128) {
+      // A literal cut short by the input's end gives what is there.
+      const std::size_t take = std::min<std::size_t>(n + 1u, in.size() - i);
+      size += take;
+      i += take;
+    } else if (i < in.size()) {
+      size += 257u - n;
+      ++i;
     }
-    out.insert(out.end(), chunk, chunk + r.produced);
+  }
+  return std::min(size, limit);
+}
+
+std::vector<std::uint8_t> RunLengthDecoder::decodeCapped(
+    std::span<const std::uint8_t> in, std::size_t maxOutput, bool* capped,
+    const std::function<void(std::size_t)>& taking, const std::function<void()>& every) {
+  // RunLength makes up to 64 bytes of two: grown as it is decoded, the output
+  // would hold two blocks at once near its end.
+  const std::size_t whole = decodedSize(in, maxOutput < SIZE_MAX ? maxOutput + 1 : SIZE_MAX);
+  const std::size_t size = std::min(whole, maxOutput);
+  if (capped) *capped = whole > maxOutput;
+  if (taking) taking(size);
+  std::vector<std::uint8_t> out;
+  reserveExact(out, size);
+  out.resize(size);
+  RunLengthDecoderFilter filter;
+  constexpr std::size_t kStep = std::size_t{4} << 20;
+  std::size_t used = 0;
+  for (std::size_t produced = 0; produced < size;) {
+    const std::span<std::uint8_t> window(out.data() + produced, std::min(kStep, size - produced));
+    const ChunkResult r = filter.process(in.subspan(used), window);
+    used += r.consumed;
+    produced += r.produced;
     if (r.produced == 0) break;
+    if (every) every();
   }
   return out;
 }

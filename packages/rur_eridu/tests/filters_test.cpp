@@ -7,6 +7,7 @@
 #include "pdf_fixture_builder.h"
 #include "pdf_fixtures.h"
 #include "rur_eridu/pdf_filters.h"
+#include "rur_eridu/run_length_codec.h"
 
 namespace rur_eridu {
 namespace {
@@ -30,20 +31,43 @@ TEST(Filters, DecodeWhatEncodersWrote) {
   for (int i = 0; numbers.size() < (5u << 20); ++i)
     numbers += std::to_string(i % 65536 * 7919) + " ";
   const std::string& manyMb = numbers;
+  const auto runLength = [](const std::string& plain) {
+    const std::vector<std::uint8_t> out = RunLengthEncoder().convert(
+        {reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()});
+    return std::string(out.begin(), out.end());
+  };
   struct Case {
     const char* filter;
-    std::string (*encode)(const std::string&);
-    FilterOutcome (*decode)(std::span<const std::uint8_t>, std::size_t);
+    std::function<std::string(const std::string&)> encode;
+    std::function<FilterOutcome(std::span<const std::uint8_t>, std::size_t, const DecodeHooks&)>
+        decode;
   } cases[] = {
       {"FlateDecode", pdf_fixtures::deflate, flateDecode},
+      {"LZWDecode", pdf_fixtures::lzwEncode,
+       [](std::span<const std::uint8_t> in, std::size_t cap, const DecodeHooks& hooks) {
+         return lzwDecode(in, true, cap, hooks);
+       }},
       {"ASCIIHexDecode", pdf_fixtures::asciiHexEncode, asciiHexDecode},
       {"ASCII85Decode", pdf_fixtures::ascii85Encode, ascii85Decode},
+      {"RunLengthDecode", runLength, runLengthDecode},
   };
   for (const auto& c : cases) {
     for (const std::string* plain : {&kText, &manyMb}) {
-      const FilterOutcome r = c.decode(span(c.encode(*plain)), 8u << 20);
-      EXPECT_TRUE(text(r.data) == *plain) << c.filter << ", " << plain->size() << " bytes";
-      EXPECT_TRUE(r.problem.empty()) << c.filter << ": " << r.problem;
+      // What the output holds is charged before it is taken: all that was
+      // taken and not given back is what the output holds, never more.
+      std::size_t held = 0, peak = 0, stops = 0;
+      DecodeHooks hooks;
+      hooks.take = [&](std::size_t bytes) { peak = std::max(peak, held += bytes); };
+      hooks.give = [&](std::size_t bytes) { held -= bytes; };
+      hooks.checkStop = [&] { ++stops; };
+      const FilterOutcome r = c.decode(span(c.encode(*plain)), 8u << 20, hooks);
+      const std::string what = std::string(c.filter) + ", " + std::to_string(plain->size());
+      EXPECT_TRUE(text(r.data) == *plain) << what;
+      EXPECT_TRUE(r.problem.empty()) << what << ": " << r.problem;
+      EXPECT_EQ(held, r.data.size()) << what;
+      EXPECT_LE(peak, 3 * plain->size() + 65536) << what;
+      // Every few MB of output, the caller may stop the stage.
+      EXPECT_GE(stops, plain->size() >> 22) << what;
     }
   }
 }

@@ -353,9 +353,10 @@ TEST(PDFObjecter, ObjectsOfObjectStreamsAreChargedWhenMade) {
   const ReaderDiagnostics& diag = large.objecter.diagnostics();
   EXPECT_EQ(large.objecter.objectCount(), 2001u);
   // What 1000 more objects cost: their decoded data ("1009 3999 " and
-  // "0\n" each) and a record of at most 24 bytes each.
+  // "0\n" each), their kept bytes ("0\n", in room that at most doubles)
+  // and a record of at most 24 bytes each.
   const std::size_t more = diag.charged() - small.objecter.diagnostics().charged();
-  EXPECT_LE(more, 1000 * (12 + 24));
+  EXPECT_LE(more, 1000 * (12 + 4 + 24));
   EXPECT_LE(diag.work.builtBytes, diag.charged());
 
   const std::size_t before = diag.charged();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content_fixtures.h"
+#include "hostile_tables.h"
 #include "page_list.h"
 #include "pdf_fixture_builder.h"
 #include "pdf_fixtures.h"
@@ -390,12 +391,13 @@ TEST(PageInfo, AStopEndsTheReadWithoutJudgingTheFile) {
   const int asksOutsideTheRepeats = asksOf(withRecords(false));
   const int asksOutsideTheRows = asksOf(withRows(1));
   struct Case {
-    const char* name;
+    std::string name;
     const std::string* pdf;
     int askedBeforeStop;  // -1: never stops
     PageInfoStatus status;
     std::size_t pages;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"while the object table is built", &pages, 0, PageInfoStatus::stopped, 0},
       {"in the page walk", &pages, 100, PageInfoStatus::stopped, 0},
       {"inside one huge value", &hugeValue, asksOutsideTheValue, PageInfoStatus::stopped, 0},
@@ -405,6 +407,20 @@ TEST(PageInfo, AStopEndsTheReadWithoutJudgingTheFile) {
       {"in the cross-reference rows", &rows, asksOutsideTheRows, PageInfoStatus::stopped, 0},
       {"never", &pages, -1, PageInfoStatus::ok, whole},
   };
+  // Inside each decoder, last after two FlateDecodes in an object stream
+  // (a last FlateDecode hands its pieces on): a stream of a few times the
+  // few MB between asks, beside a twin too small to be asked inside.
+  std::vector<std::string> decoded;
+  const std::vector<pdf_fixtures::LastFilter> lasts = pdf_fixtures::allLastFilters();
+  decoded.reserve(lasts.size());
+  for (const auto last : lasts) {
+    decoded.push_back(
+        pdf_fixtures::decoderMatrixDocument(last, pdf_fixtures::Holder::objectStream, 20));
+    const int asksOutside =
+        asksOf(pdf_fixtures::decoderMatrixDocument(last, pdf_fixtures::Holder::objectStream, 1000));
+    cases.push_back({std::string("inside ") + pdf_fixtures::lastFilterName(last), &decoded.back(),
+                     asksOutside, PageInfoStatus::stopped, 0});
+  }
   for (const auto& c : cases) {
     int asked = 0;
     const PageInfoResult r = readPageInfo(

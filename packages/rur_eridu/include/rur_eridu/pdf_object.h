@@ -132,8 +132,10 @@ class PDFObject : public PDFParsedObject {
   // getData(true) in pieces handed to `take` (false stops): each stage is
   // capped at the stream limit and charged to the document as getData
   // charges it, but a last FlateDecode hands its output on as it inflates,
-  // so the decoded data is never held whole. Throws as getData does.
-  void getDataInPieces(const ByteSink& take);
+  // so the decoded data is never held whole. Data decoded whole goes to
+  // `takeWhole` when one is given, instead of to `take`. A stop is asked
+  // every few MB. Throws as getData does.
+  void getDataInPieces(const ByteSink& take, const std::function<void(ByteList)>& takeWhole = {});
   std::string toString() const override;
   // The file the last image dump wrote or found.
   std::optional<std::string> dumpFile() const;
@@ -186,8 +188,12 @@ class PDFObject : public PDFParsedObject {
   // read (`view` given) is charged to the view's budget, not to the
   // document; a stage cut at its cap or at what the view has left (which the
   // caller names) sets view->cut instead of a message, and ends the decoding.
+  // Each stage's output is charged to the document's memory before it is
+  // taken, and given back once freed; the result's with it, unless
+  // `heldMemory` is given: then its charge is left to the caller, who gives
+  // it back when the result is freed.
   ByteList decode(std::span<const std::uint8_t> data, std::size_t count, std::size_t cap,
-                  ViewRead* view = nullptr);
+                  ViewRead* view = nullptr, std::size_t* heldMemory = nullptr);
   std::vector<std::string> filterNames() const;
   const PdfValue& filterParms(std::size_t i) const;
   // Whether this object's strings and stream are encrypted (the file's

@@ -18,6 +18,10 @@ struct ReaderLimits {
   int maxDepth = 200;                                    // nested arrays/dictionaries
   std::size_t maxStreamOutput = std::size_t{256} << 20;  // decoded bytes per stream
   std::size_t maxDocumentOutput = std::size_t{1} << 30;  // decoded bytes per object table
+  // What the table's large buffers (stages decoded whole, the kept bytes of
+  // object streams) may hold at once: what a small file can make the program
+  // hold beside its own rendering.
+  std::size_t maxDocumentMemory = std::size_t{384} << 20;
   std::size_t maxObjects = 10'000'000;
   std::size_t maxObjectStreamObjects = 1'000'000;
   // What one object's parsed value may take in memory (a flat /Kids of
@@ -135,6 +139,11 @@ class ReaderDiagnostics {
   void chargeObjects(std::size_t bytes);
   // Memory charged that is given back (a value released).
   void refund(std::size_t bytes) { output_ -= std::min(bytes, output_); }
+  // A large buffer's block, charged before it is taken (throws when the
+  // blocks held would pass the document's memory allowance), and given back
+  // once it is freed.
+  void takeMemory(std::size_t bytes);
+  void giveMemory(std::size_t bytes) { memory_ -= std::min(bytes, memory_); }
   // All ever charged.
   std::size_t charged() const { return charged_; }
   // The work the table's build did, counted where it is done whether or not
@@ -151,6 +160,7 @@ class ReaderDiagnostics {
   ReaderLimits limits_;
   std::size_t count_ = 0;
   std::size_t output_ = 0;
+  std::size_t memory_ = 0;
   std::size_t charged_ = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -49,8 +50,15 @@ class RunLengthDecoder {
  public:
   std::vector<std::uint8_t> convert(std::span<const std::uint8_t> in) const;
   // At most maxOutput bytes; *capped tells whether more would have followed.
+  // The output is measured first and taken once at its size: `taking` is
+  // told that size before it is taken, `every` is called every few MB of
+  // output (either may throw).
   static std::vector<std::uint8_t> decodeCapped(std::span<const std::uint8_t> in,
-                                                std::size_t maxOutput, bool* capped);
+                                                std::size_t maxOutput, bool* capped,
+                                                const std::function<void(std::size_t)>& taking = {},
+                                                const std::function<void()>& every = {});
+  // What the input decodes to, counted up to `limit` (limit when more).
+  static std::size_t decodedSize(std::span<const std::uint8_t> in, std::size_t limit);
 };
 
 class RunLengthEncoder {
