@@ -350,10 +350,6 @@ TEST(TableWork, StaysWithinWhatWasChargedAndTheAllowance) {
     const char* told = "";          // a line the read must give ("" for none)
     const char* refused = nullptr;  // the refusal's reason, or nullptr when the page is read
     bool valuePastItsCap = false;   // one value built past the value limit, then cut
-    // The list that settles repeated object numbers is charged on the
-    // branch that settles them: until both meet, this shape's peak is
-    // reported, not held.
-    bool peakAwaitsRevisionCharge = false;
   };
   const char* heldTooMuch = "decoded data held exceeds the document's memory allowance";
   std::vector<Case> cases;
@@ -373,7 +369,6 @@ TEST(TableWork, StaysWithinWhatWasChargedAndTheAllowance) {
   shape(runLengthZeros, "RunLengthDecode output exceeds the stream limit of", heldTooMuch);
   shape(predictorRow, "", nullptr);
   shape(repeatedNumber, "", nullptr);
-  cases.back().peakAwaitsRevisionCharge = true;
   using pdf_fixtures::Holder;
   using pdf_fixtures::LastFilter;
   for (const Holder holder : pdf_fixtures::allHolders()) {
@@ -392,12 +387,7 @@ TEST(TableWork, StaysWithinWhatWasChargedAndTheAllowance) {
     const std::size_t charged =
         !read.refused.empty() ? limits.maxDocumentOutput + limits.maxDocumentMemory : read.charged;
     const std::size_t slack = kFewBlocks + (c.valuePastItsCap ? limits.maxValueBytes : 0);
-    if (c.peakAwaitsRevisionCharge) {
-      std::printf("%s: peak %zu, charged %zu (held once the revision list is charged)\n", name,
-                  read.peak, read.charged);
-    } else {
-      EXPECT_LE(read.peak, charged + read.viewCharged + slack) << name;
-    }
+    EXPECT_LE(read.peak, charged + read.viewCharged + slack) << name;
     if (c.refused) {
       EXPECT_NE(read.refused.find(c.refused), std::string::npos) << name << ": " << read.refused;
       continue;
