@@ -4,12 +4,15 @@
 // pages for the page table's memory (pdf_fixtures::pageTableDocument).
 // pdf-fixtures --reader-shape FILE repeated|keys|sections [SCALE]: one of the
 // documents of reader_shapes.h.
+// pdf-fixtures --hostile-tables DIR: every object-table shape of
+// hostile_tables.h at full size, as DIR/<name>.pdf, the decoder matrix too.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "hostile_tables.h"
 #include "pdf_fixtures.h"
 #include "reader_shapes.h"
 
@@ -32,6 +35,30 @@ int main(int argc, char** argv) {
     std::ofstream out(argv[2], std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return out ? 0 : 1;
+  }
+  if (argc >= 3 && std::string(argv[1]) == "--hostile-tables") {
+    const std::filesystem::path dir(argv[2]);
+    std::filesystem::create_directories(dir);
+    auto write = [&](std::string name, const std::string& bytes) {
+      for (char& c : name) c = c == ' ' ? '-' : c;
+      std::ofstream out(dir / (name + ".pdf"), std::ios::binary);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      return static_cast<bool>(out);
+    };
+    for (const auto which : pdf_fixtures::allHostileTables()) {
+      if (!write(pdf_fixtures::hostileTableName(which),
+                 pdf_fixtures::hostileTableDocument(which))) {
+        return 1;
+      }
+    }
+    for (const auto holder : pdf_fixtures::allHolders()) {
+      for (const auto last : pdf_fixtures::allLastFilters()) {
+        const std::string name = std::string(pdf_fixtures::lastFilterName(last)) + " in " +
+                                 pdf_fixtures::holderName(holder);
+        if (!write(name, pdf_fixtures::decoderMatrixDocument(last, holder))) return 1;
+      }
+    }
+    return 0;
   }
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s DIR [PAGES]\n", argv[0]);
