@@ -2,8 +2,8 @@
 // with PAGES also DIR/large-<PAGES>.pdf.
 // pdf-fixtures --page-table FILE PAGES shared|own [KIDS]: one document of many
 // pages for the page table's memory (pdf_fixtures::pageTableDocument).
-// pdf-fixtures --reader-shape FILE repeated|keys|sections [SCALE]: one of the
-// documents of reader_shapes.h.
+// pdf-fixtures --reader-shape FILE repeated|keys|sections [SCALE]: the table
+// shape of one number repeated, or one of the documents of reader_shapes.h.
 // pdf-fixtures --hostile-tables DIR: every object-table shape of
 // hostile_tables.h at full size, as DIR/<name>.pdf, the decoder matrix too.
 #include <cstdio>
@@ -29,9 +29,11 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "--reader-shape") {
     const std::string shape = argv[3];
     const int scale = argc > 4 ? std::atoi(argv[4]) : 1;
-    const std::string bytes = shape == "repeated" ? pdf_fixtures::repeatedNumberDocument(scale)
-                              : shape == "keys"   ? pdf_fixtures::manyKeyDocument(scale)
-                                                  : pdf_fixtures::incrementalXrefDocument(scale);
+    const std::string bytes =
+        shape == "repeated"
+            ? pdf_fixtures::hostileTableDocument(pdf_fixtures::HostileTable::repeatedNumber, scale)
+        : shape == "keys" ? pdf_fixtures::manyKeyDocument(scale)
+                          : pdf_fixtures::incrementalXrefDocument(scale);
     std::ofstream out(argv[2], std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return out ? 0 : 1;

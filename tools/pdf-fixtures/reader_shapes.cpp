@@ -14,27 +14,6 @@ const char* const kPage = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] 
 
 }  // namespace
 
-std::string repeatedNumberDocument(int scale) {
-  scale = std::max(scale, 1);
-  PdfFixtureBuilder b;
-  b.object(1, kCatalog);
-  b.object(2, kPages);
-  b.object(3, kPage);
-  const int count = 1'000'000 / scale;
-  std::string header;
-  header.reserve(static_cast<std::size_t>(count) * 7);
-  for (int i = 0; i < count; ++i) header += "5000 0 ";
-  const std::string text = header + "0\n";
-  for (int s = 0; s < 9; ++s) {
-    b.stream(10 + s,
-             "/Type /ObjStm /N " + std::to_string(count) + " /First " +
-                 std::to_string(header.size()) + " /Filter [/FlateDecode /FlateDecode]",
-             deflate(deflate(text)));
-  }
-  b.classicXref("/Size 20 /Root 1 0 R");
-  return b.bytes();
-}
-
 std::string manyKeyDocument(int scale) {
   scale = std::max(scale, 1);
   PdfFixtureBuilder b;

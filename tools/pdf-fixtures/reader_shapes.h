@@ -8,8 +8,6 @@
 
 namespace pdf_fixtures {
 
-// Nine object streams, each declaring object 5000 a million times.
-std::string repeatedNumberDocument(int scale = 1);
 // A page whose /PieceInfo holds one dictionary of a million keys, in a
 // deflated object stream.
 std::string manyKeyDocument(int scale = 1);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hostile_tables.h"
 #include "object_body_scan.h"
 #include "pdf_fixture_builder.h"
 #include "pdf_fixtures.h"
@@ -309,10 +310,10 @@ TEST(PDFObjecter, RevisionsInObjectStreamsAreSettledLikeOthers) {
 // Nine streams each declaring one number thousands of times: the last one
 // stays, settled without a list of them all.
 TEST(PDFObjecter, ANumberRepeatedAcrossObjectStreamsKeepsItsLastRecord) {
-  Table t(pdf_fixtures::repeatedNumberDocument(100));
+  Table t(pdf_fixtures::hostileTableDocument(pdf_fixtures::HostileTable::repeatedNumber, 100));
   ASSERT_EQ(t.objecter.find("5000 0 R").size(), 1u);
   const PDFObject* kept = t.objecter.find(PdfRef{5000, 0});
-  EXPECT_EQ(kept->fromObjectStream(), 18);
+  EXPECT_EQ(kept->fromObjectStream(), 13);
   EXPECT_EQ(kept->value().integer(), 0);
   EXPECT_EQ(t.objecter.objectCount(), 4u);
 }
