@@ -335,7 +335,15 @@ FilterOutcome ascii85Decode(std::span<const std::uint8_t> in, std::size_t maxOut
                             const DecodeHooks& hooks) {
   // "z" makes four bytes of one: counted, so the room is made once rather
   // than doubled past the cap while it grows.
-  const auto zeros = static_cast<std::size_t>(std::count(in.begin(), in.end(), 'z'));
+  StopEvery counting(hooks.checkStop);
+  std::size_t zeros = 0;
+  constexpr std::size_t kCountStep = std::size_t{4} << 20;
+  for (std::size_t at = 0; at < in.size(); at += kCountStep) {
+    const auto from = in.begin() + static_cast<std::ptrdiff_t>(at);
+    const auto to = in.begin() + static_cast<std::ptrdiff_t>(std::min(in.size(), at + kCountStep));
+    zeros += static_cast<std::size_t>(std::count(from, to, 'z'));
+    counting.at(at + kCountStep);
+  }
   CappedOutput output((in.size() - zeros) * 4 / 5 + zeros * 4 + 4, maxOutput, "ASCII85Decode",
                       hooks);
   StopEvery stop(hooks.checkStop);
@@ -413,6 +421,7 @@ FilterOutcome unpredict(ByteList data, const PredictorParams& p, const DecodeHoo
     out.data = std::move(data);
     return out;
   }
+  constexpr std::size_t kRowStopMask = (std::size_t{1} << 20) - 1;
   // PNG: each row starts with its filter type. A row longer than the data
   // is refused before anything is taken.
   const std::size_t stride = rowLen + 1;
@@ -457,6 +466,8 @@ FilterOutcome unpredict(ByteList data, const PredictorParams& p, const DecodeHoo
           break;
       }
       cur[i] = static_cast<std::uint8_t>(v);
+      // One row may be the whole stream: asked inside it too.
+      if ((i & kRowStopMask) == kRowStopMask) stop.at(r * stride + i);
     }
     stop.at(r * stride);
   }

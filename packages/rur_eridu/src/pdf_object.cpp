@@ -487,13 +487,16 @@ bool isAsciiHex(const std::string& name) { return name == "ASCIIHexDecode" || na
 // The length of the ASCII text whose decoding just passes `cap` bytes (all
 // of it when it does not): a decoder given no more never builds more than
 // the cap, whatever the ratio of its output to its input ("z" is four bytes).
+// `checkStop` is asked every few MB of text.
 std::size_t asciiInputFor(const std::string& filter, std::span<const std::uint8_t> in,
-                          std::size_t cap) {
+                          std::size_t cap, const std::function<void()>& checkStop) {
+  constexpr std::size_t kStopMask = (std::size_t{4} << 20) - 1;
   const bool hex = isAsciiHex(filter);
   const std::uint8_t end = hex ? '>' : '~';
   std::size_t out = 0;
   int digits = 0;
   for (std::size_t i = 0; i < in.size() && in[i] != end; ++i) {
+    if ((i & kStopMask) == kStopMask && checkStop) checkStop();
     const std::uint8_t c = in[i];
     if (hex) {
       if (hexDigit(c) >= 0 && ++digits == 2) {
@@ -562,7 +565,7 @@ ByteList PDFObject::decode(std::span<const std::uint8_t> data, std::size_t count
     if (view) cap = std::min(cap, view->left < SIZE_MAX ? view->left + 1 : SIZE_MAX);
     FilterOutcome out;
     if (isAscii85(n) || isAsciiHex(n)) {
-      input = input.first(asciiInputFor(n, input, cap));
+      input = input.first(asciiInputFor(n, input, cap, ctx.checkStop));
       // The input past the cap is most of it when the stage would blow up.
       if (input.data() == result.data() && input.size() < result.capacity() / 2) {
         // The copy is of the small part, while the whole is still charged.

@@ -463,7 +463,8 @@ void PDFObjecter::removeSuperseded() {
     const auto recordStream = [&](std::uint32_t place) -> const Index::PackedStream& {
       return index.packedStreams[index.packed[place].stream];
     };
-    std::optional<std::uint32_t> keptObject, keptRecord;
+    constexpr std::uint32_t kNone = UINT32_MAX;  // no place is that far
+    std::uint32_t keptObject = kNone, keptRecord = kNone;
     if (const XrefEntry* e = xrefEntry(num)) {
       if (e->type == 1) {
         for (std::uint32_t i : objects) {
@@ -477,7 +478,7 @@ void PDFObjecter::removeSuperseded() {
         }
       }
     }
-    if (!keptObject && !keptRecord) {
+    if (keptObject == kNone && keptRecord == kNone) {
       std::pair<std::int64_t, std::int64_t> latest{INT64_MIN, INT64_MIN};  // order, position
       for (std::uint32_t i : objects) {
         step();
@@ -487,7 +488,7 @@ void PDFObjecter::removeSuperseded() {
       for (std::uint32_t place : records) {
         step();
         const std::pair at{recordStream(place).order, index.positionOf(index.packed[place])};
-        if (latest < at) latest = at, keptRecord = place, keptObject.reset();
+        if (latest < at) latest = at, keptRecord = place, keptObject = kNone;
       }
     }
     for (std::uint32_t i : objects) {
@@ -603,7 +604,10 @@ void PDFObjecter::expandObjectStream(PDFObject& stream, std::size_t others) {
   // The records are charged before they are built.
   diag.chargeObjects(pairs.size() * Index::kPackedCost);
   const std::int64_t size = static_cast<std::int64_t>(text.size());
+  // A stream may declare millions of entries: the stop is asked as they pass.
+  std::size_t steps = 0;
   std::erase_if(pairs, [&](const Pair& p) {
+    checkStopEvery(steps);
     if (ObjectStreamText::entryInRange(p, first, size)) return false;
     diag.message("object stream " + stream.ref() + ": entry " + std::to_string(p.first) + " at " +
                  std::to_string(p.second) + " out of range");
@@ -614,6 +618,7 @@ void PDFObjecter::expandObjectStream(PDFObject& stream, std::size_t others) {
   index_->packedStreams.push_back(
       {stream.id(), stream.position, baseOffset_ + first, std::move(spans.kept)});
   for (std::size_t i = 0; i < pairs.size(); ++i) {
+    checkStopEvery(steps);
     const auto [num, off] = pairs[i];
     index_->packed.push_back({static_cast<std::int32_t>(num), streamPlace,
                               static_cast<std::uint32_t>(off),

@@ -90,9 +90,16 @@ std::vector<std::uint8_t> RunLengthDecoder::convert(std::span<const std::uint8_t
   return decodeCapped(in, SIZE_MAX, nullptr);
 }
 
-std::size_t RunLengthDecoder::decodedSize(std::span<const std::uint8_t> in, std::size_t limit) {
+std::size_t RunLengthDecoder::decodedSize(std::span<const std::uint8_t> in, std::size_t limit,
+                                          const std::function<void()>& every) {
+  constexpr std::size_t kEvery = std::size_t{4} << 20;
   std::size_t size = 0;
+  std::size_t next = kEvery;
   for (std::size_t i = 0; i < in.size() && size < limit;) {
+    if (i >= next) {
+      next = i + kEvery;
+      if (every) every();
+    }
     const std::uint8_t n = in[i++];
     if (n == 128) break;
     if (n < 128) {
@@ -113,24 +120,26 @@ std::vector<std::uint8_t> RunLengthDecoder::decodeCapped(
     const std::function<void(std::size_t)>& taking, const std::function<void()>& every) {
   // RunLength makes up to 64 bytes of two: grown as it is decoded, the output
   // would hold two blocks at once near its end.
-  const std::size_t whole = decodedSize(in, maxOutput < SIZE_MAX ? maxOutput + 1 : SIZE_MAX);
+  const std::size_t whole = decodedSize(in, maxOutput < SIZE_MAX ? maxOutput + 1 : SIZE_MAX, every);
   const std::size_t size = std::min(whole, maxOutput);
   if (capped) *capped = whole > maxOutput;
   if (taking) taking(size);
   std::vector<std::uint8_t> out;
   reserveExact(out, size);
-  out.resize(size);
   RunLengthDecoderFilter filter;
   constexpr std::size_t kStep = std::size_t{4} << 20;
   std::size_t used = 0;
   for (std::size_t produced = 0; produced < size;) {
-    const std::span<std::uint8_t> window(out.data() + produced, std::min(kStep, size - produced));
+    // Opened a step at a time: the room is touched as it is written.
+    out.resize(std::min(size, produced + kStep));
+    const std::span<std::uint8_t> window(out.data() + produced, out.size() - produced);
     const ChunkResult r = filter.process(in.subspan(used), window);
     used += r.consumed;
     produced += r.produced;
     if (r.produced == 0) break;
     if (every) every();
   }
+  out.resize(size);
   return out;
 }
 

@@ -173,6 +173,16 @@ TEST(Filters, PngAndTiffPredictors) {
   r = unpredict(ByteList(4, 0), {12, 32, 16, 1 << 24});  // a row of 1 GiB over 4 bytes
   EXPECT_FALSE(r.problem.empty());
   EXPECT_TRUE(r.data.empty());
+  // One row of 12 MB: the caller may stop the predictor inside it.
+  const int columns = 393216;
+  const std::size_t rowBytes = std::size_t{32} * columns;
+  std::size_t stops = 0;
+  DecodeHooks hooks;
+  hooks.checkStop = [&] { ++stops; };
+  r = unpredict(ByteList(rowBytes + 1, 0), {12, 32, 8, columns}, hooks);
+  EXPECT_TRUE(r.problem.empty()) << r.problem;
+  EXPECT_EQ(r.data.size(), rowBytes);
+  EXPECT_GE(stops, 2u);  // at 4 and 8 MB
 }
 
 TEST(Filters, RunLengthStopsAtTheCapWithinARun) {

@@ -57,8 +57,10 @@ class RunLengthDecoder {
                                                 std::size_t maxOutput, bool* capped,
                                                 const std::function<void(std::size_t)>& taking = {},
                                                 const std::function<void()>& every = {});
-  // What the input decodes to, counted up to `limit` (limit when more).
-  static std::size_t decodedSize(std::span<const std::uint8_t> in, std::size_t limit);
+  // What the input decodes to, counted up to `limit` (limit when more);
+  // `every` is called every few MB of input.
+  static std::size_t decodedSize(std::span<const std::uint8_t> in, std::size_t limit,
+                                 const std::function<void()>& every = {});
 };
 
 class RunLengthEncoder {
